@@ -1,0 +1,257 @@
+// The liquid methods give the results recorded in tests/data/network/solve:
+// the same flows (relative 1e-9), the same iteration counts and the same
+// logs and messages, on grids, an irregular network, a network with every
+// control element and the small looped networks of the loop finder's tests.
+// Run with TESSARAN_RECORD_SOLVE=1 to write the recordings afresh.
+
+#include "network/Network_Class.h"
+
+#include "Benchmark_Networks.h"
+#include "Liquid_Network_Fixture.h"
+#include "Looped_Networks.h"
+#include "support/Scripted_User_Interface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessaran {
+namespace {
+
+struct Recorded {
+    std::unique_ptr<TNetwork> Network;
+    std::unique_ptr<test::TScriptedUserInterface> Ui = std::make_unique<test::TScriptedUserInterface>();
+};
+
+// A tank feeding a ring through a pressure-reducing valve, a fixed-flow pump
+// from a second tank, a flow control, a back-pressure valve before the low
+// tank, a booster with a curve from a sump, a component curve, a fixed
+// component loss and fittings.
+Recorded ControlElementsNetwork()
+{
+    Recorded r;
+    r.Network = std::make_unique<TNetwork>();
+    TNetwork &n = *r.Network;
+    n.UserInterface = r.Ui.get();
+    using namespace test;
+    const int high = AddTank(n, "High", 60, 2), second = AddTank(n, "Second", 10, 2), low = AddTank(n, "Low", 0, 1),
+              sump = AddTank(n, "Sump", 0, 2);
+    const int a = AddSolverNode(n, "A", Joint, 5), b = AddSolverNode(n, "B", Joint, 4, 0.002),
+              c = AddSolverNode(n, "C", Joint, 3, 0.004), d = AddSolverNode(n, "D", Joint, 2, 0.003),
+              e = AddSolverNode(n, "E", Joint, 2, 0.002), f = AddSolverNode(n, "F", Joint, 1, 0.001),
+              g = AddSolverNode(n, "G", Joint, 1), h = AddSolverNode(n, "H", Joint, 0, 0.001);
+    AddSolverPipe(n, high, a, 200, 0.3, "feed");
+    const int reducing = AddSolverPipe(n, a, b, 50, 0.2, "reducing");
+    AddSolverPipe(n, b, c, 150, 0.15, "ring 1");
+    const int curved = AddSolverPipe(n, c, d, 120, 0.1, "ring 2");
+    AddSolverPipe(n, d, e, 130, 0.1, "ring 3");
+    const int fixedLoss = AddSolverPipe(n, e, b, 140, 0.125, "ring 4");
+    const int fed = AddSolverPipe(n, second, f, 80, 0.1, "fixed-flow pump");
+    AddSolverPipe(n, f, e, 90, 0.1, "from pump");
+    const int controlled = AddSolverPipe(n, d, g, 100, 0.1, "flow control");
+    const int backPressure = AddSolverPipe(n, g, low, 100, 0.1, "back pressure");
+    const int boosted = AddSolverPipe(n, sump, h, 300, 0.1, "boosted");
+    AddSolverPipe(n, h, c, 500, 0.05, "boosted on");
+    AddValve(n, reducing, PRV, 0, 3.0);
+    AddFixedFlowPump(n, fed, 0.004);
+    AddValve(n, controlled, FCV, 0.003, 0);
+    AddValve(n, backPressure, BPV, 0, 0.3);
+    TPump booster;
+    booster.PumpType = PumpFixedSpeed;
+    booster.Speed_rpm = 1450;
+    for (int i = 0; i < 4; ++i)
+        booster.AddPumpCurvePointFlowm3s(0.005 * i, 45 - 5.0 * i * i, 60, 2, 1000);
+    n.GetPipe(boosted).AddPump(booster);
+    n.GetPipe(boosted).PumpUseInCalc = true;
+    const double rho = n.FluidZones[1].Fluid.density_kgs_m3;
+    for (const auto &[id, type] : {std::pair{curved, ComponentPressureCurve}, std::pair{fixedLoss, ComponentPressureFixed}}) {
+        TPipe &pipe = n.GetPipe(id);
+        TComponentPressure &component = pipe.ComponentPressure;
+        pipe.ComponentPressureCount = 1;
+        pipe.ComponentPressureUseInCalc = true;
+        component.PressureType = type;
+        component.SetPressureLoss_Stored_mH2O = false;
+        component.FixedPressureLoss_mHd = 1.5;
+        component.CurvePoints.UseMassFlow = true;
+        component.CurvePoints.PointsCount = 3;
+        component.CurvePoints.Point(1).Flow_kgs = 0;
+        component.CurvePoints.Point(2).Flow_kgs = 5;
+        component.CurvePoints.Point(2).Loss_mHd = 1;
+        component.CurvePoints.Point(3).Flow_kgs = 10;
+        component.CurvePoints.Point(3).Loss_mHd = 4;
+        component.SetCurvePointsQm3sFromQkgs(rho);
+    }
+    TFitting elbow;
+    elbow.SetFittingData(100, 3, "E90", "100 mm", "4 in", "Elbow", 0.75);
+    n.GetPipe(curved).FittingSet.AddFitting(elbow, 3, EntryFitting);
+    n.GetPipe(curved).FittingsUseInCalc = true;
+    return r;
+}
+
+struct NetworkCase {
+    std::string Name;
+    std::function<Recorded()> Build;
+    bool DischargeEstimate; // small enough for the discharge-estimate method
+};
+
+std::vector<NetworkCase> Networks()
+{
+    std::vector<NetworkCase> cases;
+    for (int pipes : {100, 500, 1000})
+        cases.push_back({"grid" + std::to_string(pipes),
+                         [pipes] {
+                             Recorded r;
+                             r.Network = test::GridNetwork(pipes, 7, r.Ui.get());
+                             return r;
+                         },
+                         pipes == 100});
+    cases.push_back({"irregular950",
+                     [] {
+                         Recorded r;
+                         r.Network = test::IrregularNetwork(950, 11, r.Ui.get());
+                         return r;
+                     },
+                     false});
+    cases.push_back({"controls", ControlElementsNetwork, true});
+    int i = 0;
+    for (const auto &looped : test::ThroughFixedCases())
+        cases.push_back({"looped" + std::to_string(++i),
+                         [looped] {
+                             Recorded r;
+                             test::SolverNetwork s;
+                             looped.Build(s);
+                             r.Network = std::move(s.net);
+                             r.Network->UserInterface = r.Ui.get();
+                             return r;
+                         },
+                         true});
+    return cases;
+}
+
+std::string Number(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// Everything a calculation shows: outcome, iteration counts, the flows and
+// pressures, both logs and every message or question.
+std::vector<std::string> Outcome(const NetworkCase &c, TMethodOfSolution method)
+{
+    Recorded r = c.Build();
+    TNetwork &n = *r.Network;
+    r.Ui->Answers.assign(50, true);
+    n.ConfigOptions.MethodOfSolution = method;
+    bool solved = false, solutionOk = false;
+    TResultsLog log, privateLog;
+    n.SolveNetwork(solved, solutionOk, log, privateLog);
+    std::vector<std::string> lines;
+    lines.push_back("solved " + std::to_string(solved) + " ok " + std::to_string(solutionOk));
+    lines.push_back("iterations " + std::to_string(n.getIterationCount()) + " total " +
+                    std::to_string(n.getIterationCountTotal()));
+    for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+        int from = 0, to = 0;
+        n.GetFromAndToNodeIds(id, from, to);
+        lines.push_back("flow " + std::to_string(id) + " " + std::to_string(from) + ">" + std::to_string(to) + " " +
+                        Number(n.GetPipe(id).FlowUncompressed_m3s));
+    }
+    for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id))
+        lines.push_back("pressure " + std::to_string(id) + " " + Number(n.GetNode(id).Pressure_Bar_g));
+    for (const std::string &line : log.Lines)
+        lines.push_back("log " + line);
+    for (const std::string &line : privateLog.Lines)
+        lines.push_back("private " + line);
+    for (const auto &shown : r.Ui->Messages) {
+        std::string text = shown.Text;
+        for (char &ch : text)
+            if (ch == '\r' || ch == '\n')
+                ch = '|';
+        lines.push_back(std::string(shown.Question ? "question " : "message ") +
+                        std::to_string(static_cast<int>(shown.Kind)) + " " + text);
+    }
+    return lines;
+}
+
+std::string FileOf(const std::string &name, TMethodOfSolution method)
+{
+    return std::string(TESSARAN_TEST_DATA_DIR) + "/network/solve/" + name + "_" +
+           std::to_string(static_cast<int>(method)) + ".txt";
+}
+
+// Numbers within the tolerance are the same; every other word must match.
+bool SameLine(const std::string &expected, const std::string &actual)
+{
+    if (expected == actual)
+        return true;
+    std::istringstream e(expected), a(actual);
+    std::string x, y;
+    while (true) {
+        const bool more = static_cast<bool>(e >> x);
+        if (more != static_cast<bool>(a >> y))
+            return false;
+        if (!more)
+            return true;
+        if (x == y)
+            continue;
+        char *endX = nullptr, *endY = nullptr;
+        const double vx = std::strtod(x.c_str(), &endX), vy = std::strtod(y.c_str(), &endY);
+        if (*endX != 0 || *endY != 0 || endX == x.c_str() || endY == y.c_str())
+            return false;
+        // Recorded flows and pressures to 1e-9; texts with 8 decimals to their last one.
+        if (std::fabs(vx - vy) > 1e-9 * std::max(std::fabs(vx), std::fabs(vy)) + 1.01e-8)
+            return false;
+    }
+}
+
+class RecordedSolve : public ::testing::TestWithParam<TMethodOfSolution> {};
+
+TEST_P(RecordedSolve, SameResultsLogsAndIterationsAsRecorded)
+{
+    const TMethodOfSolution method = GetParam();
+    const bool record = std::getenv("TESSARAN_RECORD_SOLVE") != nullptr;
+    for (const NetworkCase &c : Networks()) {
+        if (method == EstimateDischargeNewtonOnly && !c.DischargeEstimate)
+            continue;
+        SCOPED_TRACE(c.Name);
+        const std::vector<std::string> actual = Outcome(c, method);
+        const std::string file = FileOf(c.Name, method);
+        if (record) {
+            std::ofstream out(file, std::ios::binary);
+            for (const std::string &line : actual)
+                out << line << '\n';
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        std::vector<std::string> expected;
+        for (std::string line; std::getline(in, line);)
+            expected.push_back(line);
+        ASSERT_EQ(actual.size(), expected.size()) << file;
+        int shown = 0;
+        for (std::size_t i = 0; i < expected.size() && shown < 10; ++i)
+            if (!SameLine(expected[i], actual[i])) {
+                ADD_FAILURE() << file << " line " << i + 1 << "\n  recorded: " << expected[i]
+                              << "\n  now:      " << actual[i];
+                ++shown;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LiquidMethods, RecordedSolve,
+                         ::testing::Values(LinearTheoryThenNewton, LinearTheoryOnly, EstimateDischargeNewtonOnly),
+                         [](const auto &info) {
+                             return std::string(info.param == LinearTheoryThenNewton ? "Default"
+                                                : info.param == LinearTheoryOnly    ? "LinearTheoryOnly"
+                                                                                    : "DischargeEstimate");
+                         });
+
+} // namespace
+} // namespace tessaran
