@@ -4,11 +4,21 @@
 // an irregular network of 950 pipes with three tanks, a pump, fittings and
 // laminar and transitional service pipes. Iteration counts are counters; the
 // discharge-estimate method's questions are all answered Yes.
+//
+// Beside the steady re-solve stand what a person waits for: the first
+// calculation of a network as drawn (a new network object each round, so the
+// loops are found, the pipes drawn against the flow reversed and the memory
+// touched for the first time), making and destroying an empty network, and
+// the peak memory of a process that builds and solves one network.
 
 #include "network/Network_Class.h"
 #include "tests/network/Benchmark_Networks.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -109,6 +119,118 @@ void BM_SolveLinearTheoryThenNewton(benchmark::State &state) { solveBenchmark(st
 void BM_SolveLinearTheoryOnly(benchmark::State &state) { solveBenchmark(state, LinearTheoryOnly); }
 void BM_SolveDischargeEstimate(benchmark::State &state) { solveBenchmark(state, EstimateDischargeNewtonOnly); }
 
+// Each round solves a network that has never been solved: built afresh
+// outside the timing, solved once inside it.
+void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method)
+{
+    TResultsLog log, privateLog;
+    bool solved = false, solutionOk = false;
+    int newtonIterations = 0, iterationsTotal = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = benchNetwork(state);
+        network->ConfigOptions.MethodOfSolution = method;
+        log.Clear();
+        privateLog.Clear();
+        state.ResumeTiming();
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+        state.PauseTiming();
+        newtonIterations = network->getIterationCount();
+        iterationsTotal = network->getIterationCountTotal();
+        network.reset();
+        state.ResumeTiming();
+        if (!solved)
+            break;
+    }
+    requireSolved(state, solved);
+    state.counters["newton_iterations"] = newtonIterations;
+    state.counters["iterations_total"] = iterationsTotal;
+    state.counters["valid"] = solutionOk ? 1 : 0;
+}
+
+void BM_FirstCalculationLinearTheoryThenNewton(benchmark::State &state)
+{
+    firstCalculationBenchmark(state, LinearTheoryThenNewton);
+}
+void BM_FirstCalculationDischargeEstimate(benchmark::State &state)
+{
+    firstCalculationBenchmark(state, EstimateDischargeNewtonOnly);
+}
+
+void BM_EmptyNetworkConstruct(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto network = std::make_unique<TNetwork>();
+        benchmark::DoNotOptimize(network.get());
+        state.PauseTiming();
+        network.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_EmptyNetworkDestroy(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = std::make_unique<TNetwork>();
+        state.ResumeTiming();
+        network.reset();
+    }
+}
+
+// Builds (and, for a non-zero pipe count, solves) one network and exits: the
+// work of the fresh process whose peak memory BM_PeakMemory reports.
+int peakMemoryChild(int pipes, bool irregular)
+{
+    try {
+        if (pipes == 0) {
+            TNetwork network;
+            benchmark::DoNotOptimize(&network);
+            return 0;
+        }
+        auto network = irregular ? test::IrregularNetwork(pipes, 11, &acceptingUserInterface)
+                                 : test::GridNetwork(pipes, 7, &acceptingUserInterface);
+        TResultsLog log, privateLog;
+        bool solved = false, solutionOk = false;
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+        return solved ? 0 : 2;
+    } catch (...) {
+        return 3;
+    }
+}
+
+constexpr const char *peakMemoryChildFlag = "--peak-memory-child";
+
+// The peak resident memory, in MB, of a new process (this program started
+// again) that builds and solves one network; range(0) = 0 is an empty
+// network. A new process leaves out whatever this one holds.
+void BM_PeakMemory(benchmark::State &state)
+{
+    double peak_MB = 0;
+    for (auto _ : state) {
+        const std::string pipes = std::to_string(state.range(0));
+        const std::string irregular = std::to_string(state.range(1));
+        const pid_t child = fork();
+        if (child < 0) {
+            state.SkipWithError("fork failed");
+            return;
+        }
+        if (child == 0) {
+            execl("/proc/self/exe", "Network_Solve_bench", peakMemoryChildFlag, pipes.c_str(), irregular.c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        peak_MB = usage.ru_maxrss / 1024.0;
+    }
+    state.counters["peak_MB"] = peak_MB;
+}
+
 } // namespace
 
 void networkSizes(benchmark::internal::Benchmark *b)
@@ -127,4 +249,27 @@ BENCHMARK(BM_SolveLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryOnly)->Apply(networkSizes);
 BENCHMARK(BM_SolveDischargeEstimate)->Apply(networkSizes);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_FirstCalculationLinearTheoryThenNewton)->Apply(networkSizes);
+BENCHMARK(BM_FirstCalculationDischargeEstimate)->Apply(networkSizes)->Iterations(3);
+BENCHMARK(BM_EmptyNetworkConstruct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyNetworkDestroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)
+    ->Args({0, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({950, 1})
+    ->ArgNames({"pipes", "irregular"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::string(argv[1]) == peakMemoryChildFlag)
+        return peakMemoryChild(std::stoi(argv[2]), std::stoi(argv[3]) != 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
