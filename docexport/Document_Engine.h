@@ -32,6 +32,7 @@
 namespace tessaran {
 
 class TdeDocSettings;
+class TRichEdit;
 class TdeCustomDocumentEngine;
 
 enum class TdeEngineStatus : std::uint8_t { esNone, esStarted, esFinished, esCancelled, esError };
@@ -176,6 +177,19 @@ public:
     // Runs with <B>, <I>, <U>, <S> and their closing tags on one line; "//"
     // gives a slash and "/<", "/>" literal brackets.
     virtual void HTMLTextOut(double X, double Y, const WideString &HTMLText);
+    // Rich text laid out into a rectangle (MeasurementUnit, from the band's
+    // origin) as text items: the characters StartPos..EndPos (a paragraph
+    // break counts as one; EndPos < 0 runs to the end), going on at the
+    // rectangle's top on new pages until all are placed. A background other
+    // than white fills the rectangle on every page. Needs an open document.
+    void DrawRichText(const TRichEdit &RichEdit, double ALeft, double ATop, double ARight, double ABottom,
+                      int StartPos, int EndPos, TColor BackgroundColor);
+    // Loads the rich text (or plain text) and draws it; a file or stream that
+    // cannot be read raises ERichTextError or EStreamError.
+    void ExportRichText(const std::string &FilePath, double ALeft, double ATop, double ARight, double ABottom,
+                        int StartPos, int EndPos, TColor BackgroundColor);
+    void ExportRichText(TStream &FileStream, double ALeft, double ATop, double ARight, double ABottom,
+                        int StartPos, int EndPos, TColor BackgroundColor);
     // Keeps the sign of Angle: -90 stays -90, 450 becomes 90.
     void SetTextRotation(int Angle) { FTextRotationAngle = Angle % 360; }
     int TextRotationAngle() const { return FTextRotationAngle; }
