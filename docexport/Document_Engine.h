@@ -254,6 +254,8 @@ public:
     // ---- Image and metafile calls --------------------------------------------
     // Pictures are registered once per document (recognised again by their
     // digest where the output allows reuse) and placed as image items.
+    // A picture in metafile format is drawn as a drawing, in the place an
+    // image of its size would take; the others become image items.
     void DrawImage(const TdeRect &ImageRect, const TdePicture &AGraphic);
     // At the picture's natural size, its top-left at (X, Y).
     void DrawImage(double X, double Y, const TdePicture &AGraphic);
@@ -537,6 +539,11 @@ protected:
     int FindImageHash(std::span<const std::uint8_t> bytes, TdeHashValue &hash);
     // Rect native, relative to the band.
     void PlaceImageItem(TdeRect Rect, int Index);
+    struct TPicturePlace {
+        double X, Y, Width, Height;
+    };
+    TPicturePlace PlacePicture(const TdeImageSettings &settings, double W, double H, const TdeRect &display) const;
+    void PlayMetafilePicture(const TdePicture &picture, TdeRect Rect);
 
     // Paragraphs and tables.
     std::unique_ptr<TdeParagraphItem> FParagraphItem;

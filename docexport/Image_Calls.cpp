@@ -5,6 +5,8 @@
 #include "docexport/Doc_Pictures.h"
 #include "docexport/Document_Engine.h"
 #include "platform/Jpeg_Image.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 #include "platform/Pascal.h"
 #include "platform/Raster_Operations.h"
 
@@ -151,6 +153,90 @@ const TdePicture *TdeCustomDocumentEngine::GetImageResource(int Index) const
 
 // ---- Image items ---------------------------------------------------------------------
 
+// Where a picture of W x H pixels lands in the display rectangle under the
+// image settings: its natural size when they size it automatically, else
+// stretched, fitted with its aspect ratio, or cut to the rectangle, and
+// centred when they ask for it.
+TdeCustomDocumentEngine::TPicturePlace TdeCustomDocumentEngine::PlacePicture(const TdeImageSettings &settings,
+                                                                            double W, double H,
+                                                                            const TdeRect &display) const
+{
+    const double RW = display.Right - display.Left;
+    const double RH = display.Bottom - display.Top;
+    if (settings.Autosize) {
+        // A source resolution of 0 or below has no scale: natural size.
+        const double scale = settings.SourceDPI > 0 ? settings.SourceDPI / double(ScreenPixelsPerInch) : 1.0;
+        return TPicturePlace{display.Left, display.Top, W / scale, H / scale};
+    }
+    double w, h;
+    if (settings.Stretch || (settings.KeepAspectRatio && (W > RW || H > RH))) {
+        if (settings.KeepAspectRatio && W > 0 && H > 0) {
+            const double R = W / H;
+            if (W > H) {
+                w = RW;
+                h = RW / R;
+                if (h > RH) {
+                    h = RH;
+                    w = RH * R;
+                }
+            } else {
+                h = RH;
+                w = RH * R;
+                if (w > RW) {
+                    w = RW;
+                    h = RW / R;
+                }
+            }
+        } else {
+            w = RW;
+            h = RH;
+        }
+    } else if (RW < W || RH < H) {
+        w = RW;
+        h = RH;
+    } else {
+        w = W;
+        h = H;
+    }
+    double x = display.Left, y = display.Top;
+    if (settings.Center) {
+        x += (RW - w) / 2;
+        y += (RH - h) / 2;
+    }
+    return TPicturePlace{x, y, static_cast<double>(RoundSafe(w)), static_cast<double>(RoundSafe(h))};
+}
+
+// A metafile picture is drawn as a drawing, through the interpreter, into
+// the place an image of its size would take (Rect native, from the band).
+void TdeCustomDocumentEngine::PlayMetafilePicture(const TdePicture &picture, TdeRect Rect)
+{
+    TMetafile metafile;
+    try {
+        metafile.SetBytes(picture.Data);
+    } catch (const EMetafileError &) {
+        ReportError<EUnsupportedGraphics>();
+        return;
+    }
+    if (metafile.Width <= 0 || metafile.Height <= 0 || !IsInsideBand(Rect.Left + FBandRect.Left, Rect.Top + FBandRect.Top))
+        return;
+    const TPicturePlace place = PlacePicture(ImageSettings(), metafile.Width, metafile.Height, Rect);
+    const TdeRect placed{place.X, place.Y, place.X + place.Width, place.Y + place.Height};
+    // Stretched into a recording as large as the place needs, then played
+    // at the band's origin.
+    TMetafile stretched;
+    stretched.Width = std::max(1, RoundToInt(placed.Right) + 1);
+    stretched.Height = std::max(1, RoundToInt(placed.Bottom) + 1);
+    {
+        TMetafileCanvas canvas(stretched);
+        canvas.StretchDraw(TRect{RoundToInt(placed.Left), RoundToInt(placed.Top), RoundToInt(placed.Right),
+                                 RoundToInt(placed.Bottom)},
+                           metafile);
+        canvas.Close();
+    }
+    FNoSorting = false;
+    ProcessMetafile(stretched, 0, 0);
+}
+
 void TdeCustomDocumentEngine::PlaceImageItem(TdeRect Rect, int Index)
 {
     Rect.Left += FBandRect.Left;
@@ -164,54 +250,14 @@ void TdeCustomDocumentEngine::PlaceImageItem(TdeRect Rect, int Index)
         return;
     auto item = std::make_unique<TdeImageItem>(Rect);
     item->Settings.Assign(ImageSettings());
-    const double W = graphic->Width, H = graphic->Height;
-    const double RW = item->DisplayRect.Right - item->DisplayRect.Left;
-    const double RH = item->DisplayRect.Bottom - item->DisplayRect.Top;
-    const TdeImageSettings &settings = item->Settings;
-    if (settings.Autosize) {
-        // A source resolution of 0 or below has no scale: natural size.
-        const double scale = settings.SourceDPI > 0 ? settings.SourceDPI / double(ScreenPixelsPerInch) : 1.0;
-        item->Width = W / scale;
-        item->Height = H / scale;
+    const TPicturePlace placed = PlacePicture(item->Settings, graphic->Width, graphic->Height, item->DisplayRect);
+    item->X = placed.X;
+    item->Y = placed.Y;
+    item->Width = placed.Width;
+    item->Height = placed.Height;
+    if (item->Settings.Autosize)
         item->DisplayRect = TdeRect{item->X, item->Y, item->X + item->Width, item->Y + item->Height};
-    } else {
-        double w, h;
-        if (settings.Stretch || (settings.KeepAspectRatio && (W > RW || H > RH))) {
-            if (settings.KeepAspectRatio && W > 0 && H > 0) {
-                const double R = W / H;
-                if (W > H) {
-                    w = RW;
-                    h = RW / R;
-                    if (h > RH) {
-                        h = RH;
-                        w = RH * R;
-                    }
-                } else {
-                    h = RH;
-                    w = RH * R;
-                    if (w > RW) {
-                        w = RW;
-                        h = RW / R;
-                    }
-                }
-            } else {
-                w = RW;
-                h = RH;
-            }
-        } else if (RW < W || RH < H) {
-            w = RW;
-            h = RH;
-        } else {
-            w = W;
-            h = H;
-        }
-        item->Width = RoundSafe(w);
-        item->Height = RoundSafe(h);
-        if (settings.Center) {
-            item->X += (RW - w) / 2;
-            item->Y += (RH - h) / 2;
-        }
-    }
+    const TdeImageSettings &settings = item->Settings;
     if (settings.IsFrame) {
         item->Frame.Assign(Frame());
         item->Pen.Assign(Pen());
@@ -225,6 +271,10 @@ void TdeCustomDocumentEngine::DrawImage(const TdeRect &ImageRect, const TdePictu
 {
     if (!ImageCallAllowed(*this))
         return;
+    if (AGraphic.Format == "emf") {
+        PlayMetafilePicture(AGraphic, UnitToNativeRect(ImageRect));
+        return;
+    }
     PlaceImageItem(UnitToNativeRect(ImageRect), RegisterImage(AGraphic, Preferences().UseImagesAsResources()));
 }
 
@@ -233,6 +283,18 @@ void TdeCustomDocumentEngine::DrawImage(double X, double Y, const TdePicture &AG
     if (!ImageCallAllowed(*this))
         return;
     const double x = UnitToNativeX(X), y = UnitToNativeY(Y);
+    if (AGraphic.Format == "emf") {
+        TMetafile metafile;
+        try {
+            metafile.SetBytes(AGraphic.Data);
+        } catch (const EMetafileError &) {
+            ReportError<EUnsupportedGraphics>();
+            return;
+        }
+        PlayMetafilePicture(AGraphic, TdeRect{x, y, x + metafile.Width * double(ScreenPixelsPerInch) / InputXRes(),
+                                              y + metafile.Height * double(ScreenPixelsPerInch) / InputYRes()});
+        return;
+    }
     const int index = RegisterImage(AGraphic, Preferences().UseImagesAsResources());
     const TdePicture *graphic = GetImageResource(index);
     if (!graphic)

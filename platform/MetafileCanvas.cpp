@@ -19,6 +19,7 @@ constexpr std::uint32_t R2_COPYPEN = 13;
 constexpr std::uint32_t TRANSPARENT = 1;
 constexpr std::uint32_t OPAQUE = 2;
 constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+constexpr std::uint32_t MWT_IDENTITY = 1;
 constexpr std::uint32_t MWT_LEFTMULTIPLY = 2;
 constexpr std::uint32_t GM_COMPATIBLE = 1;
 
@@ -683,6 +684,166 @@ void TMetafileCanvas::GradientFillVertical(const TRect &rect, TColor top, TColor
     writeDib(rect, column);
 }
 
+namespace {
+
+constexpr std::uint32_t MM_TEXT_MODE = 1;
+constexpr std::uint32_t MM_ISOTROPIC_MODE = 7;
+constexpr std::uint32_t MM_ANISOTROPIC_MODE = 8;
+
+std::int32_t ReadI32(const std::vector<std::uint8_t> &bytes, std::size_t at)
+{
+    return static_cast<std::int32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                                     (static_cast<std::uint32_t>(bytes[at + 3]) << 24));
+}
+
+void WriteI32(std::vector<std::uint8_t> &bytes, std::size_t at, std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF);
+}
+
+std::int32_t ClampToI32(double v)
+{
+    return static_cast<std::int32_t>(std::lround(std::clamp(v, -2147483000.0, 2147483000.0)));
+}
+
+} // namespace
+
+TMetafileCanvas::PlayedMapping::PlayedMapping(const TRect &dest, int width, int height)
+    : ScaleX(double(dest.Width()) / width), ScaleY(double(dest.Height()) / height), OffsetX(dest.Left),
+      OffsetY(dest.Top)
+{
+}
+
+bool TMetafileCanvas::PlayedMapping::Follow(const TEmfRecord &record)
+{
+    const std::uint32_t type = record.Type();
+    auto i32 = [&](std::size_t at) { return static_cast<std::int32_t>(record.U32(at)); };
+    switch (type) {
+    case emr::EMR_SETMAPMODE:
+        if (!record.Has(8, 4))
+            return true;
+        Current.Mode = record.U32(8);
+        // The fixed modes map one unit to one device unit here; the origins stay.
+        if (Current.Mode != MM_ISOTROPIC_MODE && Current.Mode != MM_ANISOTROPIC_MODE)
+            Current.WindowExtX = Current.WindowExtY = Current.ViewportExtX = Current.ViewportExtY = 1;
+        return true;
+    case emr::EMR_SETWINDOWEXTEX:
+    case emr::EMR_SETWINDOWORGEX:
+    case emr::EMR_SETVIEWPORTEXTEX:
+    case emr::EMR_SETVIEWPORTORGEX: {
+        if (!record.Has(8, 8))
+            return true;
+        const double x = i32(8), y = i32(12);
+        if (type == emr::EMR_SETWINDOWORGEX) {
+            Current.WindowOrgX = x;
+            Current.WindowOrgY = y;
+        } else if (type == emr::EMR_SETVIEWPORTORGEX) {
+            Current.ViewportOrgX = x;
+            Current.ViewportOrgY = y;
+        } else if (Current.Mode == MM_ISOTROPIC_MODE || Current.Mode == MM_ANISOTROPIC_MODE) {
+            // Extents count only in the scalable modes; a zero one is ignored.
+            if (x == 0 || y == 0)
+                return true;
+            (type == emr::EMR_SETWINDOWEXTEX ? Current.WindowExtX : Current.ViewportExtX) = x;
+            (type == emr::EMR_SETWINDOWEXTEX ? Current.WindowExtY : Current.ViewportExtY) = y;
+        }
+        return true;
+    }
+    case emr::EMR_SCALEVIEWPORTEXTEX:
+    case emr::EMR_SCALEWINDOWEXTEX: {
+        if (!record.Has(8, 16) || (Current.Mode != MM_ISOTROPIC_MODE && Current.Mode != MM_ANISOTROPIC_MODE))
+            return true;
+        const double xNum = i32(8), xDenom = i32(12), yNum = i32(16), yDenom = i32(20);
+        if (xDenom == 0 || yDenom == 0 || xNum == 0 || yNum == 0)
+            return true;
+        double &ex = type == emr::EMR_SCALEWINDOWEXTEX ? Current.WindowExtX : Current.ViewportExtX;
+        double &ey = type == emr::EMR_SCALEWINDOWEXTEX ? Current.WindowExtY : Current.ViewportExtY;
+        ex = ex * xNum / xDenom;
+        ey = ey * yNum / yDenom;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void TMetafileCanvas::PlayedMapping::Save() { Saved.push_back(Current); }
+
+void TMetafileCanvas::PlayedMapping::Restore(std::int32_t which)
+{
+    // Negative: relative to the last saved state; positive: the n-th saved.
+    std::size_t keep;
+    if (which < 0) {
+        if (static_cast<std::size_t>(-static_cast<std::int64_t>(which)) > Saved.size())
+            return;
+        keep = Saved.size() - static_cast<std::size_t>(-static_cast<std::int64_t>(which));
+    } else {
+        if (which == 0 || static_cast<std::size_t>(which) > Saved.size())
+            return;
+        keep = static_cast<std::size_t>(which) - 1;
+    }
+    Current = Saved[keep];
+    Saved.resize(keep);
+}
+
+void TMetafileCanvas::PlayedMapping::MoveRegion(std::vector<std::uint8_t> &bytes) const
+{
+    // cbRgnData, iMode, then the region: a 32-byte header with its count and
+    // bounds, then the rectangles, all in device units.
+    if (bytes.size() < 16 + 32)
+        return;
+    const auto count = static_cast<std::uint32_t>(ReadI32(bytes, 16 + 8));
+    const std::size_t first = 16 + 16;
+    const std::size_t rects = 1 + std::min<std::size_t>(count, (bytes.size() - 16 - 32) / 16);
+    for (std::size_t r = 0; r < rects; ++r) {
+        const std::size_t at = r == 0 ? first : 16 + 32 + (r - 1) * 16;
+        if (at + 16 > bytes.size())
+            break;
+        WriteI32(bytes, at, ClampToI32(OffsetX + ScaleX * ReadI32(bytes, at)));
+        WriteI32(bytes, at + 4, ClampToI32(OffsetY + ScaleY * ReadI32(bytes, at + 4)));
+        WriteI32(bytes, at + 8, ClampToI32(OffsetX + ScaleX * ReadI32(bytes, at + 8)));
+        WriteI32(bytes, at + 12, ClampToI32(OffsetY + ScaleY * ReadI32(bytes, at + 12)));
+    }
+}
+
+void TMetafileCanvas::writePageMapping(const PlayedMapping &mapping)
+{
+    const PlayedMapping::State &m = mapping.Current;
+    const bool scalable = m.Mode == MM_ISOTROPIC_MODE || m.Mode == MM_ANISOTROPIC_MODE;
+    double windowExtX = scalable ? m.WindowExtX : 1, windowExtY = scalable ? m.WindowExtY : 1;
+    double viewportExtX = scalable ? m.ViewportExtX : 1, viewportExtY = scalable ? m.ViewportExtY : 1;
+    if (m.Mode == MM_ISOTROPIC_MODE) {
+        // One unit is as long across as down: the larger ratio gives way.
+        const double rx = viewportExtX / windowExtX, ry = viewportExtY / windowExtY;
+        if (std::fabs(rx) > std::fabs(ry))
+            viewportExtX = std::copysign(std::fabs(ry * windowExtX), viewportExtX);
+        else
+            viewportExtY = std::copysign(std::fabs(rx * windowExtY), viewportExtY);
+    }
+    // Whole-number extents: both are multiplied up so the placement's scale
+    // keeps its precision.
+    const double largest = std::max({std::fabs(windowExtX), std::fabs(windowExtY),
+                                     std::fabs(viewportExtX * mapping.ScaleX), std::fabs(viewportExtY * mapping.ScaleY),
+                                     1.0});
+    const double precision = std::max(1.0, std::floor(std::min(65536.0, 1.0e9 / largest)));
+    auto record = [&](std::uint32_t type, double a, double b) {
+        const std::size_t start = writer_->Begin(type);
+        writer_->I32(ClampToI32(a));
+        writer_->I32(ClampToI32(b));
+        writer_->End(start);
+    };
+    std::size_t start = writer_->Begin(emr::EMR_SETMAPMODE);
+    writer_->U32(MM_ANISOTROPIC_MODE);
+    writer_->End(start);
+    record(emr::EMR_SETWINDOWORGEX, m.WindowOrgX, m.WindowOrgY);
+    record(emr::EMR_SETWINDOWEXTEX, windowExtX * precision, windowExtY * precision);
+    record(emr::EMR_SETVIEWPORTEXTEX, viewportExtX * mapping.ScaleX * precision,
+           viewportExtY * mapping.ScaleY * precision);
+    record(emr::EMR_SETVIEWPORTORGEX, mapping.OffsetX + mapping.ScaleX * m.ViewportOrgX,
+           mapping.OffsetY + mapping.ScaleY * m.ViewportOrgY);
+}
+
 void TMetafileCanvas::StretchDraw(const TRect &dest, const TMetafile &metafile)
 {
     checkOpen();
@@ -696,15 +857,17 @@ void TMetafileCanvas::StretchDraw(const TRect &dest, const TMetafile &metafile)
         writer_->U32(emr::STOCK_OBJECT | stock);
         writer_->End(start);
     }
+    // The placement goes into the page transform, which applies after the
+    // world transform: the picture's own world transforms then compose with
+    // it instead of replacing it. Its own mapping is followed and composed
+    // with the placement too, and its device-unit clip regions are moved.
+    PlayedMapping mapping(dest, metafile.Width, metafile.Height);
     std::size_t start = writer_->Begin(emr::EMR_MODIFYWORLDTRANSFORM);
-    writer_->F32(static_cast<float>(double(dest.Width()) / metafile.Width));
-    writer_->F32(0.0f);
-    writer_->F32(0.0f);
-    writer_->F32(static_cast<float>(double(dest.Height()) / metafile.Height));
-    writer_->F32(static_cast<float>(dest.Left));
-    writer_->F32(static_cast<float>(dest.Top));
-    writer_->U32(MWT_LEFTMULTIPLY);
+    for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        writer_->F32(v);
+    writer_->U32(MWT_IDENTITY);
     writer_->End(start);
+    writePageMapping(mapping);
 
     std::map<std::uint32_t, std::uint32_t> handles; // played index -> index here
     auto remap = [&](std::vector<std::uint8_t> &bytes, std::size_t at) -> bool {
@@ -752,6 +915,16 @@ void TMetafileCanvas::StretchDraw(const TRect &dest, const TMetafile &metafile)
         } else if (type == emr::EMR_FILLRGN || type == emr::EMR_FRAMERGN) {
             if (!remap(bytes, 28))
                 return true;
+        } else if (mapping.Follow(record)) {
+            writePageMapping(mapping);
+            return true;
+        } else if (type == emr::EMR_EXTSELECTCLIPRGN) {
+            mapping.MoveRegion(bytes);
+        } else if (type == emr::EMR_SAVEDC) {
+            mapping.Save();
+        } else if (type == emr::EMR_RESTOREDC) {
+            if (record.Has(8, 4))
+                mapping.Restore(static_cast<std::int32_t>(record.U32(8)));
         }
         writer_->AppendRecord(bytes);
         return true;

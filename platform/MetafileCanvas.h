@@ -62,6 +62,29 @@ public:
     void GradientFillVertical(const TRect &rect, TColor top, TColor bottom) override;
 
 private:
+    // The mapping of a picture being played into this one: its own map mode,
+    // window and viewport as its records set them, and the placement that
+    // maps its device units onto the destination rectangle.
+    struct PlayedMapping {
+        struct State {
+            std::uint32_t Mode = 1;
+            double WindowOrgX = 0, WindowOrgY = 0, WindowExtX = 1, WindowExtY = 1;
+            double ViewportOrgX = 0, ViewportOrgY = 0, ViewportExtX = 1, ViewportExtY = 1;
+        };
+        PlayedMapping(const TRect &dest, int width, int height);
+        // Takes a mapping record into the state; false for any other record.
+        bool Follow(const TEmfRecord &record);
+        void Save();
+        void Restore(std::int32_t which);
+        // Moves a clip region record's device-unit rectangles by the placement.
+        void MoveRegion(std::vector<std::uint8_t> &bytes) const;
+
+        double ScaleX, ScaleY, OffsetX, OffsetY;
+        State Current;
+        std::vector<State> Saved;
+    };
+    void writePageMapping(const PlayedMapping &mapping);
+
     struct Selection {
         std::optional<TPen> pen;
         std::optional<TBrush> brush;

@@ -1,6 +1,10 @@
 #include "docexport/Document_Engine.h"
 #include "platform/Jpeg_Image.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/Emf_Writer.h"
+
+#include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +215,95 @@ TEST(ImageCalls, PassThroughImagesAndMetafilesLandOnThePage)
     EXPECT_NEAR(after[1]->GetPoints()[1].X - after[1]->GetPoints()[0].X, 100, 1e-3);
     EXPECT_NEAR(after[1]->GetPoints()[1].Y - after[1]->GetPoints()[0].Y, 50, 1e-3);
     engine.EndDoc();
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A picture made record by record, as another program writes one: its own
+// anisotropic mapping, a world transform and a clip region in device units.
+TMetafile ForeignPicture()
+{
+    TEmfWriter writer(200, 100);
+    auto add = [&](std::uint32_t type, std::initializer_list<std::int64_t> fields) {
+        const std::size_t start = writer.Begin(type);
+        for (std::int64_t v : fields)
+            writer.U32(static_cast<std::uint32_t>(v));
+        writer.End(start);
+    };
+    auto bits = [](float v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return static_cast<std::int64_t>(u);
+    };
+    add(emr::EMR_SETMAPMODE, {8});
+    add(emr::EMR_SETWINDOWEXTEX, {2000, 1000});
+    add(emr::EMR_SETVIEWPORTEXTEX, {200, 100});
+    add(emr::EMR_SETWORLDTRANSFORM, {bits(1), 0, 0, bits(1), bits(100), bits(100)});
+    // A clip of the whole picture: one rectangle, bounds and rectangle.
+    add(emr::EMR_EXTSELECTCLIPRGN, {48, 5, 32, 1, 1, 16, 0, 0, 200, 100, 0, 0, 200, 100});
+    add(emr::EMR_RECTANGLE, {100, 200, 500, 600});
+    TMetafile metafile;
+    metafile.SetBytes(writer.Finish());
+    return metafile;
+}
+
+// The shape items of the picture played in each of the three ways.
+TEST(ImageCalls, APictureWithItsOwnMappingLandsAlikeInEveryForm)
+{
+    const TMetafile picture = ForeignPicture();
+    ASSERT_EQ(picture.Width, 200);
+    auto firstShape = [](ImageEngine &engine) -> const TdeShapeItem * {
+        for (auto &item : engine.PageItems())
+            if (auto *shape = dynamic_cast<TdeShapeItem *>(item.get()))
+                return shape;
+        return nullptr;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(ImageEngine &)> play;
+        double scale;
+    };
+    TdePicture asImage;
+    asImage.Format = "emf";
+    asImage.Data = picture.Bytes();
+    const Case cases[] = {
+        {"at a point", [&](ImageEngine &e) { TMetafile m = picture; e.PlayMetafile(10, 20, m); }, 1},
+        {"in a rectangle of its size", [&](ImageEngine &e) {
+             TMetafile m = picture;
+             e.PlayMetafile(TdeRect{10, 20, 210, 120}, m);
+         }, 1},
+        {"in a rectangle twice its size", [&](ImageEngine &e) {
+             TMetafile m = picture;
+             e.PlayMetafile(TdeRect{10, 20, 410, 220}, m);
+         }, 2},
+        {"as an image, autosized", [&](ImageEngine &e) { e.DrawImage(10, 20, asImage); }, 1},
+        {"as an image, stretched", [&](ImageEngine &e) {
+             e.ImageSettings().Autosize = false;
+             e.ImageSettings().Stretch = true;
+             e.DrawImage(TdeRect{10, 20, 410, 220}, asImage);
+         }, 2},
+    };
+    for (const Case &c : cases) {
+        ImageEngine engine;
+        engine.SetMeasurementUnit(TdeUnitType::muPixels);
+        engine.BeginDoc();
+        c.play(engine);
+        engine.NewPage();
+        engine.SetWorkingPage(1);
+        const TdeShapeItem *shape = firstShape(engine);
+        ASSERT_NE(shape, nullptr) << c.name;
+        const double left = engine.BandRect().Left + 10, top = engine.BandRect().Top + 20;
+        // Logical (100, 200) moved by (100, 100) is (200, 300): device (20, 30).
+        EXPECT_NEAR(shape->GetPoints()[0].X, left + 20 * c.scale, 0.6) << c.name;
+        EXPECT_NEAR(shape->GetPoints()[0].Y, top + 30 * c.scale, 0.6) << c.name;
+        EXPECT_NEAR(shape->GetPoints()[1].X, left + 60 * c.scale, 0.6) << c.name;
+        EXPECT_NEAR(shape->GetPoints()[1].Y, top + 70 * c.scale, 0.6) << c.name;
+        engine.EndDoc();
+    }
 }
 
 } // namespace

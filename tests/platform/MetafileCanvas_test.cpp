@@ -241,18 +241,24 @@ TEST(MetafileCanvas, PlaysAMetafileIntoAnotherRecordingStretched)
     std::vector<std::string> expected = {
         "EMR_HEADER", "EMR_CREATEPEN", "EMR_SELECTOBJECT", "EMR_LINETO",
         "EMR_SAVEDC", "EMR_SELECTOBJECT", "EMR_SELECTOBJECT", "EMR_MODIFYWORLDTRANSFORM",
+        "EMR_SETMAPMODE", "EMR_SETWINDOWORGEX", "EMR_SETWINDOWEXTEX", "EMR_SETVIEWPORTEXTEX", "EMR_SETVIEWPORTORGEX",
         "EMR_CREATEPEN", "EMR_SELECTOBJECT", "EMR_CREATEBRUSHINDIRECT", "EMR_SELECTOBJECT", "EMR_RECTANGLE",
         "EMR_RESTOREDC", "EMR_DELETEOBJECT", "EMR_DELETEOBJECT",
         "EMR_SETROP2", "EMR_LINETO", "EMR_EOF"};
     EXPECT_EQ(recordNames(outer), expected);
     auto r = outer.Records();
-    EXPECT_FLOAT_EQ(r[7].F32(8), 2.0f);   // 200 / 100
-    EXPECT_FLOAT_EQ(r[7].F32(20), 2.0f);  // 100 / 50
-    EXPECT_FLOAT_EQ(r[7].F32(24), 100.0f);
-    EXPECT_EQ(r[7].U32(32), 2u);          // applied before the current transform
-    EXPECT_EQ(r[8].U32(8), 2u);           // the played pen is renumbered past the live one
-    EXPECT_EQ(r[10].U32(8), 3u);
-    EXPECT_EQ(r[9].U32(8), 2u);
+    // The played picture starts from the identity world transform, and its
+    // placement is the page transform that applies after it.
+    EXPECT_EQ(r[7].U32(32), 1u);
+    EXPECT_EQ(r[8].U32(8), 8u); // anisotropic
+    EXPECT_EQ(r[9].I32(8), 0);
+    EXPECT_FLOAT_EQ(float(r[11].I32(8)) / float(r[10].I32(8)), 2.0f);  // 200 / 100
+    EXPECT_FLOAT_EQ(float(r[11].I32(12)) / float(r[10].I32(12)), 2.0f); // 100 / 50
+    EXPECT_EQ(r[12].I32(8), 100);
+    EXPECT_EQ(r[12].I32(12), 100);
+    EXPECT_EQ(r[13].U32(8), 2u);           // the played pen is renumbered past the live one
+    EXPECT_EQ(r[15].U32(8), 3u);
+    EXPECT_EQ(r[14].U32(8), 2u);
 }
 
 TEST(MetafileCanvas, BitmapsAndGradientsBecomeStretchedDibs)
