@@ -1,6 +1,7 @@
 // The main window's PDF commands: the system drawing and the customised
 // report with its options dialog.
 
+#include <QLabel>
 #include "app/Maker_Addresses.h"
 #include "app/NetworkForm.h"
 #include "app/Pdf_Reports.h"
@@ -42,6 +43,11 @@ TPdfReports &TNetworkForm::PdfReports()
     c.NetworkStates = &NetworkStates;
     c.Renderer = MetaFileDrawing.get();
     c.ResultsMode = ResultsMode;
+    c.ResultsKeyText = LabelResultsKey ? LabelResultsKey->text().toStdString() : std::string();
+    c.DrawResultsColorKey = [this](TCanvas &canvas, int x1, int y1, int x2, int y2, int textSize, TColor text,
+                                   TColor axis, int tickLength) {
+        UpdateResultsColorKeyOnCanvas(canvas, x1, y1, x2, y2, textSize, text, axis, tickLength);
+    };
     c.SnapToGrid = [this](int &x, int &y) { CalcSnapToGridXY(x, y); };
     c.RedrawScreen = [this] {
         RefreshScreenImageOnly(true);

@@ -398,6 +398,8 @@ void TPdfReports::AddKeyToMetaFile(TMetafile &TheMetafile)
     DrawStyledRectangle(canvas, 0, 0, 390, 100, clBlack, TPenStyle::psSolid, TBrushStyle::bsClear);
     DrawCanvasText(canvas, 10, 4, "Tessaran Results Key", clBlack, 18);
     DrawCanvasText(canvas, 20, 51, Context.ResultsKeyText, clBlack, 18);
+    if (Context.DrawResultsColorKey && Context.Network && Context.Network->ConfigOptions.UseResultsColors)
+        Context.DrawResultsColorKey(canvas, 400, 0, 1000, 100, 18, clBlack, clBlack, 4);
     canvas.Close();
 }
 

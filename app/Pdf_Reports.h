@@ -20,6 +20,8 @@ class QWidget;
 
 namespace tessaran {
 
+class TCanvas;
+
 class TMetaFileDrawing;
 class TPump;
 
@@ -59,6 +61,10 @@ public:
         std::function<void()> RedrawScreen;
         // The caption of the results key.
         std::string ResultsKeyText;
+        // Draws the results colour key, framed and titled, into a rectangle
+        // of a canvas (X1, Y1, X2, Y2, text size, text colour, axis colour,
+        // tick length); without it the report's key has no colour scale.
+        std::function<void(TCanvas &, int, int, int, int, int, TColor, TColor, int)> DrawResultsColorKey;
         // The work grid the tables are filled into, and the cover-sheet logo.
         TStringGrid *WorkGrid = nullptr;
         const TJPEGImage *Logo = nullptr;

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -313,6 +315,41 @@ TEST_F(PdfReports, TheReportHasACoverSheetHeadersFootersAndTablesOverPages)
     if (HasTool("pdffonts")) {
         const std::string fonts = Run("pdffonts '" + path + "'");
         EXPECT_NE(fonts.find("Verdana"), std::string::npos) << fonts;
+    }
+}
+
+// The drawing page of a report in results mode carries the results key:
+// its title, the key's caption and, with result colours on, the colour scale.
+TEST_F(PdfReports, TheDrawingPageCarriesTheResultsAndColourKeys)
+{
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    BuildChain(3);
+    TStringGrid grid;
+    reports.Context.WorkGrid = &grid;
+    std::vector<std::array<int, 4>> keys;
+    reports.Context.DrawResultsColorKey = [&](TCanvas &canvas, int x1, int y1, int x2, int y2, int textSize, TColor,
+                                              TColor, int) {
+        keys.push_back({x1, y1, x2, y2});
+        DrawCanvasText(canvas, x1 + 40, y1 + 4, "Scale 0.25 to 4.75", clBlack, textSize);
+    };
+    TReportOptions &o = network.ReportOptions;
+    o.fluidDataColumns.fill(-1);
+    for (const bool colours : {true, false}) {
+        keys.clear();
+        network.ConfigOptions.UseResultsColors = colours;
+        const std::string path =
+            QDir(folder.path()).filePath(colours ? "coloured.pdf" : "plain.pdf").toStdString();
+        ASSERT_TRUE(reports.PDFCreateFileSpreadsheetResults(path, o));
+        std::string drawingPage;
+        for (int page = 1; page <= 3 && drawingPage.find("Tessaran Results Key") == std::string::npos; ++page)
+            drawingPage =
+                Run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + path + "' -");
+        EXPECT_NE(drawingPage.find("Tessaran Results Key"), std::string::npos) << drawingPage;
+        EXPECT_NE(drawingPage.find("Flow (m3/s)"), std::string::npos) << drawingPage;
+        EXPECT_EQ(drawingPage.find("Scale 0.25 to 4.75") != std::string::npos, colours) << drawingPage;
+        EXPECT_EQ(keys, colours ? std::vector<std::array<int, 4>>{{400, 0, 1000, 100}}
+                                : std::vector<std::array<int, 4>>{});
     }
 }
 
