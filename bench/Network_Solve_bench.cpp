@@ -3,10 +3,13 @@
 // with demands, fed by four tanks, dead-end branches to make up the count) and
 // an irregular network of 950 pipes with three tanks, a pump, fittings and
 // laminar and transitional service pipes. Iteration counts are counters; the
-// discharge-estimate method's questions are all answered Yes.
+// discharge-estimate method's questions are all answered Yes. Gas grids of
+// 100, 300 and 990 pipes from three supplies at 5 bar g are solved by both
+// gas methods at a small demand at every joint and at a hundred times it.
 
 #include "network/Network_Class.h"
 #include "tests/network/Benchmark_Networks.h"
+#include "tests/network/Gas_Grid_Network.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,7 +112,40 @@ void BM_SolveLinearTheoryThenNewton(benchmark::State &state) { solveBenchmark(st
 void BM_SolveLinearTheoryOnly(benchmark::State &state) { solveBenchmark(state, LinearTheoryOnly); }
 void BM_SolveDischargeEstimate(benchmark::State &state) { solveBenchmark(state, EstimateDischargeNewtonOnly); }
 
+// A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,
+// range(2) the demand of each joint in tenths of g/s.
+void BM_SolveGasGrid(benchmark::State &state)
+{
+    test::GasGridOptions options;
+    options.Pipes = static_cast<int>(state.range(0));
+    options.DemandPerJoint_kgs = static_cast<double>(state.range(2)) / 10000;
+    bool solved = false, solutionOk = false;
+    int iterations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = test::GasGridNetwork(options, &acceptingUserInterface);
+        network->ConfigOptions.MethodOfSolution = state.range(1) == 0 ? CompressibleNodeAdjust : CompressibleFlowAdjust;
+        TResultsLog log, privateLog;
+        state.ResumeTiming();
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+        iterations = network->getIterationCountTotal();
+    }
+    requireSolved(state, solved && solutionOk);
+    state.counters["iterations_total"] = iterations;
+}
+
 } // namespace
+
+void gasGridSizes(benchmark::internal::Benchmark *b)
+{
+    for (const int pipes : {100, 300, 990})
+        for (const int method : {0, 1})
+            for (const int demand : {2, 200})
+                b->Args({pipes, method, demand});
+    b->ArgNames({"pipes", "flow_adjust", "demand_dg_s"});
+    b->Unit(benchmark::kMillisecond);
+    b->Iterations(1);
+}
 
 void networkSizes(benchmark::internal::Benchmark *b)
 {
@@ -126,5 +162,6 @@ BENCHMARK(BM_EquationGeneration)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryOnly)->Apply(networkSizes);
 BENCHMARK(BM_SolveDischargeEstimate)->Apply(networkSizes);
+BENCHMARK(BM_SolveGasGrid)->Apply(gasGridSizes);
 
 BENCHMARK_MAIN();
