@@ -3,7 +3,9 @@
 // with demands, fed by four tanks, dead-end branches to make up the count) and
 // an irregular network of 950 pipes with three tanks, a pump, fittings and
 // laminar and transitional service pipes. Iteration counts are counters; the
-// discharge-estimate method's questions are all answered Yes.
+// discharge-estimate method's questions are all answered Yes. Gas grids of
+// 100, 300 and 990 pipes from three supplies at 5 bar g are solved by both
+// gas methods at a small demand at every joint and at a hundred times it.
 //
 // Beside the steady re-solve stand what a person waits for: the first
 // calculation of a network as drawn (a new network object each round, so the
@@ -13,6 +15,7 @@
 
 #include "network/Network_Class.h"
 #include "tests/network/Benchmark_Networks.h"
+#include "tests/network/Gas_Grid_Network.h"
 
 #include <benchmark/benchmark.h>
 
@@ -229,9 +232,40 @@ void BM_PeakMemory(benchmark::State &state)
         peak_MB = usage.ru_maxrss / 1024.0;
     }
     state.counters["peak_MB"] = peak_MB;
+// A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,
+// range(2) the demand of each joint in tenths of g/s.
+void BM_SolveGasGrid(benchmark::State &state)
+{
+    test::GasGridOptions options;
+    options.Pipes = static_cast<int>(state.range(0));
+    options.DemandPerJoint_kgs = static_cast<double>(state.range(2)) / 10000;
+    bool solved = false, solutionOk = false;
+    int iterations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = test::GasGridNetwork(options, &acceptingUserInterface);
+        network->ConfigOptions.MethodOfSolution = state.range(1) == 0 ? CompressibleNodeAdjust : CompressibleFlowAdjust;
+        TResultsLog log, privateLog;
+        state.ResumeTiming();
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+        iterations = network->getIterationCountTotal();
+    }
+    requireSolved(state, solved && solutionOk);
+    state.counters["iterations_total"] = iterations;
 }
 
 } // namespace
+
+void gasGridSizes(benchmark::internal::Benchmark *b)
+{
+    for (const int pipes : {100, 300, 990})
+        for (const int method : {0, 1})
+            for (const int demand : {2, 200})
+                b->Args({pipes, method, demand});
+    b->ArgNames({"pipes", "flow_adjust", "demand_dg_s"});
+    b->Unit(benchmark::kMillisecond);
+    b->Iterations(1);
+}
 
 void networkSizes(benchmark::internal::Benchmark *b)
 {
@@ -248,6 +282,7 @@ BENCHMARK(BM_EquationGeneration)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryOnly)->Apply(networkSizes);
 BENCHMARK(BM_SolveDischargeEstimate)->Apply(networkSizes);
+BENCHMARK(BM_SolveGasGrid)->Apply(gasGridSizes);
 
 BENCHMARK(BM_FirstCalculationLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_FirstCalculationDischargeEstimate)->Apply(networkSizes)->Iterations(3);

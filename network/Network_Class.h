@@ -843,8 +843,16 @@ private:
     void setControlNodeDemand(int ControlNodeId, const TFluid &controlFluid, double Supply_m3s, double Discharge_m3s);
     static void setControlPipePressureTerm(TPipe &controlPipe, double m_kgs, double inlet_bar_g, double outlet_bar_g);
     void calcCompressiblePipeInfo(int ThePipeId, int TheFromNodeId, int TheToNodeId);
+    // The node-adjust Newton stage on the joint pressures, for networks of
+    // pipes whose flow follows from their end pressures alone.
+    bool nodeAdjustNewtonApplies() const;
+    double nodeAdjustFlowAt_kgs(int ThePipeId, double startPressure_bar_g, double endPressure_bar_g) const;
+    double largestJointImbalance_kgs(double &sumOfSquares) const;
+    bool nodeAdjustNewtonStage(double allowedImbalance_kgs, int maxIterations, int &iterations,
+                               double &largestAdjustment_bar, int &largestAdjustmentNodeId);
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
+    void copyEquationFlowsToPipes();
     // The pressure loss of a pipe as the solution checks weigh it against its
     // end pressures (pumps negative, elevation included), in bar.
     double pipeSolutionLoss_bar(int pipeId) const;

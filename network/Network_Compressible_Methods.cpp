@@ -75,6 +75,9 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
                 parameters[CompressibleNodeAdjustDeltaMultiperFinal],
                 parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec], solved, solutionOk, Log, largestImbalance,
                 largestAdjustment);
+            // A stop ends the calculation here, without the reversal question.
+            if (StopCalculating)
+                break;
             // Runs past the third that no longer reduce the imbalance will not
             // find a balance.
             if (n > 3 && !solutionOk && !(largestImbalance < previousImbalance)) {
@@ -170,7 +173,7 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
             ReCalcCompressibleFlowNetworkFromMatrixQVariables(solved, Log);
         }
 
-        if (status == StatusCannotConvergeFurther) {
+        if (status == StatusCannotConvergeFurther && !StopCalculating) {
             const double relaxed = static_cast<double>(equations.FResultBestHeadBarAccuracy) + 1e-10;
             const TUnit unit = options.UnitOfSurfacePressure;
             const std::string relaxedText =

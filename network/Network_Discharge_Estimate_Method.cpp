@@ -182,6 +182,25 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         RestoreAllNodeLinksForPreventBackflow(Log);
 }
 
+void TNetwork::copyEquationFlowsToPipes()
+{
+    // The volume flows as of the last step taken.
+    MatrixEquations.CalculateQm3sVariables();
+    // Each pipe's column is the last link that holds it.
+    std::vector<int> lastColumn(at(MaxPipes + 1), -1);
+    for (int k = 1; k <= NodeLinksCount; ++k) {
+        const int pipeId = NodeLinks[at(k)].PipeId;
+        if (pipeId >= 1 && pipeId <= MaxPipes)
+            lastColumn[at(pipeId)] = k;
+    }
+    for (int k = 1; k <= NodeLinksCount; ++k) {
+        const int pipeId = NodeLinks[at(k)].PipeId;
+        const int column = pipeId >= 1 && pipeId <= MaxPipes ? lastColumn[at(pipeId)] : getQIndexOfPipeId(pipeId);
+        if (column > 0)
+            GetPipe(pipeId).FlowUncompressed_m3s = static_cast<double>(MatrixEquations.Qm3sVariables[at(column)]);
+    }
+}
+
 void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solutionOk, TResultsLog &Log)
 {
     TCalculationScope busy(*this);
@@ -218,7 +237,6 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
     try {
         prepareLinksAndLoops(Log);
 
-        std::vector<int> lastColumn;
         int pass = 0;
         int passesRun = 0;
         bool acceptNegativeFlow = false;
@@ -274,27 +292,11 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                         Log.Add(statusText);
                     }
                 } else {
-                    // The volume flows as of the last step taken.
-                    MatrixEquations.CalculateQm3sVariables();
-                    // Each pipe's column is the last link that holds it.
-                    lastColumn.assign(at(MaxPipes + 1), -1);
-                    for (int k = 1; k <= NodeLinksCount; ++k) {
-                        const int pipeId = NodeLinks[at(k)].PipeId;
-                        if (pipeId >= 1 && pipeId <= MaxPipes)
-                            lastColumn[at(pipeId)] = k;
-                    }
-                    for (int k = 1; k <= NodeLinksCount; ++k) {
-                        const int pipeId = NodeLinks[at(k)].PipeId;
-                        const int column =
-                            pipeId >= 1 && pipeId <= MaxPipes ? lastColumn[at(pipeId)] : getQIndexOfPipeId(pipeId);
-                        if (column > 0)
-                            GetPipe(pipeId).FlowUncompressed_m3s =
-                                static_cast<double>(MatrixEquations.Qm3sVariables[at(column)]);
-                    }
+                    copyEquationFlowsToPipes();
                     negative = MatrixEquations.IsAnyQVariableNegative();
-                    if (negative && !acceptNegativeFlow) {
-                        solved = false;
-                    } else if (negative) {
+                    // The user's reversals of the pipes with reverse flows,
+                    // then the final run on the turned network.
+                    auto acceptNegativeFlowsAndFinish = [&] {
                         acceptNegativeFlowsOfGuess(solved, status, i, Log);
                         if (solved) {
                             solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, multiplierFinal,
@@ -305,15 +307,41 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                                 pass = 0;
                             }
                         }
+                    };
+                    if (negative && !acceptNegativeFlow) {
+                        solved = false;
+                    } else if (negative) {
+                        acceptNegativeFlowsAndFinish();
                     } else {
                         MatrixEquationsGenerate(MatrixEquations, Log, true);
                         CalculatingString = "Found approximate solution. Refining...";
                         UserInterface->ProcessMessages();
+                        MatrixEquations.SaveQkgsVariablesLinearTheory();
                         solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, multiplierFinal,
                                          loopBalanceFinal);
+                        // A small step multiplier crawls where the flows are
+                        // near zero (a network at rest): the refinement is
+                        // tried once more from the approximate solution with
+                        // the full step of the approximate runs.
+                        if (!solved && status != StatusCalculationOverflow && multiplierFinal < 1.0 &&
+                            !StopCalculating) {
+                            Log.Add("Solution outside specified loop balance tolerance (using refinement delta=" +
+                                    formatFixed(2, multiplierFinal) + " over " +
+                                    std::to_string(getIterationCount()) + " iterations)");
+                            Log.Add("Set Delta Multiplier to " + formatFixed(2, 1.0));
+                            MatrixEquations.RestoreQkgsVariablesLinearTheory();
+                            solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, 1.0,
+                                             loopBalanceFinal);
+                        }
                         negative = MatrixEquations.IsAnyQVariableNegative();
                         if (solved && !negative) {
                             SolvedMessage(true, true, false, acceptNegativeFlow, Log);
+                        } else if (solved && acceptNegativeFlow) {
+                            // A refined flow that runs against its pipe is
+                            // offered for reversal as an approximate one is.
+                            SolvedMessage(true, true, true, acceptNegativeFlow, Log);
+                            copyEquationFlowsToPipes();
+                            acceptNegativeFlowsAndFinish();
                         } else {
                             CalculatingString = "Solving Network Equations...";
                             solved = false;
@@ -372,9 +400,10 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
 
 bool TNetwork::logUnbalancedLoops(TResultsLog &Log)
 {
-    // Loop losses left over after a converged run are rounding, a tiny part
-    // of the losses round the loop; an unbalanced flow leaves a large part.
-    constexpr double RelativeLoopBalance = 1e-3;
+    // A loop balanced within the user's loop tolerance is balanced, however
+    // small its losses; only a loop left further out than that is refused.
+    const double tolerance_bar =
+        ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
     bool unbalanced = false;
     for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
         const auto &pipes = PipeLoops[at(loop)];
@@ -404,7 +433,7 @@ bool TNetwork::logUnbalancedLoops(TResultsLog &Log)
         // Only a loop that closes on itself must add up to nothing.
         if (!walked || w != start)
             continue;
-        if (!(std::fabs(sum) <= RelativeLoopBalance * magnitude)) {
+        if (!(std::fabs(sum) <= tolerance_bar)) {
             unbalanced = true;
             Log.Add(" ");
             Log.Add(">>> PROBLEM:");

@@ -649,6 +649,9 @@ void TNetwork::ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(bool &solv
                 if (!(pipe.FlowUncompressed_m3s < 0))
                     continue;
                 pipe.FlowUncompressed_m3s = -pipe.FlowUncompressed_m3s;
+                // The rise from start to end is now a fall: the next run and
+                // the solution checks weigh it along the new direction.
+                pipe.PressureLossDueToElevationChange_Bar = -pipe.PressureLossDueToElevationChange_Bar;
                 std::swap(link.FromNodeId, link.ToNodeId);
                 if (!IsPipePRVOrBPVNewControlPipe(link.PipeId))
                     Log.Add("  Pipe " + std::to_string(link.PipeId) + " direction changed to show positive flow.");

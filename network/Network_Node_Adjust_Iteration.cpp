@@ -7,11 +7,14 @@
 #include "network/Network_Class.h"
 
 #include "units/Gas_Calculations.h"
+#include "units/SparSolv.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tessaran {
 
@@ -20,6 +23,15 @@ namespace {
 std::size_t at(int position) { return static_cast<std::size_t>(position); }
 
 constexpr int BisectionSteps = 2000;
+
+// The sweep moves each joint by its imbalance over its pipes' slopes; where
+// flow goes as the root of the pressure difference, the near-zero-flow pipes
+// of a grid make those slopes huge and the steps tiny. A sweep that has not
+// balanced after this many iterations hands over to Newton steps on all the
+// joint pressures together.
+constexpr int SweepsBeforeNewton = 3001;
+constexpr int MaxNewtonSteps = 100;
+constexpr int MaxStepHalvings = 40;
 
 } // namespace
 
@@ -262,8 +274,9 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     int largestAdjustmentNodeId = 0;
     largestFlowContinuitySumKgSec = 0;
     largestNodeAdjustP_bar = 1.0;
+    const bool newton = nodeAdjustNewtonApplies();
     while (!ok && largestNodeAdjustP_bar > CompressibleNodeBalancingToleranceStopAdjustP_bar &&
-           k < CompressibleMaxAllowedIterations && !StopCalculating) {
+           k < CompressibleMaxAllowedIterations && !StopCalculating && !(newton && k >= SweepsBeforeNewton)) {
         ++k;
         for (int i = 1; i <= NodeLinksCount; ++i) {
             const TNodeLink &link = NodeLinks[at(i)];
@@ -304,6 +317,11 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
         }
     }
 
+    // The Newton steps count against the same iteration limit.
+    if (!ok && newton && !StopCalculating && k < CompressibleMaxAllowedIterations)
+        nodeAdjustNewtonStage(CompressibleMaxAllowedFlowContinuitySumKgSec, CompressibleMaxAllowedIterations, k,
+                              largestNodeAdjustP_bar, largestAdjustmentNodeId);
+
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TNodeLink &link = NodeLinks[at(i)];
         calcCompressiblePipeInfo(link.PipeId, link.FromNodeId, link.ToNodeId);
@@ -332,6 +350,180 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     else
         Log.Add("(outside specified tolerance of " + formatFixed(12, CompressibleMaxAllowedFlowContinuitySumKgSec) +
                 " " + massUnit + ")");
+}
+
+// --- The Newton stage ------------------------------------------------------------------
+
+bool TNetwork::nodeAdjustNewtonApplies() const
+{
+    // Valves and set-flow pumps are carried by their own steps, and curve
+    // pumps and components by a bisection of their own: those stay with the
+    // sweep.
+    if (NodeLinksFlowControlCount > 0 || NodeLinksPumpAtSetFlowRateCount > 0)
+        return false;
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
+        if (pipe.PumpCount == 1 && pipe.PumpUseInCalc && pipe.Pump.PumpType != PumpFixedHead)
+            return false;
+        if (pipe.ComponentInUse() && pipe.ComponentPressure.PressureType == ComponentPressureCurve)
+            return false;
+    }
+    return true;
+}
+
+double TNetwork::nodeAdjustFlowAt_kgs(int ThePipeId, double startPressure_bar_g, double endPressure_bar_g) const
+{
+    const TPipe &pipe = GetPipe(ThePipeId);
+    const TFluid &fluid = GetPipeFluid(ThePipeId);
+    const double rho = fluid.density_kgs_m3;
+    double ps = startPressure_bar_g;
+    double pe = endPressure_bar_g + pipe.PressureLossDueToElevationChange_Bar;
+    if (pipe.PumpCount == 1 && pipe.PumpUseInCalc && pipe.Pump.PumpType == PumpFixedHead)
+        ps += pipe.Pump.calcPumpHead_Bar(1.0, rho);
+    if (pipe.ComponentInUse() && pipe.ComponentPressure.PressureType == ComponentPressureFixed)
+        pe += pipe.ComponentPressure.calcLoss_Bar(1.0, rho, pipe.InnerDiameter_m);
+    return compressiblePipeFlow_kgs(pipe, fluid, compressiblePipeLength_m(pipe), ps, pe);
+}
+
+double TNetwork::largestJointImbalance_kgs(double &sumOfSquares) const
+{
+    double largest = 0;
+    sumOfSquares = 0;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
+        if (NodeContinuityIsolated[at(id)] || GetNode(id).NodeType != Joint)
+            continue;
+        const double imbalance = NodeContinuityFlowKgs[at(id)];
+        largest = std::max(largest, std::fabs(imbalance));
+        sumOfSquares += imbalance * imbalance;
+    }
+    return largest;
+}
+
+bool TNetwork::nodeAdjustNewtonStage(double allowedImbalance_kgs, int maxIterations, int &iterations,
+                                     double &largestAdjustment_bar, int &largestAdjustmentNodeId)
+{
+    const double atmosphere = ConfigOptions.Atmosphere_bar_a;
+    double sumOfSquares = 0;
+    // The flows as the sweep left them may balance already.
+    SetNodeFlowContinuityKgSecArray();
+    double largest = largestJointImbalance_kgs(sumOfSquares);
+    if (largest <= allowedImbalance_kgs)
+        return true;
+
+    auto evaluate = [&](double &sum) {
+        for (int i = 1; i <= NodeLinksCount; ++i) {
+            const TNodeLink &link = NodeLinks[at(i)];
+            nodeAdjustPipeFlow(link.PipeId, link.FromNodeId, link.ToNodeId);
+        }
+        SetNodeFlowContinuityKgSecArray();
+        return largestJointImbalance_kgs(sum);
+    };
+    largest = evaluate(sumOfSquares);
+
+    std::vector<int> index(at(MaxNodes + 1), 0);
+    std::vector<int> joints;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        if (!NodeContinuityIsolated[at(id)] && GetNode(id).NodeType == Joint) {
+            joints.push_back(id);
+            index[at(id)] = static_cast<int>(joints.size());
+        }
+    const int n = static_cast<int>(joints.size());
+    if (n == 0)
+        return largest <= allowedImbalance_kgs;
+
+    std::vector<double> start(at(n + 1)), step(at(n + 1)), diagonal(at(n + 1));
+    for (int s = 1; s <= MaxNewtonSteps && iterations < maxIterations && !StopCalculating; ++s) {
+        if (largest <= allowedImbalance_kgs)
+            return true;
+        // The joint balances' slopes against the joint pressures. A central
+        // difference over a small span stays finite at zero flow, where the
+        // root law's own slope does not.
+        try {
+            SparseSolvInit(n);
+            std::fill(diagonal.begin(), diagonal.end(), 0.0);
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                const TPipe &pipe = GetPipe(link.PipeId);
+                if (!(pipe.FrictionFactor > 0))
+                    continue;
+                const double ps = GetNode(link.FromNodeId).Pressure_Bar_g;
+                const double pe = GetNode(link.ToNodeId).Pressure_Bar_g;
+                // The span follows the difference that drives the flow,
+                // which the rise or fall of the pipe is part of.
+                const double h =
+                    std::max(1e-8, 1e-3 * std::fabs(ps - pe - pipe.PressureLossDueToElevationChange_Bar));
+                const double byStart =
+                    (nodeAdjustFlowAt_kgs(link.PipeId, ps + h, pe) - nodeAdjustFlowAt_kgs(link.PipeId, ps - h, pe)) /
+                    (2 * h);
+                const double byEnd =
+                    (nodeAdjustFlowAt_kgs(link.PipeId, ps, pe + h) - nodeAdjustFlowAt_kgs(link.PipeId, ps, pe - h)) /
+                    (2 * h);
+                const int a = index[at(link.FromNodeId)], b = index[at(link.ToNodeId)];
+                // The start joint loses the pipe's flow, the end joint gains it.
+                if (a > 0) {
+                    SparseSolvAddLHS(a, a, -byStart);
+                    diagonal[at(a)] -= byStart;
+                    if (b > 0)
+                        SparseSolvAddLHS(a, b, -byEnd);
+                }
+                if (b > 0) {
+                    SparseSolvAddLHS(b, b, byEnd);
+                    diagonal[at(b)] += byEnd;
+                    if (a > 0)
+                        SparseSolvAddLHS(b, a, byStart);
+                }
+            }
+            for (int r = 1; r <= n; ++r) {
+                if (diagonal[at(r)] == 0)
+                    SparseSolvAddLHS(r, r, 1.0); // a joint no slope reaches keeps its pressure
+                SparseSolvAddRHS(r, diagonal[at(r)] == 0 ? 0.0 : -NodeContinuityFlowKgs[at(joints[at(r - 1)])]);
+            }
+            SparseSolvSolve();
+            for (int r = 1; r <= n; ++r)
+                step[at(r)] = SparseSolvAnswer(r);
+            ReleaseStruc();
+        } catch (const ESparSolvError &) {
+            ReleaseStruc();
+            break;
+        }
+
+        // Halve the step until the joints' imbalances shrink.
+        for (int r = 1; r <= n; ++r)
+            start[at(r)] = GetNode(joints[at(r - 1)]).Pressure_Bar_g;
+        double lambda = 1;
+        bool accepted = false;
+        for (int t = 0; t < MaxStepHalvings && !accepted; ++t, lambda *= 0.5) {
+            for (int r = 1; r <= n; ++r)
+                GetNode(joints[at(r - 1)]).Pressure_Bar_g =
+                    std::max(start[at(r)] + lambda * step[at(r)], -atmosphere);
+            double trial = 0;
+            const double trialLargest = evaluate(trial);
+            if (std::isfinite(trial) && trial < sumOfSquares) {
+                accepted = true;
+                largest = trialLargest;
+                sumOfSquares = trial;
+                ++iterations;
+                largestAdjustment_bar = 0;
+                for (int r = 1; r <= n; ++r) {
+                    const double moved = std::fabs(GetNode(joints[at(r - 1)]).Pressure_Bar_g - start[at(r)]);
+                    if (moved > largestAdjustment_bar) {
+                        largestAdjustment_bar = moved;
+                        largestAdjustmentNodeId = joints[at(r - 1)];
+                    }
+                }
+            }
+        }
+        if (!accepted) {
+            for (int r = 1; r <= n; ++r)
+                GetNode(joints[at(r - 1)]).Pressure_Bar_g = start[at(r)];
+            evaluate(sumOfSquares);
+            break;
+        }
+        CalculatingString = "Node Adjust, Iteration: " + std::to_string(iterations) + "\r" +
+                            "Largest Flow Balance: " + formatFixed(12, largest) + " " + unitName(unt_kg_sec);
+        UserInterface->ProcessMessages();
+    }
+    return largest <= allowedImbalance_kgs;
 }
 
 void TNetwork::calcCompressiblePipeInfo(int ThePipeId, int TheFromNodeId, int TheToNodeId)

@@ -77,6 +77,8 @@ void TNetwork::SolveNetwork(bool &solved, bool &solutionOk, TResultsLog &Log, TR
                 parameters[CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec];
             SolveNetworkCompressibleIsothermalNodeAdjustments(solved, solutionOk, Log, PrivateLog);
             parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = kept;
+            if (StopCalculating)
+                break;
             Log.Add(" ");
             Log.Add("Find Compressible Isothermal Flow Balance solution:");
             SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(solved, solutionOk, Log, PrivateLog);

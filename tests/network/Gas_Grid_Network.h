@@ -1,0 +1,173 @@
+#pragma once
+// A gas distribution grid of about `pipes` pipes shared by the gas method
+// tests and the solver benchmark: joints on a near-square grid, each drawing
+// a small mass flow, fed by three supplies held at 5 bar g, and an
+// independent check of the Weymouth balance at every joint.
+
+#include "network/Network_Class.h"
+#include "units/Units.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessaran::test {
+
+struct GasGridOptions {
+    int Pipes = 100;
+    double DemandPerJoint_kgs = 0.002;
+    bool Elevations = false; // joints between 0 and 40 m
+    unsigned Seed = 5;
+};
+
+inline std::unique_ptr<TNetwork> GasGridNetwork(const GasGridOptions &o, TUserInterfaceSeam *ui)
+{
+    std::mt19937 random(o.Seed);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto network = std::make_unique<TNetwork>();
+    TNetwork &n = *network;
+    n.UserInterface = ui;
+    n.FluidZones[1].Fluid.SetToAir();
+    n.ConfigOptions.MethodOfCalculationCompressible = WeymouthIsothermalFlowEquation;
+    n.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
+    gasStandardConditions(n.ConfigOptions.GasFlowTemperaturePressureModel, n.GasModel_Std_Temp_degrees_k,
+                          n.GasModel_Std_Pressure_Pa_a);
+
+    constexpr int supplies = 3;
+    int rows = 2, columns = 2;
+    while (true) {
+        int r = rows, c = columns;
+        if (c <= r)
+            ++c;
+        else
+            ++r;
+        if (r * (c - 1) + c * (r - 1) + supplies > o.Pipes)
+            break;
+        rows = r;
+        columns = c;
+    }
+    auto node = [&](TNodeType type, int x, int y) {
+        TNode node;
+        node.NodeType = type;
+        node.Name = "N" + std::to_string(n.GetNodeCount() + 1);
+        node.x = x;
+        node.y = y;
+        return n.AddNode(node);
+    };
+    std::vector<int> ids;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int id = node(Joint, 100 * c, 100 * r);
+            TNode &joint = n.GetNode(id);
+            joint.Elevation_m = o.Elevations ? uniform(0, 40) : 0;
+            joint.JointDemandUseFlowType = MassFlow;
+            joint.JointDischarge_kgs = o.DemandPerJoint_kgs * uniform(0.5, 1.5);
+            joint.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+                n.FluidZones[1].Fluid, n.ConfigOptions.Atmosphere_bar_a, n.ConfigOptions.GasFlowTemperaturePressureModel);
+            ids.push_back(id);
+        }
+    int count = 0;
+    auto pipe = [&](int a, int b, double diameter, double length) {
+        if (std::uniform_int_distribution<int>(0, 1)(random) == 1)
+            std::swap(a, b);
+        TPipe p;
+        p.Length_m = length;
+        p.InnerDiameter_m = diameter;
+        p.InnerRoughness_m = 0.000046;
+        if (n.AddPipeLink(a, b, p) < 1)
+            throw std::runtime_error("network full");
+        ++count;
+    };
+    static const double diameters[] = {0.05, 0.08, 0.1, 0.15};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int here = ids[static_cast<std::size_t>(r * columns + c)];
+            if (c + 1 < columns)
+                pipe(here, ids[static_cast<std::size_t>(r * columns + c + 1)], diameters[random() % 4], uniform(80, 300));
+            if (r + 1 < rows)
+                pipe(here, ids[static_cast<std::size_t>((r + 1) * columns + c)], diameters[random() % 4],
+                     uniform(80, 300));
+        }
+    const int fed[supplies] = {0, columns - 1, rows * columns - 1 - columns / 2};
+    for (int s = 0; s < supplies; ++s) {
+        const int supply = node(Tank, -200, 100 * s);
+        n.GetNode(supply).Surface_Pressure_Bar_g = 5;
+        n.GetNode(supply).Pressure_Bar_g = 5;
+        pipe(supply, ids[static_cast<std::size_t>(fed[s])], 0.2, 50);
+    }
+    // Dead-end service pipes make up the count.
+    for (int i = 0; count < o.Pipes; ++i) {
+        const int from = ids[static_cast<std::size_t>((i * 7919) % static_cast<int>(ids.size()))];
+        const int leaf = node(Joint, 100 * columns + 50 * i, 0);
+        TNode &joint = n.GetNode(leaf);
+        joint.JointDemandUseFlowType = MassFlow;
+        joint.JointDischarge_kgs = o.DemandPerJoint_kgs / 4;
+        joint.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+            n.FluidZones[1].Fluid, n.ConfigOptions.Atmosphere_bar_a, n.ConfigOptions.GasFlowTemperaturePressureModel);
+        pipe(from, leaf, 0.05, 30);
+    }
+    return network;
+}
+
+// The Weymouth mass flow from the first node to the second as the equation
+// gives it for an ideal gas, written out here rather than taken from the
+// program. The rise from the first node to the second weighs as a column of
+// the gas at the pipe's average pressure.
+inline double WeymouthMassFlow_kgs(const TNetwork &n, const TPipe &pipe, double p1_bar_g, double p2_bar_g,
+                                   double rise_m = 0)
+{
+    if (rise_m != 0) {
+        const TFluid &gas = n.FluidZones[1].Fluid;
+        const double A = n.ConfigOptions.Atmosphere_bar_a;
+        const double P1 = p1_bar_g + A, P2 = p2_bar_g + A;
+        const double average = 2.0 / 3.0 * (P1 + P2 - P1 * P2 / (P1 + P2));
+        const double density = gas.density_kgs_m3 * average / (gas.pressure_bar_g + A);
+        p2_bar_g += rise_m * 9.80665 * density / 100000;
+    }
+    const TFluid &gas = n.FluidZones[1].Fluid;
+    const double A = n.ConfigOptions.Atmosphere_bar_a;
+    const double Tb = n.GasModel_Std_Temp_degrees_k, Pb_kPa = n.GasModel_Std_Pressure_Pa_a / 1000;
+    const double T = gas.degrees_K;
+    const double G = gas.density_kgs_m3 * T * 1.01325 / ((gas.pressure_bar_g + 1.01325) * 288.15) / 1.225;
+    const double standardDensity = gas.density_kgs_m3 * (Pb_kPa / 100) / (gas.pressure_bar_g + A) * T / Tb;
+    const double P1 = (p1_bar_g + A) * 100, P2 = (p2_bar_g + A) * 100; // kPa
+    const double sign = P1 >= P2 ? 1 : -1;
+    const double difference = std::fabs(P1 * P1 - P2 * P2);
+    const double L_km = pipe.Length_m / 1000, D_mm = pipe.InnerDiameter_m * 1000;
+    const double standardPerDay = 0.0037435 * n.ConfigOptions.PipelineEfficiencyE * (Tb / Pb_kPa) *
+                                  std::sqrt(difference / (G * T * L_km)) * std::pow(D_mm, 2.667);
+    return sign * standardPerDay / 86400 * standardDensity;
+}
+
+// The largest imbalance of Weymouth flows between the solved pressures at any
+// joint, over the joint's demand plus the largest flow through it.
+inline double LargestRelativeJointImbalance(const TNetwork &n)
+{
+    std::vector<double> balance(TNetwork::MaxNodes + 1, 0.0), scale(TNetwork::MaxNodes + 1, 0.0);
+    for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+        int from = 0, to = 0;
+        n.GetFromAndToNodeIds(id, from, to);
+        const TNode &start = n.GetNode(from), &end = n.GetNode(to);
+        const double m = WeymouthMassFlow_kgs(n, n.GetPipe(id), start.Pressure_Bar_g, end.Pressure_Bar_g,
+                                              end.Elevation_m - start.Elevation_m);
+        balance[static_cast<std::size_t>(from)] -= m;
+        balance[static_cast<std::size_t>(to)] += m;
+        for (int node : {from, to})
+            scale[static_cast<std::size_t>(node)] = std::max(scale[static_cast<std::size_t>(node)], std::fabs(m));
+    }
+    double worst = 0;
+    for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id)) {
+        const TNode &node = n.GetNode(id);
+        if (node.NodeType != Joint)
+            continue;
+        const std::size_t i = static_cast<std::size_t>(id);
+        worst = std::max(worst, std::fabs(balance[i] - node.JointDischarge_kgs) / (node.JointDischarge_kgs + scale[i]));
+    }
+    return worst;
+}
+
+} // namespace tessaran::test
