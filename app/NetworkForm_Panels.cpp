@@ -12,6 +12,7 @@
 #include "platform/Codepage1252.h"
 #include "platform/Text_Lines.h"
 #include "platform/qt/Qt_Canvas.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
@@ -324,10 +325,42 @@ void TNetworkForm::createPanelControls()
              unitDecs(&TConfigOptions::UnitOfElevation));
     filtered(RightEditDemandOutFlow, false, unitDigits(&TConfigOptions::UnitOfFlow), unitDecs(&TConfigOptions::UnitOfFlow));
     filtered(RightEditDemandInFlow, false, fixed(6), fixed(3));
+    // Typing writes only values a box's rules allow, so a refused one (a
+    // diameter of 0, an empty box) would stay on show while the item keeps
+    // its old value. On leaving such a box the user is told, and the box
+    // shows again what the item holds.
+    auto checkedOnExit = [this](TRightEdit *edit, bool allowZero, bool allowNegative, bool pipeBox) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, allowZero, allowNegative, pipeBox] {
+            const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
+            if (!CurrentNetwork || ResultsMode || !edit->isEnabled() || id <= 0)
+                return;
+            bool valid = false;
+            ReadRealFromEdit(edit, valid, allowZero, allowNegative);
+            const QString text = edit->text();
+            if (valid && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+                return;
+            if (pipeBox)
+                UpdatePanelsPipe(id, false);
+            else
+                UpdatePanelsNode(id, false);
+            Messages.ShowMessage(TMessageKind::Warning, std::string(InvalidNumericEntryMessage));
+        });
+    };
+    checkedOnExit(RightEditPipeLength, true, false, true);
+    checkedOnExit(RightEditPipeDiameter, false, false, true);
+    checkedOnExit(RightEditPipeRoughness, false, false, true);
+    checkedOnExit(RightEditSurfacePressure, true, true, false);
+    checkedOnExit(RightEditLiquidLevel, true, false, false);
+    checkedOnExit(RightEditTankElevation, true, true, false);
+    checkedOnExit(RightEditJointElevation, true, true, false);
     for (QLineEdit *name : {EditNodeName, EditPipeName})
         connect(name, &QLineEdit::returnPressed, this, [this] { RefreshScreenImageOnly(true); });
     EditNodeName->setMaxLength(TNode::NameLength);
     EditPipeName->setMaxLength(TNode::NameLength);
+    WarnOfCharactersNotStored(EditNodeName);
+    WarnOfCharactersNotStored(EditPipeName);
+    WarnOfCharactersNotStored(MemoNodeNotes);
+    WarnOfCharactersNotStored(MemoPipeNotes);
 
     connect(EditNodeName, &QLineEdit::textEdited, this, &TNetworkForm::EditNodeNameChange);
     connect(EditPipeName, &QLineEdit::textEdited, this, &TNetworkForm::EditPipeNameChange);

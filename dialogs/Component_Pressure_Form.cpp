@@ -265,7 +265,8 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
     for (TRightEdit *box : {RightEditComponentPressure, RightEditCv, RightEditKv, RightEditSprinklerKimperial,
                             RightEditSprinklerKmetric}) {
         SelectAllOnEntry(box);
-        box->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, true, 6, 4); };
+        // A negative loss or coefficient would add pressure from nowhere.
+        box->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 6, 4); };
     }
     for (TRightEdit *box : {RightEditFlowRate, RightEditLoss}) {
         SelectAllOnEntry(box);
@@ -646,10 +647,10 @@ bool TComponentPressureForm::UpdateComponentPressureFromFormFields(TRightEdit **
     bool valid = true;
     working_.Name = EditName->text().left(TComponentPressure::ShortStringLength).toStdString();
     // A box that does not read keeps the stored value; the selected kind's
-    // box must read.
+    // box must read, as zero or a positive value.
     const auto readBox = [&](TRightEdit *box, bool mine, double &target, bool isLoss) {
         bool read = false;
-        const double value = readReal(box->text(), read, true, true);
+        const double value = readReal(box->text(), read, true, false);
         if (read)
             target = isLoss
                          ? convertHeadPressureUnit(working_.CurvePoints.LossDisplayUnit, basisUnit(), value, density())

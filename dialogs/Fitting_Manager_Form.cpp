@@ -895,7 +895,8 @@ bool TFittingManagerForm::readK(double &k)
     const char separator = static_cast<char>(LocaleDecimalSeparator());
     NormaliseDecimalSeparator(text, separator);
     bool valid = false;
-    k = ReadRealFromString(text, valid, true, true, separator);
+    // A negative K would make the fitting add pressure.
+    k = ReadRealFromString(text, valid, true, false, separator);
     if (!valid)
         Dialogs().ShowMessage(TDialogKind::Information, KNotValid, this);
     return valid;

@@ -17,6 +17,7 @@
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
 #include "platform/Text_Lines.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -84,6 +85,7 @@ TFreeTextsForm::TFreeTextsForm(QWidget *parent) : QDialog(parent)
     MemoFreeText = Named<QPlainTextEdit>("MemoFreeText", this);
     MemoFreeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoFreeText->setMinimumSize(360, 120);
+    WarnOfCharactersNotStored(MemoFreeText);
     connect(MemoFreeText, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = MemoFreeText->toPlainText();
         if (text.size() > MaxTextLength) {

@@ -65,7 +65,8 @@ int ParseInteger(std::string_view text)
     return value;
 }
 
-// Tables may come with either decimal separator.
+// Tables may come with either decimal separator. A negative loss
+// coefficient would make a fitting add pressure: such a table is damaged.
 double ParseKValue(std::string_view field)
 {
     std::string text(TrimBlanks(field));
@@ -73,7 +74,8 @@ double ParseKValue(std::string_view field)
         text[comma] = '.';
     double value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0)
         throw EFittingClass(LoadFromTextFailed);
     return value;
 }

@@ -476,7 +476,7 @@ void TPipe::CalcPipeInfo(const TFluid &The_Fluid, TUnit CurrentUnitOfLength, TMe
         ReynoldsNumber = 0;
         FrictionFactor = 0;
         FlowType = "Too Large";
-        PipeFrictionLoss_mHd_Fluid = 1e24;
+        PipeFrictionLoss_mHd_Fluid = CappedFrictionLoss_mHd;
         PipeFrictionLoss_mHd_Fluid_per100 = 0;
         FittingsLoss_mHd_Fluid = 0;
         EntryFittingsLoss_mHd_Fluid = 0;

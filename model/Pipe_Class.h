@@ -105,6 +105,9 @@ public:
     double FrictionFactor = 0;
     double TransmissionFactor = 0;
     double CompressedFlowFactor = 1.0;
+    // The friction loss given to a flow beyond any physical one (or not a
+    // number): overwhelming for the solver, never a result.
+    static constexpr double CappedFrictionLoss_mHd = 1e24;
     double PipeFrictionLoss_mHd_Fluid = 0;
     double PipeFrictionLoss_mHd_Fluid_per100 = 0;
     double FittingsLoss_mHd_Fluid = 0;

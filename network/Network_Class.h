@@ -810,6 +810,14 @@ private:
     // The preparation every liquid method starts with, the restores every
     // method ends with, and the report of an exception a method absorbs.
     void prepareLinksAndLoops(TResultsLog &Log);
+    // Raises ENetworkClass for a linked pipe whose length, diameter,
+    // roughness or fluid viscosity no pipe law can take, for callers that
+    // did not run the checks before the calculation.
+    void refuseUnsoundPipeData() const;
+    // The message for a pump, valve, component or fitting on the pipe whose
+    // data no calculation can use (not a number, or a negative loss); empty
+    // when there is none.
+    std::string pipeItemDataFault(int pipeId) const;
     // Logs the problem when some node pressure lies below absolute zero.
     bool logPressureBelowAbsoluteZero(TResultsLog &Log);
     void restoreAllPreparedLinks(TResultsLog &Log);

@@ -130,6 +130,7 @@ void TNetwork::prepareLinksAndLoops(TResultsLog &Log)
             throw ENetworkClass("Pipe " + std::to_string(NodeLinks[static_cast<std::size_t>(i)].PipeId) +
                                 " carries a fluid whose density is not above zero.");
     }
+    refuseUnsoundPipeData();
     if (unlinkedDemand != 0)
         throw ENetworkClass("Node " + std::to_string(unlinkedDemand) + ", " + GetNode(unlinkedDemand).Name +
                             ", has a demand flow but no pipe connects to it.");
@@ -141,6 +142,26 @@ void TNetwork::prepareLinksAndLoops(TResultsLog &Log)
     RemoveAllNodeLinksForPipesWithPumpAtSetFlowRate();
     PipeLoopsRemoveAllLoops();
     PipeLoopsGenerateAllLoops(Log);
+}
+
+void TNetwork::refuseUnsoundPipeData() const
+{
+    const auto positive = [](double value) { return std::isfinite(value) && value > 0; };
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const int pipeId = NodeLinks[static_cast<std::size_t>(i)].PipeId;
+        const TPipe &pipe = GetPipe(pipeId);
+        const std::string named = "Pipe " + std::to_string(pipeId) + ", " + pipe.Name + ", ";
+        if (!positive(pipe.Length_m))
+            throw ENetworkClass(named + "has a length that is not above zero or not a number.");
+        if (!positive(pipe.InnerDiameter_m))
+            throw ENetworkClass(named + "has an inner diameter that is not above zero or not a number.");
+        if (!std::isfinite(pipe.InnerRoughness_m) || pipe.InnerRoughness_m < 0)
+            throw ENetworkClass(named + "has an inner roughness that is negative or not a number.");
+        if (!positive(GetPipeFluid(pipeId).centipoise))
+            throw ENetworkClass(named + "carries a fluid whose viscosity is not above zero.");
+        if (const std::string fault = pipeItemDataFault(pipeId); !fault.empty())
+            throw ENetworkClass(fault.substr(0, fault.find('\r')));
+    }
 }
 
 void TNetwork::logMethodException(TResultsLog &Log, const std::exception &e)

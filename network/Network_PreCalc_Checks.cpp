@@ -8,7 +8,9 @@
 
 #include "units/Unit_Format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -85,9 +87,116 @@ double FlowControlSetFlow(const TFlowControl &control)
     }
 }
 
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (const double value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+// The values the solver reads for the pump's type (a file may hold anything).
+bool PumpValuesFinite(const TPump &pump)
+{
+    switch (pump.PumpType) {
+    case PumpFixedFlow:
+        return AllFinite({pump.SetFlowRate_m3s, pump.SetFlowRate_kgs});
+    case PumpFixedHead:
+        return AllFinite({pump.SetFixedHead_FluidHead_m});
+    case PumpFixedSpeed:
+    default:
+        for (int k = 1; k <= std::min<int>(pump.PumpPoints.PointsCount, MaxPumpPoints); ++k) {
+            const TPumpPoint &point = pump.PumpPoints.Points[k];
+            if (!AllFinite({point.Flow_m3s, point.Flow_kgs, point.Head_mHd}))
+                return false;
+        }
+        return true;
+    }
+}
+
+bool FlowControlValuesFinite(const TFlowControl &control)
+{
+    return AllFinite({control.FlowControl_m3s, control.FlowControl_kgs, control.FlowControl_SCMH,
+                      control.RegulatedPressure_Bar_g}) &&
+           (!control.UseAllowedDpRange || AllFinite({control.MinAllowedDp_Bar_g, control.MaxAllowedDp_Bar_g}));
+}
+
+enum class ComponentLossFault { None, NotFinite, Negative };
+
+// The loss data of the component's own kind.
+ComponentLossFault ComponentLossFaultOf(const TComponentPressure &component)
+{
+    auto judge = [](double value) {
+        return !std::isfinite(value) ? ComponentLossFault::NotFinite
+               : value < 0           ? ComponentLossFault::Negative
+                                     : ComponentLossFault::None;
+    };
+    switch (component.PressureType) {
+    case ComponentPressureFixed:
+        return judge(component.FixedPressureLoss_mHd);
+    case ComponentPressureCv:
+        return judge(component.Cv);
+    case ComponentPressureKv:
+        return judge(component.Kv);
+    case ComponentPressureSprinklerKimperial:
+        return judge(component.SprinklerKimperial);
+    case ComponentPressureSprinklerKmetric:
+        return judge(component.SprinklerKmetric);
+    case ComponentPressureCurve: {
+        ComponentLossFault worst = ComponentLossFault::None;
+        const int count = std::min(component.CurvePoints.PointsCount, TComponentPressureCurvePoints::MaxPoints);
+        for (int k = 1; k <= count; ++k) {
+            const auto &point = component.CurvePoints.Point(k);
+            for (const double value : {point.Flow_m3s, point.Flow_kgs, point.Loss_mHd}) {
+                const ComponentLossFault fault = judge(value);
+                if (fault == ComponentLossFault::NotFinite)
+                    return fault;
+                if (fault == ComponentLossFault::Negative)
+                    worst = fault;
+            }
+        }
+        return worst;
+    }
+    }
+    return ComponentLossFault::None;
+}
+
 } // namespace
 
 // --- Validity ------------------------------------------------------------------------------
+
+std::string TNetwork::pipeItemDataFault(int pipeId) const
+{
+    const TPipe &pipe = GetPipe(pipeId);
+    const std::string pipeText = PipeText(pipeId, pipe);
+    if (PumpInUse(pipe) && !PumpValuesFinite(pipe.Pump))
+        return pipeText + "has a pump whose flow or head is not a number, which is not allowed." + CR2 +
+               "Please enter the pump's data again.";
+    if (pipe.FlowControlInUse() && !FlowControlValuesFinite(pipe.FlowControl))
+        return pipeText + "has a control valve whose set flow or pressure is not a number, which is not allowed." +
+               CR2 + "Please enter the control valve's settings again.";
+    // A negative loss would add pressure from nowhere and still balance.
+    if (ComponentInUse(pipe)) {
+        const ComponentLossFault fault = ComponentLossFaultOf(pipe.ComponentPressure);
+        if (fault == ComponentLossFault::NotFinite)
+            return pipeText + "has a component whose pressure loss data is not a number, which is not allowed." +
+                   CR2 + "Please enter the component's data again.";
+        if (fault == ComponentLossFault::Negative)
+            return pipeText + "has a component with a negative pressure loss or coefficient, which is not allowed." +
+                   CR2 + "Please amend the component's data to zero or positive values.";
+    }
+    if (pipe.FittingsInUse())
+        for (int f = 1; f <= pipe.FittingSet.FittingCount; ++f) {
+            const double k = pipe.FittingSet.GetFitting(f).KValue;
+            if (!(k >= 0) || !std::isfinite(k))
+                return pipeText + "has a fitting with a loss coefficient (K) of " + formatFixed(2, k) +
+                       ", which is not allowed." + CR2 + "Please amend the fitting's K value to zero or a positive value.";
+            if (pipe.FittingSet.GetQuantity(f) < 0)
+                return pipeText + "has a fitting with a negative quantity, which is not allowed." + CR2 +
+                       "Please amend the fitting's quantity to zero or a positive number.";
+        }
+    return {};
+}
 
 void TNetwork::IsNetworkOkToCalculate(bool &NetworkOk, std::string &MessageString, int &ZoomToPipeId,
                                       int &ZoomToNodeId) const
@@ -220,6 +329,8 @@ void TNetwork::IsNetworkOkToCalculate(bool &NetworkOk, std::string &MessageStrin
                      "psi." +
                      CR,
                  link.PipeId, 0);
+        if (const std::string fault = pipeItemDataFault(link.PipeId); !fault.empty())
+            fail(fault, link.PipeId, 0);
     }
 
     const auto flowPipes = CountOutAndInFlowPipesByNode();

@@ -94,6 +94,19 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 HighestPressureBalancingToleranceFinal_bar = error;
                 HighestPressureBalancingTolerancePipeId = link.PipeId;
             }
+            // A flow or pressure that is not a number, or a loss the pipe law
+            // had to cap, balances on both sides without being a solution.
+            if (!std::isfinite(pipe.FlowUncompressed_m3s) || !std::isfinite(Ps) || !std::isfinite(Pe) ||
+                !std::isfinite(L) || pipe.PipeFrictionLoss_mHd_Fluid >= TPipe::CappedFrictionLoss_mHd) {
+                SolutionOk = false;
+                balanceFailed = true;
+                Log.Add("*** PROBLEM WITH SOLUTION: ");
+                Log.Add("Pipe " + idText(link.PipeId) +
+                        ": the calculated flow, pressures or pressure loss are not numbers, or the flow is beyond "
+                        "any physical flow.");
+                Log.Add(" ");
+                continue;
+            }
             const bool usePercent = compressible && options.GasSystemCheckFinalNodeBalanceUsePercent;
             const double percent = method == CompressibleNodeAdjust
                                        ? parameters[CompressibleNodeAdjustPressureTolerancePercent]

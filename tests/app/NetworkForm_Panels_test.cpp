@@ -7,6 +7,7 @@
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Stored_Text_Check.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +20,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <cstdlib>
 
 namespace tessaran::test {
 namespace {
+
+// A hidden tip lingers a moment; wait until it is gone.
+void HideTip()
+{
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+}
 
 class Panels : public DrawingTest {
 protected:
@@ -72,7 +83,11 @@ TEST_F(Panels, TypedPipeValuesFollowTheirZeroRulesAndUnits)
     EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, 0.0002);
     Type(form->RightEditPipeDiameter, "0");
     EXPECT_DOUBLE_EQ(pipe.InnerDiameter_m, 0.1) << "a diameter of 0 is not written";
+    // ... and leaving the box says so and shows the diameter kept.
+    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
     Type(form->RightEditPipeLength, "0");
+    EXPECT_EQ(form->RightEditPipeDiameter->text(),
+              QString::fromStdString(convertAndFormat(unt_m, Options().UnitOfDiameter, 0.1)));
     EXPECT_DOUBLE_EQ(pipe.Length_m, 0.0) << "a length of 0 is written";
 
     // Every change of the text converts from the display unit.
@@ -84,6 +99,109 @@ TEST_F(Panels, TypedPipeValuesFollowTheirZeroRulesAndUnits)
     EXPECT_NEAR(pipe.Length_m, 3.048, 1e-12);
     Type(form->EditPipeName, "Main line");
     EXPECT_EQ(pipe.Name, "Main line");
+}
+
+// A key the box does not take is named beside it, and the number stored is
+// the one the box shows: "1e3" typed into a length is 13 on screen and in
+// the pipe, with the "e" pointed out.
+TEST_F(Panels, RefusedKeysAreShownAndTheShownNumberIsStored)
+{
+    const int p = Pipe(JointAt(ox, oy), JointAt(ox + 400, oy));
+    SelectPipe(p);
+    for (TRightEdit *box : {form->RightEditPipeLength, form->RightEditPipeDiameter}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        HideTip();
+        Type(box, "1e3");
+        EXPECT_EQ(box->text(), "13");
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), RefusedKeyText(u'e'));
+    }
+    const TPipe &pipe = Net().GetPipe(p);
+    EXPECT_DOUBLE_EQ(convertUnit(unt_m, Options().UnitOfLength, pipe.Length_m), 13.0);
+    EXPECT_DOUBLE_EQ(convertUnit(unt_m, Options().UnitOfDiameter, pipe.InnerDiameter_m), 13.0);
+    HideTip();
+}
+
+// What a panel shows is what the network holds: a value a box refuses (a
+// diameter or roughness of 0, a box left empty or holding only a point) is
+// not stored, so leaving the box warns and shows the stored value again.
+TEST_F(Panels, LeavingABoxWithARefusedValueWarnsAndShowsTheStoredValue)
+{
+    const int p = Pipe(JointAt(ox, oy), JointAt(ox + 400, oy));
+    const int t = AddNodeAt(Net(), ox, oy + 200, Tank);
+    struct Case {
+        TRightEdit *box;
+        const char *typed;
+        bool pipeBox;
+    };
+    const Case cases[] = {
+        {form->RightEditPipeDiameter, "0", true},   {form->RightEditPipeRoughness, "0", true},
+        {form->RightEditPipeLength, "", true},      {form->RightEditPipeDiameter, ".", true},
+        {form->RightEditLiquidLevel, "", false},    {form->RightEditTankElevation, "-", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " \"" + c.typed + "\"");
+        SelectPipe(p);
+        SelectNode(t);
+        const QString shown = c.box->text();
+        const std::vector<std::uint8_t> before = Saved();
+        const auto values = [&] {
+            const TPipe &pipe = Net().GetPipe(p);
+            const TNode &tank = Net().GetNode(t);
+            return std::vector<double>{pipe.Length_m, pipe.InnerDiameter_m, pipe.InnerRoughness_m, tank.LiquidLevel_m,
+                                       tank.Elevation_m};
+        };
+        const std::vector<double> valuesBefore = values();
+        Type(c.box, c.typed);
+        EXPECT_EQ(Saved(), before) << "nothing refused is stored";
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        (c.pipeBox ? static_cast<QWidget *>(form->EditPipeName) : form->EditNodeName)->setFocus();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(c.box->text(), shown);
+        EXPECT_EQ(values(), valuesBefore);
+    }
+    // A sound value leaves quietly.
+    const int shownBefore = BoxesShown();
+    Type(form->RightEditPipeDiameter, "50");
+    form->EditPipeName->setFocus();
+    EXPECT_EQ(BoxesShown(), shownBefore);
+    EXPECT_EQ(form->RightEditPipeDiameter->text(), "50");
+}
+
+// Names and notes are stored in code page 1252: a character outside it
+// comes back as "?" after saving, so the first one typed is named at once.
+TEST_F(Panels, NamesAndNotesNameACharacterTheFileCannotHold)
+{
+    const int j = JointAt(ox, oy);
+    const int p = Pipe(j, JointAt(ox + 400, oy));
+    SelectPipe(p);
+    SelectNode(j);
+    const auto typeText = [](QWidget *box, const QString &text) {
+        box->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+    };
+    struct Case {
+        QWidget *box;
+        QString typed, refused;
+    };
+    const Case cases[] = {
+        {form->EditNodeName, QStringLiteral("\u03a3\u03c4\u03ac\u03b8\u03bc\u03b7"), QStringLiteral("\u03a3")},
+        {form->EditPipeName, QStringLiteral("Main \u914d\u7ba1"), QStringLiteral("\u914d")},
+        {form->MemoPipeNotes, QStringLiteral("\u0391 valve"), QStringLiteral("\u0391")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        HideTip();
+        typeText(c.box, "Caf\u00e9 ");
+        EXPECT_FALSE(QToolTip::isVisible()) << "code page 1252 holds an e acute";
+        typeText(c.box, c.typed);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), CharacterNotStoredText(c.refused));
+    }
+    HideTip();
 }
 
 TEST_F(Panels, ASurfacePressureBelowVacuumStoresTheVacuumLimit)

@@ -509,6 +509,42 @@ TEST_F(ComponentPressureForm, CalculatorResetsWhatDoesNotReadAndConvertsOnUnitCh
     EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.PressureType, ComponentPressureKv);
 }
 
+// A negative loss or coefficient would add pressure from nowhere: the boxes
+// take no minus key, and one pasted in is refused at OK.
+TEST_F(ComponentPressureForm, NegativeLossesAndCoefficientsAreRefused)
+{
+    struct Case {
+        const char *name;
+        QRadioButton *TComponentPressureForm::*kind;
+        TRightEdit *TComponentPressureForm::*box;
+    };
+    const Case cases[] = {
+        {"fixed loss", &TComponentPressureForm::RadioButtonComponentFixedLoss,
+         &TComponentPressureForm::RightEditComponentPressure},
+        {"Kv", &TComponentPressureForm::RadioButtonComponentKv, &TComponentPressureForm::RightEditKv},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        const double fixedBefore = Pipe(liquidPipe).ComponentPressure.FixedPressureLoss_mHd;
+        const double kvBefore = Pipe(liquidPipe).ComponentPressure.Kv;
+        Open(liquidPipe, [&](TComponentPressureForm &f) {
+            Click(f.*c.kind);
+            TRightEdit *box = f.*c.box;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, "-30");
+            EXPECT_EQ(box->text(), "30");
+            box->setText("-30");
+            Click(f.ButtonOK);
+            EXPECT_TRUE(f.isVisible()) << "refused, the dialog stays open";
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.FixedPressureLoss_mHd, fixedBefore);
+        EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.Kv, kvBefore);
+    }
+}
+
 TEST_F(ComponentPressureForm, SymbolImagesAndTheirWrappingStyles)
 {
     const QString referenceDir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/dialogs/");

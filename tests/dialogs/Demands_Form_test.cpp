@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,13 @@
 
 namespace tessaran {
 namespace {
+
+// A hidden tip lingers a moment; wait until it is gone.
+void HideTip()
+{
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+}
 
 const QString OutFlowInvalid = "Joint Out Flow value entered was not valid (may have been empty). \r\rThe value will "
                                "be set to zero. \r\rPlease reset the Out Flow to a valid value.";
@@ -196,6 +204,25 @@ TEST_F(DemandsForm, AVolumeUnitForAGasAlwaysGivesTheLongNotice)
     });
     EXPECT_EQ(node.JointDemandUseFlowType, VolumeFlow);
     EXPECT_NEAR(node.JointSupply_SCMH, 100, 1e-9);
+}
+
+// Exponent notation is not taken: the "e" is refused where the user sees
+// it, and the demand stored is the number the box shows.
+TEST_F(DemandsForm, AnExponentKeyIsRefusedVisiblyAndTheShownNumberStored)
+{
+    node.JointDemandUseFlowType = VolumeFlow;
+    Open(water, [](TDemandsForm &f) {
+        HideTip();
+        f.RightEditDemandOutFlow->setFocus();
+        f.RightEditDemandOutFlow->selectAll();
+        QTest::keyClicks(f.RightEditDemandOutFlow, "1e3");
+        EXPECT_EQ(f.RightEditDemandOutFlow->text(), "13");
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), RefusedKeyText(u'e'));
+        Click(f.ButtonOK);
+    });
+    HideTip();
+    EXPECT_DOUBLE_EQ(node.JointDischarge_m3s, Convert(settings.UnitOfFlow, unt_m3_sec, 13, water));
 }
 
 TEST_F(DemandsForm, ResultsModeTakesNoKeysAndWritesNothing)

@@ -334,13 +334,25 @@ TEST_F(FittingManagerForm, NewFittingsThatWouldBreakTheDatabaseAreRefused)
 {
     const std::string user = Read("Trn_Fittings.trfiu");
     dialogs.Expect(TDialogKind::Information, "The 'K' value is not valid");
+    // A negative K (pasted: the box takes no minus key) would add pressure.
+    dialogs.Expect(TDialogKind::Information, "The 'K' value is not valid");
+    dialogs.Expect(TDialogKind::Information, "The 'K' value is not valid");
     dialogs.Expect(TDialogKind::Information,
                    "Choose a symbol for the new fitting: symbol 0 is kept for the plain pipe size entries.");
     dialogs.Expect(TDialogKind::Information, "The fitting type and description cannot hold \"~|~\".");
+    const int fittingsBefore = pipe.FittingCount;
     Open(6, [&](TFittingManagerForm &f) {
         Click(f.CreateNewFittingBitBtn);
         f.KValueEdit->setText("x");
         Click(f.SaveNewEntryBitBtn);
+        f.KValueEdit->setText("-50");
+        Click(f.SaveNewEntryBitBtn);
+        Click(f.AddToPipeBitBtn);
+        Click(f.SaveBitBtn);
+    });
+    EXPECT_EQ(pipe.FittingCount, fittingsBefore) << "no fitting with a negative K reaches the pipe";
+    Open(6, [&](TFittingManagerForm &f) {
+        Click(f.CreateNewFittingBitBtn);
         f.KValueEdit->setText("1.5");
         f.ImageIndexEdit->setText("0");
         Click(f.SaveNewEntryBitBtn);

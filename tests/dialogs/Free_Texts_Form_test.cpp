@@ -10,16 +10,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
 namespace {
+
+// A hidden tip lingers a moment; wait until it is gone.
+void HideTip()
+{
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+}
 
 // Opens the dialog on free text id and lets user act on it while it is up.
 void Open(TFreeTextsForm &form, TNetwork &network, int id, const std::function<void(TFreeTextsForm &)> &user)
@@ -51,6 +62,31 @@ protected:
     TNetwork network;
     TFreeTextsForm form;
 };
+
+// Network files hold texts in code page 1252: a Greek or Japanese letter
+// would come back as "?", so the first one typed is named at once.
+TEST_F(FreeTextsForm, CharactersTheFileCannotHoldAreNamedWhenTyped)
+{
+    const int id = Place("Pump house");
+    Open(form, network, id, [&](TFreeTextsForm &f) {
+        HideTip();
+        f.MemoFreeText->setFocus();
+        for (const QChar c : QStringLiteral(" caf\u00e9")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f.MemoFreeText, &press);
+        }
+        EXPECT_FALSE(QToolTip::isVisible()) << "code page 1252 holds an e acute";
+        for (const QChar c : QStringLiteral(" \u0391\u03bd\u03c4\u03bb\u03af\u03b1")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f.MemoFreeText, &press);
+        }
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), CharacterNotStoredText(QStringLiteral("\u0391")));
+        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("\u0391"))) << QToolTip::text().toStdString();
+        HideTip();
+        Click(f.BitBtnOK);
+    });
+}
 
 TEST_F(FreeTextsForm, AnglesFoldBelowOneTurnWithTheirSign)
 {

@@ -64,6 +64,11 @@ TEST(Fitting, TextLineKeepsEnoughDigitsToReadBack)
         std::string line = f.GetTextLine();
         EXPECT_EQ(line, "25~|~9~|~GateV~|~25 mm~|~~|~Gate valve~|~" + std::string(c.text));
         TFitting read;
+        if (c.k < 0) {
+            // Written as it is, but a table never gives a negative K back.
+            EXPECT_THROW(read.SetFromTextLine(line), EFittingClass);
+            continue;
+        }
         read.SetFromTextLine(line);
         EXPECT_EQ(read.KValue, c.k);
         EXPECT_EQ(read.GetTextLine(), line);
@@ -97,6 +102,7 @@ TEST(Fitting, MalformedLinesAreRefusedAndLeaveTheFittingCleared)
              "50~|~7~|~Ball~|~50 mm~|~2 in~|~Ball~|~0,0,5", // two separators
              "50~|~7~|~Ball~|~50 mm~|~2 in~|~Ball~|~0.05~|~x",
              "50~|~7~|~Ball~|~50 mm~|~2 in~|~Ball~|~nan",
+             "50~|~7~|~Ball~|~50 mm~|~2 in~|~Ball~|~-50",   // a loss coefficient never adds pressure
              "",
          }) {
         TFitting f = MakeFitting(80, 2, "LR90", 0.3);

@@ -3,11 +3,13 @@
 #include "Network_Fixture.h"
 #include "Liquid_Network_Fixture.h"
 #include "support/Scripted_User_Interface.h"
+#include "units/Units.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace tessaran {
@@ -86,6 +88,32 @@ TEST(SolutionChecks, BalanceErrorUpToTheToleranceIsVerified)
         ASSERT_EQ(n.Ui.Messages.size(), 1u);
         EXPECT_EQ(n.Ui.Messages[0].Text, "SOLUTION IS NOT VALID: Failed solution verification\r\rMore information is "
                                          "provided at the end of the log file.\r");
+    }
+}
+
+// A flow beyond any physical one gets the capped friction loss; with end
+// pressures that match it both sides of the balance agree, and yet nothing
+// was solved.
+TEST(SolutionChecks, FlowsThatAreNotNumbersOrLossesThatWereCappedNeverVerify)
+{
+    for (const double flow : {std::nan(""), std::numeric_limits<double>::infinity(), 1e30}) {
+        SCOPED_TRACE(flow);
+        OnePipe n(0.0, 0.0);
+        TPipe &pipe = n.Network->GetPipe(n.Pipe);
+        pipe.FlowUncompressed_m3s = flow;
+        pipe.PipeFrictionLoss_mHd_Fluid = TPipe::CappedFrictionLoss_mHd;
+        n.Network->GetNode(n.Start).Pressure_Bar_g =
+            convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, TPipe::CappedFrictionLoss_mHd,
+                                    n.Network->GetPipeFluid(n.Pipe).density_kgs_m3);
+        TResultsLog log;
+        bool ok = true;
+        n.Network->CheckNetworkSolutionOk(log, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(Contains(log, ">>> Solution Verified.")) << ::testing::PrintToString(log.Lines);
+        EXPECT_TRUE(Contains(log, ">>> FAILED: Solution Invalid."));
+        EXPECT_TRUE(Contains(log, "Pipe 1: the calculated flow, pressures or pressure loss are not numbers, or the flow is beyond any physical "
+                                   "flow."));
+        ASSERT_EQ(n.Ui.Messages.size(), 1u);
     }
 }
 

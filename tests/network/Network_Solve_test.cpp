@@ -184,6 +184,49 @@ TEST(ImpossibleNetworks, AreRefusedAndNeverVerified)
          [](const RingWithTanks &r) { return "Node " + std::to_string(r.Loose) + ", Loose, has a demand flow but no pipe connects to it."; }},
         {"density zero", [](RingWithTanks &r) { r.Network->FluidZones[1].Fluid.density_kgs_m3 = 0; },
          [](const RingWithTanks &r) { return "Fluid Zone 1, " + r.Network->FluidZones[1].Fluid.name + ", has a density of 0.000000 kg/m\u00B3, which is not allowed."; }},
+        // Data no pipe law can take, which the solver's own preparation
+        // refuses as well.
+        {"zero length", [](RingWithTanks &r) { r.Network->GetPipe(r.AC).Length_m = 0; },
+         [&](const RingWithTanks &r) { return pipeText(r, r.AC, "has zero length, which is not allowed."); }},
+        {"infinite diameter",
+         [](RingWithTanks &r) { r.Network->GetPipe(r.BC).InnerDiameter_m = std::numeric_limits<double>::infinity(); },
+         [&](const RingWithTanks &r) { return pipeText(r, r.BC, "has an inner diameter of INF mm, which is not allowed."); }},
+        {"viscosity zero", [](RingWithTanks &r) { r.Network->FluidZones[1].Fluid.centipoise = 0; },
+         [](const RingWithTanks &r) { return "Fluid Zone 1, " + r.Network->FluidZones[1].Fluid.name + ", has a viscosity of 0.0000 cP, which is not allowed."; }},
+        {"negative viscosity", [](RingWithTanks &r) { r.Network->FluidZones[1].Fluid.centipoise = -1; },
+         [](const RingWithTanks &r) { return "Fluid Zone 1, " + r.Network->FluidZones[1].Fluid.name + ", has a viscosity of -1.0000 cP, which is not allowed."; }},
+        // Items read from a file: values that are not numbers, and losses
+        // that would add pressure.
+        {"NaN fixed-flow pump", [&](RingWithTanks &r) { test::AddFixedFlowPump(*r.Network, r.Feed, nan); },
+         [&](const RingWithTanks &r) { return pipeText(r, r.Feed, "has a pump whose flow or head is not a number, which is not allowed."); }},
+        {"infinite fixed-flow pump",
+         [](RingWithTanks &r) { test::AddFixedFlowPump(*r.Network, r.Feed, std::numeric_limits<double>::infinity()); },
+         [&](const RingWithTanks &r) { return pipeText(r, r.Feed, "has a pump whose flow or head is not a number, which is not allowed."); }},
+        {"NaN valve setting", [&](RingWithTanks &r) { test::AddValve(*r.Network, r.AB, PRV, 0, nan); },
+         [&](const RingWithTanks &r) { return pipeText(r, r.AB, "has a control valve whose set flow or pressure is not a number, which is not allowed."); }},
+        {"negative fitting K",
+         [](RingWithTanks &r) {
+             TFitting fitting;
+             fitting.SetFittingData(0, 0, "Bend", "", "", "Bend", -50);
+             r.Network->GetPipe(r.Feed).FittingSet.AddFitting(fitting, 1, EntryFitting);
+         },
+         [&](const RingWithTanks &r) { return pipeText(r, r.Feed, "has a fitting with a loss coefficient (K) of -50.00, which is not allowed."); }},
+        {"negative component loss",
+         [](RingWithTanks &r) {
+             TPipe &pipe = r.Network->GetPipe(r.Out);
+             pipe.ComponentPressureCount = 1;
+             pipe.ComponentPressure.PressureType = ComponentPressureFixed;
+             pipe.ComponentPressure.FixedPressureLoss_mHd = -30;
+         },
+         [&](const RingWithTanks &r) { return pipeText(r, r.Out, "has a component with a negative pressure loss or coefficient, which is not allowed."); }},
+        {"NaN component loss",
+         [&](RingWithTanks &r) {
+             TPipe &pipe = r.Network->GetPipe(r.Out);
+             pipe.ComponentPressureCount = 1;
+             pipe.ComponentPressure.PressureType = ComponentPressureKv;
+             pipe.ComponentPressure.Kv = nan;
+         },
+         [&](const RingWithTanks &r) { return pipeText(r, r.Out, "has a component whose pressure loss data is not a number, which is not allowed."); }},
         {"no tank", [](RingWithTanks &r) {
              r.Network->GetNode(r.High).NodeType = Joint;
              r.Network->GetNode(r.Low).NodeType = Joint;

@@ -4,16 +4,27 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/Numeric_Entry.h"
 
 namespace tessaran {
 namespace {
+
+// A hidden tip lingers a moment; wait until it is gone.
+void HideTip()
+{
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+}
 
 // What the next modal box showed; the box is closed as soon as it is up.
 struct SeenBox {
@@ -74,6 +85,48 @@ TEST(RightEdit, KeyPressHandlerFiltersTypedKeys)
     edit.selectAll();
     Type(&edit, "9");  // typing replaces the selection
     EXPECT_EQ(edit.text(), "9");
+}
+
+// "1e3" must not quietly become 13: every refused key that is not a digit
+// is named beside the box, by each filter; kept keys and digit limits say
+// nothing there.
+TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TRightEdit *, char16_t &)> filter;
+        QString typed, kept;
+        QChar refused;
+    };
+    const Case cases[] = {
+        {"real", [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); }, "1e3", "13", 'e'},
+        {"real, no minus", [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); }, "-5", "5", '-'},
+        {"real, second point", [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, true, 6, 3); }, "1.2.", "1.2", '.'},
+        {"integer", [](TRightEdit *s, char16_t &k) { FilterIntegerKey(s, k, false, 5); }, "1E3", "13", 'E'},
+        {"numeric", [](TRightEdit *s, char16_t &k) { FilterNumericKey(s, k, false); }, "2+2", "22", '+'},
+    };
+    QWidget window;
+    window.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HideTip();
+        auto *edit = new TRightEdit(&window);
+        edit->OnKeyPress = c.filter;
+        edit->show();
+        Type(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.kept);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), RefusedKeyText(c.refused.unicode()));
+        EXPECT_TRUE(QToolTip::text().contains(QString(u'"') + c.refused + u'"')) << QToolTip::text().toStdString();
+    }
+
+    HideTip();
+    TRightEdit plain(&window);
+    plain.OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); };
+    plain.show();
+    Type(&plain, "12.5");
+    EXPECT_EQ(plain.text(), "12.5");
+    EXPECT_FALSE(QToolTip::isVisible()) << "accepted keys leave no tip";
 }
 
 TEST(RightEdit, IntegerKeysRespectTheSelection)

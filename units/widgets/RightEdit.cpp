@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
+#include <QToolTip>
 
 #include "platform/qt/Dialog_Service.h"
 #include "units/Numeric_Entry.h"
@@ -51,14 +52,27 @@ void showFilterMessage(QWidget *owner, const std::string &message)
     QMessageBox::information(owner, QStringLiteral("Information"), messageText(message), QMessageBox::Ok);
 }
 
-bool filterRealKey(const TEntryText &entry, QWidget *owner, char16_t &key, bool allowNegative,
+// A dropped key must not vanish without a sign: "1e3" would otherwise
+// stand as 13 with nothing to tell that the "e" was never taken. Digits
+// refused at a length limit have their own message or are plainly full.
+void showRefusedKey(const QWidget *box, char16_t key)
+{
+    if (key < 0x20 || (key >= u'0' && key <= u'9'))
+        return;
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), RefusedKeyText(key), const_cast<QWidget *>(box));
+}
+
+bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, char16_t &key, bool allowNegative,
                    int maximumPreDecimalDigits, int maximumPostDecimalDigits)
 {
     std::string message;
+    const char16_t typed = key;
     const bool survives = tessaran::FilterRealKey(entry, key, allowNegative, maximumPreDecimalDigits,
                                                   maximumPostDecimalDigits, LocaleDecimalSeparator(), &message);
     if (!message.empty())
         showFilterMessage(owner, message);
+    else if (!survives)
+        showRefusedKey(box, typed);
     return survives;
 }
 
@@ -98,20 +112,34 @@ char16_t LocaleDecimalSeparator()
     return point.isEmpty() ? u'.' : point[0].unicode();
 }
 
+QString RefusedKeyText(char16_t key)
+{
+    return QStringLiteral("\"%1\" is not accepted here: type the number in plain digits.").arg(QChar(key));
+}
+
 bool FilterNumericKey(const QLineEdit *control, char16_t &key, bool allowNegative)
 {
-    return tessaran::FilterNumericKey(control->text().toStdU16String(), key, allowNegative, LocaleDecimalSeparator());
+    const char16_t typed = key;
+    const bool survives =
+        tessaran::FilterNumericKey(control->text().toStdU16String(), key, allowNegative, LocaleDecimalSeparator());
+    if (!survives)
+        showRefusedKey(control, typed);
+    return survives;
 }
 
 bool FilterIntegerKey(const QLineEdit *control, char16_t &key, bool allowNegative, int maximumLength)
 {
-    return tessaran::FilterIntegerKey(entryOf(control), key, allowNegative, maximumLength);
+    const char16_t typed = key;
+    const bool survives = tessaran::FilterIntegerKey(entryOf(control), key, allowNegative, maximumLength);
+    if (!survives)
+        showRefusedKey(control, typed);
+    return survives;
 }
 
 bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
                    int maximumPostDecimalDigits)
 {
-    return filterRealKey(entryOf(control), control->window(), key, allowNegative, maximumPreDecimalDigits,
+    return filterRealKey(entryOf(control), control->window(), control, key, allowNegative, maximumPreDecimalDigits,
                          maximumPostDecimalDigits);
 }
 
@@ -130,8 +158,8 @@ bool FilterRealKey(QAbstractItemView *grid, char16_t &key, bool allowNegative, i
         entry.text = grid->currentIndex().data(Qt::EditRole).toString().toStdU16String();
         entry.selLength = static_cast<int>(entry.text.size());
     }
-    return filterRealKey(entry, grid->window(), key, allowNegative, maximumPreDecimalDigits,
-                         maximumPostDecimalDigits);
+    return filterRealKey(entry, grid->window(), editor ? static_cast<QWidget *>(editor) : grid->viewport(), key,
+                         allowNegative, maximumPreDecimalDigits, maximumPostDecimalDigits);
 }
 
 bool FilterFileNameKey(const QLineEdit *, char16_t &key, bool allowPoint)

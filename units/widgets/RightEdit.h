@@ -33,7 +33,10 @@ protected:
 char16_t LocaleDecimalSeparator();
 
 // Key filters on an edit box's text and selection. FilterRealKey shows the
-// digit-limit information messages.
+// digit-limit information messages; any other refused key that is not a
+// digit is named in a tip beside the box (RefusedKeyText), so that what the
+// box shows is never mistaken for what was typed.
+QString RefusedKeyText(char16_t key);
 bool FilterNumericKey(const QLineEdit *control, char16_t &key, bool allowNegative);
 bool FilterIntegerKey(const QLineEdit *control, char16_t &key, bool allowNegative, int maximumLength);
 bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
