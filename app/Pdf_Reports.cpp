@@ -319,7 +319,7 @@ void TPdfReports::PDFSetUpPDFEngineAndVariables(const TReportOptions &TheReportO
         e.SetFileName(PDFfilename);
         e.Preferences().SetShowSetupDialog(false);
         e.Preferences().ActiveHyperLinks = true;
-        e.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfFull;
+        e.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
         e.Preferences().SetOpenAfterCreate(false);
         e.ViewerPreferences().CenterWindow = true;
         e.ViewerPreferences().FitWindow = false;

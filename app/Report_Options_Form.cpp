@@ -558,22 +558,9 @@ void TFormPDFConfig::SaveReportOptionsFile(const std::string &path)
     network_->SaveReportOptions(stream);
     const auto &logo = Logo.SaveToBytes();
     stream.WriteBuffer(logo.data(), logo.size());
-    // A new file replaces the old one only once it is whole.
-    const std::string temporary = path + ".saving";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(stream.Bytes().data()),
-                  static_cast<std::streamsize>(stream.Bytes().size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw std::runtime_error("Cannot write " + temporary);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("Cannot replace " + path);
-    }
+    // Saved as the network file is: whole or not at all, synced, keeping its
+    // permissions, through an exclusive temporary.
+    SaveFileAtomically(path, stream.Bytes());
 }
 
 void TFormPDFConfig::LoadReportOptionsFile(const std::string &path)

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -29,6 +28,7 @@
 #include "dialogs/Fitting_LongBendCalculation_Form.h"
 #include "dialogs/Fitting_PipeEntranceCalculation_Form.h"
 #include "dialogs/Fitting_Sudden_Forms.h"
+#include "platform/Stream.h"
 #include "dialogs/Fitting_Symbols.h"
 #include "dialogs/String_Grid_Procedures.h"
 #include "platform/qt/Dialog_Service.h"
@@ -111,11 +111,11 @@ QStringList PipeTitles()
 
 void WriteFile(const std::string &path, const std::string &bytes)
 {
-    QSaveFile file(q(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
+    try {
+        SaveFileAtomically(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    } catch (const EStreamError &) {
         throw EFittingSetClass("Cannot write file " + path);
+    }
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -31,6 +30,7 @@
 #include "dialogs/GasDataCalc_Form.h"
 #include "dialogs/Gravity_Helper_Form.h"
 #include "dialogs/String_Grid_Procedures.h"
+#include "platform/Stream.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Dialog_Service.h"
 #include "units/Unit_Format.h"
@@ -370,11 +370,11 @@ void WriteFluidFile(const std::string &path, TFileHeader &header, const TFluidDa
     header.SaveToText(text);
     set.SaveToText(category, text);
     const std::string bytes = text.str();
-    QSaveFile file(q(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
+    try {
+        SaveFileAtomically(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    } catch (const EStreamError &) {
         throw EFluidDataSetClass("Cannot write file " + path);
+    }
 }
 
 } // namespace

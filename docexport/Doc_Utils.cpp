@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <numbers>
@@ -249,6 +250,44 @@ bool HexToByte(const std::string &text, std::uint8_t &value)
     return false;
 }
 
+std::string PdfLiteralString(const std::string &bytes)
+{
+    std::string result = "(";
+    result.reserve(bytes.size() + 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            result += '\\';
+            result += c;
+        } else if (b < 0x20 || b == 0x7F) {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", b);
+            result += octal;
+        } else {
+            result += c;
+        }
+    }
+    return result + ")";
+}
+
+std::string PdfName(const std::string &bytes)
+{
+    static const std::string delimiters = "()<>[]{}/%#";
+    std::string name;
+    name.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x21 || b > 0x7E || delimiters.find(c) != std::string::npos) {
+            char code[4];
+            std::snprintf(code, sizeof code, "#%02X", b);
+            name += code;
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
 WideString EscapePDFString(const WideString &text)
 {
     constexpr int kTabStop = 8;
@@ -268,7 +307,17 @@ WideString EscapePDFString(const WideString &text)
             result.append(static_cast<std::size_t>(column), u' ');
             column = 0;
             break;
-        default: result += c; --column; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                const char16_t octal[] = {u'\\', static_cast<char16_t>(u'0' + (c >> 6)),
+                                          static_cast<char16_t>(u'0' + ((c >> 3) & 7)),
+                                          static_cast<char16_t>(u'0' + (c & 7)), 0};
+                result += octal;
+            } else {
+                result += c;
+            }
+            --column;
+            break;
         }
         if (column == 0)
             column = kTabStop;

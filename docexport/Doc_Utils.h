@@ -46,9 +46,19 @@ bool IsHexString(const std::string &text);
 // with value 0 when any character is not a hexadecimal digit.
 bool HexToByte(const std::string &text, std::uint8_t &value);
 
-// The body of a PDF literal string: ( ) \ CR LF BS FF escaped, tabs expanded
-// to blanks up to the next stop of every 8 columns.
+// The body of a PDF literal string: ( ) \ CR LF BS FF escaped, other control
+// characters as octal escapes, tabs expanded to blanks up to the next stop of
+// every 8 columns.
 WideString EscapePDFString(const WideString &text);
+
+// Every byte string that goes into the file's syntax goes through these two,
+// so that no text can end a string or a name and add syntax of its own.
+// A complete literal string "(...)" of 8-bit bytes, escaped as above but
+// without touching tabs.
+std::string PdfLiteralString(const std::string &bytes);
+// A name's characters after the "/": bytes outside "!".."~", "#" and the
+// delimiters written as #xx.
+std::string PdfName(const std::string &bytes);
 
 // The extent of a text in a font, in pixels at the font's resolution (the
 // screen's unless the font says otherwise), measured as every canvas measures.

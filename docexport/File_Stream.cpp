@@ -1,29 +1,49 @@
 #include "docexport/File_Stream.h"
 
+#include <filesystem>
+
+#include <unistd.h>
+
 namespace tessaran {
 
 TdeFileStream::TdeFileStream(const std::string &fileName) : FFileName(fileName)
 {
-    FFile = std::fopen(fileName.c_str(), "w+b");
-    if (!FFile)
+    namespace fs = std::filesystem;
+    const fs::path target(fileName);
+    RemoveStaleTemporaries(target.parent_path().string(), target.filename().string());
+    const int fd = CreateExclusiveFile(
+        (target.parent_path() / TemporaryPrefix(target.filename().string())).string(), 0666, FTemporaryName);
+    FFile = ::fdopen(fd, "w+b");
+    if (!FFile) {
+        ::close(fd);
+        ::unlink(FTemporaryName.c_str());
         throw EStreamError("Cannot create file " + fileName);
+    }
 }
 
-TdeFileStream::~TdeFileStream()
+TdeFileStream::~TdeFileStream() { Abandon(); }
+
+void TdeFileStream::Abandon()
 {
-    if (FFile)
-        std::fclose(FFile);
+    if (!FFile)
+        return;
+    std::fclose(FFile);
+    FFile = nullptr;
+    ::unlink(FTemporaryName.c_str());
 }
 
 void TdeFileStream::Close()
 {
     if (!FFile)
         return;
-    const bool failed = std::fflush(FFile) != 0 || std::ferror(FFile);
+    // The data must be on disk before the name points at it.
+    const bool failed = std::fflush(FFile) != 0 || std::ferror(FFile) || ::fsync(::fileno(FFile)) != 0;
     const bool closeFailed = std::fclose(FFile) != 0;
     FFile = nullptr;
-    if (failed || closeFailed)
+    if (failed || closeFailed || std::rename(FTemporaryName.c_str(), FFileName.c_str()) != 0) {
+        ::unlink(FTemporaryName.c_str());
         throw EStreamError("Cannot write file " + FFileName);
+    }
 }
 
 void TdeFileStream::ReadBuffer(void *buffer, std::size_t count)

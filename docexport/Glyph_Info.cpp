@@ -183,54 +183,124 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                 break;
             }
         }
-        if (chosen.empty()) {
-            if (OnError)
-                OnError("No installed TrueType font can write the text \"" + Utf16ToUtf8(runText) + "\"");
-            continue;
-        }
-        mapFont.AddUsedFont(chosen);
-        info.MappedFontName = chosen;
-        info.IsFontMapped = !SameName(chosen, font.Name);
-        info.ScriptProcessingRequired = true;
-        info.Complex = complex;
-        info.Ligature = !complex && shaped.size() < runText.size();
-        info.RTL = item.RightToLeft();
-
-        TdeGlyphInfoList glyphs;
-        TdeWordArray logClust(runText.size(), 0);
-        std::vector<bool> clusterSeen(runText.size() + 1, false);
-        for (std::size_t g = 0; g < shaped.size(); ++g) {
-            const TShapedGlyph &s = shaped[g];
-            TdeGlyphInfo glyph;
-            glyph.ID = s.GlyphId;
-            // Thousandths of the em to pixels of the size-1000 font.
-            glyph.AdvWidth = static_cast<int>(Round(s.Advance * 96.0 / 72));
-            glyph.AbcB = glyph.AdvWidth;
-            glyph.Position = position++;
-            glyph.FontName = chosen;
-            glyphs.push_back(glyph);
-            const std::size_t cluster = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, s.Cluster)), runText.size());
-            std::uint8_t attributes = 0;
-            if (!clusterSeen[cluster])
-                attributes |= svClusterStart;
-            if (s.Advance == 0)
-                attributes |= svZeroWidth | (clusterSeen[cluster] ? svDiacritic : 0);
-            clusterSeen[cluster] = true;
-            info.VisAttr.push_back(attributes);
-        }
-        // Each character points at the first glyph (in glyph order) of its cluster.
-        for (std::size_t j = 0; j < runText.size(); ++j) {
-            std::size_t cluster = 0;
-            for (const TShapedGlyph &s : shaped)
-                if (static_cast<std::size_t>(s.Cluster) <= j)
-                    cluster = std::max<std::size_t>(cluster, static_cast<std::size_t>(s.Cluster));
-            for (std::size_t g = 0; g < shaped.size(); ++g)
-                if (static_cast<std::size_t>(shaped[g].Cluster) == cluster) {
-                    logClust[j] = static_cast<std::uint16_t>(g);
-                    break;
+        // No one face has every character: each character goes to the first
+        // face that has it (Latin digits from the Latin face, Han from a CJK
+        // face), and one that no face has is drawn as a visible "?".
+        struct Piece {
+            std::size_t Start = 0;
+            WideString Text;
+            std::string Face;
+            std::vector<TShapedGlyph> Shaped;
+        };
+        std::vector<Piece> pieces;
+        if (!chosen.empty()) {
+            pieces.push_back({0, runText, chosen, std::move(shaped)});
+        } else {
+            std::vector<std::pair<std::string, TFontFile>> faces;
+            for (const std::string &name : tried) {
+                if (!IsFontFamilyInstalled(name))
+                    continue;
+                try {
+                    TFontFile file = FindFontFile(name, bold, italic);
+                    if (HasTrueTypeOutlines(file))
+                        faces.emplace_back(name, std::move(file));
+                } catch (const EFontError &) {
                 }
+            }
+            auto faceOf = [&](std::u16string_view unit) {
+                for (std::size_t f = 0; f < faces.size(); ++f)
+                    if (FaceCoversText(faces[f].second, unit))
+                        return static_cast<int>(f);
+                return -1;
+            };
+            const int replacementFace = faceOf(u"?");
+            if (replacementFace < 0) {
+                if (OnError)
+                    OnError("No installed TrueType font can write the text \"" + Utf16ToUtf8(runText) + "\"");
+                continue;
+            }
+            bool replaced = false;
+            for (std::size_t i = 0; i < runText.size();) {
+                std::size_t length = 1;
+                if (runText[i] >= 0xD800 && runText[i] <= 0xDBFF && i + 1 < runText.size() &&
+                    runText[i + 1] >= 0xDC00 && runText[i + 1] <= 0xDFFF)
+                    length = 2;
+                WideString unit = runText.substr(i, length);
+                int face = faceOf(unit);
+                if (face < 0) {
+                    face = replacementFace;
+                    unit.assign(length, u'?');
+                    replaced = true;
+                }
+                const std::string &name = faces[static_cast<std::size_t>(face)].first;
+                if (pieces.empty() || pieces.back().Face != name)
+                    pieces.push_back({i, {}, name, {}});
+                pieces.back().Text += unit;
+                i += length;
+            }
+            if (replaced && OnError)
+                OnError("No installed TrueType font has every character of the text \"" + Utf16ToUtf8(runText) + "\"");
+            for (Piece &piece : pieces) {
+                const auto &file = std::find_if(faces.begin(), faces.end(),
+                                                [&](const auto &f) { return f.first == piece.Face; })->second;
+                piece.Shaped = ShapeText(file, piece.Text, item.RightToLeft());
+            }
         }
-        callback(runText, v, runCount, &glyphs, info, logClust);
+
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            const Piece &piece = pieces[p];
+            const WideString &pieceText = piece.Text;
+            const std::vector<TShapedGlyph> &pieceShaped = piece.Shaped;
+            mapFont.AddUsedFont(piece.Face);
+            TdeRunInfo pieceInfo = info;
+            pieceInfo.StartPos = item.Start + static_cast<int>(piece.Start);
+            pieceInfo.EndPos = pieceInfo.StartPos + static_cast<int>(pieceText.size());
+            pieceInfo.MappedFontName = piece.Face;
+            pieceInfo.IsFontMapped = !SameName(piece.Face, font.Name);
+            pieceInfo.ScriptProcessingRequired = true;
+            pieceInfo.Complex = complex;
+            pieceInfo.Ligature = !complex && pieceShaped.size() < pieceText.size();
+            pieceInfo.RTL = item.RightToLeft();
+
+            TdeGlyphInfoList glyphs;
+            TdeWordArray logClust(pieceText.size(), 0);
+            std::vector<bool> clusterSeen(pieceText.size() + 1, false);
+            for (std::size_t g = 0; g < pieceShaped.size(); ++g) {
+                const TShapedGlyph &s = pieceShaped[g];
+                TdeGlyphInfo glyph;
+                glyph.ID = s.GlyphId;
+                // Thousandths of the em to pixels of the size-1000 font.
+                glyph.AdvWidth = static_cast<int>(Round(s.Advance * 96.0 / 72));
+                glyph.AbcB = glyph.AdvWidth;
+                glyph.Position = position++;
+                glyph.FontName = piece.Face;
+                glyphs.push_back(glyph);
+                const std::size_t cluster =
+                    std::min<std::size_t>(static_cast<std::size_t>(std::max(0, s.Cluster)), pieceText.size());
+                std::uint8_t attributes = 0;
+                if (!clusterSeen[cluster])
+                    attributes |= svClusterStart;
+                if (s.Advance == 0)
+                    attributes |= svZeroWidth | (clusterSeen[cluster] ? svDiacritic : 0);
+                clusterSeen[cluster] = true;
+                pieceInfo.VisAttr.push_back(attributes);
+            }
+            // Each character points at the first glyph (in glyph order) of its cluster.
+            for (std::size_t j = 0; j < pieceText.size(); ++j) {
+                std::size_t cluster = 0;
+                for (const TShapedGlyph &s : pieceShaped)
+                    if (static_cast<std::size_t>(s.Cluster) <= j)
+                        cluster = std::max<std::size_t>(cluster, static_cast<std::size_t>(s.Cluster));
+                for (std::size_t g = 0; g < pieceShaped.size(); ++g)
+                    if (static_cast<std::size_t>(pieceShaped[g].Cluster) == cluster) {
+                        logClust[j] = static_cast<std::uint16_t>(g);
+                        break;
+                    }
+            }
+            // Only the last piece of the last run ends the text.
+            const bool lastPiece = p + 1 == pieces.size();
+            callback(pieceText, v, lastPiece ? runCount : runCount + 1, &glyphs, pieceInfo, logClust);
+        }
     }
 }
 

@@ -126,7 +126,6 @@ void TdeCustomPDFEngine::BeginDocOutput()
     } else {
         FOutputFileName = FileName() + "." + FileExtension();
         FOwnOutputStream = CreateOutputFile(FOutputFileName);
-        AddEngineFileName(FOutputFileName);
         output = FOwnOutputStream.get();
     }
     FWriter.Begin(*output);
@@ -310,6 +309,8 @@ void TdeCustomPDFEngine::EndDocOutput()
             throw;
         }
         FOwnOutputStream.reset();
+        // Only a completed file is the engine's to open, mail or remove.
+        AddEngineFileName(FOutputFileName);
     }
 }
 
@@ -329,10 +330,9 @@ void TdeCustomPDFEngine::EndDocumentState()
 void TdeCustomPDFEngine::DiscardOutput()
 {
     EndDocumentState();
-    if (FOwnOutputStream) {
-        FOwnOutputStream.reset();
-        std::remove(FOutputFileName.c_str());
-    }
+    // The stream removes its unfinished data; a file of that name from
+    // before stays.
+    FOwnOutputStream.reset();
 }
 
 // ---- Pages -------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "docexport/Pdf_Ex_Engine.h"
 
+#include <algorithm>
+
 #include "docexport/Doc_Utils.h"
 #include "docexport/Pdf_CCITT.h"
 #include "docexport/Pdf_Compression.h"
@@ -170,7 +172,11 @@ void TdeExPDFEngine::EndDocOutput()
         try {
             if (!FAnnotList.empty())
                 WriteAnnotations();
-            if (!FPDFFormFields.empty() || FSignDoc)
+            const bool freeText =
+                std::any_of(FAnnotList.begin(), FAnnotList.end(), [](const auto &entry) {
+                    return dynamic_cast<TdePDFFreeTextAnnot *>(entry.second.get()) != nullptr;
+                });
+            if (!FPDFFormFields.empty() || FSignDoc || freeText)
                 WriteFormFields();
             if (!FCstDocInfoList.empty())
                 WriteMetadata();
@@ -243,7 +249,7 @@ std::string TdeExPDFEngine::LiteralString(const std::string &text, int objNo)
 {
     if (FPDFEncrypt)
         return "<" + StrToHex(EncryptString(text, objNo, 0)) + ">";
-    return "(" + text + ")";
+    return PdfLiteralString(text);
 }
 
 int TdeExPDFEngine::PageObject(int pageNo) const

@@ -159,7 +159,19 @@ std::string TdeExPDFEngine::LayoutMultiLineText(double W, double H, const std::s
 {
     if (font.Size == 0)
         font.Size = 11;
-    const WideString value = Utf8ToUtf16(text);
+    // Any line break (CR LF, LF alone or CR alone) breaks the line; none is
+    // drawn as a character.
+    WideString value;
+    const WideString given = Utf8ToUtf16(text);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == u'\r' || given[i] == u'\n') {
+            value += u"\r\n";
+            if (given[i] == u'\r' && i + 1 < given.size() && given[i + 1] == u'\n')
+                ++i;
+        } else {
+            value += given[i];
+        }
+    }
     const double hL = PixelsToPoints(GetTextExtent(value, font).cy);
     std::vector<WideString> lines;
     SplitTextToWidth(value, lines, font, false, PointsToPixels(W), PointsToPixels(W));
@@ -176,8 +188,11 @@ std::string TdeExPDFEngine::LayoutMultiLineText(double W, double H, const std::s
             x = W - lw;
         else if (alignment == TdeAnnotAlignment::aalCenter && W > lw)
             x = W / 2 - lw / 2 + 2;
+        WideString shown = lines[i];
+        while (!shown.empty() && (shown.back() == u'\r' || shown.back() == u'\n'))
+            shown.pop_back();
         result += " " + ColorToPDFRGB(font.Color) + " rg " + "1 0 0 1" + " " + FloatToPDFStr(x) + " " +
-                  FloatToPDFStr(y) + " Tm " + ShowString(Utf16ToUtf8(lines[i]), fi) + " Tj";
+                  FloatToPDFStr(y) + " Tm " + ShowString(Utf16ToUtf8(shown), fi) + " Tj";
         y -= lh;
     }
     return result;

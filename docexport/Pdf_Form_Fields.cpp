@@ -65,21 +65,7 @@ char16_t CheckStyleMark(TdeCheckStyle style)
     return marks[i < 6 ? i : 0];
 }
 
-std::string PDFNameText(const std::string &utf8)
-{
-    static const std::string delimiters = "()<>[]{}/%#";
-    std::string name;
-    for (unsigned char c : utf8) {
-        if (c < 0x21 || c > 0x7E || delimiters.find(static_cast<char>(c)) != std::string::npos) {
-            char code[4];
-            std::snprintf(code, sizeof code, "#%02X", c);
-            name += code;
-        } else {
-            name += static_cast<char>(c);
-        }
-    }
-    return name;
-}
+std::string PDFNameText(const std::string &utf8) { return PdfName(utf8); }
 
 // ---- Collecting ---------------------------------------------------------------------
 
@@ -352,6 +338,15 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
 void TdeExPDFEngine::WriteFormFields()
 {
     FAcroForms = NewObjectNumber();
+    // Free text annotations name /Helv in their appearance; a reader finds
+    // it in the form's resources.
+    std::string helv;
+    if (std::any_of(FAnnotList.begin(), FAnnotList.end(),
+                    [](const auto &entry) { return dynamic_cast<TdePDFFreeTextAnnot *>(entry.second.get()); })) {
+        const int font = NewObjectNumber();
+        WriteObject("/Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding" + CRLF, font, true);
+        helv = " /Helv " + ObjectReference(font);
+    }
     std::string fields;
     for (std::size_t i = 0; i < FPDFFormFields.size(); ++i) {
         auto &[N, field] = FPDFFormFields[i];
@@ -376,9 +371,12 @@ void TdeExPDFEngine::WriteFormFields()
             text += " /F" + std::to_string(fi) + " " +
                     ObjectReference(FFontTable[static_cast<std::size_t>(fi)]->FontInfo().FfiFontObjRef);
         }
-        text += ">> >>" + CRLF;
+        text += helv + ">> >>" + CRLF;
     } else {
-        text = "/Fields [" + fields + "] /NeedAppearances false /" + "Resources " + ObjectReference(5) + CRLF;
+        text = "/Fields [" + fields + "] /NeedAppearances false /" + "Resources " + ObjectReference(5);
+        if (!helv.empty())
+            text += " /DR << /Font <<" + helv + ">> >>";
+        text += CRLF;
     }
     WriteObject(text, FAcroForms, true);
 }

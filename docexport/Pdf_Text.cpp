@@ -51,19 +51,7 @@ std::string SubsetTag(std::size_t index)
     return tag;
 }
 
-std::string TdeCustomPDFEngine::EscapeNameChars(const std::string &name)
-{
-    std::string result = name;
-    for (char c : std::string("()<>[]{}/%")) {
-        char code[4];
-        std::snprintf(code, sizeof code, "#%02X", static_cast<unsigned char>(c));
-        std::string escaped;
-        for (char x : result)
-            escaped += x == c ? std::string(code) : std::string(1, x);
-        result = escaped;
-    }
-    return result;
-}
+std::string TdeCustomPDFEngine::EscapeNameChars(const std::string &name) { return PdfName(name); }
 
 bool TdeCustomPDFEngine::IsEmbedded(const std::string &faceName)
 {
@@ -302,8 +290,7 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
                 for (std::size_t j = 0; j < store.RunText.size(); ++j) {
                     if (j > 0)
                         show += N(adjustments[j - 1] * FPixelToPointMultiplier);
-                    const std::string c = ToCp1252(WideString(1, store.RunText[j]));
-                    show += "(" + std::string(c == "(" || c == ")" || c == "\\" ? "\\" : "") + c + ")";
+                    show += PdfLiteralString(ToCp1252(WideString(1, store.RunText[j])));
                 }
                 show += "] TJ";
             } else {
@@ -440,8 +427,6 @@ void TdeCustomPDFEngine::WriteLinks(const std::string &bottomY)
         FindNextHyperlink(text, start, link);
         if (link.empty())
             break;
-        const int objNo = NewObjectNumber();
-        FAnnots += " " + ObjectReference(objNo);
         const WideString before = text.substr(0, static_cast<std::size_t>(start - 1));
         WideString trimmed = link;
         while (!trimmed.empty() && trimmed.back() <= u' ')
@@ -450,23 +435,23 @@ void TdeCustomPDFEngine::WriteLinks(const std::string &bottomY)
         left += beforeWidth;
         right += beforeWidth + GetWideTextExtent(trimmed, item.Font).cx * FPixelToPointMultiplier;
         const std::string target = ToCp1252(trimmed);
-        std::string action;
-        if (target.find('@') != std::string::npos) {
-            action = "/S/URI /URI" + FWriter.HexString("mailto:" + target, objNo) + CRLF;
-        } else if (target.find(":\\") != std::string::npos) {
-            std::string path = target;
-            const auto drive = path.find(":\\");
-            path.replace(drive, 2, "/");
-            std::replace(path.begin(), path.end(), '\\', '/');
-            if (path.find('/') != std::string::npos && path.find("..") == std::string::npos)
-                path = "/" + path;
-            // Encrypted, the path is a hexadecimal string like every other.
-            const std::string file = FPDFEncrypt ? FWriter.HexString(path, objNo) + " " : "(" + path + ") ";
-            action = "/Type /Action/S /Launch/F " + file + "/NewWindow true";
-        } else {
-            action = "/S/URI /URI" + FWriter.HexString(target, objNo) + CRLF;
+        // A file path in a text becomes no link: the text may come from a
+        // network or options file, and a launch action would run whatever it
+        // names. Web and mail addresses are written as hexadecimal strings, so
+        // no character of theirs can reach the file's syntax.
+        if (target.find(":\\") != std::string::npos) {
+            left = right;
+            text = text.substr(static_cast<std::size_t>(start - 1) + link.size());
+            continue;
         }
-        const std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [11 00 01]/Rect [" + FormatNumber(left) +
+        const int objNo = NewObjectNumber();
+        FAnnots += " " + ObjectReference(objNo);
+        std::string action;
+        if (target.find('@') != std::string::npos)
+            action = "/S/URI /URI" + FWriter.HexString("mailto:" + target, objNo) + CRLF;
+        else
+            action = "/S/URI /URI" + FWriter.HexString(target, objNo) + CRLF;
+        const std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [0 0 1]/Rect [" + FormatNumber(left) +
                                  " " + FContent.Y(FRunTextY) + " " + FormatNumber(right) + " " + bottomY + "]" + CRLF +
                                  "/A" + CRLF + "<<" + CRLF + action + ">>";
         WriteObject(body, objNo, true);

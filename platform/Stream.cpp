@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,32 +189,27 @@ std::filesystem::path FollowLinks(std::filesystem::path path)
     throw EStreamError("Too many links from " + path.string());
 }
 
+// Temporaries are "<file>.tmp<pid>.<six letters or digits>"; saves before the
+// names were random wrote "<file>.tmp<pid>".
 bool IsTemporaryOf(const std::string &name, const std::string &prefix, long &pid)
 {
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return false;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 10 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    std::string digits = name.substr(prefix.size());
+    const auto dot = digits.find('.');
+    if (dot != std::string::npos) {
+        const std::string random = digits.substr(dot + 1);
+        if (random.size() != 6 || !std::all_of(random.begin(), random.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            }))
+            return false;
+        digits.resize(dot);
+    }
+    if (digits.empty() || digits.size() > 10 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     pid = std::stol(digits);
     return true;
-}
-
-// A save that was killed leaves its temporary behind; one whose process is
-// gone will never finish, so the next save of the same file removes it.
-void RemoveStaleTemporaries(const std::filesystem::path &folder, const std::string &prefix)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        long pid = 0;
-        if (!IsTemporaryOf(it->path().filename().string(), prefix, pid))
-            continue;
-        if (pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
-    }
 }
 
 void SyncFolder(const std::filesystem::path &folder)
@@ -227,30 +223,68 @@ void SyncFolder(const std::filesystem::path &folder)
 
 } // namespace
 
+std::string TemporaryPrefix(const std::string &fileName) { return fileName + ".tmp" + std::to_string(::getpid()) + "."; }
+
+// A save that was killed leaves its temporary behind; one whose process is
+// gone will never finish, so the next save of the same file removes it.
+void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = fileName + ".tmp";
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error), end;
+         !error && it != end; it.increment(error)) {
+        long pid = 0;
+        if (!IsTemporaryOf(it->path().filename().string(), prefix, pid))
+            continue;
+        if (pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof letters) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += letters[pick(device)];
+        // O_EXCL with O_CREAT never opens an existing name, a planted link included.
+        const int fd =
+            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST && errno != EINTR)
+            break;
+    }
+    throw EStreamError("Cannot create file " + prefix + "XXXXXX: " + std::strerror(errno));
+}
+
 void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes)
 {
     namespace fs = std::filesystem;
     const fs::path target = FollowLinks(path);
     const fs::path folder = target.parent_path();
-    const std::string prefix = target.filename().string() + ".tmp";
-    RemoveStaleTemporaries(folder.empty() ? fs::path(".") : folder, prefix);
+    RemoveStaleTemporaries(folder.string(), target.filename().string());
 
     // A file replaced keeps its permissions; a new one gets the usual ones.
     struct stat existing {};
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
     const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
 
-    const fs::path temporary = target.parent_path() / (prefix + std::to_string(::getpid()));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        throw EStreamError("Cannot create file " + temporary.string());
+    std::string temporary;
+    const int fd = CreateExclusiveFile((folder / TemporaryPrefix(target.filename().string())).string(), mode, temporary);
     auto fail = [&](const std::string &message) {
         ::close(fd);
         ::unlink(temporary.c_str());
         throw EStreamError(message);
     };
     if (replacing && ::fchmod(fd, mode) != 0)
-        fail("Cannot set the permissions of " + temporary.string());
+        fail("Cannot set the permissions of " + temporary);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);

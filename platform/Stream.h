@@ -112,4 +112,26 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string &path);
 // the same file left behind are removed. Raises EStreamError on failure.
 void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes);
 
+// Creates a new file named prefix followed by six random letters and digits,
+// never through a name or link that already exists, with mode less the
+// umask; returns its open read-write descriptor and sets name. Raises
+// EStreamError when no such file can be created.
+int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name);
+// The prefix of the temporaries this process's saves of a file create
+// ("<file>.tmp<pid>."), and the removal of those in folder that saves killed
+// before they finished left behind (their process is gone).
+std::string TemporaryPrefix(const std::string &fileName);
+void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName);
+
+// Creates a new file named prefix followed by six random letters and digits,
+// never through a name or link that already exists, with mode less the
+// umask; returns its open read-write descriptor and sets name. Raises
+// EStreamError when no such file can be created.
+int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name);
+// The prefix of the temporaries this process's saves of the file in folder
+// create ("<file>.tmp<pid>."), and the removal of those that saves killed
+// before they finished left behind (their process is gone).
+std::string TemporaryPrefix(const std::string &fileName);
+void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName);
+
 } // namespace tessaran

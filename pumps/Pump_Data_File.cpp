@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QPushButton>
 #include <QAction>
@@ -85,13 +84,8 @@ void TPumpDataForm::SavePumpClick()
     try {
         TMemoryStream stream;
         p.Save(stream, PumpCurrentFileVersion, density_, true);
-        QSaveFile file(*name);
-        if (file.open(QIODevice::WriteOnly)) {
-            const auto &bytes = stream.Bytes();
-            written = file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-                          static_cast<qint64>(bytes.size()) &&
-                      file.commit();
-        }
+        SaveFileAtomically(name->toStdString(), stream.Bytes());
+        written = true;
     } catch (const std::exception &) {
         written = false;
     }

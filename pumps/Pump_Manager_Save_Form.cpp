@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 #include "model/Pump_Class.h"
@@ -221,13 +220,8 @@ void TPumpManagerSaveForm::SavePumpToDatabaseClick()
     try {
         TMemoryStream stream;
         pump_->Save(stream, PumpCurrentFileVersion, density_, true);
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            const auto &bytes = stream.Bytes();
-            written = file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-                          static_cast<qint64>(bytes.size()) &&
-                      file.commit();
-        }
+        SaveFileAtomically(path.toStdString(), stream.Bytes());
+        written = true;
     } catch (const std::exception &) {
         written = false;
     }

@@ -233,7 +233,7 @@ void TPumpDataForm::PDFSetUpPDFEngineAndVariables(TdePDFEngine &e, const std::st
         e.SetFileName(PDFfilename);
         e.Preferences().SetShowSetupDialog(false);
         e.Preferences().ActiveHyperLinks = true;
-        e.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfFull;
+        e.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
         e.Preferences().SetOpenAfterCreate(false);
         e.Preferences().SetProcessAfterEachPage(true);
         e.ViewerPreferences().CenterWindow = true;

@@ -6,9 +6,14 @@
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 #include <openssl/pkcs7.h>
+#include <openssl/opensslv.h>
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+#include <openssl/provider.h>
+#endif
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace tessaran {
@@ -51,6 +56,24 @@ std::string TSigningCertificate::SubjectName() const
     return {};
 }
 
+namespace {
+
+// Many existing certificate files are encrypted with RC2-40, which OpenSSL 3
+// keeps in its legacy provider; loading it alone would hide the default one.
+void LoadLegacyAlgorithms()
+{
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OSSL_PROVIDER_load(nullptr, "default");
+        OSSL_PROVIDER_load(nullptr, "legacy");
+        ERR_clear_error();
+    });
+#endif
+}
+
+} // namespace
+
 TSigningCertificate LoadPFXCertificate(const std::string &fileName, const std::string &password)
 {
     TSigningCertificate result;
@@ -66,7 +89,12 @@ TSigningCertificate LoadPFXCertificate(const std::string &fileName, const std::s
     EVP_PKEY *key = nullptr;
     X509 *certificate = nullptr;
     STACK_OF(X509) *others = nullptr;
-    const bool parsed = PKCS12_parse(p12, password.c_str(), &key, &certificate, &others) == 1;
+    bool parsed = PKCS12_parse(p12, password.c_str(), &key, &certificate, &others) == 1;
+    if (!parsed) {
+        ERR_clear_error();
+        LoadLegacyAlgorithms();
+        parsed = PKCS12_parse(p12, password.c_str(), &key, &certificate, &others) == 1;
+    }
     PKCS12_free(p12);
     sk_X509_pop_free(others, X509_free);
     if (parsed && key && certificate && X509_check_private_key(certificate, key) == 1) {

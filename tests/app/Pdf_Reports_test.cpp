@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <regex>
 
 #include <sys/stat.h>
@@ -384,6 +386,58 @@ TEST_F(PdfReports, TheDrawingIsOneA0PageAndAMissingViewerIsReported)
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(dark, 5);
+}
+
+} // namespace
+} // namespace tessaran::test
+
+namespace tessaran::test {
+namespace {
+
+// Names from a network file and a report-options file add no syntax to the
+// report or the drawing: no action the program did not write, and the
+// texts still read back whole. Both embed their fonts as subsets.
+TEST_F(PdfReports, HostileNamesAddNoActionsAndFontsAreSubsets)
+{
+    if (!HasTool("pdftotext") || !HasTool("qpdf") || !HasTool("pdffonts"))
+        GTEST_SKIP() << "poppler-utils or qpdf are not installed";
+    BuildChain(3);
+    const std::string hostile = "C:\\a.b)>>/AA<</PO<</S/JavaScript/JS(app.alert(3))>>>>/A<</F(";
+    network.GetNode(network.GetNextNodeId(0)).Name = "C:\\x.exe";
+    TReportOptions &o = network.ReportOptions;
+    o.companyName = hostile;
+    o.projectName = "d:\\run.bat";
+    o.includeCompanyName = true;
+    o.includeProjectName = true;
+    TStringGrid grid;
+    reports.Context.WorkGrid = &grid;
+    const std::string report = QDir(folder.path()).filePath("report.pdf").toStdString();
+    ASSERT_TRUE(reports.PDFCreateFileSpreadsheetResults(report, o));
+    const std::string drawing =
+        QDir(folder.path()).filePath(QString::fromStdString(PDFDrawingFileName("net.trz"))).toStdString();
+    ASSERT_TRUE(reports.PDFCreateFileSystemDrawing(drawing));
+    for (const std::string &path : {report, drawing}) {
+        SCOPED_TRACE(path);
+        std::string check;
+        EXPECT_EQ(RunCommand("qpdf --check '" + path + "'", &check), 0) << check;
+        const std::string json = Run("qpdf --json --json-key=objects '" + path + "'");
+        ASSERT_NE(json.find("\"objects\""), std::string::npos);
+        for (const char *name : {"\"/Launch\"", "\"/JavaScript\"", "\"/AA\"", "\"/OpenAction\"", "\"/JS\""})
+            EXPECT_EQ(json.find(name), std::string::npos) << name;
+        std::istringstream fonts(Run("pdffonts '" + path + "'"));
+        int rows = 0;
+        for (std::string row; std::getline(fonts, row);)
+            if (row.find("TrueType") != std::string::npos) {
+                ++rows;
+                EXPECT_TRUE(row.size() > 7 && row[6] == '+') << row;
+            }
+        EXPECT_GE(rows, 1);
+    }
+    const std::string text = Run("pdftotext '" + report + "' -");
+    EXPECT_NE(text.find(hostile), std::string::npos) << text;
+    EXPECT_NE(text.find("C:\\x.exe"), std::string::npos);
+    // Subsets, not whole font files: a short report stays small.
+    EXPECT_LT(std::filesystem::file_size(report), 400u * 1024);
 }
 
 } // namespace

@@ -20,9 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tessaran::test {
 namespace {
@@ -168,6 +174,45 @@ TEST_F(ReportOptionsForm, FilesRoundTripWithTheDefaultAndTheBlankLogo)
         EXPECT_EQ(form.EditCompanyName->text(), "Logo None");
     });
     EXPECT_EQ(network.ReportOptions.companyName, "Logo None");
+}
+
+// Saved over an existing private file through a link, with a temporary a
+// killed save left: the file keeps its mode, the link stays a link, and no
+// temporary remains.
+TEST_F(ReportOptionsForm, SavingKeepsModeAndLinkAndLeavesNoTemporary)
+{
+    namespace fs = std::filesystem;
+    Open([&] { Save(Path("private.trzrep")); });
+    ::chmod(Path("private.trzrep").toLocal8Bit().constData(), 0600);
+    fs::create_symlink("private.trzrep", Path("link.trzrep").toStdString());
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = Path("private.trzrep").toStdString() + ".tmp" + std::to_string(gone) + ".Ab3dE9";
+    WriteBytes(QString::fromStdString(stale), {1, 2, 3});
+
+    dialogs.Expect(TDialogKind::Confirmation, "File already exists. Do wish to overwrite? \r", DialogYes);
+    Open([&] {
+        form.EditCompanyName->setText("Through The Link");
+        Save(Path("link.trzrep"));
+    });
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_TRUE(fs::is_symlink(Path("link.trzrep").toStdString()));
+    EXPECT_EQ(fs::status(Path("private.trzrep").toStdString()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::string> names = [&] {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator(folder.path().toStdString()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }();
+    EXPECT_EQ(names, (std::vector<std::string>{"link.trzrep", "private.trzrep"}));
+    Open([&] {
+        Load(Path("private.trzrep"));
+        EXPECT_EQ(form.EditCompanyName->text(), "Through The Link");
+    });
 }
 
 TEST_F(ReportOptionsForm, ATruncatedFileIsRefusedAndChangesNothing)

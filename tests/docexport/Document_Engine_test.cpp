@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "docexport/File_Stream.h"
 #include "Recording_Engine.h"
 
 namespace tessaran {
@@ -300,6 +301,8 @@ protected:
     {
         Engine::EndDocOutput();
         Output->WriteBuffer("%PDF", 4);
+        // An output file is only kept once closed whole.
+        dynamic_cast<TdeFileStream &>(*Output).Close();
         Output.reset();
     }
     void PrepareEmailAttachments() override
@@ -333,7 +336,9 @@ TEST(DocumentEngine, AbortCreationDeletesTheFileAndReadsCancelled)
     TdeCustomDocumentEngine::ShellOpen = [&opened](const std::string &name) { opened.push_back(name); };
     engine.BeginDoc();
     engine.AddText(0, 0, "written");
-    EXPECT_TRUE(fs::exists(engine.Target));
+    // Until the document completes, its data is in a temporary beside the file.
+    EXPECT_FALSE(fs::exists(engine.Target));
+    EXPECT_FALSE(fs::is_empty(folder.path));
     engine.SetAbortCreation(true);
     engine.NewPage();
     TdeCustomDocumentEngine::ShellOpen = nullptr;
@@ -341,6 +346,7 @@ TEST(DocumentEngine, AbortCreationDeletesTheFileAndReadsCancelled)
     EXPECT_EQ(Count(engine.Log, "text written@0,0"), 1); // rendered and written...
     EXPECT_EQ(Count(engine.Log, "end doc"), 1);
     EXPECT_FALSE(fs::exists(engine.Target)); // ...then deleted
+    EXPECT_TRUE(fs::is_empty(folder.path));
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(engine.Preferences().OpenAfterCreate());
     EXPECT_FALSE(engine.IsDocumentStarted());

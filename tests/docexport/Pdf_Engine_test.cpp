@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -560,6 +561,45 @@ TEST_F(PdfEngine, ADocumentThatFailsToBeginLeavesNoFile)
     EXPECT_THROW(failing.BeginDoc(), std::runtime_error);
     EXPECT_FALSE(fs::exists(folder / "failed.pdf"));
     EXPECT_FALSE(failing.IsDocumentStarted());
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A document that never completes (a drawing call raised and the engine was
+// dropped, or a second document failed) leaves no file and no temporary, and
+// a finished file of that name from before stays as it was.
+TEST_F(PdfEngine, OnlyACompletedDocumentBecomesAFile)
+{
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    {
+        TdeCustomPDFEngine abandoned;
+        abandoned.Preferences().SetShowSetupDialog(false);
+        abandoned.SetFileName((folder / "abandoned").string());
+        abandoned.BeginDoc();
+        abandoned.Line(0, 0, 1, 1);
+        EXPECT_THROW(abandoned.Line(std::numeric_limits<double>::quiet_NaN(), 0, 1, 1), std::invalid_argument);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{});
+
+    const std::string path = WriteToFile("kept", [&] { engine.Line(0, 0, 1, 1); });
+    const std::string before = ReadFileText(path);
+    engine.Compression().Level = static_cast<TdeCompressionLevel>(9); // not a level zlib accepts
+    engine.SetFileName((folder / "kept").string());
+    engine.BeginDoc();
+    engine.Line(0, 0, 2, 2);
+    EXPECT_THROW(engine.EndDoc(), EZCompressionError);
+    EXPECT_EQ(ReadFileText(path), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"kept.pdf"});
 }
 
 } // namespace

@@ -186,6 +186,21 @@ TEST_F(PdfExEngine, EveryKindActionAndScriptReachesIndependentTools)
         EXPECT_EQ(AnnotationsByPage(path, Password()),
                   "1:/Text\n1:/FreeText\n1:/Link\n1:/Link\n1:/Line\n1:/Square\n1:/Circle\n1:/Polygon\n"
                   "1:/PolyLine\n1:/Stamp\n1:/Highlight\n1:/Caret\n1:/Ink\n1:/FileAttachment\n2:/Text\n2:/Link\n");
+        // The font the free text's appearance names is one the form's resources hold.
+        const std::string fontCheck =
+            "import json,sys\n"
+            "o=json.load(sys.stdin)['qpdf'][1]\n"
+            "def get(r): return o.get('obj:'+r,{}).get('value',{})\n"
+            "res=get(get(o['trailer']['value']['/Root'])['/AcroForm'])['/DR']['/Font']\n"
+            "for k,v in o.items():\n"
+            "  a=v.get('value',{}) if isinstance(v,dict) else {}\n"
+            "  if isinstance(a,dict) and a.get('/Subtype')=='/FreeText':\n"
+            "    name='/'+a['/DA'].split('/')[1].split()[0]\n"
+            "    print(name, name in res, get(res[name]).get('/BaseFont') if name in res else '')\n";
+        std::ofstream(path + ".font.py") << fontCheck;
+        EXPECT_EQ(Tool("qpdf --json=2 --json-key=qpdf" + Password() + " '" + path + "' | python3 '" + path +
+                       ".font.py'"),
+                  "/Helv True /Helvetica\n");
         const std::string upw = encrypted ? " -upw pw" : "";
         output = Tool("pdfinfo -js" + upw + " '" + path + "'", &status);
         EXPECT_EQ(status, 0) << output;

@@ -232,3 +232,43 @@ TEST_F(PdfFormFields, AppearanceStreamsRender)
 
 } // namespace
 } // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A multi-line value breaks at CR LF, at LF alone and at CR alone, and no
+// break is drawn as a character (a box of the font's missing glyph).
+TEST_F(PdfFormFields, MultiLineValuesBreakAtEveryKindOfLineBreak)
+{
+    engine.Compression().Enabled = false;
+    for (const std::string font : {"Arial", "DejaVu Sans"}) {
+        SCOPED_TRACE(font);
+        const std::string name = font == "Arial" ? "arial" : "dejavu";
+        engine.SetFileName((folder / name).string());
+        engine.BeginDoc();
+        auto notes = Field<TdePDFFormTextField>("Notes", 20, 20, 400, 200);
+        notes->FMultiLine = true;
+        notes->FFont.Name = font;
+        notes->FValue = "One\nTwo\rThree\r\n\u0141ast";
+        engine.AddFormItem(std::move(notes));
+        engine.EndDoc();
+        const std::string pdf = ReadFileText((folder / (name + ".pdf")).string());
+        const auto begin = pdf.find("/Tx BMC"), end = pdf.find("EMC", begin);
+        ASSERT_NE(begin, std::string::npos);
+        const std::string stream = pdf.substr(begin, end - begin);
+        const std::regex shown("(<([0-9A-F]*)>|\\(((?:[^\\\\)]|\\\\.)*)\\)) Tj");
+        int lines = 0;
+        for (std::sregex_iterator m(stream.begin(), stream.end(), shown), stop; m != stop; ++m) {
+            ++lines;
+            const std::string hex = (*m)[2].str(), literal = (*m)[3].str();
+            for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+                EXPECT_NE(hex.substr(i, 4), "0000") << (*m)[0];
+            for (const char *bad : {"\\n", "\\r", "\n", "\r"})
+                EXPECT_EQ(literal.find(bad), std::string::npos) << (*m)[0];
+        }
+        EXPECT_EQ(lines, 4) << stream;
+    }
+}
+
+} // namespace
+} // namespace tessaran

@@ -122,6 +122,32 @@ TEST_F(PdfText, ScriptsComeBackOutOfTheFile)
     EXPECT_GE(cid, 2);
 }
 
+// Han beside Latin digits and punctuation: no face has them all, so each
+// character comes from a face that has it and none is lost; a character no
+// installed face has is drawn as a visible "?", not left out.
+TEST_F(PdfText, MixedScriptsKeepEveryCharacter)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
+    const char *lines[] = {"\u6CF5\u7AD91", "\u4E2D\u6587,", "\u4E2D.", "P1 \u6CF5\u7AD9 (2) \u4E2D\u6587."};
+    std::vector<std::string> errors;
+    engine.OnErrorMessage = [&](TdeBaseComponent *, const std::exception &e) { errors.push_back(e.what()); };
+    const std::string path = Write("mixed", [&] {
+        double y = 40;
+        for (const char *line : lines) {
+            engine.TextOut(40, y, Utf8ToUtf16(line));
+            y += 30;
+        }
+        engine.TextOut(40, y, u"Pump \U0001F9FF end");
+    });
+    const std::string text = Tool("pdftotext '" + path + "' -");
+    for (const char *line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Pump \\?+ end"))) << text;
+    EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST_F(PdfText, WithoutEmbeddingNoFontProgram)
 {
     if (!HasTools())
@@ -240,6 +266,16 @@ TEST_F(PdfText, LinkRectangleCoversItsWords)
     ASSERT_EQ(rects.size(), 2u); // none for the turned line
     EXPECT_NE(pdf.find("/URI<" + StrToHex("mailto:info@example.com") + ">"), std::string::npos);
     EXPECT_NE(pdf.find("/URI<" + StrToHex("www.example.com.") + ">"), std::string::npos);
+    // Colour components lie in 0 to 1.
+    const std::regex colour("/C \\[([^\\]]*)\\]");
+    int colours = 0;
+    for (std::sregex_iterator m(pdf.begin(), pdf.end(), colour), end; m != end; ++m) {
+        ++colours;
+        std::istringstream components((*m)[1].str());
+        for (std::string c; components >> c;)
+            EXPECT_TRUE(Number(c) >= 0 && Number(c) <= 1) << (*m)[0];
+    }
+    EXPECT_EQ(colours, 2);
 
     // Word boxes from the text reader, in points from the top.
     const std::string boxes = Tool("pdftotext -bbox '" + path + "' -");
@@ -261,6 +297,59 @@ TEST_F(PdfText, LinkRectangleCoversItsWords)
         EXPECT_NEAR(r[2], w[2], 1.5) << link.word;
         EXPECT_LE(pageHeight - top, w[1] + 1) << link.word;
         EXPECT_GE(pageHeight - bottom, w[3] - 1) << link.word;
+    }
+}
+
+// Text from a network, a report-options file or the user never adds syntax
+// of its own to the file: no action, link or key the program did not write,
+// whichever way the text is drawn; a file path makes no link; a web address
+// still does, as a URI and nothing else. Every text still reads back whole.
+TEST_F(PdfText, HostileTextsAddNoSyntax)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const std::u16string hostile[] = {
+        u"C:\\a.b)>>/AA<</PO<</S/JavaScript/JS(app.alert(3))>>>>/A<</F(",
+        u"C:\\x.exe",
+        u"Acme C:\\Tools\\run.bat (Ltd) \\",
+        u"d:\\x.pdf\")>> /OpenAction <</S/Launch/F(calc.exe)>> (",
+        u"see www.example.com)>>/AA<</O<</S/JavaScript/JS(x)>>>>(",
+        u"mail evil@x.com)>>/S/Launch/F(a.exe)>>(",
+        u"\\\\server\\share\\run.bat",
+        u"ctrl \x01\x02\x1b) \r end",
+        u"/Launch #41 <</S/JavaScript>> endobj trailer",
+    };
+    for (const bool encrypted : {false, true}) {
+        if (encrypted) {
+            engine.Encryption().SetEnabled(true);
+            engine.Encryption().SetOwnerPassword("owner");
+        }
+        engine.Compression().Enabled = false;
+        const std::string path = Write(encrypted ? "hostile_encrypted" : "hostile", [&] {
+            engine.BeginHeader();
+            engine.TextOut(10, 10, hostile[0] + u"  -  Project");
+            engine.EndHeader();
+            double y = 60;
+            for (const auto &text : hostile) {
+                engine.TextOut(40, y, text);
+                engine.TextBox(TdeRect{40, y + 20, 700, y + 40}, text, TdeHAlignment::haLeft, TdeVAlignment::vaTop);
+                y += 50;
+            }
+        });
+        const std::string json = Tool("qpdf --json=2 --json-key=qpdf '" + path + "'");
+        ASSERT_NE(json.find("\"obj:1 0 R\""), std::string::npos) << json;
+        for (const char *name : {"\"/Launch\"", "\"/JavaScript\"", "\"/AA\"", "\"/OpenAction\"", "\"/JS\""})
+            EXPECT_EQ(json.find(name), std::string::npos) << name << (encrypted ? " (encrypted)" : "");
+        // The web and mail addresses still link, each to its address alone.
+        const std::string uris =
+            Tool("qpdf --json=2 --json-key=qpdf '" + path + "' | grep -o '\"/URI\": \"[^\"]*\"' | sort");
+        EXPECT_EQ(uris, "\"/URI\": \"u:mailto:evil@x.com\"\n\"/URI\": \"u:mailto:evil@x.com\"\n"
+                        "\"/URI\": \"u:www.example.com\"\n\"/URI\": \"u:www.example.com\"\n")
+            << uris;
+        const std::string text = Tool("pdftotext '" + path + "' -");
+        for (const char *whole : {"C:\\a.b)>>/AA<</PO<</S/JavaScript/JS(app.alert(3))>>>>/A<</F(", "Acme C:\\Tools\\run.bat (Ltd) \\",
+                                  "/Launch #41 <</S/JavaScript>> endobj trailer"})
+            EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n---\n" << text;
     }
 }
 

@@ -160,3 +160,58 @@ TEST(Stream, AKilledSaveLeavesTheOldFileAndNoTemporary)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::remove_all(folder);
 }
+
+namespace tessaran {
+namespace {
+
+// In a folder others can write, links planted at the names a save used to
+// pick are never written through, and two processes saving the same file at
+// once never mix their data or leave a temporary.
+TEST(Stream, SavesNeverWriteThroughPlantedNamesAndWritersDoNotCollide)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "planted_save";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "net.trz").string();
+    const std::string victim = (folder / "victim").string();
+    SaveFileAtomically(victim, {42});
+    for (const std::string &planted : {path + ".tmp" + std::to_string(::getpid()), path + ".saving"})
+        fs::create_symlink(victim, planted);
+
+    SaveFileAtomically(path, {1, 2});
+    EXPECT_EQ(ReadWholeFile(victim), (std::vector<std::uint8_t>{42}));
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{1, 2}));
+    for (const auto &entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("net.trz.", 0) == 0)
+            EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << entry.path();
+
+    const std::vector<std::uint8_t> a(1 << 20, 'a'), b(1 << 20, 'b');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            for (int i = 0; i < 20; ++i)
+                SaveFileAtomically(path, a);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    for (int i = 0; i < 20; ++i)
+        SaveFileAtomically(path, b);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto last = ReadWholeFile(path);
+    EXPECT_TRUE(last == a || last == b);
+    int temporaries = 0;
+    for (const auto &entry : fs::directory_iterator(folder))
+        temporaries += entry.path().filename().string().rfind("net.trz.tmp", 0) == 0 &&
+                       !fs::is_symlink(entry.symlink_status());
+    EXPECT_EQ(temporaries, 0);
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace tessaran

@@ -57,7 +57,7 @@ protected:
     }
     // A key and self-signed certificate in a PFX; without the key when asked.
     std::string MakePfx(const std::string &name, const std::string &subject, const std::string &password,
-                        bool withKey = true)
+                        bool withKey = true, const std::string &options = "")
     {
         const std::string key = (folder / (name + ".key")).string(), cert = (folder / (name + ".crt")).string(),
                           pfx = (folder / (name + ".pfx")).string();
@@ -67,7 +67,7 @@ protected:
                       &output),
                   0)
             << output;
-        EXPECT_EQ(Shell("openssl pkcs12 -export " + (withKey ? "-inkey '" + key + "'" : std::string("-nokeys")) +
+        EXPECT_EQ(Shell("openssl pkcs12 -export " + options + " " + (withKey ? "-inkey '" + key + "'" : std::string("-nokeys")) +
                           " -in '" + cert + "' -out '" + pfx + "' -passout 'pass:" + password + "'",
                       &output),
                   0)
@@ -94,6 +94,22 @@ TEST_F(SigningServices, CertificateAndSubjectName)
         ASSERT_TRUE(certificate.Valid()) << c.subject;
         EXPECT_EQ(certificate.SubjectName(), c.name);
     }
+}
+
+// Files in the old RC2-40 encryption, as many existing ones are, load and
+// sign like new ones.
+TEST_F(SigningServices, LegacyEncryptedFilesSign)
+{
+    const std::string pfx = MakePfx("legacy", "/CN=Old Signer", "old", true, "-legacy");
+    std::string output;
+    Shell("openssl pkcs12 -info -noout -legacy -in '" + pfx + "' -passin pass:old", &output);
+    ASSERT_NE(output.find("RC2"), std::string::npos) << output;
+    const TSigningCertificate certificate = LoadPFXCertificate(pfx, "old");
+    ASSERT_TRUE(certificate.Valid());
+    EXPECT_EQ(certificate.SubjectName(), "Old Signer");
+    const std::uint8_t data[3] = {1, 2, 3};
+    EXPECT_NE(SignMessage(certificate, data, 3, true), "");
+    EXPECT_FALSE(LoadPFXCertificate(pfx, "wrong").Valid());
 }
 
 TEST_F(SigningServices, UnusableFilesGiveNoCertificate)
