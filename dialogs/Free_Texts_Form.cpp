@@ -18,6 +18,7 @@
 #include "network/Network_Class.h"
 #include "platform/Text_Lines.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -81,7 +82,7 @@ TFreeTextsForm::TFreeTextsForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FreeTextsForm"));
     setWindowTitle(QStringLiteral("Add Free Text"));
 
-    MemoFreeText = Named<QPlainTextEdit>("MemoFreeText", this);
+    MemoFreeText = Named<TPlainTextBox>("MemoFreeText", this);
     MemoFreeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoFreeText->setMinimumSize(360, 120);
     connect(MemoFreeText, &QPlainTextEdit::textChanged, this, [this] {
