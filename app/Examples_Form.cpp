@@ -10,6 +10,7 @@
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
 #include "units/widgets/Memo_Margins.h"
+#include "platform/qt/Text_Box.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +106,7 @@ TExamplesForm::TExamplesForm(TNetworkForm &MainWindow, QWidget *parent) : QDialo
 
     LabelDescription = named(new QLabel(QStringLiteral("Example Description"), this), "LabelDescription");
     LabelDescription->setGeometry(350, 440, 565, 20);
-    MemoExampleText = named(new QPlainTextEdit(this), "MemoExampleText");
+    MemoExampleText = named(new TPlainTextBox(this), "MemoExampleText");
     MemoExampleText->setGeometry(350, 462, 566, 116);
     // Read only and without a text cursor: the text can be read and selected
     // with the mouse, never seemingly typed into.

@@ -11,6 +11,7 @@
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "pumps/Pump_Database_Class.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -360,7 +361,7 @@ void TNetworkForm::createLeftPanel(QWidget *parent)
     PanelNodeDetailJoint = panel(GroupBox1, "PanelNodeDetailJoint");
     RightEditJointElevation = placed(new TRightEdit(PanelNodeDetailJoint), "RightEditJointElevation", {4, 4, 90, 22});
     PanelNodeNotes = panel(GroupBox1, "PanelNodeNotes");
-    MemoNodeNotes = placed(new QPlainTextEdit(PanelNodeNotes), "MemoNodeNotes", {4, 4, 193, 52});
+    MemoNodeNotes = placed(new TPlainTextBox(PanelNodeNotes), "MemoNodeNotes", {4, 4, 193, 52});
 
     PanelPipes = panel(GroupBox1, "PanelPipes");
     BitBtnReOpenPipe = named(new QPushButton("Open", PanelPipes), "BitBtnReOpenPipe");
@@ -374,7 +375,7 @@ void TNetworkForm::createLeftPanel(QWidget *parent)
     RightEditPipeLength = placed(new TRightEdit(PanelPipes), "RightEditPipeLength", {4, 76, 90, 22});
     RightEditPipeDiameter = placed(new TRightEdit(PanelPipes), "RightEditPipeDiameter", {4, 102, 90, 22});
     RightEditPipeRoughness = placed(new TRightEdit(PanelPipes), "RightEditPipeRoughness", {4, 128, 90, 22});
-    MemoPipeNotes = placed(new QPlainTextEdit(PanelPipes), "MemoPipeNotes", {4, 156, 193, 52});
+    MemoPipeNotes = placed(new TPlainTextBox(PanelPipes), "MemoPipeNotes", {4, 156, 193, 52});
     Bevel1 = named(new QFrame(PanelPipes), "Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setGeometry(0, 72, 201, 1);

@@ -834,6 +834,7 @@ private:
     void mouseDownLeft(int rawX, int rawY, int snappedX, int snappedY, bool nearGrid, bool doubleClick);
     void mouseDownRight(int rawX, int rawY);
     void pipeDrawingPress(int rawX, int rawY, int snappedX, int snappedY, bool nearGrid);
+    void markChangedByDialog();
     void showItemInfoPress(int rawX, int rawY, int snappedX, int snappedY, bool doubleClick);
     void startPan(int code, int rawX, int rawY);
     void panTo(int X, int Y);

@@ -50,6 +50,7 @@ void TNetworkForm::dragPress(int rawX, int rawY)
     s.ImagePointId = handle;
     if (imageId > 0 && handle == 10 && ItemDialogs)
         ItemDialogs->ImageEditOpenForm(imageId, n, s);
+    markChangedByDialog();
 
     DragNodeId = CheckNodeClick(rawX, rawY);
     s.TextPipeId = CheckPipeTextClick(rawX, rawY);

@@ -288,6 +288,14 @@ void TNetworkForm::pipeDrawingPress(int rawX, int rawY, int snappedX, int snappe
     s.CursorY = snappedY;
 }
 
+// An item dialog may change what it shows; its network then holds unsaved
+// work (results mode only shows).
+void TNetworkForm::markChangedByDialog()
+{
+    if (!ResultsMode)
+        NetworkStates.SystemUpdatedSinceLoad = true;
+}
+
 void TNetworkForm::showItemInfoPress(int rawX, int rawY, int snappedX, int snappedY, bool doubleClick)
 {
     TNetworkStates &s = NetworkStates;
@@ -307,6 +315,7 @@ void TNetworkForm::showItemInfoPress(int rawX, int rawY, int snappedX, int snapp
         if (ItemDialogs)
             ItemDialogs->DemandsOpenForm(n.GetNode(node), node, n.ConfigOptions, nodeFluid(node), ResultsMode,
                                          s.DemandinNodeId > 0);
+        markChangedByDialog();
         s.NodeIdClick1 = node;
         s.CurrentNodeIdSelected = node;
     };
@@ -358,16 +367,19 @@ void TNetworkForm::showItemInfoPress(int rawX, int rawY, int snappedX, int snapp
                     pipe.FittingSet, s.FittingsPipeId,
                     pipe.GetPipeNameSizeInternalDiameterString(n.ConfigOptions.UnitOfDiameter),
                     pipe.NominalDiameterMetric, ResultsMode, PressFittingPosition);
+            markChangedByDialog();
         } else if (s.ComponentPressurePipeId > 0) {
             RefreshScreen(true);
             TPipe &pipe = n.GetPipe(s.ComponentPressurePipeId);
             if (ItemDialogs)
                 ItemDialogs->ComponentPressureOpenForm(pipe.ComponentPressure, pipe, s.ComponentPressurePipeId, n,
                                                        ResultsMode);
+            markChangedByDialog();
         } else if (s.FlowControlPipeId > 0) {
             RefreshScreen(true);
             if (ItemDialogs)
                 ItemDialogs->FlowControlOpenForm(n, s.FlowControlPipeId, n.ConfigOptions, ResultsMode);
+            markChangedByDialog();
         }
     };
     if (!nodeFound) {
@@ -669,6 +681,7 @@ void TNetworkForm::openPipeSizeDatabase(bool DisplayChangeMaterial)
     TNetwork::SetNominalPipeSize(*PipeNominalSizeSet, pipe);
     if (ItemDialogs)
         ItemDialogs->OpenPipeDiameterManager(*PipeNominalSizeSet, pipe, pipeId, metric, DisplayChangeMaterial);
+    markChangedByDialog();
     TNetwork::SetNominalPipeSize(*PipeNominalSizeSet, pipe);
     UpdatePanelsPipe(pipeId, false);
     RefreshScreen(true);

@@ -322,6 +322,7 @@ void TNetworkForm::EditGridClick()
     }
     if (ItemDialogs)
         ItemDialogs->PipeDataOpenForm(*CurrentNetwork);
+    markChangedByDialog();
     RefreshScreen(true);
 }
 
@@ -342,6 +343,7 @@ void TNetworkForm::ToolButtonEditGridClick()
     RefreshScreen(true);
     if (ItemDialogs)
         ItemDialogs->PipeDataOpenForm(*CurrentNetwork);
+    markChangedByDialog();
     RefreshScreen(true);
 }
 

@@ -257,6 +257,7 @@ void TNetworkForm::BitBtnPipeFittingsClick()
             pipe->FittingSet, id,
             pipe->GetPipeNameSizeInternalDiameterString(CurrentNetwork->ConfigOptions.UnitOfDiameter),
             pipe->NominalDiameterMetric, ResultsMode, EntryFitting);
+    markChangedByDialog();
     UpdatePanelsPipe(id, false);
     RefreshScreen(true);
 }
@@ -275,6 +276,7 @@ void TNetworkForm::BitBtnPumpClick()
     bool deletePump = false;
     if (ItemDialogs && PumpDatabase)
         ItemDialogs->PumpDataOpenForm(*PumpDatabase, pipe->Pump, id, *CurrentNetwork, deletePump, ResultsMode);
+    markChangedByDialog();
     if (!ResultsMode) {
         pipe->PumpCount = 1;
         if (deletePump) {

@@ -452,6 +452,7 @@ void TNetworkForm::OpenPumpDialog(int PipeId)
     TPipe &pipe = CurrentNetwork->GetPipe(PipeId);
     bool deletePump = false;
     ItemDialogs->PumpDataOpenForm(*PumpDatabase, pipe.Pump, PipeId, *CurrentNetwork, deletePump, ResultsMode);
+    markChangedByDialog();
     pipe.PumpCount = 1;
     if (deletePump) {
         ActionLog->Clear();
@@ -479,6 +480,7 @@ void TNetworkForm::AddFittings(int MetaFileX, int MetaFileY, int MetaFileXSnappe
                                         pipe.GetPipeNameSizeInternalDiameterString(
                                             CurrentNetwork->ConfigOptions.UnitOfDiameter),
                                         pipe.NominalDiameterMetric, ResultsMode, EntryFitting);
+    markChangedByDialog();
     UpdatePanelsPipe(pipeId, true);
     RefreshScreen(true);
 }
@@ -557,6 +559,7 @@ void TNetworkForm::AddFreeText(int MetaFileX, int MetaFileY, int, int)
     TFreeText &text = n.GetFreeText(index);
     if (ItemDialogs)
         ItemDialogs->FreeTextsOpenForm(text, index, n);
+    markChangedByDialog();
     if (index <= n.FreeTextsCount) {
         const TFreeText &after = n.GetFreeText(index);
         lastFreeTextColor = after.Color;

@@ -95,6 +95,7 @@ void TNetworkForm::ClearNetworkTab(int TabIndex)
     TNetworkTab &tab = recordOf(NetworkTabs, TabIndex);
     Networks.at(static_cast<std::size_t>(tab.NetworkIndex))->Clear();
     ClearNetworkStates(tab.NetworkStates);
+    tab.NetworkStates.SystemUpdatedSinceLoad = false;
     TNetworkTab cleared;
     cleared.NetworkIndex = tab.NetworkIndex;
     cleared.NetworkStates = tab.NetworkStates;

@@ -57,6 +57,9 @@ void TNetworkForm::ClearNetworkStates(TNetworkStates &TheNetworkStates, TDrawing
     TheNetworkStates.CursorX = kept.CursorX;
     TheNetworkStates.CursorY = kept.CursorY;
     TheNetworkStates.DrawingObject = kept.DrawingObject;
+    // Unsaved work is no editing state: only a load, a save or a new
+    // network clears it, or quitting would not ask about it.
+    TheNetworkStates.SystemUpdatedSinceLoad = kept.SystemUpdatedSinceLoad;
     CurrentTool = DrawingStandardCursor;
 }
 

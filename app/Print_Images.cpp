@@ -9,6 +9,7 @@
 #include "platform/qt/Qt_Print_Device.h"
 #include "printing/Abort_Dialog.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -185,7 +186,7 @@ TPrintingForm::TPrintingForm(TNetworkForm &MainWindow, QWidget *parent) : QDialo
                    "Label3");
     Label3->setWordWrap(true);
     Label3->setGeometry(12, 30, 297, 34);
-    MemoPrintingInfo = named(new QPlainTextEdit(PanelPrintingInfo), "MemoPrintingInfo");
+    MemoPrintingInfo = named(new TPlainTextBox(PanelPrintingInfo), "MemoPrintingInfo");
     MemoPrintingInfo->setGeometry(12, 68, 297, 200);
     MemoPrintingInfo->setReadOnly(true);
     MemoPrintingInfo->setStyleSheet(QStringLiteral("background-color: #FFFBF0;"));

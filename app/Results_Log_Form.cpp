@@ -1,6 +1,7 @@
 #include "app/Results_Log_Form.h"
 
 #include "platform/qt/Qt_Canvas.h"
+#include "platform/qt/Text_Box.h"
 
 #include <QApplication>
 #include <QFont>
@@ -94,11 +95,11 @@ TResultsLogForm::TResultsLogForm(QWidget *parent) : QDialog(parent)
     bold.setBold(true);
     Label1->setFont(bold);
 
-    MemoLog = named(new QPlainTextEdit(this), "MemoLog", {12, 70, 576, 360});
+    MemoLog = named(new TPlainTextBox(this), "MemoLog", {12, 70, 576, 360});
     MemoLog->setReadOnly(true);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    PrivateLog = named(new QPlainTextEdit(this), "PrivateLog", {0, 0, 10, 10});
+    PrivateLog = named(new TPlainTextBox(this), "PrivateLog", {0, 0, 10, 10});
     PrivateLog->hide();
 
     GroupBox1 = named(new QGroupBox(this), "GroupBox1", {12, 436, 576, 130});

@@ -35,6 +35,7 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -206,7 +207,7 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
     // The two panels lie over the lower part of the form, outside its layout.
     PanelChokedFlowText = Named<QFrame>("PanelChokedFlowText", this);
     PanelChokedFlowText->setFrameShape(QFrame::Panel);
-    MemoChokedFlowText = Named<QPlainTextEdit>("MemoChokedFlowText", PanelChokedFlowText);
+    MemoChokedFlowText = Named<TPlainTextBox>("MemoChokedFlowText", PanelChokedFlowText);
     MemoChokedFlowText->setReadOnly(true);
     QStringList chokedLines;
     for (const char *line : ChokedFlowLines)

@@ -482,10 +482,13 @@ void TFittingManagerForm::loadDatabase()
     if (!in || !QFileInfo(q(standard)).isFile())
         throw EFittingSetClass("Cannot open file " + standard);
     FittingDataSet.Clear();
+    standardPartial_ = userPartial_ = false;
     FileHeader.LoadFromText(in);
     std::string tooLarge = FittingDataSet.LoadFromTextWithoutQuantity(in);
-    if (!tooLarge.empty())
+    if (!tooLarge.empty()) {
+        standardPartial_ = true;
         Dialogs().ShowMessage(TDialogKind::Error, q(tooLarge), this);
+    }
     const std::string user = folder + std::string(TFittingSet::UserFittingsFileName);
     if (QFileInfo(q(user)).isFile()) {
         std::ifstream userIn(user, std::ios::binary);
@@ -493,8 +496,10 @@ void TFittingManagerForm::loadDatabase()
             throw EFittingSetClass("Cannot open file " + user);
         FileHeader.LoadFromText(userIn);
         tooLarge = FittingDataSet.LoadUserFittings_FromTextWithoutQuantity(userIn);
-        if (!tooLarge.empty())
+        if (!tooLarge.empty()) {
+            userPartial_ = true;
             Dialogs().ShowMessage(TDialogKind::Error, q(tooLarge), this);
+        }
     }
     SetFittingDataGrid_MinimumRowCount();
     DisplayMainFittingList();
@@ -502,9 +507,19 @@ void TFittingManagerForm::loadDatabase()
 
 bool TFittingManagerForm::rewriteList(TFittingFileType list)
 {
-    const std::string path = ProgramFolder + std::string(TFittingSet::FittingTablesFolder) + "/" +
-                             std::string(list == FittingFileTessaran ? TFittingSet::StandardFittingsFileName
-                                                                     : TFittingSet::UserFittingsFileName);
+    const std::string name(list == FittingFileTessaran ? TFittingSet::StandardFittingsFileName
+                                                       : TFittingSet::UserFittingsFileName);
+    const std::string path = ProgramFolder + std::string(TFittingSet::FittingTablesFolder) + "/" + name;
+    // Written from a list that did not load whole, the file would lose the
+    // fittings that were left out.
+    if (list == FittingFileTessaran ? standardPartial_ : userPartial_) {
+        Dialogs().ShowMessage(TDialogKind::Error,
+                              QStringLiteral("The file ") + q(name) +
+                                  " did not load completely when the fitting database was opened, so it is not "
+                                  "rewritten.\r\rThe change has not been made.",
+                              this);
+        return false;
+    }
     try {
         std::ostringstream text(std::ios::binary);
         FileHeader.SetData(TFittingSet::FittingTablesVersion, "", "");

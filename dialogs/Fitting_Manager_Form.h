@@ -163,6 +163,10 @@ private:
     int currentSize_ = 0;
     TFittingPosition currentPosition_ = EntryFitting;
     bool firstUse_ = true;
+    // Lists that did not load whole (over the database's capacity): their
+    // files are never rewritten from what was kept.
+    bool standardPartial_ = false;
+    bool userPartial_ = false;
     bool resultsMode_ = false;
     int pipeRow_ = 0;
     std::array<bool, 8> sortAscending_{true, true, true, true, true, true, true, true};

@@ -25,6 +25,7 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -89,7 +90,7 @@ TFlowControlForm::TFlowControlForm(QWidget *parent) : QDialog(parent)
     BitBtnChokedFlowText = Named<QPushButton>("BitBtnChokedFlowText", QStringLiteral("?"), this);
     BitBtnChokedFlowText->setToolTip(QStringLiteral("More about choked flow"));
     PanelChokedFlowText = Named<QFrame>("PanelChokedFlowText", this);
-    MemoChokedFlowText = Named<QPlainTextEdit>("MemoChokedFlowText", PanelChokedFlowText);
+    MemoChokedFlowText = Named<TPlainTextBox>("MemoChokedFlowText", PanelChokedFlowText);
     MemoChokedFlowText->setReadOnly(true);
     QStringList chokedLines;
     for (const char *line : ChokedFlowLines)

@@ -19,6 +19,7 @@
 #include "platform/Text_Lines.h"
 #include "platform/qt/Stored_Text_Check.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -82,7 +83,7 @@ TFreeTextsForm::TFreeTextsForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FreeTextsForm"));
     setWindowTitle(QStringLiteral("Add Free Text"));
 
-    MemoFreeText = Named<QPlainTextEdit>("MemoFreeText", this);
+    MemoFreeText = Named<TPlainTextBox>("MemoFreeText", this);
     MemoFreeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoFreeText->setMinimumSize(360, 120);
     WarnOfCharactersNotStored(MemoFreeText);

@@ -12,6 +12,7 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -60,7 +61,7 @@ TFormSpecificGravity::TFormSpecificGravity(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSpecificGravity"));
     setWindowTitle(QStringLiteral("Specific Gravity Helper"));
-    MemoInformation = Named<QPlainTextEdit>("MemoInformation", this);
+    MemoInformation = Named<TPlainTextBox>("MemoInformation", this);
     EditSpecificGravity = Named<TRightEdit>("EditSpecificGravity", this);
     EditTemperature = Named<TRightEdit>("EditTemperature", this);
     EditPressure = Named<TRightEdit>("EditPressure", this);
@@ -73,8 +74,8 @@ TFormSpecificGravity::TFormSpecificGravity(QWidget *parent) : QDialog(parent)
     LabelNote->setStyleSheet(QStringLiteral("color: grey"));
     CloseWindowBitBtn = Named<QPushButton>("CloseWindowBitBtn", QStringLiteral("Save"), this);
     CancelBitBtn = Named<QPushButton>("CancelBitBtn", QStringLiteral("Cancel"), this);
-    MemoLiquid = Named<QPlainTextEdit>("MemoLiquid", this);
-    MemoGas = Named<QPlainTextEdit>("MemoGas", this);
+    MemoLiquid = Named<TPlainTextBox>("MemoLiquid", this);
+    MemoGas = Named<TPlainTextBox>("MemoGas", this);
     MemoLiquid->setPlainText(LiquidAdvice.join('\n'));
     MemoGas->setPlainText(GasAdvice.join('\n'));
     for (QPlainTextEdit *memo : {MemoInformation, MemoLiquid, MemoGas})

@@ -8,6 +8,7 @@
 // opens the pump data editor for a curve pump.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ class QToolButton;
 
 namespace tessaran {
 
+enum class TDialogKind;
 class TMainWindowServices;
 class TNetwork;
 class TPipe;
@@ -155,6 +157,10 @@ private:
     void putBack(int col, int row);
     void keepWrittenText(int col, int row);
     void cellTextEdited(class QLineEdit *editor, int col, int row, const QString &text);
+    // A message about the cell being typed in waits until the editor's own
+    // signal has returned: a message box takes the focus, which closes and
+    // destroys the editor.
+    void tell(TDialogKind kind, const QString &text);
     // Every write into the network keeps it marked as changed, also across
     // the main window's editing-state resets.
     void markChanged();
@@ -187,7 +193,8 @@ private:
     int selectedColumn_ = 0;
     QString savedCellText_;
     // The editor of the cell being typed in, while its text is handled.
-    QLineEdit *editor_ = nullptr;
+    QPointer<QLineEdit> editor_;
+    QStringList waitingMessages_;
     // Set while the form fills the grid.
     bool filling_ = false;
     bool edited_ = false;

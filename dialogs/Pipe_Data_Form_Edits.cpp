@@ -8,6 +8,7 @@
 #include <limits>
 
 #include <QLineEdit>
+#include <QTimer>
 #include <QTableWidget>
 
 #include "app/Main_Window_Services.h"
@@ -94,6 +95,22 @@ void TPipeDataForm::cellTextEdited(QLineEdit *editor, int col, int row, const QS
     editor_ = nullptr;
 }
 
+void TPipeDataForm::tell(TDialogKind kind, const QString &text)
+{
+    if (!editor_) {
+        Dialogs().ShowMessage(kind, text, this);
+        return;
+    }
+    // Keys typed before the message shows give it once.
+    if (waitingMessages_.contains(text))
+        return;
+    waitingMessages_ << text;
+    QTimer::singleShot(0, this, [this, kind, text] {
+        Dialogs().ShowMessage(kind, text, this);
+        waitingMessages_.removeOne(text);
+    });
+}
+
 TPipeDataForm::TCellRule TPipeDataForm::cellRule(int col) const
 {
     const int t = tab();
@@ -159,7 +176,7 @@ void TPipeDataForm::StringGridDataSetEditText(int ACol, int ARow, const QString 
                 } else if (Value.isEmpty() || (!isPipeTab() && Value == QStringLiteral("-"))) {
                     // Typing goes on.
                 } else {
-                    Dialogs().ShowMessage(TDialogKind::Confirmation, InvalidCellValueMessage, this);
+                    tell(TDialogKind::Confirmation, InvalidCellValueMessage);
                     putBack(ACol, ARow);
                 }
             } else {
@@ -167,12 +184,12 @@ void TPipeDataForm::StringGridDataSetEditText(int ACol, int ARow, const QString 
                 keepWrittenText(ACol, ARow);
             }
         } else if (!Value.isEmpty()) {
-            Dialogs().ShowMessage(TDialogKind::Confirmation, QStringLiteral("This cell cannot be edited."), this);
+            tell(TDialogKind::Confirmation, QStringLiteral("This cell cannot be edited."));
             putBack(ACol, ARow);
         }
         mainWindow_.RefreshScreen(true);
     } catch (const std::exception &) {
-        Dialogs().ShowMessage(TDialogKind::Confirmation, InvalidCellValueMessage, this);
+        tell(TDialogKind::Confirmation, InvalidCellValueMessage);
         refillKeepingFilter();
         mainWindow_.RefreshScreen(true);
         StringGridData->viewport()->update();
@@ -332,7 +349,7 @@ void TPipeDataForm::nodePressure(TNode &node, int nodeId, double value, int col,
         return;
     const double limit = convertPressure(unt_Bar_A, unt_Bar_G, 0, o.Atmosphere_bar_a, density);
     if (node.Surface_Pressure_Bar_g < limit) {
-        Dialogs().ShowMessage(TDialogKind::Information, VacuumMessage, this);
+        tell(TDialogKind::Information, VacuumMessage);
         node.Surface_Pressure_Bar_g = limit;
         setCell(col, row,
                 QString::fromStdString(convertPressureAndFormat(unt_Bar_G, o.UnitOfSurfacePressure, limit,

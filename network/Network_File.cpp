@@ -11,6 +11,7 @@
 
 #include "network/Network_Class.h"
 
+#include "platform/Bmp_Codec.h"
 #include "platform/Pascal.h"
 #include "platform/Stream.h"
 #include "units/Numeric_Entry.h"
@@ -18,6 +19,7 @@
 #include "units/Units.h"
 #include "units/Util_Functions.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ namespace {
 
 constexpr const char *CurrentVersion = "7.40";
 constexpr int ReservedHeaderBytes = 28;
+
+// Pixels of all background pictures of a file together: one picture of the
+// largest size and its adjusted copy.
+constexpr std::int64_t MaxBackgroundPixels = 2 * TBitmap::MaxPixels;
 
 constexpr const char *FormatErrorMessage = "The file does not have the correct format and cannot be loaded.\r";
 
@@ -527,16 +533,25 @@ private:
     void readBackgroundImages()
     {
         const int count = readCount(s_, TNetwork::MaxBackgroundImages, "background image");
+        // The pictures are decoded only after all are read and their sizes
+        // checked against one budget for the file: each may be as large as
+        // one picture can be, but a small file of many huge run-length
+        // pictures must not take the machine's memory.
+        std::vector<std::array<std::vector<std::uint8_t>, 2>> pictures(static_cast<std::size_t>(count));
+        std::int64_t pixels = 0;
         for (int i = 1; i <= count; ++i) {
             TBackgroundImage &image = n_.BackgroundImages[static_cast<std::size_t>(i)];
             image.Bitmap = std::make_unique<TBitmap>();
             image.BitmapAdjusted = std::make_unique<TBitmap>();
             // Counted before its data is read, so that a failure frees it.
             n_.BackgroundImagesCount = i;
-            ReadBitmapFromStream(s_, *image.Bitmap);
-            ReadBitmapFromStream(s_, *image.BitmapAdjusted);
-            image.Bitmap->SetPixelFormat(TPixelFormat::pf24bit);
-            image.BitmapAdjusted->SetPixelFormat(TPixelFormat::pf24bit);
+            for (std::vector<std::uint8_t> &picture : pictures[static_cast<std::size_t>(i - 1)]) {
+                picture = ReadPictureBlob(s_);
+                pixels += BmpDeclaredPixels(picture);
+                if (pixels > MaxBackgroundPixels)
+                    throw ENetworkFileFormat("the background pictures hold more than " +
+                                             std::to_string(MaxBackgroundPixels) + " pixels together");
+            }
             image.ImageX = s_.ReadInt32();
             image.ImageY = s_.ReadInt32();
             image.ImageStretchWidth = s_.ReadInt32();
@@ -548,6 +563,14 @@ private:
             image.Selected = false;
             image.OrigX = image.ImageX;
             image.Origy = image.ImageY;
+        }
+        for (int i = 1; i <= count; ++i) {
+            TBackgroundImage &image = n_.BackgroundImages[static_cast<std::size_t>(i)];
+            const auto &picture = pictures[static_cast<std::size_t>(i - 1)];
+            BitmapFromPictureBlob(picture[0], *image.Bitmap);
+            BitmapFromPictureBlob(picture[1], *image.BitmapAdjusted);
+            image.Bitmap->SetPixelFormat(TPixelFormat::pf24bit);
+            image.BitmapAdjusted->SetPixelFormat(TPixelFormat::pf24bit);
         }
     }
 

@@ -80,6 +80,21 @@ Channel channelOf(std::uint32_t mask)
 
 } // namespace
 
+std::int64_t BmpDeclaredPixels(std::span<const std::uint8_t> bmp)
+{
+    const auto u16 = [&](std::size_t at) { return static_cast<std::int64_t>(bmp[at] | (bmp[at + 1] << 8)); };
+    const auto i32 = [&](std::size_t at) {
+        return static_cast<std::int64_t>(static_cast<std::int32_t>(
+            bmp[at] | (bmp[at + 1] << 8) | (bmp[at + 2] << 16) | (static_cast<std::uint32_t>(bmp[at + 3]) << 24)));
+    };
+    if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M')
+        return 0;
+    if (i32(14) == 12)
+        return u16(18) * u16(20);
+    const std::int64_t width = i32(18), height = i32(22);
+    return (width < 0 ? -width : width) * (height < 0 ? -height : height);
+}
+
 TBitmap DecodeBmp(std::span<const std::uint8_t> bmp)
 {
     Reader r(bmp);

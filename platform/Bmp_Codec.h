@@ -17,6 +17,11 @@ namespace tessaran {
 // otherwise; it does not keep the original bytes.
 TBitmap DecodeBmp(std::span<const std::uint8_t> bmp);
 
+// The pixel count a BMP file's header declares (width times height), read
+// without decoding, so that a caller can refuse a picture before it is
+// made; 0 when the header is not there.
+std::int64_t BmpDeclaredPixels(std::span<const std::uint8_t> bmp);
+
 // A BMP file of the bitmap: 40-byte info header, bottom-up rows, 24 or 32
 // bits per pixel as the bitmap's format.
 std::vector<std::uint8_t> EncodeBmp(const TBitmap &bitmap);

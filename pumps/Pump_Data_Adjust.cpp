@@ -28,6 +28,7 @@
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -96,9 +97,9 @@ void TPumpDataForm::buildAdjustmentPanel()
     GroupBoxMultiplierInfo->setGeometry(4, 66, 280, 150);
     Caption("Min Impeller", GroupBoxMultiplierInfo, 8, 16, 120);
     Caption("Max Impeller", GroupBoxMultiplierInfo, 144, 16, 120);
-    MemoMinImpellerMultipliers = Named<QPlainTextEdit>("MemoMinImpellerMultipliers", c);
+    MemoMinImpellerMultipliers = Named<TPlainTextBox>("MemoMinImpellerMultipliers", c);
     MemoMinImpellerMultipliers->setGeometry(10, 100, 130, 94);
-    MemoMaxImpellerMultipliers = Named<QPlainTextEdit>("MemoMaxImpellerMultipliers", c);
+    MemoMaxImpellerMultipliers = Named<TPlainTextBox>("MemoMaxImpellerMultipliers", c);
     MemoMaxImpellerMultipliers->setGeometry(146, 100, 130, 94);
     for (QPlainTextEdit *memo : {MemoMinImpellerMultipliers, MemoMaxImpellerMultipliers})
         memo->setReadOnly(true);

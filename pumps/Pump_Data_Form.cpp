@@ -32,6 +32,7 @@
 #include "pumps/Pump_Sheet_Image_Form.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -456,7 +457,7 @@ void TPumpDataForm::buildGraphSide()
 
     GroupBoxPumpNotes = Named<QGroupBox>("GroupBoxPumpNotes", QStringLiteral(" Notes "), g);
     GroupBoxPumpNotes->setGeometry(8, 56, 300, 64);
-    MemoPumpNotes = Named<QPlainTextEdit>("MemoPumpNotes", GroupBoxPumpNotes);
+    MemoPumpNotes = Named<TPlainTextBox>("MemoPumpNotes", GroupBoxPumpNotes);
     MemoPumpNotes->setGeometry(6, 16, 288, 44);
     MemoPumpNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     labelled("Min Speed", 316, 62, 60);
@@ -569,14 +570,14 @@ void TPumpDataForm::buildGraphSide()
 
     GroupBoxNoteSingleCurve = Named<QGroupBox>("GroupBoxNoteSingleCurve", QStringLiteral(" Pump Data "), g);
     GroupBoxNoteSingleCurve->setGeometry(14, 160, 260, 320);
-    Memo1 = Named<QPlainTextEdit>("Memo1", GroupBoxNoteSingleCurve);
+    Memo1 = Named<TPlainTextBox>("Memo1", GroupBoxNoteSingleCurve);
     Memo1->setGeometry(6, 16, 248, 298);
     Memo1->setReadOnly(true);
     Memo1->setPlainText(Lines(Memo1Lines));
     GroupBoxNoteSingleCurve->hide();
     GroupBoxNotes = Named<QGroupBox>("GroupBoxNotes", QStringLiteral(" Notes "), g);
     GroupBoxNotes->setGeometry(14, 160, 300, 380);
-    Memo2 = Named<QPlainTextEdit>("Memo2", GroupBoxNotes);
+    Memo2 = Named<TPlainTextBox>("Memo2", GroupBoxNotes);
     Memo2->setGeometry(6, 16, 288, 358);
     Memo2->setReadOnly(true);
     Memo2->setPlainText(Lines(Memo2Lines));

@@ -8,6 +8,7 @@
 
 #include "model/Pump_Class.h"
 #include "units/Unit_Format.h"
+#include "platform/qt/Text_Box.h"
 
 namespace tessaran {
 
@@ -74,7 +75,7 @@ TPumpPopupForm::TPumpPopupForm(QWidget *parent) : QDialog(parent)
     Image1 = new QLabel(GroupBox1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 8, 32, 32);
-    Memo1 = new QPlainTextEdit(GroupBox1);
+    Memo1 = new TPlainTextBox(GroupBox1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(44, 8, 502, 364);
     Memo1->setFrameShape(QFrame::NoFrame);

@@ -43,15 +43,18 @@ std::vector<std::uint8_t> readBlob(TStream &Stream)
 }
 } // namespace
 
-void ReadBitmapFromStream(TStream &Stream, TBitmap &Bitmap)
+std::vector<std::uint8_t> ReadPictureBlob(TStream &Stream) { return readBlob(Stream); }
+
+void BitmapFromPictureBlob(const std::vector<std::uint8_t> &Blob, TBitmap &Bitmap)
 {
-    std::vector<std::uint8_t> data = readBlob(Stream);
-    if (data.empty()) {
+    if (Blob.empty()) {
         Bitmap = TBitmap();
         return;
     }
-    Bitmap.LoadFromBytes(data);
+    Bitmap.LoadFromBytes(Blob);
 }
+
+void ReadBitmapFromStream(TStream &Stream, TBitmap &Bitmap) { BitmapFromPictureBlob(readBlob(Stream), Bitmap); }
 
 void WriteJpegToStream(TStream &Stream, const TJPEGImage &Jpeg)
 {

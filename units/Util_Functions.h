@@ -29,6 +29,10 @@ void FillGradientRect(TCanvas &Canvas, const TRect &Rect, TColor TopColor, TColo
 // inside it raises EStreamError, data that does not decode EInvalidGraphic.
 void WriteBitmapToStream(TStream &Stream, const TBitmap &Bitmap);
 void ReadBitmapFromStream(TStream &Stream, TBitmap &Bitmap);
+// The bytes of one blob, undecoded (empty for an empty picture).
+std::vector<std::uint8_t> ReadPictureBlob(TStream &Stream);
+// A bitmap from the bytes of a blob; empty bytes give an empty bitmap.
+void BitmapFromPictureBlob(const std::vector<std::uint8_t> &Blob, TBitmap &Bitmap);
 void WriteJpegToStream(TStream &Stream, const TJPEGImage &Jpeg);
 void ReadJpegFromStream(TStream &Stream, TJPEGImage &Jpeg);
 

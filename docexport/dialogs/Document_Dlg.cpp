@@ -3,6 +3,7 @@
 #include "docexport/Plain_Sheet_Engine.h"
 #include "docexport/dialogs/Enable_Child_Controls.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Text_Box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,7 +318,7 @@ void TdeDocumentDlg::buildEMail()
     edit(edCC, "edCC", "lblCC");
     edit(edBCC, "edBCC", "lblBCC");
     edit(edEMailSubject, "edEMailSubject", "lblEMailSubject");
-    memoBody = named(new QPlainTextEdit, "memoBody");
+    memoBody = named(new TPlainTextBox, "memoBody");
     form->addRow(named(new QLabel, "lblBody"), memoBody);
     layout->addWidget(gbEMail);
 

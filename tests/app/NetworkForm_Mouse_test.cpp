@@ -214,6 +214,48 @@ TEST_F(Mouse, ShowItemInfoSelectsAndDeselectsAndOpensTheItemClicked)
     EXPECT_EQ(States().CurrentNodeIdSelected, b);
 }
 
+// A valve and a demand changed through their dialogs, then another tab
+// opened: quitting asks about the tab that holds the changes, whatever
+// reset the editing state since.
+TEST_F(Mouse, ChangesMadeInItemDialogsAreAskedAboutWhenQuitting)
+{
+    form->ToolButtonCursorArrowClick();
+    const int a = JointAt(ox, oy), b = JointAt(ox + 400, oy);
+    const int p = Pipe(a, b);
+    TPipe &pipe = Net().GetPipe(p);
+    pipe.FlowControlCount = 1;
+    pipe.FlowControl.ControlType = FCV;
+    pipe.FlowControl.FlowControl_m3s = 0.01;
+    pipe.FlowControlPositionPercentageAlongPipe = 75;
+    Net().GetNode(b).JointDischarge_m3s = 0.01;
+    form->RefreshScreenImageOnly(true);
+    States().SystemUpdatedSinceLoad = false;
+
+    itemDialogs.OnOpen = [&] {
+        pipe.FlowControl.FlowControl_m3s = 0.02;
+        Net().GetNode(b).JointDischarge_m3s = 0.03;
+    };
+    Click(pipe.FlowControlx + 4, pipe.FlowControly - 4);
+    ASSERT_EQ(itemDialogs.Calls, std::vector<std::string>{"FlowControl " + std::to_string(p)});
+    // Choosing a tool resets the editing state.
+    form->ToolButtonCursorArrowClick();
+    const TNode &node = Net().GetNode(b);
+    Click(node.x + node.JointDischargeRelativeX, node.y + node.JointDischargeRelativeY);
+    ASSERT_EQ(itemDialogs.Calls.back(), "Demands " + std::to_string(b) + " out");
+    form->ToolButtonCursorArrowClick();
+    form->ToolButtonUndo1Click();
+    itemDialogs.OnOpen = nullptr;
+
+    form->NewTab1Click();
+    ASSERT_EQ(form->CurrentTabIndex, 2);
+    const QString question = "Any changes to the existing system that have not been saved will be lost.\r\r"
+                             "Do you wish to continue to close the application?";
+    dialogs.Expect(TDialogKind::Confirmation, question, DialogNo);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(form->CurrentTabIndex, 1);
+}
+
 TEST_F(Mouse, TheHoverPanelAndTheGridPositionFollowTheMouse)
 {
     form->ToolButtonCursorArrowClick();

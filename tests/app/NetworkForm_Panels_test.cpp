@@ -6,10 +6,14 @@
 #include "platform/Stream.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
+#include "platform/qt/Text_Box.h"
 #include "units/widgets/RightEdit.h"
 #include "platform/qt/Stored_Text_Check.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -483,6 +487,25 @@ TEST_F(Panels, NotesStopAtTheStoredLength)
     QTest::keyClicks(form->MemoPipeNotes, QString(230, 'x'));
     ASSERT_EQ(Net().GetPipe(p).Notes.size(), 1u);
     EXPECT_EQ(Net().GetPipe(p).Notes[0].size(), 200u);
+}
+
+// Ctrl+V into a Notes box while nothing owns the clipboard leaves the notes
+// as typed; every multi-line box of the window is one that guards it.
+TEST_F(Panels, APasteOfAnEmptyClipboardIntoTheNotesDoesNothing)
+{
+    const int j = JointAt(ox, oy);
+    SelectNode(j);
+    form->MemoNodeNotes->setFocus();
+    QTest::keyClicks(form->MemoNodeNotes, "Drain");
+    // What the desktop's clipboard gives when nothing owns it: data
+    // without a format.
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(form->MemoNodeNotes, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoNodeNotes->toPlainText(), "Drain");
+    EXPECT_EQ(Net().GetNode(j).Notes, std::vector<std::string>{"Drain"});
+
+    for (QPlainTextEdit *box : form->findChildren<QPlainTextEdit *>())
+        EXPECT_NE(dynamic_cast<TPlainTextBox *>(box), nullptr) << box->objectName().toStdString();
 }
 
 TEST_F(Panels, UpAndDownWalkTheItemsAndWrap)

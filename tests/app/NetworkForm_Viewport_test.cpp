@@ -150,7 +150,8 @@ TEST_F(Viewport, ClearingAStoredTabsStatesAlsoResetsTheCurrentTool)
     form->ClearNetworkStates(states);
     EXPECT_EQ(states.CurrentNodeIdSelected, 0);
     EXPECT_EQ(states.SelectionStatus, 0);
-    EXPECT_FALSE(states.SystemUpdatedSinceLoad);
+    // Unsaved work is not editing state: it stays until a load or save.
+    EXPECT_TRUE(states.SystemUpdatedSinceLoad);
     EXPECT_EQ(states.CursorX, 77);
     EXPECT_EQ(states.DrawingObject, DrawingJoint);
     EXPECT_EQ(form->DrawingObject, DrawingStandardCursor);

@@ -150,6 +150,11 @@ TEST_F(PanelsEndToEnd, TypedValuesAndAZoneGivenByRectangleSurviveCalculateSaveAn
         stream.SaveToFile(path);
     }
     ExpectQuestion("Open New Grid on a New Tab?\r\r", false);
+    // The window did not save the drawing: the calculation since does not
+    // make its edits count as saved.
+    ExpectQuestion("The current system will be closed. \rAny unsaved changes will be lost. \r\rA new grid will be "
+                   "created with the Fluid set to Water.\r\rDo you wish to continue with a new grid?",
+                   true);
     ExpectQuestion("Set grid display for Isometric Drawing?\r", false);
     form->FileNewClick();
     ASSERT_EQ(Nodes(), 0);

@@ -307,6 +307,49 @@ TEST_F(FittingManagerForm, AFileThatCannotBeWrittenLeavesTheDatabaseAsItWas)
     });
 }
 
+// More user fittings than the database holds: the manager shows what fits,
+// but neither a removal nor a new fitting rewrites the user file from that
+// part, which would lose the rest.
+TEST_F(FittingManagerForm, AUserFileThatDidNotLoadWholeIsNeverRewritten)
+{
+    std::ostringstream many;
+    many << "1.02~|~~|~\r\n";
+    for (int i = 1; i <= TFittingManagerForm::DatabaseSize; ++i)
+        many << "6~|~40~|~Mine~|~6 mm~|~-~|~Strainer " << i << "~|~2.00\r\n";
+    Write("Trn_Fittings.trfiu", many.str());
+    const std::string user = Read("Trn_Fittings.trfiu");
+    const QString refused = "The file Trn_Fittings.trfiu did not load completely when the fitting database was "
+                            "opened, so it is not rewritten.\r\rThe change has not been made.";
+    dialogs.Expect(TDialogKind::Error, "Code -02u: File too large - Read past max number of fittings.");
+    Open(6, [&](TFittingManagerForm &f) {
+        const int count = f.FittingDataSet.FittingCount;
+        EXPECT_EQ(count, TFittingManagerForm::DatabaseSize);
+        dialogs.Expect(TDialogKind::Confirmation,
+                       "The selected fitting will be permanently removed.\rThis action cannot be "
+                       "reversed.\r\rContinue with removal?",
+                       DialogYes);
+        dialogs.Expect(TDialogKind::Error, refused);
+        f.FittingDataStringGrid->SetRow(RowOf(f, "Strainer 1"));
+        Click(f.RemoveFittingBitBtn);
+        EXPECT_EQ(f.FittingDataSet.FittingCount, count);
+        EXPECT_GE(RowOf(f, "Strainer 1"), 1);
+        EXPECT_TRUE(dialogs.AllShown());
+    });
+    EXPECT_EQ(Read("Trn_Fittings.trfiu"), user);
+
+    // The standard file, which loaded whole, can still be changed.
+    dialogs.Expect(TDialogKind::Confirmation,
+                   "This is a standard fitting it will be permanently removed.\rThis action cannot be "
+                   "reversed.\r\rContinue with removal?",
+                   DialogYes);
+    Open(6, [&](TFittingManagerForm &f) {
+        f.FittingDataStringGrid->SetRow(RowOf(f, "Gate valve 6 mm"));
+        Click(f.RemoveFittingBitBtn);
+    });
+    EXPECT_EQ(Read("Trn_Fittings.trfi").find("Gate valve 6 mm"), std::string::npos);
+    EXPECT_EQ(Read("Trn_Fittings.trfiu"), user);
+}
+
 TEST_F(FittingManagerForm, ChooserGivesTheSymbolOfTheCellOrKeepsTheOld)
 {
     EXPECT_EQ(TChooseSymbolForm::SymbolIndexFromGridCell(4, 3), 31);

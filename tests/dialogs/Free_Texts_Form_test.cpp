@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -255,6 +258,28 @@ TEST_F(FreeTextsForm, ChoicesSurviveTheNetworkFile)
         Click(f.BitBtnCancel);
     });
     EXPECT_EQ(reloaded.FreeTextsCount, 1);
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// Ctrl+V while nothing owns the clipboard leaves the text as typed.
+TEST_F(FreeTextsForm, APasteOfAnEmptyClipboardLeavesTheText)
+{
+    const int id = Place("", 2000, 1500);
+    Open(form, network, id, [](TFreeTextsForm &f) {
+        QTest::keyClicks(f.MemoFreeText, "Valve pit");
+        // What the desktop's clipboard gives when nothing owns it: data
+        // without a format.
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        QTest::keyClick(f.MemoFreeText, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.MemoFreeText->toPlainText(), "Valve pit");
+        Click(f.BitBtnOK);
+    });
+    EXPECT_EQ(network.GetFreeText(id).GetText(), "Valve pit");
 }
 
 } // namespace

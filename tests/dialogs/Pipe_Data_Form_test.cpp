@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -519,6 +521,100 @@ TEST_P(EditGrid, CellEditsWriteAsTheUserTypes)
         EXPECT_EQ(Cell(f, 4, 2), "");
         EndEdit(f);
     });
+}
+
+// Message boxes as on screen: a modal window that takes the focus (which
+// closes and destroys the cell editor) and runs its own event loop until
+// answered with OK.
+void AnswerInBoxesOnScreen(test::TScriptedDialogs &dialogs)
+{
+    dialogs.OnMessageBox = [](const TMessageBoxRequest &request) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("TRZ"), request.Text, QMessageBox::Ok,
+                        request.Parent);
+        int waits = 0;
+        std::function<void()> answer = [&] {
+            if (box.isActiveWindow() || ++waits > 200)
+                box.accept();
+            else
+                QTimer::singleShot(0, &box, answer);
+        };
+        QTimer::singleShot(0, &box, answer);
+        box.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+}
+
+// Counts the warnings Qt gives while it lives.
+class TQtWarnings {
+public:
+    TQtWarnings() { previous_ = qInstallMessageHandler(&TQtWarnings::handle); }
+    ~TQtWarnings() { qInstallMessageHandler(previous_); }
+    static inline QStringList Seen;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            Seen << text;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Wrong keys typed into number cells while the message is answered on
+// screen: the cell goes back to its value, nothing is written and the grid
+// keeps working, down to "Done".
+TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
+{
+    AnswerInBoxesOnScreen(dialogs);
+    TQtWarnings::Seen.clear();
+    TQtWarnings warnings;
+    struct Case {
+        int Tab;
+        int Col;
+        int Id;
+        const char *Keys;
+        std::function<double()> Held;
+    };
+    const std::vector<Case> cases = {
+        {Form::TabPipes, 5, P1, "abc", [&] { return Pipe(P1).InnerDiameter_m; }},
+        {Form::TabPipes, 7, P2, "2x", [&] { return Pipe(P2).Length_m; }},
+        {Form::TabPipes, 6, P3, "-", [&] { return Pipe(P3).InnerRoughness_m; }},
+        {Form::TabNodes, 3, B, "abc", [&] { return Node(B).Elevation_m; }},
+        {Form::TabPRVs, 3, P2, "abc", [&] { return Pipe(P2).InnerDiameter_m; }},
+        {Form::TabFCVs, 5, P1, "q", [&] { return Pipe(P1).FlowControl.FlowControl_m3s; }},
+        {Form::TabPumpsFixedHead, 5, P2, "abc", [&] { return Pipe(P2).Pump.SetFixedHead_FluidHead_m; }},
+    };
+    Open([&](Form &f) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string("tab ") + std::to_string(c.Tab) + " column " + std::to_string(c.Col));
+            ShowTab(f, c.Tab);
+            const int row = c.Tab == Form::TabPipes || c.Tab == Form::TabNodes ? RowOf(f, c.Id) : 2;
+            const QString before = Cell(f, c.Col, row);
+            const double held = c.Held();
+            // "2x" writes the 2 first; the x goes back to it.
+            const bool leadingDigit = QChar(c.Keys[0]).isDigit();
+            dialogs.Expect(TDialogKind::Confirmation, InvalidCellValue);
+            Type(f, row, c.Col, c.Keys);
+            EndEdit(f);
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_EQ(Cell(f, c.Col, row), leadingDigit ? QString(c.Keys).left(1) : before);
+            if (!leadingDigit)
+                EXPECT_DOUBLE_EQ(c.Held(), held);
+            // The same cell takes a good value afterwards.
+            Type(f, row, c.Col, "7");
+            EXPECT_EQ(Cell(f, c.Col, row), "7");
+            EndEdit(f);
+        }
+        // A pressure below a perfect vacuum gives its message on screen too.
+        ShowTab(f, Form::TabTanks);
+        dialogs.Expect(TDialogKind::Information, VacuumMessage);
+        Type(f, 2, 5, "-2");
+        EndEdit(f);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_DOUBLE_EQ(Node(T).Surface_Pressure_Bar_g, -1.01325);
+    });
+    EXPECT_EQ(Pipe(P1).InnerDiameter_m, 0.007);
+    EXPECT_TRUE(TQtWarnings::Seen.filter("invalid type").isEmpty()) << TQtWarnings::Seen.join('\n').toStdString();
 }
 
 TEST_P(EditGrid, BulkUpdatesSetAColumnOfEveryListedRow)

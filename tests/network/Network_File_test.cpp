@@ -829,6 +829,84 @@ TEST(NetworkFile, DamagedFilesAreRefusedAndLeaveAClearedNetwork)
     }
 }
 
+namespace {
+
+// A run-length BMP of the given size whose data ends at once: a few bytes
+// that decode into width x height pixels.
+std::vector<std::uint8_t> RunLengthBmp(std::int32_t width, std::int32_t height)
+{
+    std::vector<std::uint8_t> bmp(14 + 40 + 4 + 2, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutInt32(bmp, 2, static_cast<std::int32_t>(bmp.size()));
+    PutInt32(bmp, 10, 14 + 40 + 4);
+    PutInt32(bmp, 14, 40);
+    PutInt32(bmp, 18, width);
+    PutInt32(bmp, 22, height);
+    bmp[26] = 1;  // planes
+    bmp[28] = 8;  // bits per pixel
+    bmp[30] = 1;  // run-length, 8 bits
+    PutInt32(bmp, 46, 1); // one colour
+    bmp[59] = 1;  // end of bitmap
+    return bmp;
+}
+
+} // namespace
+
+// Background pictures are refused beyond one budget for the whole file,
+// before any is decoded; a file within it loads all its pictures.
+TEST(NetworkFile, BackgroundPicturesShareOnePixelBudget)
+{
+    auto plain = PlainNetwork();
+    const std::vector<std::uint8_t> base = SavedBytes(*plain);
+    // The picture count closes the file.
+    const auto withImages = [&](const std::vector<std::vector<std::uint8_t>> &pictures) {
+        std::vector<std::uint8_t> bytes(base.begin(), base.end() - 4);
+        const auto put = [&](std::int32_t value) {
+            bytes.resize(bytes.size() + 4);
+            PutInt32(bytes, static_cast<std::int64_t>(bytes.size()) - 4, value);
+        };
+        put(static_cast<std::int32_t>((pictures.size() + 1) / 2));
+        for (std::size_t i = 0; i < pictures.size(); i += 2) {
+            for (std::size_t k = i; k < i + 2; ++k) {
+                const std::vector<std::uint8_t> none;
+                const std::vector<std::uint8_t> &picture = k < pictures.size() ? pictures[k] : none;
+                put(static_cast<std::int32_t>(picture.size()));
+                bytes.insert(bytes.end(), picture.begin(), picture.end());
+            }
+            for (int field = 0; field < 6; ++field)
+                put(100);
+            bytes.push_back(0);
+            bytes.push_back(0);
+        }
+        return bytes;
+    };
+    const auto huge = RunLengthBmp(10000, 10000);
+
+    struct Case {
+        const char *what;
+        std::vector<std::vector<std::uint8_t>> pictures;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"twenty pictures of 1000 x 1000", std::vector(20, RunLengthBmp(1000, 1000)), true},
+        {"twenty pictures of 10000 x 10000", std::vector(20, huge), false},
+        {"two of the largest and one pixel more", {huge, huge, RunLengthBmp(1, 1)}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLoaded loaded(withImages(c.pictures));
+        if (c.loads) {
+            EXPECT_TRUE(loaded.Texts().empty());
+            ASSERT_EQ(loaded.Network->BackgroundImagesCount, 10);
+            EXPECT_EQ(loaded.Network->BackgroundImages[10].BitmapAdjusted->Width(), 1000);
+        } else {
+            EXPECT_EQ(loaded.Texts(), std::vector<std::string>{FormatError});
+            EXPECT_TRUE(loaded.IsCleared());
+        }
+    }
+}
+
 TEST(NetworkFile, EnumerationsOutOfRangeAreRefused)
 {
     auto source = PlainNetwork();
