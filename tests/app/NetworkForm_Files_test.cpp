@@ -134,7 +134,9 @@ TEST_F(FileCommands, CancellingOpenLeavesDesignModeZoomedToFit)
     dialogs.FileNames.push_back(std::nullopt);
     form->Open1->trigger();
     ASSERT_EQ(dialogs.FileDialogs.size(), 1u);
-    EXPECT_EQ(dialogs.FileDialogs[0].Folder, folder.path() + "/TessaranSystems");
+    // The user's systems folder, made for the dialog.
+    EXPECT_EQ(dialogs.FileDialogs[0].Folder, folder.path() + "/TessaranSystems/");
+    EXPECT_TRUE(QDir(folder.path() + "/TessaranSystems").exists());
     EXPECT_EQ(dialogs.FileDialogs[0].Filter, "Tessaran Network (*.trz)");
     EXPECT_FALSE(form->ResultsMode);
     EXPECT_EQ(Net().GetNodeCount(), 2);

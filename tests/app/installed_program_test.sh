@@ -51,7 +51,8 @@ if [ -n "$(find "$prefix" -newer "$marker" -print)" ]; then
     echo "the installation was changed"; failed=1
 fi
 if [ "${#as_user[@]}" -gt 0 ]; then
-    strays=$(find /tmp /var/tmp /dev/shm -xdev -user "$uid" -print 2>/dev/null || true)
+    strays=$(find /tmp /var/tmp /dev/shm -xdev -user "$uid" ! -path "$home" ! -path "$home/*" -print 2>/dev/null ||
+             true)
     if [ -n "$strays" ]; then
         echo "files of the test user outside its home:"; echo "$strays"; failed=1
     fi
