@@ -4,6 +4,7 @@
 #include "app/Config_Form.h"
 #include "app/Maker_Addresses.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -452,7 +453,9 @@ void TConfigForm::BitBtnCompressibleFlowEquationsClick()
     try {
         const QString file =
             QString::fromStdString(ProgramFolder() + "Documents/TessaranCompressibleEquations.pdf");
-        if (!Dialogs().OpenWithDesktop(file))
+        if (QFileInfo(file).isFile())
+            OpenWithDesktopOrTell(file, QStringLiteral("The document"), this);
+        else
             Dialogs().ShowMessage(TDialogKind::Information,
                                   "Cannot find Tessaran Compressible Equations PDF file. Please report to " + support,
                                   this);

@@ -207,7 +207,7 @@ void TConfigForm::BitBtnPipeDiameterOrMaterialClick(bool material)
     if (!PipeSizes)
         return;
     TNetwork::SetNominalPipeSize(*PipeSizes, *DefaultPipeCopy);
-    TPipeDiameterDataForm form(ProgramFolder() + "PipeTables", nullptr, this);
+    TPipeDiameterDataForm form(ProgramFolder() + "PipeTables", nullptr, this, UserDataFolder() + "PipeTables");
     const bool metric = working_.UnitOfDiameter == unt_m || working_.UnitOfDiameter == unt_mm;
     form.OpenPipeDiameterManager(*PipeSizes, *DefaultPipeCopy, 0, metric, material);
     TNetwork::SetNominalPipeSize(*PipeSizes, *DefaultPipeCopy);

@@ -135,6 +135,14 @@ int SendEmailViaMapi(QWidget *Handle, const QStringList &TheList)
             request.Kind = TDialogKind::Error;
             request.Caption = QStringLiteral("Error");
             request.Text = QStringLiteral("Error while trying to send email");
+            // A handler that is not there is named, with the file the mail was to carry.
+            if (!result.Started) {
+                const QString attachment = valueOf(TheList, QStringLiteral("attachment0"));
+                request.Text += QStringLiteral(": the desktop's handler \"xdg-email\" is not installed (it comes "
+                                               "with the package xdg-utils).");
+                if (!attachment.isEmpty())
+                    request.Text += QStringLiteral("\r\rThe file to attach has been saved to:\r\r") + attachment;
+            }
             request.Parent = Handle;
             Dialogs().ShowMessageBox(request);
         }
@@ -173,8 +181,8 @@ bool OpenDocument(const TDocumentCommand &document, QWidget *parent)
                          QString::fromLatin1(document.FileName);
     // The desktop's opener starts even for a missing file; only a file that
     // is there can be opened.
-    if (QFileInfo(path).isFile() && Dialogs().OpenWithDesktop(path))
-        return true;
+    if (QFileInfo(path).isFile())
+        return OpenWithDesktopOrTell(path, QStringLiteral("The document"), parent);
     Dialogs().ShowMessage(TDialogKind::Information,
                           QString::fromLatin1(document.Message) + QString::fromLatin1(MakerSupportEmail), parent);
     return false;

@@ -450,6 +450,9 @@ public:
     void AddRecentFile(const std::string &FileName);
     // Where the current network is saved automatically.
     std::string AutoSaveFileName() const;
+    // The current file's name without folder and extension, or the "No Name"
+    // its tab shows when it was never saved.
+    std::string VisibleFileBaseName() const;
     std::unique_ptr<TRecentFileStrings> RecentFileStrings;
     QAction *FileNew1 = nullptr, *NewTab1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
             *OpenRecoverfromAutosaveFiles1 = nullptr, *PurgeAutoSavedFiles1 = nullptr;
@@ -555,6 +558,10 @@ public:
     TColor StatusBarHintColor = 0xFFFAF1;
     bool AutoSaveErrorShown = false;
     bool PDFFirstReportPending = false;
+    // The user's data folder could be made and written at start-up; when not,
+    // that one message stands for every file the program keeps there.
+    bool UserFolderWritable = true;
+    bool RecentFilesErrorShown = false;
 
     std::unique_ptr<TNetwork> ClipboardNetwork;
     bool CopyBufferFilled = false;
@@ -827,6 +834,12 @@ private:
     void applyLeftPanelGeometry();
     void loadFittingsDatabase();
     void loadPipeTables();
+    // Start-up messages wait until the splash window is gone: above it, they
+    // would be hidden behind it.
+    void startUpMessage(TMessageKind kind, const std::string &text);
+    void showStartUpMessages();
+    bool collectingStartUpMessages_ = false;
+    std::vector<std::pair<TMessageKind, std::string>> startUpMessages_;
     void renderNetwork(bool ShowGridLines);
     bool handlePanelEditorTab(QObject *editor);
     void repaintNetworkImage();

@@ -41,12 +41,13 @@ constexpr int RecentFileMenuItems = 4;
 
 QString fileNamePart(const std::string &path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 
-// The folder a dialog starts in for a folder name of the program's.
+// The folder a dialog starts in for a folder name of the program's: the
+// user's own, made on first use.
 QString programSubFolder(const std::string &name)
 {
-    if (name == AutoSaveFolderName)
-        return QString::fromStdString(WritableProgramDataFolder(name));
-    return QString::fromStdString(ProgramFolder() + name);
+    const std::string folder = WritableProgramDataFolder(name);
+    MakeWritableFolder(folder);
+    return QString::fromStdString(folder);
 }
 
 void showFileName(TNetworkForm &form, const std::string &path)
@@ -203,14 +204,22 @@ void TNetworkForm::createFileCommands()
 
 void TNetworkForm::LoadRecentFileList()
 {
-    RecentFileStrings->LoadFile();
+    RecentFileStrings->LoadFile([this](const std::string &text) {
+        // An unwritable user folder has been told once already.
+        if (UserFolderWritable)
+            startUpMessage(TMessageKind::Warning, text);
+    });
     RecentFileStrings->ShowRecentFileStringsOnMenu(*File1, File1->actions().indexOf(RecentFile[0]));
 }
 
 void TNetworkForm::AddRecentFile(const std::string &FileName)
 {
-    if (RecentFileStrings->AddFileString(FileName))
-        RecentFileStrings->SaveFile();
+    if (RecentFileStrings->AddFileString(FileName) && !RecentFileStrings->SaveFile() && !RecentFilesErrorShown &&
+        UserFolderWritable) {
+        RecentFilesErrorShown = true;
+        Messages.ShowMessage(TMessageKind::Warning,
+                             UnwritableFolderMessage(WritableProgramDataFolder("RecentFiles")));
+    }
     RecentFileStrings->ShowRecentFileStringsOnMenu(*File1, File1->actions().indexOf(RecentFile[0]));
 }
 
@@ -484,13 +493,18 @@ void TNetworkForm::NewTab1Click()
 
 // --- automatic saving -------------------------------------------------------------------
 
+std::string TNetworkForm::VisibleFileBaseName() const
+{
+    const std::string name = QFileInfo(QString::fromStdString(CurrentFilename)).completeBaseName().toStdString();
+    return name.empty() ? std::string("No Name") : name;
+}
+
 std::string TNetworkForm::AutoSaveFileName() const
 {
     std::string identifier = GetMacAddressString();
     if (identifier.empty())
         identifier = NoMachineIdentifier;
-    const std::string name = QFileInfo(QString::fromStdString(CurrentFilename)).completeBaseName().toStdString();
-    return WritableProgramDataFolder(AutoSaveFolderName) + name + "_" + identifier + ".trz";
+    return WritableProgramDataFolder(AutoSaveFolderName) + VisibleFileBaseName() + "_" + identifier + ".trz";
 }
 
 void TNetworkForm::TimerAutoSaveTimer()
@@ -500,16 +514,21 @@ void TNetworkForm::TimerAutoSaveTimer()
     if (CurrentNetwork == nullptr || CurrentNetwork->IsCalculating())
         return;
     const std::string folder = WritableProgramDataFolder(AutoSaveFolderName);
-    if (!QDir(QString::fromStdString(folder)).exists())
+    if (!MakeWritableFolder(folder)) {
+        if (!AutoSaveErrorShown && UserFolderWritable) {
+            AutoSaveErrorShown = true;
+            info(UnwritableFolderMessage(folder));
+        }
         return;
+    }
     try {
         const std::string path = AutoSaveFileName();
         const QFileInfo existing(QString::fromStdString(path));
         if (existing.exists() && !existing.isWritable() && !AutoSaveErrorShown) {
             AutoSaveErrorShown = true;
             info("Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
-                 "Please check the file permissions of the AutoSaveFiles folder within the Tessaran installation "
-                 "folder.\r\r");
+                 "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
+                 folder.substr(0, folder.size() - 1) + "\r\r");
         }
         if (!AutoSaveErrorShown)
             CurrentNetwork->SaveToFile(path);

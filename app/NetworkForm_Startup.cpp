@@ -16,6 +16,7 @@
 #include "platform/Stream.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "pumps/Pump_Database_Class.h"
+#include "pumps/Pump_Manager_Save_Form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <utility>
 
 namespace tessaran {
 
@@ -86,8 +88,11 @@ void TNetworkForm::FormShow()
         SplashScreenForm->show();
         SplashScreenForm->repaint();
         setWindowSizeToAvailableScreen();
+        collectingStartUpMessages_ = true;
         FormInitialise();
+        collectingStartUpMessages_ = false;
         SplashScreenForm->FormCloseDown();
+        showStartUpMessages();
     }
     if (CommandLineArguments.size() == 1)
         LoadFileName(CommandLineArguments.front());
@@ -124,6 +129,26 @@ void TNetworkForm::setWindowSizeToAvailableScreen()
         return;
     const QRect workArea = screen->availableGeometry();
     setGeometry(0, 0, workArea.width(), workArea.height());
+}
+
+void TNetworkForm::startUpMessage(TMessageKind kind, const std::string &text)
+{
+    if (collectingStartUpMessages_)
+        startUpMessages_.emplace_back(kind, text);
+    else
+        Messages.ShowMessage(kind, text);
+}
+
+void TNetworkForm::showStartUpMessages()
+{
+    if (startUpMessages_.empty())
+        return;
+    // The splash stays on top while it fades: a message waits until it is gone.
+    SplashScreenForm->TimerFadeOut->stop();
+    SplashScreenForm->close();
+    const auto messages = std::exchange(startUpMessages_, {});
+    for (const auto &[kind, text] : messages)
+        Messages.ShowMessage(kind, text);
 }
 
 void TNetworkForm::ShowSplashLoadInfo(const std::string &text)
@@ -254,6 +279,9 @@ void TNetworkForm::FormInitialise()
     PanelCalculating->hide();
     CurrentFilename.clear();
     CurrentFileDir.clear();
+    UserFolderWritable = MakeWritableFolder(UserDataFolder());
+    if (!UserFolderWritable)
+        startUpMessage(TMessageKind::Warning, UnwritableFolderMessage(UserDataFolder()));
     LoadRecentFileList();
     UpdateFluidDisplay(true);
     UpdateDrawingMenuFromNetwork();
@@ -264,6 +292,10 @@ void TNetworkForm::FormInitialise()
 
     // 24-26
     PumpDatabase = std::make_unique<TPumpDatabase>();
+    // The installed pumps are read where they are; the user's own are saved
+    // into the user's folder.
+    TPumpManagerSaveForm::ShippedLibraryRootOverride = QString::fromStdString(ProgramFolder() + "Pumps");
+    TPumpManagerSaveForm::LibraryRootOverride = QString::fromStdString(UserDataFolder() + "Pumps");
     loadFittingsDatabase();
     loadPipeTables();
 }
@@ -273,7 +305,7 @@ void TNetworkForm::loadFittingsDatabase()
     FittingsFileHeader = TFileHeader{};
     FittingSet = std::make_unique<TFittingSet>(5000);
     FittingSet->Clear();
-    const std::string path = ProgramFolder() + "FittingTables/Trn_Fittings.trfi";
+    const std::string path = DataFileToRead("FittingTables/Trn_Fittings.trfi");
     ShowSplashLoadInfo("Load Fittings file: Trn_Fittings.trfi");
     try {
         std::ifstream file(path, std::ios::binary);
@@ -282,9 +314,9 @@ void TNetworkForm::loadFittingsDatabase()
         FittingsFileHeader.LoadFromText(file);
         const std::string overflow = FittingSet->LoadFromTextWithoutQuantity(file);
         if (!overflow.empty())
-            Messages.ShowMessage(TMessageKind::Information, overflow);
+            startUpMessage(TMessageKind::Information, overflow);
     } catch (const std::exception &) {
-        Messages.ShowMessage(TMessageKind::Information,
+        startUpMessage(TMessageKind::Information,
                              "Error reading Fittings database file.\r\rPlease check read/write file permissions on:\r" +
                                  path);
     }
@@ -301,9 +333,10 @@ void TNetworkForm::loadPipeTables()
         // The loader reports its own failures, naming the file it was reading.
         PipeNominalSizeSet->LoadFromPipeDiameterSetData(
             folder, [this](const std::string &text) { ShowSplashLoadInfo(text); },
-            [this](const std::string &warning) { Messages.ShowMessage(TMessageKind::Information, warning); });
+            [this](const std::string &warning) { startUpMessage(TMessageKind::Information, warning); },
+            UserDataFolder() + "PipeTables");
     } catch (const std::exception &) {
-        Messages.ShowMessage(
+        startUpMessage(
             TMessageKind::Information,
             "Error reading Pipe Nominal Size Set file.\r\rPlease check read/write file permissions on:\r" + folder);
     }
@@ -388,8 +421,8 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
 {
     TimerAutoSave->stop();
     const std::string autoSaveFolder = WritableProgramDataFolder("AutoSaveFiles");
-    const std::string backupPath =
-        autoSaveFolder + QFileInfo(QString::fromStdString(CurrentFilename)).completeBaseName().toStdString() + ".trz";
+    MakeWritableFolder(autoSaveFolder);
+    const std::string backupPath = autoSaveFolder + VisibleFileBaseName() + ".trz";
     // A network that failed mid-calculation holds the solver's prepared
     // links and stand-in items: saving it would store a damaged system.
     if (!CurrentNetwork->IsCalculating() &&
@@ -402,8 +435,8 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
         if (existing.exists() && !existing.remove()) {
             Messages.ShowMessage(TMessageKind::Information,
                                  "Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
-                                 "Please check the file permissions of the AutoSaveFiles folder within the Tessaran "
-                                 "installation folder.\r\r");
+                                 "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
+                                     autoSaveFolder.substr(0, autoSaveFolder.size() - 1) + "\r\r");
         } else {
             try {
                 CurrentNetwork->SaveToFile(backupPath);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -39,6 +40,9 @@ std::string ChangeExtensionToPdf(const std::string &networkFileName)
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos)
         name.erase(dot);
+    // A network never saved has the name its tab shows: no hidden ".pdf".
+    if (name.empty())
+        name = "No Name";
     return name + ".pdf";
 }
 
@@ -187,8 +191,11 @@ std::string PDFHeaderText(const TReportOptions &Options)
 
 std::string GetTempFolderPath()
 {
-    const std::string base = QDir::tempPath().toStdString();
-    const std::string folder = base + "/tessaran-pdf-" + std::to_string(::getuid());
+    // The user's cache folder: a report waits there for its viewer.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        throw std::runtime_error("Cannot create the folder " + cache.toStdString());
+    const std::string folder = cache.toStdString() + "/Reports";
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("Cannot create the folder " + folder + ": " + std::strerror(errno));
     struct stat info {};

@@ -39,8 +39,8 @@ int PDFGetNumDataCols(const TReportDataColumns &TheDataColumns);
 std::string PDFHeaderText(const TReportOptions &Options);
 
 // The folder the PDFs are written to, ending with a separator: a folder of
-// this user's own (mode 0700) inside the platform's temporary folder, so
-// that no other user can plant or read the files. Raises std::runtime_error
+// this user's own (mode 0700) inside the user's cache folder, where a report
+// waits for its viewer and no other user can plant or read the files. Raises std::runtime_error
 // when no such folder can be had.
 std::string GetTempFolderPath();
 // The report's and the drawing's file names for a network file.

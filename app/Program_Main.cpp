@@ -31,9 +31,10 @@ int ProgramMainBlock(int argc, char **argv)
         setUserDecimalSeparator(static_cast<char>(decimalPoint.at(0).unicode()));
     SetUserDateTimeFormats(LocaleDateTimeFormats(QLocale::system()));
     InstallQtScreenMetrics();
-    // Finished documents open in the desktop's program for them.
+    // Finished documents open in the desktop's program for them; without
+    // one the user learns where the document is.
     TdeCustomDocumentEngine::ShellOpen = [](const std::string &fileName) {
-        Dialogs().OpenWithDesktop(QString::fromStdString(fileName));
+        OpenWithDesktopOrTell(QString::fromStdString(fileName), QStringLiteral("The document"));
     };
     InstallPDFEngineSetupDialog();
 

@@ -66,6 +66,7 @@ void TQtItemDialogs::OpenFittingManager(TFittingSet &ThePipeFittingSet, int TheP
     if (!fittingManager_) {
         fittingManager_ = new TFittingManagerForm(parent_);
         fittingManager_->ProgramFolder = ProgramFolder();
+        fittingManager_->UserFolder = UserDataFolder();
     }
     fittingManager_->OpenFittingManager(ThePipeFittingSet, ThePipeId, ThePipeName, TheNominalMetricSize, ResultsMode,
                                         FittingPosition);
@@ -76,6 +77,7 @@ bool TQtItemDialogs::OpenFluidDataManager(TFluid &TheFluid, bool Metric, bool Re
     if (!fluidManager_) {
         fluidManager_ = new TFluidDataManagerForm(parent_);
         fluidManager_->ProgramFolder = ProgramFolder();
+        fluidManager_->UserFolder = UserDataFolder();
     }
     bool FluidSaved = false;
     fluidManager_->OpenFluidDataManager(TheFluid, FluidSaved, Metric, ResultsMode);
@@ -110,7 +112,8 @@ void TQtItemDialogs::OpenPipeDiameterManager(TPipeNominalSizeSet &ThePipeNominal
                                              bool Metric, bool DisplayChangeMaterial)
 {
     if (!pipeDiameter_)
-        pipeDiameter_ = new TPipeDiameterDataForm(ProgramFolder() + "PipeTables", &mainWindow_, parent_);
+        pipeDiameter_ = new TPipeDiameterDataForm(ProgramFolder() + "PipeTables", &mainWindow_, parent_,
+                                                  UserDataFolder() + "PipeTables");
     pipeDiameter_->OpenPipeDiameterManager(ThePipeNominalSizeSet, ThePipe, ThePipeId, Metric, DisplayChangeMaterial);
 }
 

@@ -16,12 +16,12 @@ namespace tessaran {
 
 namespace {
 
-const char *const FolderWarning = "Warning: Could not access the recent files folder.\r\r"
-                                  "Please ensure a folder named 'RecentFiles' exists in the folder where you "
-                                  "installed your application.\r\r";
-const char *const FileWarning = "Warning: Could not access the the selected recent file.\r\r"
-                                "Please ensure a folder named 'RecentFiles' exists in the folder \r"
-                                "where you installed your application and that the referenced file exists.\r\r";
+std::string fileWarning(const std::string &folder)
+{
+    return "Warning: Could not access the the selected recent file.\r\r"
+           "Please ensure the folder " +
+           folder.substr(0, folder.size() - 1) + " can be read and that the referenced file exists.\r\r";
+}
 
 // "RecentFiles/RecentFiles.txt" splits into the folder and the name.
 std::string folderPart(const std::string &relative)
@@ -157,24 +157,39 @@ void TRecentFileStrings::ShowRecentFileStringsOnMenu(QMenu &Menu, int AtPosition
 std::string TRecentFileStrings::FullFileName() const
 {
     const std::string folder = folderPart(RecentFileStringsFilename);
-    const std::string base = folder.empty() ? ProgramFolder() : WritableProgramDataFolder(folder);
+    const std::string base = WritableProgramDataFolder(folder);
     return base + namePart(RecentFileStringsFilename);
 }
 
-void TRecentFileStrings::SaveFile() const
+bool TRecentFileStrings::SaveFile() const
 {
+    if (!MakeWritableFolder(WritableProgramDataFolder(folderPart(RecentFileStringsFilename))))
+        return false;
     std::string text = std::to_string(RecentFileCount) + "\r\n";
     for (int k = 1; k <= RecentFileCount; ++k)
         text += Utf8ToCp1252(RecentFileList[static_cast<std::size_t>(k)]) + "\r\n";
-    SaveFileAtomically(FullFileName(), std::vector<std::uint8_t>(text.begin(), text.end()));
+    // A list that cannot be stored costs the user no work: it never ends a
+    // save of a network.
+    try {
+        SaveFileAtomically(FullFileName(), std::vector<std::uint8_t>(text.begin(), text.end()));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
-void TRecentFileStrings::LoadFile()
+void TRecentFileStrings::LoadFile(const std::function<void(const std::string &)> &Warn)
 {
+    const auto warn = [&Warn](const std::string &text) {
+        if (Warn)
+            Warn(text);
+        else
+            Dialogs().ShowMessage(TDialogKind::Warning, QString::fromStdString(text));
+    };
     Clear();
-    const std::string folder = folderPart(RecentFileStringsFilename);
-    if (!folder.empty() && !QDir(QString::fromStdString(WritableProgramDataFolder(folder))).exists()) {
-        Dialogs().ShowMessage(TDialogKind::Warning, FolderWarning);
+    const std::string folder = WritableProgramDataFolder(folderPart(RecentFileStringsFilename));
+    if (!MakeWritableFolder(folder)) {
+        warn(UnwritableFolderMessage(folder));
         return;
     }
     try {
@@ -198,7 +213,7 @@ void TRecentFileStrings::LoadFile()
         }
     } catch (const std::exception &) {
         Clear();
-        Dialogs().ShowMessage(TDialogKind::Warning, FileWarning);
+        warn(fileWarning(folder));
     }
 }
 

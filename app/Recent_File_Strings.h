@@ -1,8 +1,9 @@
 #pragma once
 // The list of the most recently opened and saved network files, most recent
-// first, kept in a text file of the program's "RecentFiles" folder and shown
+// first, kept in a text file of the user's "RecentFiles" folder and shown
 // on the File menu.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace tessaran {
 
 class TRecentFileStrings {
 public:
-    // FileStringsFilename is relative to the program folder
+    // FileStringsFilename is relative to the user's data folder
     // ("RecentFiles/RecentFiles.txt"); the machine identifier goes before its
     // extension. An empty identifier leaves the name as given.
     TRecentFileStrings(const std::string &FileStringsFilename, int MaximumNumberOfFileStrings,
@@ -31,10 +32,13 @@ public:
     // The capacity's items from AtPosition on: the first count show the
     // entries, the rest are hidden.
     void ShowRecentFileStringsOnMenu(QMenu &Menu, int AtPosition) const;
-    // Rewrites the list file; raises on failure.
-    void SaveFile() const;
-    // Reads the list file, warning when it cannot.
-    void LoadFile();
+    // Rewrites the list file, making its folder when missing; false when it
+    // cannot be written (the list in memory stays).
+    bool SaveFile() const;
+    // Reads the list file, making its folder when missing; a folder that
+    // cannot be made or a file that cannot be read is told to Warn (the
+    // message service when not given) and leaves the list empty.
+    void LoadFile(const std::function<void(const std::string &)> &Warn = {});
     // Where the list file lies.
     std::string FullFileName() const;
 

@@ -552,6 +552,16 @@ void TFormPDFConfig::BitBtnImageLoadClick()
     }
 }
 
+namespace {
+// The user's own folder for report options, made on first use.
+QString reportOptionsFolder()
+{
+    const std::string folder = WritableProgramDataFolder("ReportOptions");
+    MakeWritableFolder(folder);
+    return QString::fromStdString(folder);
+}
+} // namespace
+
 void TFormPDFConfig::SaveReportOptionsFile(const std::string &path)
 {
     TMemoryStream stream;
@@ -604,6 +614,7 @@ void TFormPDFConfig::BitBtnSaveReportOptionsClick()
         TFileDialogRequest request;
         request.Caption = "Save Report Options";
         request.FileName = "TRZ Report Options";
+        request.Folder = reportOptionsFolder();
         request.Filter = ReportOptionsFilter;
         request.DefaultSuffix = "trzrep";
         request.Parent = this;
@@ -641,7 +652,7 @@ void TFormPDFConfig::BitBtnLoadReportOptionsClick()
     try {
         TFileDialogRequest request;
         request.Caption = "Load Report Options";
-        request.Folder = QString::fromStdString(ProgramFolder());
+        request.Folder = reportOptionsFolder();
         request.Filter = ReportOptionsFilter;
         request.DefaultSuffix = "trzrep";
         request.Parent = this;

@@ -19,7 +19,6 @@ namespace tessaran {
 
 namespace {
 
-const QString CannotStartMessage = QStringLiteral("Cannot start Excel. Excel may not be installed?");
 const QString CouldNotCreateMessage =
     QStringLiteral("Could not create sheet and copy data to Excel.\r\rThere may be an issue with Excel on this machine?");
 
@@ -134,10 +133,8 @@ bool ExportStringGridToExcel(const TStringGrid &Grid, const std::string &SheetTi
         Dialogs().ShowMessage(TDialogKind::Information, CouldNotCreateMessage);
         return false;
     }
-    if (!Dialogs().OpenWithDesktop(fileName)) {
-        Dialogs().ShowMessage(TDialogKind::Information, CannotStartMessage);
+    if (!OpenWithDesktopOrTell(fileName, QStringLiteral("The spreadsheet")))
         return false;
-    }
     return true;
 }
 

@@ -474,10 +474,27 @@ void TFittingManagerForm::OpenFittingManager(TFittingSet &ThePipeFittingSet, int
     exec();
 }
 
+std::string TFittingManagerForm::FittingFilePath(std::string_view fileName) const
+{
+    const std::string relative = std::string(TFittingSet::FittingTablesFolder) + "/" + std::string(fileName);
+    if (!UserFolder.empty() && QFileInfo(q(UserFolder + relative)).isFile())
+        return UserFolder + relative;
+    return ProgramFolder + relative;
+}
+
+std::string TFittingManagerForm::FittingWritePath(std::string_view fileName) const
+{
+    if (UserFolder.empty())
+        return ProgramFolder + std::string(TFittingSet::FittingTablesFolder) + "/" + std::string(fileName);
+    // The user's folder is made on first use.
+    const std::string folder = UserFolder + std::string(TFittingSet::FittingTablesFolder);
+    QDir().mkpath(q(folder));
+    return folder + "/" + std::string(fileName);
+}
+
 void TFittingManagerForm::loadDatabase()
 {
-    const std::string folder = ProgramFolder + std::string(TFittingSet::FittingTablesFolder) + "/";
-    const std::string standard = folder + std::string(TFittingSet::StandardFittingsFileName);
+    const std::string standard = FittingFilePath(TFittingSet::StandardFittingsFileName);
     std::ifstream in(standard, std::ios::binary);
     if (!in || !QFileInfo(q(standard)).isFile())
         throw EFittingSetClass("Cannot open file " + standard);
@@ -489,7 +506,7 @@ void TFittingManagerForm::loadDatabase()
         standardPartial_ = true;
         Dialogs().ShowMessage(TDialogKind::Error, q(tooLarge), this);
     }
-    const std::string user = folder + std::string(TFittingSet::UserFittingsFileName);
+    const std::string user = FittingFilePath(TFittingSet::UserFittingsFileName);
     if (QFileInfo(q(user)).isFile()) {
         std::ifstream userIn(user, std::ios::binary);
         if (!userIn)
@@ -509,7 +526,7 @@ bool TFittingManagerForm::rewriteList(TFittingFileType list)
 {
     const std::string name(list == FittingFileTessaran ? TFittingSet::StandardFittingsFileName
                                                        : TFittingSet::UserFittingsFileName);
-    const std::string path = ProgramFolder + std::string(TFittingSet::FittingTablesFolder) + "/" + name;
+    const std::string path = FittingWritePath(name);
     // Written from a list that did not load whole, the file would lose the
     // fittings that were left out.
     if (list == FittingFileTessaran ? standardPartial_ : userPartial_) {

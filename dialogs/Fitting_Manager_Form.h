@@ -53,8 +53,14 @@ public:
     static int NominalMetricSizeToIndex(int size_mm);
     static int IndexToNominalMetricSize(int index);
 
-    // The folder that holds "FittingTables", with a trailing "/".
+    // The folder that holds the shipped "FittingTables", with a trailing
+    // "/"; only read. Changes go to the user's "FittingTables" in UserFolder
+    // (when empty, ProgramFolder), and a file there is read in place of the
+    // shipped one.
     std::string ProgramFolder;
+    std::string UserFolder;
+    std::string FittingFilePath(std::string_view fileName) const;
+    std::string FittingWritePath(std::string_view fileName) const;
 
     TFittingSet FittingDataSet{DatabaseSize};
     TFittingSet WorkingFittingSet{PipeFittingSetSize};

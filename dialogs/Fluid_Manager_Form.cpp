@@ -320,7 +320,20 @@ TFluidDataManagerForm::~TFluidDataManagerForm() = default;
 
 std::string TFluidDataManagerForm::FluidFilePath(const std::string &fileName) const
 {
-    return ProgramFolder + std::string(TFluidFileNames::Folder) + "/" + fileName;
+    const std::string relative = std::string(TFluidFileNames::Folder) + "/" + fileName;
+    if (!UserFolder.empty() && QFileInfo(q(UserFolder + relative)).isFile())
+        return UserFolder + relative;
+    return ProgramFolder + relative;
+}
+
+std::string TFluidDataManagerForm::FluidWritePath(const std::string &fileName) const
+{
+    if (UserFolder.empty())
+        return ProgramFolder + std::string(TFluidFileNames::Folder) + "/" + fileName;
+    // The user's folder is made on first use.
+    const std::string folder = UserFolder + std::string(TFluidFileNames::Folder);
+    QDir().mkpath(q(folder));
+    return folder + "/" + fileName;
 }
 
 // --- Files ----------------------------------------------------------------
@@ -428,8 +441,8 @@ void TFluidDataManagerForm::CheckForAndLoadOldVersionOfFluidFile()
             restore(before);
             return;
         }
-        const std::string gases = FluidFilePath(FluidCategoryFileName(TFluidCategory::UserGases));
-        const std::string liquids = FluidFilePath(FluidCategoryFileName(TFluidCategory::UserLiquids));
+        const std::string gases = FluidWritePath(FluidCategoryFileName(TFluidCategory::UserGases));
+        const std::string liquids = FluidWritePath(FluidCategoryFileName(TFluidCategory::UserLiquids));
         SaveFluidDataUserGases_ToText(gases);
         SaveFluidDataUserLiquids_ToText(liquids);
     } catch (const std::exception &error) {
@@ -439,7 +452,8 @@ void TFluidDataManagerForm::CheckForAndLoadOldVersionOfFluidFile()
     }
     const std::string renamed =
         std::string(TFluidFileNames::OldFluidsRenamed) + std::string(TFluidFileNames::OldFluidsRenamedExtension);
-    if (QFileInfo::exists(q(FluidFilePath(renamed))) || !QFile::rename(q(path), q(FluidFilePath(renamed))))
+    const QString renamedPath = QFileInfo(q(path)).dir().filePath(q(renamed));
+    if (QFileInfo::exists(renamedPath) || !QFile::rename(q(path), renamedPath))
         Dialogs().ShowMessage(
             TDialogKind::Information,
             QStringLiteral("Could not rename ") + q(oldName) + "\r\r" + "Check file permissions." + "\r\r" +
@@ -504,7 +518,7 @@ bool TFluidDataManagerForm::rewriteCategory(TFluidCategory category)
         return false;
     }
     try {
-        WriteFluidFile(FluidFilePath(name), FileHeader, FluidDataSet, category);
+        WriteFluidFile(FluidWritePath(name), FileHeader, FluidDataSet, category);
         return true;
     } catch (const std::exception &error) {
         Dialogs().ShowMessage(TDialogKind::Error, q(error.what()) + "\r\rThe change has not been made.", this);

@@ -43,10 +43,15 @@ public:
 
     void OpenFluidDataManager(TFluid &The_Fluid, bool &FluidSaved, bool Metric, bool ResultsMode);
 
-    // The folder that holds "FluidTables", with a trailing "/"; the
-    // executable's folder unless the program sets another.
+    // The folder that holds the shipped "FluidTables", with a trailing "/";
+    // the executable's folder unless the program sets another. It is only
+    // read: changes go to the user's "FluidTables" in UserFolder (when empty,
+    // ProgramFolder), and a file there is read in place of the shipped one.
     std::string ProgramFolder;
+    std::string UserFolder;
     std::string FluidFilePath(const std::string &fileName) const;
+    // Where a changed file is written; its folder is made when missing.
+    std::string FluidWritePath(const std::string &fileName) const;
 
     // One file into the set, by its extension. Raises on a malformed line;
     // returns false when the file was there but did not load whole (the

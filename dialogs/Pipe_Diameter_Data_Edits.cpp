@@ -107,9 +107,14 @@ QString TPipeDiameterDataForm::ReadPipeSizeRange(const QString &path)
 void TPipeDiameterDataForm::FillMaterialList()
 {
     materials_.clear();
-    const QDir folder(q(folder_));
-    const QStringList names =
-        folder.entryList({QStringLiteral("*.trpi")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The shipped tables and the user's, each name once.
+    QStringList names;
+    for (const std::string &listed : {folder_, userFolder_})
+        for (const QString &name : QDir(q(listed)).entryList({QStringLiteral("*.trpi")},
+                                                             QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            if (!names.contains(name))
+                names << name;
+    names.sort();
     if (names.isEmpty()) {
         Dialogs().ShowMessage(TDialogKind::Error,
                               QStringLiteral("Pipe diameter data files cannot be found.\rUnable to display pipe data."),
@@ -117,10 +122,10 @@ void TPipeDiameterDataForm::FillMaterialList()
         return;
     }
     for (const QString &name : names) {
-        const QString path = folder.filePath(name);
+        const QString path = tablePath(name.toStdString());
         QString range = ReadPipeSizeRange(path);
         if (range.isEmpty() || range == QStringLiteral(" - ")) {
-            const QString user = folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".trpiu"));
+            const QString user = tablePath(userRowsName(name).toStdString());
             // A new material keeps " - " until its first size is added.
             if (QFileInfo::exists(user))
                 range = ReadPipeSizeRange(user);
@@ -287,8 +292,8 @@ void TPipeDiameterDataForm::SaveNewMaterialClick()
     }
     const double roughness_m = convertUnit(MetricRadioButton->isChecked() ? unt_mm : unt_inch, unt_m, roughness);
     const std::string fileName = UserMaterialPrefix + name.toStdString() + ".trpi";
-    const QString path = tablePath(fileName);
-    if (QFileInfo::exists(path)) {
+    const QString path = writePath(fileName);
+    if (QFileInfo::exists(tablePath(fileName))) {
         Dialogs().ShowMessage(TDialogKind::Warning,
                               QStringLiteral("This material already exists.\rCannot create another material with the "
                                              "same name."),
@@ -334,12 +339,20 @@ void TPipeDiameterDataForm::RemoveMaterialClick()
                              QStringLiteral("ALL pipe size data for this material will be permanently removed.\r") +
                              QStringLiteral("This action cannot be reversed.\r\r") +
                              QStringLiteral("Do you wish to continue with removal?");
-    if (fileName.isEmpty() || !Dialogs().AskYesNo(TDialogKind::Confirmation, question, this))
+    if (fileName.isEmpty())
         return;
-    const QString path = tablePath(fileName.toStdString());
-    QFile::remove(path);
-    QFile::remove(QFileInfo(path).path() + QStringLiteral("/") + QFileInfo(path).completeBaseName() +
-                  QStringLiteral(".trpiu"));
+    if (!QFileInfo::exists(writePath(fileName.toStdString()))) {
+        Dialogs().ShowMessage(TDialogKind::Information,
+                              QStringLiteral("This material is one of the pipe tables installed with Tessaran and "
+                                             "cannot be removed."),
+                              this);
+        return;
+    }
+    if (!Dialogs().AskYesNo(TDialogKind::Confirmation, question, this))
+        return;
+    // Only the user's files go: a shipped table is never removed or rewritten.
+    QFile::remove(writePath(fileName.toStdString()));
+    QFile::remove(writePath(userRowsName(fileName).toStdString()));
     FillMaterialList();
     SetPipeFilesDataGrid_MinimumRowCount();
     FillMaterialGrid(true);
@@ -380,7 +393,7 @@ void TPipeDiameterDataForm::reloadNominalSizeSet()
         if (mainWindow_)
             mainWindow_->ShowSplashLoadInfo(text);
     };
-    nominalSizes_->LoadFromPipeDiameterSetData(folder_, progress, nullptr);
+    nominalSizes_->LoadFromPipeDiameterSetData(folder_, progress, nullptr, userFolder_);
     // The size texts of the drop-down follow the reloaded set.
     const int item = NewNominalSizeComboBox->currentIndex();
     PopulateComboBoxWithNominalSizeStrings();
@@ -438,9 +451,7 @@ void TPipeDiameterDataForm::AddNewEntryClick()
             }
             added.PipeDataFilename = loadedFile_;
             sizes_.AddPipeDiameterData(added);
-            const QString path = tablePath(loadedFile_);
-            SaveUserPipes_ToText(QFileInfo(path).path() + QStringLiteral("/") + QFileInfo(path).completeBaseName() +
-                                 QStringLiteral(".trpiu"));
+            SaveUserPipes_ToText(writePath(userRowsName(q(loadedFile_)).toStdString()));
             SetPipeDiameterDataGrid_MinimumRowCount();
             if (sizes_.GetPipeDiameterData(1).NominalDiameterMetric < 0) {
                 sizes_.RemovePipeDiameterData(1);
@@ -473,18 +484,17 @@ void TPipeDiameterDataForm::RemoveEntryClick()
         QStringLiteral("Continue with removal?");
     if (!Dialogs().AskYesNo(TDialogKind::Confirmation, question, this))
         return;
-    const QString path = tablePath(loadedFile_);
     try {
         sizes_.RemovePipeDiameterData(r);
+        // A changed standard table is the user's copy, read in place of the shipped one.
         if (standard)
-            SaveStandardPipes_ToText(path);
+            SaveStandardPipes_ToText(writePath(loadedFile_));
         else
-            SaveUserPipes_ToText(QFileInfo(path).path() + QStringLiteral("/") + QFileInfo(path).completeBaseName() +
-                                 QStringLiteral(".trpiu"));
+            SaveUserPipes_ToText(writePath(userRowsName(q(loadedFile_)).toStdString()));
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Warning, CannotSaveSize, this);
     }
-    LoadPipeDiameterSetFromText(path);
+    LoadPipeDiameterSetFromText(tablePath(loadedFile_));
     DisplayPipeDiameterList(0);
     if (sizes_.PipeCount > 0)
         PipeDiameterDataStringGrid->SetRow(std::min(r, sizes_.PipeCount));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -142,8 +143,9 @@ void RealEntry(TRightEdit *box, int before, int after)
 } // namespace
 
 TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder, TMainWindowServices *MainWindow,
-                                             QWidget *parent)
-    : QDialog(parent), folder_(PipeTablesFolder), mainWindow_(MainWindow)
+                                             QWidget *parent, const std::string &UserPipeTablesFolder)
+    : QDialog(parent), folder_(PipeTablesFolder),
+      userFolder_(UserPipeTablesFolder.empty() ? PipeTablesFolder : UserPipeTablesFolder), mainWindow_(MainWindow)
 {
     setObjectName(QStringLiteral("PipeDiameterDataForm"));
     setWindowTitle(QStringLiteral("Pipe diameter data"));
@@ -403,7 +405,23 @@ bool TPipeDiameterDataForm::ChooseMaterialScreenShown() const { return !ChooseMa
 
 QString TPipeDiameterDataForm::tablePath(const std::string &fileName) const
 {
+    const QString own = q(userFolder_) + QStringLiteral("/") + q(fileName);
+    if (QFileInfo::exists(own))
+        return own;
     return q(folder_) + QStringLiteral("/") + q(fileName);
+}
+
+QString TPipeDiameterDataForm::writePath(const std::string &fileName) const
+{
+    // The user's folder is made on first use; the shipped one never.
+    if (userFolder_ != folder_)
+        QDir().mkpath(q(userFolder_));
+    return q(userFolder_) + QStringLiteral("/") + q(fileName);
+}
+
+QString TPipeDiameterDataForm::userRowsName(const QString &fileName)
+{
+    return QFileInfo(fileName).completeBaseName() + QStringLiteral(".trpiu");
 }
 
 QString TPipeDiameterDataForm::diameterUnit() const { return metric_ ? QStringLiteral("mm") : QStringLiteral("inch"); }
@@ -590,8 +608,8 @@ bool TPipeDiameterDataForm::LoadPipeDiameterSetFromText(const QString &path)
 {
     sizes_.Clear();
     const std::string fileName = QFileInfo(path).fileName().toStdString();
-    const QString userPath =
-        QFileInfo(path).path() + QStringLiteral("/") + QFileInfo(path).completeBaseName() + QStringLiteral(".trpiu");
+    // The user's own sizes may lie in the user's folder beside a shipped table.
+    const QString userPath = tablePath(userRowsName(QFileInfo(path).fileName()).toStdString());
     // All or nothing: a table that fails part-way shows no rows of it.
     bool loaded = true;
     try {

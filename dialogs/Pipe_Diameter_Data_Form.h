@@ -32,10 +32,13 @@ class TStringGridWidget;
 class TPipeDiameterDataForm : public QDialog {
     Q_OBJECT
 public:
-    // PipeTablesFolder: the program's "PipeTables" folder. MainWindow shows
-    // the progress of reloading the tables (may be null).
+    // PipeTablesFolder: the program's "PipeTables" folder, only read.
+    // UserPipeTablesFolder: where changed and new tables are written; a table
+    // there stands in place of the shipped one of its name (empty: the
+    // program's folder). MainWindow shows the progress of reloading the
+    // tables (may be null).
     explicit TPipeDiameterDataForm(const std::string &PipeTablesFolder, TMainWindowServices *MainWindow = nullptr,
-                                   QWidget *parent = nullptr);
+                                   QWidget *parent = nullptr, const std::string &UserPipeTablesFolder = {});
 
     void OpenPipeDiameterManager(TPipeNominalSizeSet &ThePipeNominalSizeSet, TPipe &ThePipe, int ThePipeId, bool Metric,
                                  bool DisplayChangeMaterial);
@@ -111,6 +114,10 @@ public:
 
 private:
     QString tablePath(const std::string &fileName) const;
+    // Where a table of this name is written; the folder is made when missing.
+    QString writePath(const std::string &fileName) const;
+    // The companion list of the user's own sizes of a table.
+    static QString userRowsName(const QString &fileName);
     QString diameterUnit() const;
     QString weightUnit() const;
     void writeSizeGridTitles(TStringGridWidget *grid);
@@ -157,6 +164,7 @@ private:
     void reloadNominalSizeSet();
 
     std::string folder_;
+    std::string userFolder_;
     TMainWindowServices *mainWindow_;
     TPipeDiameterSet sizes_{200};
     TPipeDiameterSet scratch_{200};

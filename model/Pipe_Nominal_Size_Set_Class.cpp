@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 
 #include "model/Pipe_Table_Text.h"
@@ -410,7 +411,8 @@ void TPipeNominalSizeSet::SaveToTextPipeNominalSizeData(std::ostream &F) const
 }
 
 void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFolderPath,
-                                                      const TFunctionParameter &proc1, const TWarningProc &Warning)
+                                                      const TFunctionParameter &proc1, const TWarningProc &Warning,
+                                                      const std::string &UserFolderPath)
 {
     namespace fs = std::filesystem;
     auto progress = [&](const std::string &text) {
@@ -424,20 +426,32 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
         // Tables of one kind load in the order of their names, whatever
         // order the folder lists them in.
         std::vector<std::string> defaults, listed, programs, users;
-        for (const auto &entry : fs::directory_iterator(fs::path(PipeFolderPath))) {
-            if (!entry.is_regular_file())
-                continue;
-            const std::string ext = LowerExtension(entry.path());
-            const std::string name = entry.path().filename().string();
-            if (ext == ".trpin")
-                defaults.push_back(name);
-            else if (ext == ".trpil")
-                listed.push_back(name);
-            else if (ext == ".trpi")
-                programs.push_back(name);
-            else if (ext == ".trpiu")
-                users.push_back(name);
-        }
+        // Each table's folder by name: the user's copy wins over the shipped one.
+        std::map<std::string, fs::path> folderOf;
+        auto listFolder = [&](const fs::path &folder) {
+            for (const auto &entry : fs::directory_iterator(folder)) {
+                if (!entry.is_regular_file())
+                    continue;
+                const std::string ext = LowerExtension(entry.path());
+                const std::string name = entry.path().filename().string();
+                const bool known = folderOf.count(name) != 0;
+                folderOf[name] = folder;
+                if (known)
+                    continue;
+                if (ext == ".trpin")
+                    defaults.push_back(name);
+                else if (ext == ".trpil")
+                    listed.push_back(name);
+                else if (ext == ".trpi")
+                    programs.push_back(name);
+                else if (ext == ".trpiu")
+                    users.push_back(name);
+            }
+        };
+        listFolder(fs::path(PipeFolderPath));
+        std::error_code missing;
+        if (!UserFolderPath.empty() && fs::is_directory(fs::path(UserFolderPath), missing))
+            listFolder(fs::path(UserFolderPath));
         for (auto *names : {&defaults, &listed, &programs, &users})
             std::sort(names->begin(), names->end());
 
@@ -445,7 +459,7 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
         auto readTable = [&](const std::string &name, bool userTable) {
             scratch.Clear();
             progress("Loading: " + name);
-            const std::string path = (fs::path(PipeFolderPath) / name).string();
+            const std::string path = (folderOf.at(name) / name).string();
             beingRead = path;
             std::ifstream file(path, std::ios::binary);
             if (!file)

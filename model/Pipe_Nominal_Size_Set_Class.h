@@ -88,10 +88,11 @@ public:
 
     void SaveToTextPipeNominalSizeData(std::ostream &F) const;
     // Loads every table of the folder (appending: callers clear first).
-    // Progress texts go to proc1, warnings and errors to Warning; nothing is
-    // raised.
+    // Tables of UserFolderPath, when given, join them; one there of the same
+    // name as a shipped table stands in its place. Progress texts go to
+    // proc1, warnings and errors to Warning; nothing is raised.
     void LoadFromPipeDiameterSetData(const std::string &PipeFolderPath, const TFunctionParameter &proc1,
-                                     const TWarningProc &Warning);
+                                     const TWarningProc &Warning, const std::string &UserFolderPath = {});
 
     TFileHeader FileHeader;
     int MaterialCount = 0;

@@ -404,7 +404,13 @@ void TPumpManagerForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int 
     // 5.
     ComboBoxTopFolder->clear();
     std::vector<std::string> folders;
+    // The installed top folders and the user's, each name once.
     TPumpDatabase::TStringsBuildTopLevelFoldersBasedOnFileSystem(folders, libraryRoot().toStdString());
+    if (TPumpManagerSaveForm::ShippedLibraryRoot() != libraryRoot())
+        TPumpDatabase::TStringsBuildTopLevelFoldersBasedOnFileSystem(
+            folders, TPumpManagerSaveForm::ShippedLibraryRoot().toStdString());
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     int item = 0;
     for (int i = 0; i < static_cast<int>(folders.size()); ++i) {
         ComboBoxTopFolder->addItem(QString::fromStdString(folders[static_cast<std::size_t>(i)]));
@@ -436,7 +442,7 @@ bool TPumpManagerForm::buildIndex(bool report)
     database_->IndexClear();
     int code = 0;
     std::string error, message;
-    const QString folder = libraryRoot() + QStringLiteral("/") + ComboBoxTopFolder->currentText();
+    const QString folder = TPumpManagerSaveForm::LibraryFolderPath(ComboBoxTopFolder->currentText());
     database_->IndexBuild(folder.toStdString(), density_, code, error, message);
     if (!report)
         return code == 0;

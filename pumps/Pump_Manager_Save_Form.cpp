@@ -99,6 +99,21 @@ QString TPumpManagerSaveForm::LibraryRoot()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Pumps");
 }
 
+QString TPumpManagerSaveForm::ShippedLibraryRoot()
+{
+    if (!ShippedLibraryRootOverride.isEmpty())
+        return ShippedLibraryRootOverride;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Pumps");
+}
+
+QString TPumpManagerSaveForm::LibraryFolderPath(const QString &topFolder)
+{
+    const QString own = LibraryRoot() + QLatin1Char('/') + topFolder;
+    if (QFileInfo(own).isDir())
+        return own;
+    return ShippedLibraryRoot() + QLatin1Char('/') + topFolder;
+}
+
 QString TPumpManagerSaveForm::LibraryName(const QString &typed)
 {
     QString name;

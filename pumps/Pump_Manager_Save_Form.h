@@ -26,9 +26,17 @@ public:
     // Shows the dialog modally on the one form of the program's run.
     static void OpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork);
     static TPumpManagerSaveForm &Instance();
-    // The library root, "Pumps" beside the program unless set (tests).
+    // The library root the user's pumps are saved into, "Pumps" beside the
+    // program unless set (the user's data folder, tests).
     static QString LibraryRoot();
     static inline QString LibraryRootOverride;
+    // The pumps installed with the program, only read: "Pumps" beside the
+    // program unless set.
+    static QString ShippedLibraryRoot();
+    static inline QString ShippedLibraryRootOverride;
+    // A top folder of the library: the user's when there is one of that
+    // name, else the installed one.
+    static QString LibraryFolderPath(const QString &topFolder);
 
     // Keeps the characters allowed in library names and removes every
     // ".trpm" in any letter case.

@@ -1,5 +1,7 @@
 #include "platform/qt/Dialog_Service.h"
 
+#include <QStandardPaths>
+
 #include <stdexcept>
 
 namespace tessaran {
@@ -60,6 +62,25 @@ QString DialogDisplayText(const QString &text)
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;
+}
+
+QString NoDesktopHandlerText(const QString &handler, const QString &what, const QString &file)
+{
+    const QString why =
+        QStandardPaths::findExecutable(handler).isEmpty()
+            ? QStringLiteral(" could not be opened: the desktop's handler \"") + handler +
+                  QStringLiteral("\" is not installed (it comes with the package xdg-utils).")
+            : QStringLiteral(" could not be opened: no program of this desktop opens it.");
+    return what + why + QStringLiteral("\r\rThe file is here:\r\r") + file;
+}
+
+bool OpenWithDesktopOrTell(const QString &file, const QString &what, QWidget *parent)
+{
+    if (Dialogs().OpenWithDesktop(file))
+        return true;
+    Dialogs().ShowMessage(TDialogKind::Information, NoDesktopHandlerText(QStringLiteral("xdg-open"), what, file),
+                          parent);
+    return false;
 }
 
 } // namespace tessaran

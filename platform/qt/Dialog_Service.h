@@ -84,6 +84,14 @@ public:
     TDialogButton AskYesNoCancel(TDialogKind kind, const QString &text, QWidget *parent = nullptr);
 };
 
+// What the user reads when a file made for them cannot be shown: the
+// desktop handler that is missing (or that nothing opens the file), and where
+// the file was written. What names the file ("The spreadsheet").
+QString NoDesktopHandlerText(const QString &handler, const QString &what, const QString &file);
+// Opens a file with the desktop's program for it (xdg-open); when that
+// cannot be done the user is told why and where the file is. False then.
+bool OpenWithDesktopOrTell(const QString &file, const QString &what, QWidget *parent = nullptr);
+
 // The installed service; raises std::logic_error when none is installed.
 TDialogService &Dialogs();
 // The installed service or null.

@@ -1,6 +1,7 @@
 #pragma once
 // The main window started as the program starts it, in a program folder of
-// its own, with its messages answered by a script.
+// its own that is also its user's data folder, with its messages answered by
+// a script.
 
 #include "app/NetworkForm.h"
 #include "app/Program_Folder.h"
@@ -38,6 +39,7 @@ protected:
     void SetUp() override
     {
         SetProgramFolder(folder.path().toStdString());
+        SetUserDataFolder(folder.path().toStdString());
         QDir(folder.path()).mkdir("RecentFiles");
         ExpectStartUpMessages(folder.path());
         form = std::make_unique<TNetworkForm>();
@@ -48,6 +50,7 @@ protected:
     {
         form.reset();
         SetProgramFolder("");
+        SetUserDataFolder("");
     }
 
     // The first show runs the whole start-up; the window then gets a fixed size.

@@ -134,7 +134,9 @@ TEST_F(FileCommands, CancellingOpenLeavesDesignModeZoomedToFit)
     dialogs.FileNames.push_back(std::nullopt);
     form->Open1->trigger();
     ASSERT_EQ(dialogs.FileDialogs.size(), 1u);
-    EXPECT_EQ(dialogs.FileDialogs[0].Folder, folder.path() + "/TessaranSystems");
+    // The user's systems folder, made for the dialog.
+    EXPECT_EQ(dialogs.FileDialogs[0].Folder, folder.path() + "/TessaranSystems/");
+    EXPECT_TRUE(QDir(folder.path() + "/TessaranSystems").exists());
     EXPECT_EQ(dialogs.FileDialogs[0].Filter, "Tessaran Network (*.trz)");
     EXPECT_FALSE(form->ResultsMode);
     EXPECT_EQ(Net().GetNodeCount(), 2);
@@ -281,14 +283,11 @@ TEST_F(FileCommands, NewOffersANewTabAndTheIsometricGrid)
     EXPECT_EQ(Nodes(), 1);
 }
 
-TEST_F(FileCommands, AutoSaveWritesTheCurrentNetworkBesideItsNameAndOnlyWithTheFolder)
+TEST_F(FileCommands, AutoSaveWritesTheCurrentNetworkBesideItsNameInAFolderMadeOnFirstUse)
 {
     addTwoTanks();
     form->CurrentFilename = filePath("plant.v2.trz").toStdString();
-    form->TimerAutoSaveTimer(); // no folder: nothing, silently
     EXPECT_FALSE(QDir(folder.path() + "/AutoSaveFiles").exists());
-
-    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
     form->TimerAutoSaveTimer();
     const QString path = autoSavePath("plant.v2");
     ASSERT_TRUE(QFile::exists(path));
@@ -320,7 +319,7 @@ TEST_F(FileCommands, AutoSaveSkipsTheNetworkTheSolverIsWorkingOn)
     solverPumps.OnProcessMessages = [&] {
         if (saved < 0) {
             form->TimerAutoSaveTimer();
-            saved = QFile::exists(autoSavePath("")) ? 1 : 0;
+            saved = QFile::exists(autoSavePath("No Name")) ? 1 : 0;
         }
     };
     Net().UserInterface = &solverPumps;
@@ -332,7 +331,7 @@ TEST_F(FileCommands, AutoSaveSkipsTheNetworkTheSolverIsWorkingOn)
     Net().UserInterface = &form->Messages;
     EXPECT_EQ(saved, 0);
     form->TimerAutoSaveTimer();
-    EXPECT_TRUE(QFile::exists(autoSavePath("")));
+    EXPECT_TRUE(QFile::exists(autoSavePath("No Name")));
 }
 
 TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)
@@ -340,7 +339,7 @@ TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)
     ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
     const QString autoSaveFolder = folder.path() + "/AutoSaveFiles";
     // A folder where the file should go makes every write fail.
-    ASSERT_TRUE(QDir(autoSaveFolder).mkpath(QFileInfo(autoSavePath("")).fileName() + "/inside"));
+    ASSERT_TRUE(QDir(autoSaveFolder).mkpath(QFileInfo(autoSavePath("No Name")).fileName() + "/inside"));
     for (const char *name : {"older_1.trz", "notes.txt"}) {
         QFile file(autoSaveFolder + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -364,7 +363,7 @@ TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)
     dialogs.Expect(TDialogKind::Information, "Purge of Auto Saved Files was successful.\r ");
     form->PurgeAutoSavedFiles1->trigger();
     EXPECT_TRUE(QDir(autoSaveFolder).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(QDir(autoSaveFolder).exists(QFileInfo(autoSavePath("")).fileName())); // folders stay
+    EXPECT_TRUE(QDir(autoSaveFolder).exists(QFileInfo(autoSavePath("No Name")).fileName())); // folders stay
 
     // After the purge a failure is reported again.
     dialogs.Expect(TDialogKind::Information, failure);

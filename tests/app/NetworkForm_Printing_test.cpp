@@ -553,14 +553,29 @@ TEST_F(EmailTest, TheListBecomesTheHandlersArgumentsUpToTheFirstMissingAttachmen
 
 TEST_F(EmailTest, AHandlerThatFailsOrCannotStartIsReported)
 {
+    // A handler that cannot start is named, with the file the mail was to carry.
     struct Case {
         TProcessResult result;
+        QStringList list;
         int code;
-    } cases[] = {{{true, 3}, 3}, {{false, 0}, EmailHandlerNotStarted}};
+        QString text;
+    } cases[] = {
+        {{true, 3}, {"to=x"}, 3, "Error while trying to send email"},
+        {{false, 0},
+         {"to=x"},
+         EmailHandlerNotStarted,
+         "Error while trying to send email: the desktop's handler \"xdg-email\" is not installed (it comes with the "
+         "package xdg-utils)."},
+        {{false, 0},
+         {"to=x", "attachment0=/home/u/plant.trz"},
+         EmailHandlerNotStarted,
+         "Error while trying to send email: the desktop's handler \"xdg-email\" is not installed (it comes with the "
+         "package xdg-utils).\r\rThe file to attach has been saved to:\r\r/home/u/plant.trz"},
+    };
     for (const Case &c : cases) {
         Result = c.result;
-        dialogs.Expect(TDialogKind::Error, "Error while trying to send email");
-        EXPECT_EQ(SendEmailViaMapi(nullptr, {"to=x"}), c.code);
+        dialogs.Expect(TDialogKind::Error, c.text);
+        EXPECT_EQ(SendEmailViaMapi(nullptr, c.list), c.code);
         ASSERT_FALSE(dialogs.Boxes.empty());
         EXPECT_EQ(dialogs.Boxes.back().Request.Caption, "Error");
     }

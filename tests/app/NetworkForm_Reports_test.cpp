@@ -1,6 +1,6 @@
 // The PDF commands of the main window, run as the user runs them: the
 // results PDF button opens the report options dialog, "Create PDF Report"
-// makes the report in the private temporary folder and the desktop opens it.
+// makes the report in the user's private cache folder and the desktop opens it.
 
 #include "Main_Window_Fixture.h"
 
@@ -50,7 +50,8 @@ TEST_F(MainWindowReports, TheResultsPdfButtonMakesTheReportAndOpensIt)
 
     ASSERT_EQ(dialogs.Opened.size(), 1u);
     const QString path = dialogs.Opened[0];
-    EXPECT_TRUE(path.endsWith("/.pdf")) << path.toStdString();
+    // A network never saved gives its report the name its tab shows.
+    EXPECT_TRUE(path.endsWith("/No Name.pdf")) << path.toStdString();
     EXPECT_TRUE(QFile::exists(path));
     if (!HasTool("pdftotext"))
         GTEST_SKIP() << "poppler-utils are not installed";
@@ -95,7 +96,7 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
     AddPipeBetween(network, a, b);
     form->CreatePDFSystemDrawing->trigger();
     ASSERT_EQ(dialogs.Opened.size(), 1u);
-    EXPECT_TRUE(dialogs.Opened[0].endsWith("/TRZ_IMG_.pdf")) << dialogs.Opened[0].toStdString();
+    EXPECT_TRUE(dialogs.Opened[0].endsWith("/TRZ_IMG_No Name.pdf")) << dialogs.Opened[0].toStdString();
     if (HasTool("qpdf"))
         EXPECT_EQ(RunCommand("qpdf --check '" + dialogs.Opened[0].toStdString() + "' >/dev/null"), 0);
     QFile::remove(dialogs.Opened[0]);

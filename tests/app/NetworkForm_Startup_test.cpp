@@ -5,6 +5,7 @@
 #include "app/Status_Bar.h"
 #include "model/Fitting_Set_Class.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
+#include "platform/Stream.h"
 #include "pumps/Pump_Database_Class.h"
 
 #include <QDir>
@@ -96,28 +97,38 @@ TEST_F(StartUp, ClosingWithNothingUnsavedAsksNothing)
 TEST_F(StartUp, TheExceptionHandlerOffersABackupAndReportsAFailedOne)
 {
     const QString autoSave = folder.path() + "/AutoSaveFiles/";
+    // A network never saved is backed up under the name its tab shows.
     const QString question = "A backup of your current system is automatically saved periodically in\r\r" +
                              folder.path() + "/AutoSaveFiles\r\r" +
                              "Do you wish to also try and save your current system now as \r\r" + autoSave +
-                             ".trz?\r\r";
+                             "No Name.trz?\r\r";
     const QString closing = "The Tessaran application will now be closed.\r\r"
                             "You may then restart Tessaran and continue with your work.\r\r";
-    // The folder is missing: the write fails and says so.
+    // A plain file stands where the folder should be made: the write fails and says so.
+    {
+        QFile blocker(folder.path() + "/AutoSaveFiles");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     ExpectQuestion(question, true);
     dialogs.Expect(TDialogKind::Information,
-                   "Autosave of current file failed.\r\rCould not write the file:\r" + autoSave + ".trz");
+                   "Autosave of current file failed.\r\rCould not write the file:\r" + autoSave + "No Name.trz");
     dialogs.Expect(TDialogKind::Information, closing);
     form->GlobalExceptionHandler(std::runtime_error("boom"));
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_FALSE(form->TimerAutoSave->isActive());
 
-    // With the folder there, the network is written and loads back.
-    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
+    // A missing folder is made, and the network is written and loads back.
+    ASSERT_TRUE(QFile::remove(folder.path() + "/AutoSaveFiles"));
     AddNodeAt(*form->CurrentNetwork, 400, 400, Tank);
     ExpectQuestion(question, true);
     dialogs.Expect(TDialogKind::Information, closing);
     form->GlobalExceptionHandler(std::runtime_error("boom"));
-    EXPECT_TRUE(QFile::exists(autoSave + ".trz"));
+    ASSERT_TRUE(QFile::exists(autoSave + "No Name.trz"));
+    TNetwork loaded;
+    TMemoryStream stream;
+    stream.LoadFromFile((autoSave + "No Name.trz").toStdString());
+    ASSERT_TRUE(loaded.Load(stream));
+    EXPECT_EQ(loaded.GetNodeCount(), 1);
 }
 
 TEST_F(StartUp, AFailureDuringACalculationClosesWithoutABackup)
@@ -140,6 +151,7 @@ TEST_F(StartUp, AFailureDuringACalculationClosesWithoutABackup)
     form->CurrentNetwork->SolveNetworkCompressibleIsothermalNodeAdjustments(solved, solutionOk, log, privateLog);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_FALSE(QFile::exists(folder.path() + "/AutoSaveFiles/No Name.trz"));
     EXPECT_FALSE(QFile::exists(folder.path() + "/AutoSaveFiles/.trz"));
 }
 
@@ -169,15 +181,74 @@ TEST_F(StartUp, AboutShowsTheSplashUntilItsTimerOrAClick)
 namespace tessaran::test {
 namespace {
 
+// The splash stays on top while it shows: a message shown under it would
+// leave the start-up looking hung.
+class StartUpMessagesAfterTheSplash : public MainWindowTest {
+protected:
+    void Start() override
+    {
+        dialogs.OnMessageBox = [this](const TMessageBoxRequest &) {
+            splashShownAtMessage.push_back(form->SplashScreenForm->isVisible());
+        };
+        MainWindowTest::Start();
+        dialogs.OnMessageBox = nullptr;
+    }
+    std::vector<bool> splashShownAtMessage;
+};
+
+TEST_F(StartUpMessagesAfterTheSplash, TheMessagesWaitUntilTheSplashIsGone)
+{
+    // The bare program folder's two messages (fittings, pipe tables).
+    EXPECT_EQ(splashShownAtMessage, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
+TEST(StartUpWithoutAUserFolder, OneMessageNamesTheFolderAndSavingStillWorks)
+{
+    QTemporaryDir folder;
+    SetProgramFolder(TESSARAN_SOURCE_DIR "/data");
+    // A plain file where the user's folder would be made: nothing can be written there.
+    const QString blocker = folder.path() + "/blocker";
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const std::string user = (blocker + "/Tessaran/").toStdString();
+    SetUserDataFolder(user);
+    {
+        TScriptedDialogs dialogs; // any other message box fails the test
+        dialogs.Expect(TDialogKind::Warning, QString::fromStdString(UnwritableFolderMessage(user)));
+        auto form = std::make_unique<TNetworkForm>();
+        form->CountryCode = "44";
+        form->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogs.AllShown());
+        EXPECT_TRUE(dialogs.Boxes.front().Request.Text.contains(blocker + "/Tessaran\r"));
+
+        // A system saved elsewhere is written and the program stays open; the
+        // recent-file list and the autosave say nothing more.
+        AddNodeAt(*form->CurrentNetwork, 400, 400, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        form->CurrentFilename = (folder.path() + "/plant.trz").toStdString();
+        EXPECT_NO_THROW(form->SaveFile());
+        EXPECT_TRUE(QFile::exists(folder.path() + "/plant.trz"));
+        EXPECT_FALSE(form->NetworkStates.SystemUpdatedSinceLoad);
+        form->TimerAutoSaveTimer();
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.Boxes.size(), 1u);
+        EXPECT_TRUE(form->isVisible());
+    }
+    SetProgramFolder("");
+    SetUserDataFolder("");
+}
+
 TEST(StartUpWithShippedData, TheFittingsAndPipeTablesLoadWithoutAMessage)
 {
     SetProgramFolder(TESSARAN_SOURCE_DIR "/data");
+    QTemporaryDir user;
+    SetUserDataFolder(user.path().toStdString());
     {
-        TScriptedDialogs dialogs; // any other message box fails the test
-        // The source tree is no installation: it has no folder for the recent-file list.
-        dialogs.Expect(TDialogKind::Warning, "Warning: Could not access the recent files folder.\r\r"
-                                             "Please ensure a folder named 'RecentFiles' exists in the folder "
-                                             "where you installed your application.\r\r");
+        TScriptedDialogs dialogs; // any message box fails the test
         auto form = std::make_unique<TNetworkForm>();
         form->CountryCode = "44";
         form->show();
@@ -185,8 +256,12 @@ TEST(StartUpWithShippedData, TheFittingsAndPipeTablesLoadWithoutAMessage)
         EXPECT_GT(form->FittingSet->FittingCount, 100);
         EXPECT_GT(form->PipeNominalSizeSet->PipeCount, 100);
         EXPECT_GT(form->PipeNominalSizeSet->MaterialCount, 5);
+        // The recent-file list is made in the user's folder, not among the shipped data.
+        EXPECT_TRUE(QDir(user.path() + "/RecentFiles").exists());
     }
+    EXPECT_FALSE(QDir(TESSARAN_SOURCE_DIR "/data/RecentFiles").exists());
     SetProgramFolder("");
+    SetUserDataFolder("");
 }
 
 } // namespace

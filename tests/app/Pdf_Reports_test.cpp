@@ -8,6 +8,7 @@
 #include "network/Liquid_Network_Fixture.h"
 #include "support/qt/Scripted_Dialogs.h"
 
+#include <QStandardPaths>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -100,8 +101,9 @@ TEST(PdfPageSizes, HeaderTextAndFileNames)
     EXPECT_EQ(PDFHeaderText(o), "");
     EXPECT_EQ(PDFReportFileName("/home/a/plant.trz"), "plant.pdf");
     EXPECT_EQ(PDFDrawingFileName("/home/a/plant.trz"), "TRZ_IMG_plant.pdf");
-    EXPECT_EQ(PDFReportFileName(""), ".pdf");
-    EXPECT_EQ(PDFDrawingFileName(""), "TRZ_IMG_.pdf");
+    // A network never saved: the name its tab shows, never a hidden ".pdf".
+    EXPECT_EQ(PDFReportFileName(""), "No Name.pdf");
+    EXPECT_EQ(PDFDrawingFileName(""), "TRZ_IMG_No Name.pdf");
     EXPECT_EQ(PDFGetNumDataCols(TReportDataColumns{3, 4, -1, 5}), 2);
     TReportDataColumns full;
     full.fill(1);
@@ -117,6 +119,9 @@ TEST(PdfPageSizes, TheTemporaryFolderIsPrivate)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, ::getuid());
+    // In the user's cache folder, not the temporary folder every user shares.
+    const std::string cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString() + "/";
+    EXPECT_EQ(folder.rfind(cache, 0), 0u) << folder;
 }
 
 class PdfReports : public ::testing::Test {

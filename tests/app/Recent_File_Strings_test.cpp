@@ -23,10 +23,10 @@ class RecentFileStringsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetProgramFolder(folder.path().toStdString());
+        SetUserDataFolder(folder.path().toStdString());
         ASSERT_TRUE(QDir(folder.path()).mkdir("RecentFiles"));
     }
-    void TearDown() override { SetProgramFolder(""); }
+    void TearDown() override { SetUserDataFolder(""); }
 
     QString listPath() const
     {
@@ -132,15 +132,36 @@ TEST_F(RecentFileStringsTest, AStoredCountIsReadWithinTheCapacityAndTheLinesTher
     }
 }
 
-TEST_F(RecentFileStringsTest, WithoutTheFolderTheListWarnsAndStaysEmpty)
+TEST_F(RecentFileStringsTest, AMissingFolderIsMadeOnFirstUse)
 {
     ASSERT_TRUE(QDir(folder.path() + "/RecentFiles").removeRecursively());
-    dialogs.Expect(TDialogKind::Warning, "Warning: Could not access the recent files folder.\r\r"
-                                         "Please ensure a folder named 'RecentFiles' exists in the folder where "
-                                         "you installed your application.\r\r");
     list.LoadFile();
     EXPECT_EQ(list.RecentFileCount, 0);
-    EXPECT_FALSE(QFile::exists(listPath()));
+    EXPECT_TRUE(QFile::exists(listPath()));
+    ASSERT_TRUE(QDir(folder.path() + "/RecentFiles").removeRecursively());
+    list.AddFileString("/n/a.trz");
+    EXPECT_TRUE(list.SaveFile());
+    EXPECT_TRUE(QFile::exists(listPath()));
+}
+
+TEST_F(RecentFileStringsTest, AFolderThatCannotBeMadeIsNamedOnceAndASaveFailsWithoutRaising)
+{
+    // A plain file where the folder should be: nothing can be made or written there.
+    ASSERT_TRUE(QDir(folder.path() + "/RecentFiles").removeRecursively());
+    {
+        QFile blocker(folder.path() + "/RecentFiles");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    std::vector<std::string> warnings;
+    list.LoadFile([&warnings](const std::string &text) { warnings.push_back(text); });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(folder.path().toStdString() + "/RecentFiles"), std::string::npos) << warnings[0];
+    EXPECT_EQ(list.RecentFileCount, 0);
+    EXPECT_TRUE(list.AddFileString("/n/a.trz"));
+    bool saved = true;
+    EXPECT_NO_THROW(saved = list.SaveFile());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(list.GetFileString(1), "/n/a.trz");
 }
 
 TEST_F(RecentFileStringsTest, MenuTextsShortenTheNameAndThenTheFolder)

@@ -42,12 +42,16 @@ TEST_F(ShippedDocumentCommands, EveryCommandOpensItsShippedGuide)
 }
 
 // A guide that is there but that the desktop cannot open (no PDF viewer)
-// gets the same report as a missing one.
-TEST_F(ShippedDocumentCommands, ADesktopThatCannotOpenTheGuideGivesTheReport)
+// is not reported missing: the user learns why and where the guide is.
+TEST_F(ShippedDocumentCommands, ADesktopThatCannotOpenTheGuideSaysWhyAndWhereItIs)
 {
     dialogs.OpenSucceeds = false;
     const TDocumentCommand &guide = DocumentCommands()[3];
-    dialogs.Expect(TDialogKind::Information, QString(guide.Message) + MakerSupportEmail);
+    const QString path = QString::fromStdString(ProgramFolder()) + "Documents/" + guide.FileName;
+    const QString text = NoDesktopHandlerText("xdg-open", "The document", path);
+    EXPECT_TRUE(text.startsWith("The document could not be opened: ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("The file is here:\r\r" + path)) << text.toStdString();
+    dialogs.Expect(TDialogKind::Information, text);
     EXPECT_FALSE(OpenDocument(guide, nullptr));
     ASSERT_EQ(dialogs.Opened.size(), 1u);
     EXPECT_EQ(QFileInfo(dialogs.Opened[0]).canonicalFilePath(), QFileInfo(ShippedPath(guide)).canonicalFilePath());

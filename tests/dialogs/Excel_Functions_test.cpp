@@ -129,11 +129,19 @@ TEST_P(SpreadsheetExport, ExportWritesAPrivateFileAndOpensItWithTheDesktop)
     }
     QDir(opened.absolutePath()).removeRecursively();
 
-    // No program to open it with.
+    // No program to open it with: the user learns why and where the sheet is.
     dialogs.OpenSucceeds = false;
-    dialogs.Expect(TDialogKind::Information, "Cannot start Excel. Excel may not be installed?");
+    // The box names the sheet's own folder, known once the sheet is written.
+    dialogs.OnMessageBox = [this](const TMessageBoxRequest &request) {
+        ASSERT_EQ(dialogs.Opened.size(), 2u);
+        EXPECT_TRUE(request.Text.startsWith("The spreadsheet could not be opened: ")) << request.Text.toStdString();
+        EXPECT_TRUE(request.Text.endsWith("The file is here:\r\r" + dialogs.Opened.back()));
+        dialogs.Expect(TDialogKind::Information, request.Text);
+    };
     EXPECT_FALSE(ExportStringGridToExcel(PipeLikeGrid(), "TRZ - Pipe Data", 14));
+    dialogs.OnMessageBox = nullptr;
     ASSERT_EQ(dialogs.Opened.size(), 2u);
+    EXPECT_TRUE(QFile::exists(dialogs.Opened[1]));
     QDir(QFileInfo(dialogs.Opened[1]).absolutePath()).removeRecursively();
 
     // The temporary folder is a plain file: nothing can be written there.

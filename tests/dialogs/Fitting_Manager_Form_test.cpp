@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -419,6 +420,51 @@ TEST_F(FittingManagerForm, ResultsModeOnlyShows)
         },
         true);
     EXPECT_EQ(pipe.FittingCount, 1);
+}
+
+TEST_F(FittingManagerForm, WithAUserFolderTheShippedTablesAreOnlyReadAndTheUsersCopiesWin)
+{
+    const std::string standard = Read("Trn_Fittings.trfi");
+    const std::string user = Read("Trn_Fittings.trfiu");
+    QTemporaryDir own;
+    form.UserFolder = own.path().toStdString() + "/";
+    const QString ownTables = own.path() + "/FittingTables/";
+    dialogs.Expect(TDialogKind::Confirmation,
+                   "This is a standard fitting it will be permanently removed.\rThis action cannot be "
+                   "reversed.\r\rContinue with removal?",
+                   DialogYes);
+    Open(50, [&](TFittingManagerForm &f) {
+        ASSERT_GE(RowOf(f, "Gate valve 50 mm"), 1);
+        f.FittingDataStringGrid->SetRow(RowOf(f, "Gate valve 50 mm"));
+        Click(f.RemoveFittingBitBtn);
+        QTimer::singleShot(0, [&] {
+            TSuddenContractionCalculationForm *calculator = f.SuddenContractionCalculationForm;
+            calculator->LargeDiameterEdit->setText("2");
+            calculator->SmallDiameterEdit->setText("1");
+            Click(calculator->CreateNewFittingBitBtn);
+        });
+        Click(f.SuddenContractionBitBtn);
+        dialogs.Expect(TDialogKind::Confirmation, SaveQuestion, DialogYes);
+        Click(f.SaveNewEntryBitBtn);
+    });
+    EXPECT_EQ(Read("Trn_Fittings.trfi"), standard);
+    EXPECT_EQ(Read("Trn_Fittings.trfiu"), user);
+    EXPECT_TRUE(QFileInfo::exists(ownTables + "Trn_Fittings.trfi"));
+    EXPECT_TRUE(QFileInfo::exists(ownTables + "Trn_Fittings.trfiu"));
+
+    // A new start reads the user's copies: the user's own fittings kept, the removed one gone.
+    TFittingManagerForm fresh;
+    fresh.ProgramFolder = form.ProgramFolder;
+    fresh.UserFolder = form.UserFolder;
+    TFittingSet other(TFittingManagerForm::PipeFittingSetSize);
+    QTimer::singleShot(0, [&] {
+        EXPECT_GE(RowOf(fresh, "Sudden contraction"), 1);
+        EXPECT_GE(RowOf(fresh, "My strainer"), 1);
+        EXPECT_EQ(RowOf(fresh, "Gate valve 50 mm"), 0);
+        EXPECT_GE(RowOf(fresh, "Elbow 50 mm"), 1);
+        fresh.reject();
+    });
+    fresh.OpenFittingManager(other, 1, "P1", 50, false, EntryFitting);
 }
 
 TEST_F(FittingManagerForm, ACalculatedFittingIsStoredAndPutOnThePipe)

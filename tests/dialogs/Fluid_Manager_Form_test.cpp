@@ -234,6 +234,49 @@ TEST_F(FluidManagerForm, AddingAndRemovingRewriteOnlyTheirCategorysFile)
     EXPECT_EQ(last.at("trn_Gases.trgau"), after["trn_Gases.trgau"]);
 }
 
+TEST_F(FluidManagerForm, WithAUserFolderTheShippedTablesAreOnlyReadAndTheUsersCopiesWin)
+{
+    Write("trn_Liquids.trli", {Line("Water", 293.15, false), Line("Benzene", 293.15, false)});
+    Write("trn_Gases.trga", {Line("Air", 293.15, true, "1.204")});
+    const auto shipped = AllFiles();
+    QTemporaryDir user;
+    const std::string own = user.path().toStdString() + "/FluidTables/";
+    form.UserFolder = user.path().toStdString() + "/";
+    TFluid zone;
+    zone.SetToAir();
+    dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
+    Open(zone, true, [&](TFluidDataManagerForm &f) {
+        Click(f.CreateNewEntryBitBtn);
+        Fill(f.User, {"Argon", "Ar", "20", "-0.5", "1.66", "0.022", "1.67"});
+        Click(f.AddNewEntryBitBtn);
+    });
+    zone.SetToWater();
+    dialogs.Expect(TDialogKind::Confirmation, RemoveQuestion, DialogYes);
+    Open(zone, true, [&](TFluidDataManagerForm &f) {
+        EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Benzene", "Water"}));
+        f.FluidDataStringGrid->SetRow(1);
+        Click(f.RemoveEntryBitBtn);
+    });
+    EXPECT_EQ(AllFiles(), shipped);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(own + "trn_Gases.trgau")));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(own + "trn_Liquids.trli")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(own + "trn_Gases.trga")));
+
+    // A new start reads the user's copies in place of the shipped tables.
+    TFluidDataManagerForm fresh;
+    fresh.ProgramFolder = form.ProgramFolder;
+    fresh.UserFolder = form.UserFolder;
+    TFluid other;
+    QTimer::singleShot(0, [&] {
+        EXPECT_GE(fresh.FluidDataSet.FindEntryNameId("Argon"), 1);
+        EXPECT_GE(fresh.FluidDataSet.FindEntryNameId("Water"), 1);
+        EXPECT_LT(fresh.FluidDataSet.FindEntryNameId("Benzene"), 1);
+        Click(fresh.RevertToOriginalBitBtn);
+    });
+    bool freshSaved = false;
+    fresh.OpenFluidDataManager(other, freshSaved, true, false);
+}
+
 TEST_F(FluidManagerForm, AddRefusesBadEntriesWithTheirReason)
 {
     struct Case {

@@ -342,6 +342,42 @@ TEST_F(PipeTablesFolder, LoadsEveryKindInItsOrderAndSortsTheAddedRows)
     EXPECT_EQ(progress, expectedProgress);
 }
 
+TEST_F(PipeTablesFolder, TheUsersTablesJoinTheShippedOnesAndOneOfTheSameNameStandsInItsPlace)
+{
+    Write("a_default.trpin", "1.05", {Row("Default", "Std", "2.375", 50, "DN50")});
+    Write("c_program.trpi", "1.05", {Row("Copper", "K", "1.125", 25, "DN25"), Row("Copper", "K", "2.125", 50, "DN50")});
+    Write("m_program.trpi", "1.05", {Row("Steel", "Sch 40", "2.375", 50, "DN50")});
+    const std::filesystem::path shipped = folder / "shipped";
+    const std::filesystem::path user = folder / "user";
+    std::filesystem::create_directories(shipped);
+    std::filesystem::create_directories(user);
+    for (const char *name : {"a_default.trpin", "c_program.trpi", "m_program.trpi"})
+        std::filesystem::rename(folder / name, shipped / name);
+    // The user removed a copper size (a copy of the shipped table) and added a table of their own.
+    Write("c_program.trpi", "1.05", {Row("Copper", "K", "1.125", 25, "DN25")});
+    Write("v_mine.trpiu", "1.05", {Row("Mine", "B", "2.3", 7, "own")});
+    for (const char *name : {"c_program.trpi", "v_mine.trpiu"})
+        std::filesystem::rename(folder / name, user / name);
+
+    TPipeNominalSizeSet db(500, 5000);
+    std::vector<std::string> warnings;
+    db.LoadFromPipeDiameterSetData(shipped.string(), nullptr, [&](const std::string &w) { warnings.push_back(w); },
+                                   user.string());
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_EQ(db.PipeCount, 4);
+    std::vector<std::string> materials;
+    for (int i = db.LastDefaultPipeIndex + 1; i <= db.PipeCount; ++i)
+        materials.push_back(db.getPipeNominalSizeData(i).Material);
+    EXPECT_EQ(materials, (std::vector<std::string>{"copper", "mine", "steel"}));
+    EXPECT_EQ(db.MaterialCount, 3);
+
+    // A user folder not made yet changes nothing.
+    TPipeNominalSizeSet plain(500, 5000);
+    plain.LoadFromPipeDiameterSetData(shipped.string(), nullptr, nullptr, (folder / "none").string());
+    EXPECT_EQ(plain.PipeCount, 4);
+    EXPECT_EQ(plain.MaterialCount, 2);
+}
+
 TEST_F(PipeTablesFolder, ADefaultTableAloneListsNoMaterialAndSortsNothing)
 {
     Write("d.trpin", "1.05", {Row("D", "S", "4.5", 100, "a"), Row("D", "S", "2.375", 50, "b")});

@@ -59,5 +59,31 @@ TEST(DialogService, CarriageReturnsBecomeLineBreaks)
     EXPECT_EQ(DialogCaption(TDialogKind::Confirmation), "Confirm");
 }
 
+// A file the desktop could not open: the user reads which handler is
+// missing, or that none opens it, and always where the file is.
+TEST(DialogService, AFileTheDesktopCannotOpenIsNamedWithTheReason)
+{
+    struct Case {
+        const char *handler;
+        const char *reason;
+    } cases[] = {
+        {"tessaran-no-such-handler",
+         " could not be opened: the desktop's handler \"tessaran-no-such-handler\" is not installed (it comes with "
+         "the package xdg-utils)."},
+        {"sh", " could not be opened: no program of this desktop opens it."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NoDesktopHandlerText(c.handler, "The spreadsheet", "/home/u/.cache/Pipes.xlsx"),
+                  QString("The spreadsheet") + c.reason + "\r\rThe file is here:\r\r/home/u/.cache/Pipes.xlsx");
+
+    test::TScriptedDialogs dialogs;
+    dialogs.OpenSucceeds = false;
+    dialogs.Expect(TDialogKind::Information, NoDesktopHandlerText("xdg-open", "The report", "/r/a.pdf"));
+    EXPECT_FALSE(OpenWithDesktopOrTell("/r/a.pdf", "The report"));
+    dialogs.OpenSucceeds = true;
+    EXPECT_TRUE(OpenWithDesktopOrTell("/r/b.pdf", "The report"));
+    EXPECT_EQ(dialogs.Opened, (std::vector<QString>{"/r/a.pdf", "/r/b.pdf"}));
+}
+
 } // namespace
 } // namespace tessaran
