@@ -1,7 +1,7 @@
 #include "app/Recent_File_Strings.h"
 
 #include "app/Program_Folder.h"
-#include "platform/Codepage1252.h"
+#include "app/Recent_File_Text.h"
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
 
@@ -34,23 +34,6 @@ std::string namePart(const std::string &relative)
 {
     const std::size_t slash = relative.find_last_of("/\\");
     return slash == std::string::npos ? relative : relative.substr(slash + 1);
-}
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
 }
 
 } // namespace
@@ -89,8 +72,7 @@ void TRecentFileStrings::ShuffleFileStringsDown(int ToPosition)
 
 bool TRecentFileStrings::AddFileString(const std::string &TheFileString)
 {
-    if (TheFileString.empty() || TheFileString.find_first_of("\r\n") != std::string::npos ||
-        Cp1252ToUtf8(Utf8ToCp1252(TheFileString)) != TheFileString)
+    if (!RecentFilePathFits(TheFileString))
         return false;
     int found = 0;
     for (int k = 1; k <= maxNumberOfFileStrings; ++k)
@@ -165,9 +147,8 @@ bool TRecentFileStrings::SaveFile() const
 {
     if (!MakeWritableFolder(WritableProgramDataFolder(folderPart(RecentFileStringsFilename))))
         return false;
-    std::string text = std::to_string(RecentFileCount) + "\r\n";
-    for (int k = 1; k <= RecentFileCount; ++k)
-        text += Utf8ToCp1252(RecentFileList[static_cast<std::size_t>(k)]) + "\r\n";
+    const std::string text = RecentFileText(std::vector<std::string>(
+        RecentFileList.begin() + 1, RecentFileList.begin() + 1 + std::max(RecentFileCount, 0)));
     // A list that cannot be stored costs the user no work: it never ends a
     // save of a network.
     try {
@@ -199,18 +180,10 @@ void TRecentFileStrings::LoadFile(const std::function<void(const std::string &)>
             return;
         }
         const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-        const std::vector<std::string> lines =
-            splitLines(Cp1252ToUtf8(std::string(bytes.begin(), bytes.end())));
-        bool isNumber = false;
-        const int stored = lines.empty() ? 0 : QString::fromStdString(lines.front()).trimmed().toInt(&isNumber);
-        // The list holds at most its capacity, whatever the file claims.
-        const int count = isNumber ? std::clamp(stored, 0, maxNumberOfFileStrings) : 0;
-        for (int k = 1; k <= count && k < static_cast<int>(lines.size()); ++k) {
-            if (lines[static_cast<std::size_t>(k)].empty())
-                break;
-            RecentFileList[static_cast<std::size_t>(k)] = lines[static_cast<std::size_t>(k)];
-            RecentFileCount = k;
-        }
+        const std::vector<std::string> paths = ReadRecentFileText(
+            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), maxNumberOfFileStrings);
+        for (const std::string &path : paths)
+            RecentFileList[static_cast<std::size_t>(++RecentFileCount)] = path;
     } catch (const std::exception &) {
         Clear();
         warn(fileWarning(folder));

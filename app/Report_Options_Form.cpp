@@ -583,11 +583,15 @@ void TFormPDFConfig::LoadReportOptionsFile(const std::string &path)
         stream.Seek(0);
         (network_->*load)(stream);
         const std::int64_t rest = stream.Remaining();
+        const std::span<const std::uint8_t> logoBytes(bytes.data() + stream.Position(), static_cast<std::size_t>(rest));
         TJPEGImage logo;
-        logo.LoadFromBytes(std::span<const std::uint8_t>(bytes.data() + stream.Position(),
-                                                         static_cast<std::size_t>(rest)));
+        logo.LoadFromBytes(logoBytes);
         if (logo.Empty())
             throw EStreamError("The report options file holds no logo");
+        // The logo ends the file: bytes after it mean the file is not what
+        // it claims to be.
+        if (JpegDataLength(logoBytes) != logoBytes.size())
+            throw EStreamError("bytes after the end of the report options");
         return logo;
     };
     TJPEGImage logo;

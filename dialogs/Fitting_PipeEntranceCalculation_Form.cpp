@@ -15,6 +15,8 @@ constexpr double EntranceTable[16][2] = {
     {0.09, 0.11}, {0.10, 0.09}, {0.11, 0.08}, {0.12, 0.07}, {0.13, 0.06}, {0.14, 0.05}, {0.15, 0.04}, {999999999, 0.03},
 };
 
+constexpr double SharpEdgedEntranceK = 0.5;
+
 } // namespace
 
 TPipeEntranceCalculationForm::TPipeEntranceCalculationForm(QWidget *parent)
@@ -34,7 +36,9 @@ TPipeEntranceCalculationForm::TPipeEntranceCalculationForm(QWidget *parent)
 
 double TPipeEntranceCalculationForm::EntranceK(double ratio)
 {
-    double k = 0;
+    // Below the table's first radius the entrance is as good as sharp-edged:
+    // the loss rises on towards the sharp edge's 0.5, never down to nothing.
+    double k = SharpEdgedEntranceK;
     for (const auto &pair : EntranceTable)
         if (pair[0] <= ratio)
             k = pair[1];

@@ -25,7 +25,14 @@ bool TakeField(std::string_view &line, std::string &field)
     return true;
 }
 
-bool TakeNumber(std::string_view &line, double &value)
+// Decimals of the numbers on a line: four with 3, the fifth with 6.
+constexpr int CommonDecimals = 3;
+constexpr int FifthDecimals = 6;
+
+// A number the line's writer could not put back in fixed form (beyond 15
+// significant digits it would write an exponent) is refused, so that what
+// loads also saves and loads again.
+bool TakeNumber(std::string_view &line, double &value, int decimals)
 {
     std::string field;
     if (!TakeField(line, field))
@@ -34,7 +41,11 @@ bool TakeNumber(std::string_view &line, double &value)
     NormaliseDecimalSeparator(field, separator);
     bool valid = false;
     value = ReadRealFromString(field, valid, true, true, separator);
-    return valid;
+    if (!valid)
+        return false;
+    bool writable = false;
+    ReadRealFromString(formatFixed(decimals, value, separator), writable, true, true, separator);
+    return writable;
 }
 
 // Name, formula and the four numbers every line starts with.
@@ -42,12 +53,19 @@ bool TakeCommonFields(std::string_view &line, TFluid &fluid, double &fifth)
 {
     std::string name, formula;
     double temperature = 0, pressure = 0, density = 0, viscosity = 0;
-    if (!TakeField(line, name) || !TakeField(line, formula) || !TakeNumber(line, temperature) ||
-        !TakeNumber(line, pressure) || !TakeNumber(line, density) || !TakeNumber(line, viscosity) ||
-        !TakeNumber(line, fifth))
+    if (!TakeField(line, name) || !TakeField(line, formula) || !TakeNumber(line, temperature, CommonDecimals) ||
+        !TakeNumber(line, pressure, CommonDecimals) || !TakeNumber(line, density, CommonDecimals) ||
+        !TakeNumber(line, viscosity, CommonDecimals) || !TakeNumber(line, fifth, FifthDecimals))
         return false;
-    fluid.name = CutToShortString(name, TFluid::NameLength);
-    fluid.chemicalFormula = CutToShortString(formula, TFluid::ChemicalFormulaLength);
+    // A control character (a lone carriage return among them) is nothing a
+    // name holds, and the writer refuses it; so is a text that its cut to
+    // length leaves ending in "~|".
+    name = CutToShortString(name, TFluid::NameLength);
+    formula = CutToShortString(formula, TFluid::ChemicalFormulaLength);
+    if (BreaksFluidLine(name) || BreaksFluidLine(formula))
+        return false;
+    fluid.name = name;
+    fluid.chemicalFormula = formula;
     fluid.degrees_K = temperature;
     fluid.pressure_bar_g = pressure;
     fluid.density_kgs_m3 = density;
@@ -83,7 +101,13 @@ TFluidCategory FluidCategoryOf(bool isUser, bool isGas)
 
 bool BreaksFluidLine(std::string_view text)
 {
-    return text.find(Separator) != std::string_view::npos || text.find_first_of("\r\n") != std::string_view::npos;
+    // A text ending in "~|" would run into the separator after it.
+    if (text.find(Separator) != std::string_view::npos || text.ends_with("~|"))
+        return true;
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 std::string FluidToString(const TFluid &theFluid)
@@ -96,12 +120,21 @@ std::string FluidToString(const TFluid &theFluid)
     line += Separator;
     line += theFluid.chemicalFormula;
     line += Separator;
-    for (double value : {theFluid.degrees_K, theFluid.pressure_bar_g, theFluid.density_kgs_m3, theFluid.centipoise}) {
-        line += formatFixed(3, value);
+    // A number beyond the fixed form (an exponent, infinity) would make the
+    // whole file unreadable: refused like a broken name.
+    const auto append = [&line](int decimals, double value) {
+        const char separator = userDecimalSeparator();
+        const std::string text = formatFixed(decimals, value, separator);
+        bool valid = false;
+        ReadRealFromString(text, valid, true, true, separator);
+        if (!valid)
+            throw EFluidDataSetClass("TFluidDataSet.FluidToString Failed: A value cannot be written in fixed form");
+        line += text;
         line += Separator;
-    }
-    line += formatFixed(6, theFluid.FluidIsGas ? theFluid.specificHeatRatio : theFluid.vapourPressure_bar_a * 100.0);
-    line += Separator;
+    };
+    for (double value : {theFluid.degrees_K, theFluid.pressure_bar_g, theFluid.density_kgs_m3, theFluid.centipoise})
+        append(CommonDecimals, value);
+    append(FifthDecimals, theFluid.FluidIsGas ? theFluid.specificHeatRatio : theFluid.vapourPressure_bar_a * 100.0);
     line += theFluid.FluidIsGas ? "1" : "0";
     return line;
 }

@@ -59,7 +59,7 @@ std::string FluidToString(const TFluid &theFluid);
 void SetFluidFromString(std::string_view s, TFluidDataRec &theFluidDataRec);
 void SetFluidFromV639String(std::string_view s, TFluidDataRec &theFluidDataRec);
 // A text that would break a line of the fluid files: it holds the field
-// separator or a line break.
+// separator, a line break or another control character.
 bool BreaksFluidLine(std::string_view text);
 
 class TFluidDataSet {

@@ -411,8 +411,9 @@ void TFormGasDataCalc::CalculateGasDataAndPopulateFields()
         fluid.degrees_K = T;
         fluid.pressure_bar_g = p;
         fluid.centipoise = result.Viscosity_cP;
-        fluid.centistokes = result.Viscosity_cP / density * 1000.0;
         fluid.density_kgs_m3 = CheckBoxUseRealDensity->isChecked() && realDensity > 0 ? realDensity : density;
+        // The kinematic viscosity belongs with the density the fluid keeps.
+        fluid.centistokes = result.Viscosity_cP / fluid.density_kgs_m3 * 1000.0;
         fluid.vapourPressure_bar_a = 0;
         fluid.specificHeatRatio = result.SpecificHeatRatio;
         fluid.FluidIsGas = true;

@@ -558,6 +558,10 @@ void TPipeDataForm::FilterStringGridForSelectedTabAndFilterColumn()
     const int column = choices[static_cast<std::size_t>(choice)].Column;
     const int criteria = ComboBoxShowCriteria->currentIndex();
     const std::string key0 = FilterMatchKey(EditShowValue->text().toStdString());
+    // The match key drops every "-", which would turn "-5" into "5": numbers
+    // are compared on the texts as typed, with their signs.
+    double keySigned = 0;
+    const bool keyIsNumber = ReadsAsReal(EditShowValue->text().trimmed().toStdString(), keySigned);
 
     const QSignalBlocker blocker(StringGridData);
     filling_ = true;
@@ -569,20 +573,33 @@ void TPipeDataForm::FilterStringGridForSelectedTabAndFilterColumn()
         else
             value = FilterMatchKey(cell(column, row).toStdString());
         std::string key = key0;
-        if (criteria != FilterStartsWith) {
-            double keyNumber = 0, valueNumber = 0;
-            if (ReadsAsReal(key, keyNumber) && ReadsAsReal(value, valueNumber)) {
-                key = formatFixed(6, keyNumber);
-                value = formatFixed(6, valueNumber);
-            }
-        }
+        double valueSigned = 0;
         bool keep = false;
-        switch (criteria) {
-        case FilterEquals: keep = value == key; break;
-        case FilterStartsWith: keep = value.substr(0, key.size()) == key; break;
-        case FilterLessThan: keep = FormatGridCellNumber(value) < FormatGridCellNumber(key); break;
-        case FilterMoreThan: keep = FormatGridCellNumber(value) > FormatGridCellNumber(key); break;
-        default: keep = true; break;
+        if (criteria != FilterStartsWith && column != MaterialAndScheduleColumn && keyIsNumber &&
+            ReadsAsReal(cell(column, row).trimmed().toStdString(), valueSigned)) {
+            // Equal when they agree to 6 decimals, as the texts compare.
+            const bool equal = formatFixed(6, valueSigned) == formatFixed(6, keySigned);
+            switch (criteria) {
+            case FilterEquals: keep = equal; break;
+            case FilterLessThan: keep = !equal && valueSigned < keySigned; break;
+            case FilterMoreThan: keep = !equal && valueSigned > keySigned; break;
+            default: keep = true; break;
+            }
+        } else {
+            if (criteria != FilterStartsWith) {
+                double keyNumber = 0, valueNumber = 0;
+                if (ReadsAsReal(key, keyNumber) && ReadsAsReal(value, valueNumber)) {
+                    key = formatFixed(6, keyNumber);
+                    value = formatFixed(6, valueNumber);
+                }
+            }
+            switch (criteria) {
+            case FilterEquals: keep = value == key; break;
+            case FilterStartsWith: keep = value.substr(0, key.size()) == key; break;
+            case FilterLessThan: keep = FormatGridCellNumber(value) < FormatGridCellNumber(key); break;
+            case FilterMoreThan: keep = FormatGridCellNumber(value) > FormatGridCellNumber(key); break;
+            default: keep = true; break;
+            }
         }
         if (keep)
             ++row;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "model/Pipe_Table_Text.h"
 #include "platform/Stream.h"
@@ -152,6 +154,25 @@ void TPipeDiameterSet::LoadRows(std::istream &F, const std::string &FileName, co
     };
     int slot = PipeCount + 1;
     int lineNumber = 1; // the header is line 1
+    // Rows that do not read are named together once the file is read: one
+    // message per file, not one per line.
+    std::vector<int> skipped;
+    const auto reportSkipped = [&] {
+        if (skipped.empty())
+            return;
+        if (skipped.size() == 1) {
+            warn("Line " + std::to_string(skipped[0]) + " of " + FileName +
+                 " is not a valid pipe size row and was skipped.");
+            return;
+        }
+        constexpr std::size_t Named = 20;
+        std::string lines;
+        for (std::size_t i = 0; i < std::min(skipped.size(), Named); ++i)
+            lines += (i == 0 ? "" : ", ") + std::to_string(skipped[i]);
+        if (skipped.size() > Named)
+            lines += " and " + std::to_string(skipped.size() - Named) + " more";
+        warn("Lines " + lines + " of " + FileName + " are not valid pipe size rows and were skipped.");
+    };
     while (HasAnotherTextLine(F)) {
         const std::string line = ReadTextLine(F);
         ++lineNumber;
@@ -172,10 +193,10 @@ void TPipeDiameterSet::LoadRows(std::istream &F, const std::string &FileName, co
             Slot(slot).PipeFileType = userRows ? PipeFileUser : PipeFileTessaran;
             ++slot;
         } else {
-            warn("Line " + std::to_string(lineNumber) + " of " + FileName +
-                 " is not a valid pipe size row and was skipped.");
+            skipped.push_back(lineNumber);
         }
     }
+    reportSkipped();
     PipeCount = slot - 1;
     if (F.bad()) {
         if (userRows)

@@ -314,6 +314,9 @@ public:
     // this pump exactly as it was and raises EPumpClass.
     void Load(TStream &TheFileStream, const std::string &FileVersion, double FluidDensity_kgs_m3,
               bool LoadFileVersion);
+    // Reads a whole pump file (its header, then one record): all or nothing
+    // as Load, and bytes after the record are refused as well.
+    void LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3);
     // Fills the pump from a seven-point text import file; all or nothing as Load.
     void LoadFromPumpImportFile(const std::string &TheFileName);
 

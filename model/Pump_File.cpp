@@ -218,6 +218,19 @@ void TPump::Load(TStream &TheFileStream, const std::string &FileVersion, double 
     *this = std::move(loaded);
 }
 
+void TPump::LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3)
+{
+    TPump loaded(*this);
+    loaded.Load(TheFileStream, PumpCurrentFileVersion, FluidDensity_kgs_m3, true);
+    // A pump file holds one record: anything after it means the file is not
+    // what it claims to be. A file from before the version header is read
+    // only as far as its name, for the callers' own message about it.
+    const bool beforeHeader = loaded.PumpFileVersionString.empty() || loaded.PumpFileVersionString == "0";
+    if (!beforeHeader && TheFileStream.Remaining() != 0)
+        throw EPumpClass("TPump.Load Failed: the pump record cannot be read. Bytes after the end of the pump");
+    *this = std::move(loaded);
+}
+
 void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidDensity_kgs_m3, bool LoadFileVersion)
 {
     Clear();

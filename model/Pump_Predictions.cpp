@@ -10,6 +10,7 @@
 #include "units/Calculations.h"
 #include "units/Quadratic_Curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -118,6 +119,21 @@ double TPump::getEfficiencyFromQuadraticIsoEfficiencyCurves6(double TheFlow_kgs,
         head[s] = headCurve.CalculateY(x);
         efficiency[s] = efficiencyCurve.CalculateY(x);
     }
+    // Where the largest or the smallest impeller is the base impeller two of
+    // the three pairs are one: a parabola through them is anything at all,
+    // so the line through the two distinct pairs is taken instead.
+    const auto same = [&head](int a, int b) {
+        return std::fabs(head[a] - head[b]) <= 1e-9 * std::max({std::fabs(head[a]), std::fabs(head[b]), 1.0});
+    };
+    const auto line = [&](int a, int b) {
+        return efficiency[a] + (efficiency[b] - efficiency[a]) * (TheHead_mHd - head[a]) / (head[b] - head[a]);
+    };
+    if (same(0, 1) && same(1, 2))
+        return efficiency[1];
+    if (same(1, 2) || same(0, 2))
+        return line(0, 1);
+    if (same(0, 1))
+        return line(1, 2);
     TCurveCoefficents c{};
     calcQuadraticPumpCoefficents(head[0], efficiency[0], head[1], efficiency[1], head[2], efficiency[2], c);
     // c[0] is the constant term, c[2] the square term.
@@ -274,9 +290,18 @@ void TPump::predictRunningData2(int TheSpeed_rpm, double TheImpellerDiameter_m, 
             PumpPoints.Points[1].EfficiencyPercent = 0;
         if (d != d1 && n >= 2) {
             const double maxFlow = PumpPoints.Points[n].Flow_kgs;
-            for (int i = 2; i <= n; ++i)
-                PumpPoints.Points[i].EfficiencyPercent = getEfficiencyFromQuadraticIsoEfficiencyCurves6(
-                    PumpPoints.Points[i].Flow_kgs, PumpPoints.Points[i].Head_mHd, maxFlow);
+            // Trimming never makes an impeller better: a trimmed point is no
+            // more efficient than the base impeller at the same position.
+            const TQuadraticCurves &base = PumpBaseDiamCurrentSpeedEfficiencyCurve;
+            const double baseLastX = base.PointsCount > 0 ? base.CurvePoints[base.PointsCount].X : 0.0;
+            for (int i = 2; i <= n; ++i) {
+                double &efficiency = PumpPoints.Points[i].EfficiencyPercent;
+                efficiency = getEfficiencyFromQuadraticIsoEfficiencyCurves6(PumpPoints.Points[i].Flow_kgs,
+                                                                            PumpPoints.Points[i].Head_mHd, maxFlow);
+                if (d < d1 && maxFlow != 0 && base.PointsCount > 0)
+                    efficiency =
+                        std::min(efficiency, base.CalculateY(PumpPoints.Points[i].Flow_kgs / maxFlow * baseLastX));
+            }
             if (PumpPoints.Points[n].EfficiencyPercent > PumpPoints.Points[n - 1].EfficiencyPercent)
                 PumpPoints.Points[n].EfficiencyPercent = PumpPoints.Points[n - 1].EfficiencyPercent;
         }

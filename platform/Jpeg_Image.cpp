@@ -169,6 +169,47 @@ std::vector<std::uint8_t> EncodeJpeg(const TBitmap &bitmap, int quality, bool gr
     return result;
 }
 
+std::size_t JpegDataLength(std::span<const std::uint8_t> data)
+{
+    const std::size_t size = data.size();
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return 0;
+    const auto standalone = [](std::uint8_t marker) {
+        return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+    };
+    std::size_t i = 2;
+    while (i + 1 < size) {
+        if (data[i] != 0xFF)
+            return 0;
+        const std::uint8_t marker = data[i + 1];
+        if (marker == 0xFF) { // fill byte before a marker
+            ++i;
+            continue;
+        }
+        i += 2;
+        if (marker == 0xD9)
+            return i;
+        if (standalone(marker))
+            continue;
+        if (i + 2 > size)
+            return 0;
+        const std::size_t length = static_cast<std::size_t>(data[i]) << 8 | data[i + 1];
+        if (length < 2 || length > size - i)
+            return 0;
+        i += length;
+        if (marker != 0xDA)
+            continue;
+        // Entropy-coded data runs to the next marker that is neither a
+        // stuffed zero nor a restart.
+        while (i + 1 < size) {
+            if (data[i] == 0xFF && data[i + 1] != 0x00 && data[i + 1] != 0xFF && !standalone(data[i + 1]))
+                break;
+            i += data[i] == 0xFF && data[i + 1] != 0xFF ? 2 : 1;
+        }
+    }
+    return 0;
+}
+
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> jpeg)
 {
     bool grey = false;

@@ -42,6 +42,10 @@ private:
 };
 
 TBitmap DecodeJpeg(std::span<const std::uint8_t> jpeg, bool *grayscale = nullptr);
+// How many bytes the JPEG data at the start of the span takes, up to and
+// including its end marker; 0 when its markers do not lead to an end
+// (decoders stop at the end marker and never look at what follows).
+std::size_t JpegDataLength(std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap &bitmap, int quality, bool grayscale);
 
 } // namespace tessaran

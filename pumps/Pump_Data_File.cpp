@@ -121,7 +121,7 @@ void TPumpDataForm::LoadPumpClick()
             throw std::runtime_error("cannot open");
         const QByteArray data = file.readAll();
         TMemoryStream stream(std::vector<std::uint8_t>(data.begin(), data.end()));
-        loaded.Load(stream, PumpCurrentFileVersion, density_, true);
+        loaded.LoadPumpFile(stream, density_);
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Confirmation,
                               QStringLiteral("There was an error loading the pump file.\r\rEither the specified file "

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace tessaran {
 
@@ -77,6 +78,7 @@ void TPumpDatabase::IndexClear()
     }
     IndexUnSelectAll();
     pumpCount = 0;
+    SkippedFiles.clear();
 }
 
 void TPumpDatabase::IndexUnSelectAll()
@@ -106,6 +108,7 @@ void TPumpDatabase::IndexBuild(const std::string &TheFolderPath, double TheFluid
     ErrorCode = 0;
     ErrorString.clear();
     failures_.clear();
+    SkippedFiles.clear();
     folderPath = TheFolderPath;
     topFolderName = lastComponent(TheFolderPath);
     try {
@@ -165,23 +168,38 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
     std::error_code error;
     if (!fs::is_regular_file(fullPath, error) || pumpCount >= MaxPumpDatabasePumps)
         return;
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = ReadWholeFile(fullPath);
-    } catch (const std::exception &) {
+    std::ifstream file(fullPath, std::ios::binary);
+    if (!file)
         throw EPumpDatabase("Could not open pump file: " + fullPath);
+    // At most one byte more than a pump file may hold is read.
+    std::vector<std::uint8_t> bytes;
+    char buffer[65536];
+    while (file && bytes.size() <= MaxPumpFileBytes) {
+        file.read(buffer, sizeof buffer);
+        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
     }
+    if (file.bad())
+        throw EPumpDatabase("Could not open pump file: " + fullPath);
     TPumpIndexItem &item = Entry(pumpCount + 1);
+    bool readable = bytes.size() <= MaxPumpFileBytes;
+    if (readable) {
+        TMemoryStream stream(std::move(bytes));
+        try {
+            item.Pump.LoadPumpFile(stream, TheFluidDensity_kgs_m3);
+        } catch (const std::exception &) {
+            readable = false;
+        }
+    }
+    if (!readable) {
+        // Not a pump: left out of the index rather than listed as one.
+        item.Pump.Clear();
+        SkippedFiles.push_back(RelativePathFromPumpFolder(fullPath));
+        return;
+    }
     item.RelativeFilePath = RelativePathFromPumpFolder(fullPath);
     item.FolderName = lastComponent(TheFolderPath);
     item.Filename = ThePumpFilename;
     item.Selected = false;
-    TMemoryStream stream(std::move(bytes));
-    try {
-        item.Pump.Load(stream, PumpCurrentFileVersion, TheFluidDensity_kgs_m3, true);
-    } catch (const std::exception &) {
-        item.Pump.Clear(); // not a pump record: listed with a cleared pump
-    }
     // The index never keeps curve images.
     item.Pump.ImportedPumpSheet.Imported = false;
     item.Pump.ImportedPumpSheet.SaveImportedBitmap = false;

@@ -9,6 +9,7 @@
 #include "units/Units.h"
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace tessaran {
 class TNetwork;
 
 inline constexpr int MaxPumpDatabasePumps = 1000;
+// A pump file is a record of a few kilobytes plus its pictures: anything
+// larger is not read at all.
+inline constexpr std::uintmax_t MaxPumpFileBytes = 64u * 1024u * 1024u;
 
 // Tree nodes: the image index (0 folder, 1 pump) and a pump node's path.
 inline constexpr int PumpTreeImageRole = 0x0100 + 1;
@@ -47,6 +51,10 @@ public:
     TUnit flowUnit = unt_kg_sec;
     TUnit headUnit = unt_m_hd_fluid;
     TUnit impellerDiameterUnit = unt_m;
+    // Files of the last index build that hold no readable pump (empty,
+    // truncated, foreign or too large), by their paths below the library
+    // root: they are left out of the index.
+    std::vector<std::string> SkippedFiles;
 
     // 1-based, as the grids' hidden id column counts.
     TPumpIndexItem &Entry(int number) { return *pumpIndex.at(static_cast<std::size_t>(number - 1)); }
@@ -62,7 +70,8 @@ public:
                     std::string &ErrorString, std::string &MessageString);
     void IndexAddPumpsFromFolder(const std::string &TheFolderPath, double TheFluidDensity_kgs_m3);
     void IndexAddPumpsFromFolderSubFolders(const std::string &TheFolderPath, double TheFluidDensity_kgs_m3);
-    // Raises EPumpDatabase when the file cannot be read.
+    // Raises EPumpDatabase when the file cannot be opened; a file that holds
+    // no readable pump goes to SkippedFiles instead of the index.
     void IndexAddPump(const std::string &TheFolderPath, const std::string &ThePumpFilename,
                       double TheFluidDensity_kgs_m3);
 

@@ -29,10 +29,14 @@
 #include "pumps/Pump_Manager_Save_Form.h"
 #include "units/Graph_Class.h"
 #include "units/Unit_Format.h"
+#include "units/widgets/RightEdit.h"
 
 namespace tessaran {
 
 namespace {
+
+// A message box naming more files than this would not fit on the screen.
+constexpr std::size_t MaxSkippedFilesNamed = 20;
 
 TPumpManagerForm *instance = nullptr;
 void destroyInstance()
@@ -462,6 +466,17 @@ bool TPumpManagerForm::buildIndex(bool report)
         first->setExpanded(true);
     if (message.size() > 1)
         Dialogs().ShowMessage(TDialogKind::Warning, QString::fromStdString(message), this);
+    // One message for every file that holds no pump, not one per file.
+    if (!database_->SkippedFiles.empty()) {
+        QString text = QStringLiteral("These files in the pump library are not readable pump files and are not "
+                                      "listed:\r");
+        const std::size_t shown = std::min<std::size_t>(database_->SkippedFiles.size(), MaxSkippedFilesNamed);
+        for (std::size_t i = 0; i < shown; ++i)
+            text += QStringLiteral("\r") + QString::fromStdString(database_->SkippedFiles[i]);
+        if (database_->SkippedFiles.size() > shown)
+            text += QStringLiteral("\r... and %1 more").arg(database_->SkippedFiles.size() - shown);
+        Dialogs().ShowMessage(TDialogKind::Warning, text + QStringLiteral("\r"), this);
+    }
     return true;
 }
 
@@ -567,7 +582,7 @@ bool TPumpManagerForm::loadPreviewFile(int entry)
     try {
         TMemoryStream stream(ReadWholeFile(path));
         TPump loaded;
-        loaded.Load(stream, PumpCurrentFileVersion, density_, true);
+        loaded.LoadPumpFile(stream, density_);
         PreviewPump.CopyPump(loaded);
         PreviewPump.PumpFileVersionString = loaded.PumpFileVersionString;
         return true;
@@ -697,17 +712,21 @@ void TPumpManagerForm::ClearFilteredResults()
 
 void TPumpManagerForm::readBoxes()
 {
+    // The boxes hold the user's own decimal separator (or the other one).
+    // A lone "-" leaves the flag as set before, so each read starts false.
     bool ok = false;
-    const double flow = EditFlow->text().toDouble(&ok);
-    if (ok && flow >= 0)
+    const double flow = ReadRealFromEdit(EditFlow, ok, true, false);
+    if (ok)
         state.dutyFlow_kgs = toKgs(state.flowUnit, flow, density_);
-    const double head = EditHead->text().toDouble(&ok);
-    if (ok && head >= 0 && network_)
+    ok = false;
+    const double head = ReadRealFromEdit(EditHead, ok, true, false);
+    if (ok && network_)
         state.dutyHead_mHd =
             convertPressure(state.headUnit, unt_m_hd_fluid, head, network_->ConfigOptions.Atmosphere_bar_a, density_);
     state.impellerUnit = imperial(state.headUnit) ? unt_inch : unt_mm;
-    const double miss = EditMiss->text().toDouble(&ok);
-    state.allowedMiss = std::max(ok && miss >= 0 ? miss : 0.0, 0.1);
+    ok = false;
+    const double miss = ReadRealFromEdit(EditMiss, ok, true, false);
+    state.allowedMiss = std::max(ok ? miss : 0.0, 0.1);
     const int speedMin = EditSpeedMin->text().toInt(&ok);
     state.speedMin = ok && speedMin > 0 ? speedMin : 0;
     const int speedMax = EditSpeedMax->text().toInt(&ok);

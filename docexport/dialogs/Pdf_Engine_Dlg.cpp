@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,32 @@
 namespace tessaran {
 
 namespace {
+
+// The field bounds are typed with the user's decimal separator; a point is
+// read as well.
+double ReadBound(const QLineEdit *box, bool *ok = nullptr)
+{
+    // Group separators are refused: under a comma locale "1.5" would
+    // otherwise read as 15.
+    const QString text = box->text().trimmed();
+    QLocale user, point = QLocale::c();
+    user.setNumberOptions(QLocale::RejectGroupSeparator);
+    point.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool read = false;
+    double value = user.toDouble(text, &read);
+    if (!read)
+        value = point.toDouble(text, &read);
+    if (ok)
+        *ok = read;
+    return read ? value : 0.0;
+}
+
+QString BoundText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
 
 template <typename T>
 T *named(T *widget, const char *name)
@@ -503,7 +530,7 @@ double TdePDFEngineDlg::BoundsLimit() const { return Engine->Page().Width(); }
 void TdePDFEngineDlg::edSigFieldBoundsRangeValidate(QLineEdit *bound)
 {
     bool ok = false;
-    const double value = bound->text().toDouble(&ok);
+    const double value = ReadBound(bound, &ok);
     const double limit = BoundsLimit();
     if (!ok || value <= limit)
         return;
@@ -624,10 +651,10 @@ void TdePDFEngineDlg::FormShow()
     edSigFieldName->setText(QString::fromStdString(field.FieldName));
     edSigFieldPageNo->setText(QString::number(field.PageNumber));
     shpSigFillColor->SetColour(toQColor(field.FillColor));
-    edSigFieldLeft->setText(QString::number(field.FieldBounds.FLLeft));
-    edSigFieldTop->setText(QString::number(field.FieldBounds.FLTop));
-    edSigFieldRight->setText(QString::number(field.FieldBounds.FLRight));
-    edSigFieldBottom->setText(QString::number(field.FieldBounds.FLBotom));
+    edSigFieldLeft->setText(BoundText(field.FieldBounds.FLLeft));
+    edSigFieldTop->setText(BoundText(field.FieldBounds.FLTop));
+    edSigFieldRight->setText(BoundText(field.FieldBounds.FLRight));
+    edSigFieldBottom->setText(BoundText(field.FieldBounds.FLBotom));
     edSigCertFileName->setText(QString::fromStdString(properties.CertFileName));
     edSigCertPassword->setText(QString::fromStdString(properties.CertPassword));
     edSigConfirmCertPassword->setText(edSigCertPassword->text());
@@ -670,7 +697,7 @@ std::optional<TEntryError> TdePDFEngineDlg::CheckEntries() const
     if (!ok)
         return TEntryError{edSigFieldPageNo, NotAValidInteger(edSigFieldPageNo->text())};
     for (QLineEdit *bound : {edSigFieldLeft, edSigFieldTop, edSigFieldRight, edSigFieldBottom}) {
-        bound->text().trimmed().toDouble(&ok);
+        ReadBound(bound, &ok);
         if (!ok)
             return TEntryError{bound, QStringLiteral("'%1' is not a valid floating point value").arg(bound->text())};
     }
@@ -733,8 +760,8 @@ void TdePDFEngineDlg::WriteSettings()
     field.FieldName = edSigFieldName->text().toStdString();
     field.FillColor = fromQColor(shpSigFillColor->Colour());
     field.PageNumber = edSigFieldPageNo->text().trimmed().toInt();
-    field.FieldBounds = {edSigFieldLeft->text().trimmed().toDouble(), edSigFieldTop->text().trimmed().toDouble(),
-                         edSigFieldRight->text().trimmed().toDouble(), edSigFieldBottom->text().trimmed().toDouble()};
+    field.FieldBounds = {ReadBound(edSigFieldLeft), ReadBound(edSigFieldTop), ReadBound(edSigFieldRight),
+                         ReadBound(edSigFieldBottom)};
     using O = TdeSigFieldAppearenceOption;
     TdeSigFieldAppearenceOptions options;
     for (auto [option, box] :

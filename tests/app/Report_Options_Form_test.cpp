@@ -215,21 +215,28 @@ TEST_F(ReportOptionsForm, SavingKeepsModeAndLinkAndLeavesNoTemporary)
     });
 }
 
-TEST_F(ReportOptionsForm, ATruncatedFileIsRefusedAndChangesNothing)
+TEST_F(ReportOptionsForm, ATruncatedOrOverlongFileIsRefusedAndChangesNothing)
 {
     Open([&] { Save(Path("whole.trzrep")); });
     const auto whole = FileBytes(Path("whole.trzrep"));
     const TReportOptions before = network.ReportOptions;
-    // Cut inside the options part and inside the logo.
-    for (std::size_t keep : {std::size_t{100}, whole.size() - 200}) {
-        WriteBytes(Path("cut.trzrep"), std::vector<std::uint8_t>(whole.begin(), whole.begin() + keep));
+    // Cut inside the options part and inside the logo; bytes after the logo.
+    std::vector<std::uint8_t> overlong = whole;
+    overlong.insert(overlong.end(), {'m', 'o', 'r', 'e'});
+    const std::vector<std::uint8_t> damaged[] = {
+        std::vector<std::uint8_t>(whole.begin(), whole.begin() + 100),
+        std::vector<std::uint8_t>(whole.begin(), whole.end() - 200),
+        overlong,
+    };
+    for (const auto &bytes : damaged) {
+        WriteBytes(Path("damaged.trzrep"), bytes);
         dialogs.Expect(TDialogKind::Information, CannotLoad);
         Open([&] {
             form.BitBtnImageClear->click();
-            Load(Path("cut.trzrep"));
-            EXPECT_EQ(form.Logo.SaveToBytes(), form.LogoClear.SaveToBytes()) << keep;
+            Load(Path("damaged.trzrep"));
+            EXPECT_EQ(form.Logo.SaveToBytes(), form.LogoClear.SaveToBytes()) << bytes.size();
         });
-        EXPECT_TRUE(network.ReportOptions == before) << keep;
+        EXPECT_TRUE(network.ReportOptions == before) << bytes.size();
     }
     EXPECT_TRUE(dialogs.AllShown());
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "Spreadsheet_Reader.h"
 #include "network/User_Interface_Seam.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -88,13 +90,13 @@ TEST_P(SpreadsheetExport, SavedGridReadsBackCellForCell)
     EXPECT_EQ(at("F2").Value, "mm");
     // Ids and values arrive as numbers whatever the separator; names as text.
     EXPECT_TRUE(at("A3").Number);
-    EXPECT_EQ(std::stod(at("A3").Value), 1);
+    EXPECT_EQ(test::PointNumber(at("A3").Value), 1);
     EXPECT_TRUE(at("F40").Number);
-    EXPECT_DOUBLE_EQ(std::stod(at("F40").Value), 89.5);
+    EXPECT_DOUBLE_EQ(test::PointNumber(at("F40").Value), 89.5);
     EXPECT_TRUE(at("H40").Number);
-    EXPECT_DOUBLE_EQ(std::stod(at("H40").Value), -48.75);
+    EXPECT_DOUBLE_EQ(test::PointNumber(at("H40").Value), -48.75);
     EXPECT_TRUE(at("G3").Number);
-    EXPECT_DOUBLE_EQ(std::stod(at("G3").Value), 0.045);
+    EXPECT_DOUBLE_EQ(test::PointNumber(at("G3").Value), 0.045);
     EXPECT_FALSE(at("B40").Number);
     EXPECT_EQ(at("B40").Value, "P38 Pump-side");
     EXPECT_FALSE(at("C3").Number);

@@ -96,7 +96,10 @@ TEST(FittingCalculators, ResultsOfTheCalculators)
          "0.0°",
          {}},
         {"entrance 0.24/4", [] { return new Entrance; }, none, "0.15", "0.06", {}},
-        {"entrance r/d 0.005", [] { return new Entrance; }, entrance("0.02", "4"), "0.00", "0.01", {}},
+        // Nearly sharp: the sharp edge's loss, not none.
+        {"entrance r/d 0.005", [] { return new Entrance; }, entrance("0.02", "4"), "0.50", "0.01", {}},
+        {"entrance r/d 0.0001", [] { return new Entrance; }, entrance("0.001", "10"), "0.50", "0.00", {}},
+        {"entrance r/d 0.01", [] { return new Entrance; }, entrance("0.04", "4"), "0.45", "0.01", {}},
         {"entrance r/d 0.5", [] { return new Entrance; }, entrance("2", "4"), "0.04", "0.50", {}},
     };
     for (const Case &c : cases) {

@@ -1,5 +1,6 @@
 #include "dialogs/Fluid_Data_Set_Class.h"
 
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -270,6 +271,87 @@ TEST(FluidDataSet, SortFindAndRemove)
         }
     }
     EXPECT_EQ(set.FluidCount, 3);
+}
+
+// Every line a loader accepts is saved and loaded back the same; a line
+// its writer could not put back is refused when loading.
+TEST(FluidDataSet, WhatLoadsSavesAndLoadsBackTheSame)
+{
+    const std::string numbers = "~|~293.150~|~0.000~|~998.000~|~1.002~|~2.400000~|~0";
+    const std::string latin1Name(90, '\xE9');  // é in the files' code page
+    const struct {
+        const char *what;
+        std::string line;  // as on disk, code page 1252
+        bool loads;
+    } cases[] = {
+        {"plain", "Water~|~H2O" + numbers, true},
+        {"long Latin-1 name", latin1Name + "~|~" + std::string(40, '\xFC') + numbers, true},
+        {"euro sign and unassigned byte", "Caf\xE9 \x80 \x81~|~X" + numbers, true},
+        {"comma decimals", "Oil~|~C~|~293,150~|~0,5~|~900~|~12,25~|~0,1~|~0", true},
+        {"largest fixed number", "Big~|~B~|~999999999999.999~|~-999999999999.999~|~1.000~|~1.000~|~1.000000~|~1",
+         true},
+        {"bare carriage return in the name", "Two\rparts~|~X" + numbers, false},
+        {"NUL in the name", std::string("Nul\0name~|~X", 12) + numbers, false},
+        {"control character in the formula", "Water~|~H\x01O" + numbers, false},
+        {"tab in the name", "Tab\tname~|~X" + numbers, false},
+        {"formula cut to end in the separator's start", "F~|~" + std::string(28, 'x') + "~|yy" + numbers, false},
+        {"exponent", "Huge~|~X~|~2.93E+50~|~0.000~|~998.000~|~1.002~|~2.400000~|~0", false},
+        {"number beyond the fixed form", "Huge~|~X~|~293" + std::string(48, '0') + ".000~|~0.000~|~998.000~|~1.002~|~2.4~|~0",
+         false},
+    };
+    for (char separator : {'.', ','}) {
+        TSeparator user(separator);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " under '" + separator + "'");
+            TFluidDataSet first(4);
+            std::istringstream file(c.line + "\r\n");
+            if (!c.loads) {
+                EXPECT_THROW((void)first.LoadFromText_UserLiquidsDataSet(file), EFluidDataSetClass);
+                EXPECT_EQ(first.FluidCount, 0);
+                continue;
+            }
+            ASSERT_EQ(first.LoadFromText_UserLiquidsDataSet(file), "");
+            ASSERT_EQ(first.FluidCount, 1);
+            const TFluid &loaded = *first.GetFluidDataRec(1).Fluid;
+            const TFluidCategory category = FluidCategoryOf(true, loaded.FluidIsGas);
+            std::ostringstream saved;
+            ASSERT_NO_THROW(first.SaveToText(category, saved));
+
+            TFluidDataSet second(4);
+            std::istringstream again(saved.str());
+            ASSERT_EQ(second.LoadFromText_UserLiquidsDataSet(again), "");
+            ASSERT_EQ(second.FluidCount, 1);
+            const TFluid &reloaded = *second.GetFluidDataRec(1).Fluid;
+            EXPECT_EQ(reloaded.name, loaded.name);
+            EXPECT_EQ(reloaded.chemicalFormula, loaded.chemicalFormula);
+            EXPECT_EQ(reloaded.FluidIsGas, loaded.FluidIsGas);
+            std::ostringstream savedAgain;
+            second.SaveToText(category, savedAgain);
+            EXPECT_EQ(savedAgain.str(), saved.str());
+        }
+    }
+    // The long name is cut to the names' 80 characters, no fewer.
+    TFluidDataSet set(2);
+    std::istringstream file(latin1Name + "~|~X" + numbers + "\r\n");
+    ASSERT_EQ(set.LoadFromText_LiquidsDataSet(file), "");
+    std::string eighty;
+    for (int i = 0; i < 80; ++i)
+        eighty += "\u00e9";
+    EXPECT_EQ(set.GetFluidDataRec(1).Fluid->name, eighty);
+}
+
+// A value the fixed form cannot hold is refused when saving: the file it
+// would go to stays loadable.
+TEST(FluidLine, ValuesBeyondTheFixedFormAreNotWritten)
+{
+    for (double value : {2.93e50, -1e16, std::numeric_limits<double>::infinity()}) {
+        TFluid fluid = Water();
+        fluid.density_kgs_m3 = value;
+        EXPECT_THROW(FluidToString(fluid), EFluidDataSetClass) << value;
+    }
+    TFluid fluid = Water();
+    fluid.name = std::string("Nul\0", 4);
+    EXPECT_THROW(FluidToString(fluid), EFluidDataSetClass);
 }
 
 } // namespace

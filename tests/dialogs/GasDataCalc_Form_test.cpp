@@ -120,7 +120,8 @@ TEST_F(GasDataCalc, InterpolatesBetweenTheFourCornersAndTakesTheDensityFromTheZe
     EXPECT_NEAR(fluid.density_kgs_m3, 1.25 * 6.01325 / 1.01325 * 273.15 / 323.15, 1e-9);
 }
 
-TEST_F(GasDataCalc, RealDensityIsStoredWhileTheKinematicViscosityKeepsTheIdealOne)
+// The kinematic viscosity is worked out from the density stored with it.
+TEST_F(GasDataCalc, RealDensityIsStoredWithTheKinematicViscosityOfThatDensity)
 {
     Table("Z.trzgp", "Zgas",
           {{"0", "0", "0.9", "0.9", "0.02", "1.3"},
@@ -137,7 +138,7 @@ TEST_F(GasDataCalc, RealDensityIsStoredWhileTheKinematicViscosityKeepsTheIdealOn
     });
     EXPECT_TRUE(toCurrent);
     EXPECT_NEAR(fluid.density_kgs_m3, 1.0, 1e-12);
-    EXPECT_NEAR(fluid.centistokes, 0.02 / 0.9 * 1000.0, 1e-9);
+    EXPECT_NEAR(fluid.centistokes, 0.02 / 1.0 * 1000.0, 1e-9);
 }
 
 TEST_F(GasDataCalc, PointsItCannotCalculateGiveNoResultToSave)

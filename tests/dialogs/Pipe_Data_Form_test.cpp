@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "Spreadsheet_Reader.h"
 #include "model/Pipe_Diameter_Set_Class.h"
 #include "network/Network_Class.h"
@@ -410,6 +412,40 @@ TEST_P(EditGrid, FilterKeepsTheRowsThatMatch)
     });
 }
 
+// Signed numbers filter by their values, and a bulk update that follows
+// writes to the rows listed and no others.
+TEST_P(EditGrid, FilterComparesSignedNumbersAndUpdatesOnlyTheListedRows)
+{
+    const TUnit unit = Options().UnitOfElevation;
+    Node(A).Elevation_m = convertUnit(unit, unt_m, -10);
+    Node(B).Elevation_m = convertUnit(unit, unt_m, -2);
+    Node(C).Elevation_m = convertUnit(unit, unt_m, 3);
+    const struct {
+        int Criteria;
+        const char *Value;
+        std::vector<int> Kept;
+    } cases[] = {
+        {Form::FilterLessThan, "-5", {A}},
+        {Form::FilterMoreThan, "-5", {B, C}},
+        {Form::FilterLessThan, "-2", {A}},
+        {Form::FilterMoreThan, "2", {C}},
+        {Form::FilterEquals, "-2", {B}},
+        {Form::FilterEquals, "2", {}},
+    };
+    Open([&](Form &f) {
+        ShowTab(f, Form::TabNodes);
+        for (const auto &c : cases) {
+            Filter(f, "Elevation", c.Criteria, c.Value);
+            EXPECT_EQ(Listed(f), c.Kept) << c.Criteria << " " << c.Value;
+        }
+        Filter(f, "Elevation", Form::FilterLessThan, "-5");
+        Bulk(f, "Elevation", "-20");
+    });
+    EXPECT_NEAR(Node(A).Elevation_m, convertUnit(unit, unt_m, -20), 1e-9);
+    EXPECT_NEAR(Node(B).Elevation_m, convertUnit(unit, unt_m, -2), 1e-9);
+    EXPECT_NEAR(Node(C).Elevation_m, convertUnit(unit, unt_m, 3), 1e-9);
+}
+
 TEST_P(EditGrid, CellEditsWriteAsTheUserTypes)
 {
     // The BPV is gone: its tab has only the empty row.
@@ -769,7 +805,7 @@ TEST_P(EditGrid, FilteredBulkUpdateSavedToASpreadsheet)
         EXPECT_TRUE(sheet->Cells.at("A" + row).Number);
         EXPECT_EQ(std::stoi(sheet->Cells.at("A" + row).Value), ids[i]);
         EXPECT_TRUE(sheet->Cells.at("H" + row).Number);
-        EXPECT_DOUBLE_EQ(std::stod(sheet->Cells.at("H" + row).Value), 25);
+        EXPECT_DOUBLE_EQ(test::PointNumber(sheet->Cells.at("H" + row).Value), 25);
     }
     EXPECT_FALSE(sheet->Cells.at("B3").Number);
     EXPECT_EQ(sheet->Cells.at("B3").Value, "Main");

@@ -3,6 +3,7 @@
 #include "docexport/Pdf_Engine.h"
 #include "platform/Codepage1252.h"
 
+#include <charconv>
 #include <regex>
 
 namespace tessaran {
@@ -193,7 +194,13 @@ TEST_F(PdfContent, UnderlineStrikeOutAndBackground)
     for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), stroke); it != std::sregex_iterator(); ++it)
         lines.push_back(*it);
     ASSERT_EQ(lines.size(), 3u) << "one under \"under\", two on \"both\"";
-    const auto number = [](const std::ssub_match &m) { return std::stod(m.str()); };
+    // PDF numbers use "." whatever the locale: read them as such.
+    const auto number = [](const std::ssub_match &m) {
+        const std::string text = m.str();
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
     for (const auto &line : lines) {
         EXPECT_GT(number(line[4]), 0.0) << line.str();
         EXPECT_EQ(number(line[6]), number(line[8])) << "level: " << line.str();

@@ -4,7 +4,10 @@
 // Each target's first byte (where it has one) picks a version or flags, as
 // that target reads it.
 
+#include "app/Recent_File_Text.h"
+#include "dialogs/Fluid_Data_Set_Class.h"
 #include "docexport/Pdf_Engine.h"
+#include "docexport/TrueType_File.h"
 #include "model/FileHeader.h"
 #include "model/Fitting_Set_Class.h"
 #include "model/Flow_Control_Class.h"
@@ -15,6 +18,7 @@
 #include "model/Pipe_Set_Class.h"
 #include "model/Pump_Class.h"
 #include "network/Report_Options.h"
+#include "units/Unit_Format.h"
 #include "platform/Bitmap.h"
 #include "platform/Jpeg_Image.h"
 #include "platform/Metafile.h"
@@ -26,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -238,6 +244,98 @@ void PdfCalls()
     Write("Pdf_Calls", "shapes.bin", Bytes(std::begin(program), std::end(program)));
 }
 
+void FluidTables()
+{
+    TFluid water;
+    water.SetToWater();
+    TFluid oil = water;
+    oil.name = "Gear oil \u00d6l";
+    oil.chemicalFormula = "";
+    oil.density_kgs_m3 = 880;
+    oil.centipoise = 320;
+    TFluid air = water;
+    air.name = "Air";
+    air.chemicalFormula = "N2 O2";
+    air.FluidIsGas = true;
+    air.density_kgs_m3 = 1.204;
+    air.centipoise = 0.0181;
+    air.specificHeatRatio = 1.4;
+    TFluidDataSet set(4);
+    set.AddFluidDataRec({&water, false});
+    set.AddFluidDataRec({&oil, false});
+    set.AddFluidDataRec({&air, true});
+    // First byte: bit 0 old lines, bit 1 comma, bits 2-3 the category.
+    for (char separator : {'.', ','}) {
+        setUserDecimalSeparator(separator);
+        const std::uint8_t comma = separator == ',' ? 2 : 0;
+        std::ostringstream liquids, gases;
+        set.SaveToText(TFluidCategory::StandardLiquids, liquids);
+        set.SaveToText(TFluidCategory::UserGases, gases);
+        Write("Fluid_Tables", std::string("liquids_") + (comma ? "comma" : "point") + ".txt",
+              std::string(1, static_cast<char>(comma | 0 << 2)) + liquids.str());
+        Write("Fluid_Tables", std::string("user_gases_") + (comma ? "comma" : "point") + ".txt",
+              std::string(1, static_cast<char>(comma | 3 << 2)) + gases.str());
+    }
+    setUserDecimalSeparator('.');
+}
+
+void PipeFolder()
+{
+    // Files cut at "--" lines: default, listed, program and user tables.
+    std::string body = PipeTableText();
+    body = body.substr(body.find('\n') + 1); // the rows without the header
+    std::ostringstream user;
+    TFileHeader header;
+    header.SetData("1.06", "", "");
+    header.SaveToText(user);
+    Write("Pipe_Folder", "tables.txt",
+          PipeTableText() + "\n--\n" + PipeTableText() + "\n--\n" + PipeTableText() + "\n--\n" + user.str() + body);
+}
+
+void TrueType()
+{
+    const fs::path face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::ifstream file(face, std::ios::binary);
+    if (!file) {
+        std::cerr << "no " << face << ": TrueType seeds left as they are\n";
+        return;
+    }
+    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const TTrueTypeFile font(std::move(bytes), 0);
+    std::set<int> keep{0};
+    const auto map = font.UnicodeMap();
+    for (char32_t c : {U'A', U'b', U'1', U'\u00d6'})
+        if (auto it = map.find(c); it != map.end())
+            keep.insert(it->second);
+    const Bytes subset = font.Write(keep, false, true);
+    Bytes seed{0};
+    seed.insert(seed.end(), subset.begin(), subset.end());
+    Write("TrueType", "subset.ttf", seed);
+}
+
+void PumpIndex()
+{
+    TPump pump;
+    pump.Name = "Indexed";
+    pump.PumpType = PumpFixedSpeed;
+    pump.PumpPoints.PointsCount = 3;
+    for (int i = 1; i <= 3; ++i) {
+        pump.PumpPoints.Points[i].Flow_m3s = 0.01 * (i - 1);
+        pump.PumpPoints.Points[i].Head_mHd = 40 - 5.0 * i;
+    }
+    pump.calcPumpCurves(998);
+    TMemoryStream stream;
+    pump.Save(stream, PumpCurrentFileVersion, 998, true);
+    Write("Pump_Index", "pump.trpm", stream.Bytes());
+}
+
+void RecentFiles()
+{
+    // First byte: the list's capacity.
+    Write("Recent_Files", "two.txt",
+          "\x04" + RecentFileText({"/home/user/networks/Cooling water.trz", "/home/user/\u00d6lraffinerie.trz"}));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -256,5 +354,10 @@ int main(int argc, char **argv)
     NumericEntry();
     ReportOptions();
     PdfCalls();
+    FluidTables();
+    PipeFolder();
+    TrueType();
+    PumpIndex();
+    RecentFiles();
     return 0;
 }

@@ -223,6 +223,31 @@ TEST(PipeDiameterSet, BadRowsAreSkippedAndReportedWithTheirLineNumbers)
     EXPECT_EQ(warnings[0], "Line 3 of cs.trpi is not a valid pipe size row and was skipped.");
 }
 
+// However many rows of a file are bad, the file gives one message naming
+// them (the first twenty, then how many more).
+TEST(PipeDiameterSet, ManyBadRowsGiveOneMessagePerFile)
+{
+    const struct {
+        int bad;
+        std::string warning;
+    } cases[] = {
+        {2, "Lines 3, 5 of cs.trpi are not valid pipe size rows and were skipped."},
+        {30, "Lines 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41 and 10 more of "
+             "cs.trpi are not valid pipe size rows and were skipped."},
+    };
+    for (const auto &c : cases) {
+        std::ostringstream file;
+        for (int i = 0; i < c.bad; ++i)
+            file << Row("CS", "40", std::to_string(1 + i)) << "\r\n" << Row("CS", "40", "2", "oops") << "\r\n";
+        std::istringstream in(file.str());
+        TPipeDiameterSet set(100);
+        std::vector<std::string> warnings;
+        set.LoadFromText_DiameterData(in, "cs.trpi", "1.05", [&](const std::string &w) { warnings.push_back(w); });
+        EXPECT_EQ(set.PipeCount, c.bad);
+        EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+    }
+}
+
 TEST(PipeDiameterSet, AnOverfullTableKeepsTheRowsThatFitAndWarns)
 {
     std::ostringstream file;

@@ -2,7 +2,9 @@
 
 #include "Pump_Fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,45 @@ TEST_F(PumpPredictions, IsoEfficiencyPassesThroughItsThreePoints)
             EXPECT_NEAR(pump.getEfficiencyFromQuadraticIsoEfficiencyCurves6(fraction * maxFlow, h, maxFlow),
                         e.CalculateY(x), 1e-6)
                 << fraction << " size " << s;
+        }
+    }
+}
+
+// However the presets shape them, and also where the largest impeller is the
+// base impeller (two of the three iso-efficiency pairs then coincide), a
+// trimmed impeller is never predicted more efficient than the untrimmed one.
+TEST_F(PumpPredictions, TrimmingNeverRaisesTheEfficiency)
+{
+    const auto best = [](const TPump &p) {
+        double e = 0;
+        for (int i = 1; i <= p.PumpPoints.PointsCount; ++i)
+            e = std::max(e, p.PumpPoints.Points[i].EfficiencyPercent);
+        return e;
+    };
+    for (double largest : {0.25, 0.27}) {
+        for (const TPumpMultiplierPreset &head : {PumpHeadMultiplierPresets[0], PumpHeadMultiplierPresets[3]}) {
+            for (const TPumpMultiplierPreset &efficiency : PumpEfficiencyMultiplierPresets) {
+                SCOPED_TRACE(std::to_string(largest) + " " + head.Name + " " + efficiency.Name);
+                pump.PumpImpellerDiameterMax_m = largest;
+                pump.FlowHeadCurveMaxImpellerMultipliers[1] = head.Max1;
+                pump.FlowHeadCurveMaxImpellerMultipliers[2] = head.Max2;
+                pump.FlowHeadCurveMinImpellerMultipliers[1] = head.Min1;
+                pump.FlowHeadCurveMinImpellerMultipliers[2] = head.Min2;
+                pump.EfficiencyCurveMaxImpellerMultipliers[1] = efficiency.Max1;
+                pump.EfficiencyCurveMaxImpellerMultipliers[2] = efficiency.Max2;
+                pump.EfficiencyCurveMinImpellerMultipliers[1] = efficiency.Min1;
+                pump.EfficiencyCurveMinImpellerMultipliers[2] = efficiency.Min2;
+                bool valid = false;
+                pump.UpdateRunningDataForSpeedAndImpellerDiameter2(1450, 0.25, Water, valid);
+                ASSERT_TRUE(valid);
+                const double untrimmed = best(pump);
+                for (double d : {0.205, 0.22, 0.235, 0.245}) {
+                    pump.UpdateRunningDataForSpeedAndImpellerDiameter2(1450, d, Water, valid);
+                    ASSERT_TRUE(valid);
+                    EXPECT_LE(best(pump), untrimmed + 1e-9) << d;
+                    EXPECT_GT(best(pump), 0.5 * untrimmed) << d;
+                }
+            }
         }
     }
 }

@@ -242,6 +242,25 @@ TEST(Jpeg, EncodesAtTheQualityAndDecodesClose)
     EXPECT_LT(low.SaveToBytes().size(), data.size());
 }
 
+// The length of JPEG data is found from its markers: bytes after the end
+// marker are not part of it, and data without an end has no length.
+TEST(Jpeg, DataLengthEndsAtTheEndMarker)
+{
+    for (bool grey : {false, true}) {
+        const Bytes data = EncodeJpeg(gradientBitmap(40, 24), 90, grey);
+        ASSERT_GT(data.size(), 100u);
+        EXPECT_EQ(JpegDataLength(data), data.size()) << grey;
+        Bytes longer = data;
+        longer.insert(longer.end(), {0xFF, 0xD9, 'x', 0x00});
+        EXPECT_EQ(JpegDataLength(longer), data.size()) << grey;
+        for (std::size_t cut : {std::size_t{1}, std::size_t{2}, data.size() / 2, data.size() - 1})
+            EXPECT_EQ(JpegDataLength(Bytes(data.begin(), data.end() - static_cast<std::ptrdiff_t>(cut))), 0u)
+                << grey << " " << cut;
+    }
+    EXPECT_EQ(JpegDataLength(Bytes{}), 0u);
+    EXPECT_EQ(JpegDataLength(Bytes{'B', 'M', 0, 0, 0}), 0u);
+}
+
 TEST(Jpeg, LoadedBytesRoundTripExactlyAndGreyIsDetected)
 {
     TJPEGImage grey;

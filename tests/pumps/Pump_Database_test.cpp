@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace tessaran {
@@ -118,20 +119,50 @@ TEST_F(PumpLibrary, IndexesThreeLevelsSubFoldersFirstAndOwnPumpsLast)
     EXPECT_EQ(db.folderPath, "");
 }
 
-TEST_F(PumpLibrary, AFileThatIsNoPumpIsListedClearedAndAFolderInsideNamedPumpsChangesNothing)
+// Files that hold no whole pump are left out and named, never listed as
+// pumps; a folder inside named "Pumps" changes nothing.
+TEST_F(PumpLibrary, FilesThatHoldNoPumpAreSkippedAndNamed)
 {
-    addFile("Top/broken.trpm", std::string("\x05" "junk", 5));
+    std::ifstream sample(SamplePump, std::ios::binary);
+    const std::string pump((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    ASSERT_GT(pump.size(), 100u);
+    addFile("Top/a_empty.trpm", "");
+    addFile("Top/b_random.trpm", std::string("\x05" "junk", 5));
+    addFile("Top/c_truncated.trpm", pump.substr(0, pump.size() / 2));
+    addFile("Top/d_trailing.trpm", pump + "more");
+    // Larger than any pump file: never read (a sparse file costs no disk).
+    addFile("Top/e_huge.trpm", pump);
+    fs::resize_file(root_ / "Top/e_huge.trpm", MaxPumpFileBytes + 1);
     addPump("Top/Pumps/inner.trpm");
+    addPump("Top/f_whole.trpm");
     TPumpDatabase db;
     int errorCode = -1;
     std::string error, message;
     db.IndexBuild((root_ / "Top").string(), Water, errorCode, error, message);
     EXPECT_EQ(errorCode, 0) << error;
-    ASSERT_EQ(db.pumpCount, 2);
-    EXPECT_EQ(db.Entry(1).RelativeFilePath, "/Top/Pumps/inner.trpm");
+    EXPECT_EQ(indexed(db), (std::vector<std::string>{"/Top/Pumps/inner.trpm", "/Top/f_whole.trpm"}));
     EXPECT_FALSE(db.Entry(1).Pump.Name.empty());
-    EXPECT_EQ(db.Entry(2).Filename, "broken.trpm");
-    EXPECT_EQ(db.Entry(2).Pump.PumpFileVersionString, ""); // a cleared pump
+    EXPECT_EQ(db.SkippedFiles, (std::vector<std::string>{"/Top/a_empty.trpm", "/Top/b_random.trpm",
+                                                         "/Top/c_truncated.trpm", "/Top/d_trailing.trpm",
+                                                         "/Top/e_huge.trpm"}));
+    db.IndexClear();
+    EXPECT_TRUE(db.SkippedFiles.empty());
+}
+
+// Every shipped pump is a whole pump file.
+TEST_F(PumpLibrary, TheShippedPumpsAllIndex)
+{
+    TPumpDatabase db;
+    int errorCode = -1;
+    std::string error, message;
+    const fs::path shipped = fs::path(TESSARAN_SOURCE_DIR) / "data" / "Pumps";
+    for (const std::string &top : TPumpDatabase::TopLevelFolders(shipped.string())) {
+        db.IndexClear();
+        db.IndexBuild((shipped / top).string(), Water, errorCode, error, message);
+        EXPECT_EQ(errorCode, 0) << error;
+        EXPECT_GT(db.pumpCount, 0) << top;
+        EXPECT_TRUE(db.SkippedFiles.empty()) << top << ": " << db.SkippedFiles.front();
+    }
 }
 
 TEST_F(PumpLibrary, StopsAtAThousandPumpsWithTheLimitMessage)

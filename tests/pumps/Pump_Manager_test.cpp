@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -206,6 +207,24 @@ TEST_F(PumpManager, APumpFileGoneSinceIndexingIsReportedAndCannotBeChosen)
     EXPECT_EQ(pump.Name, "Edited");
 }
 
+// Files that hold no pump are named once, together, and not listed.
+TEST_F(PumpManager, FilesThatHoldNoPumpAreNamedInOneMessageAndNotListed)
+{
+    for (const QString &junk : {QString("Main/Empty.trpm"), QString("Main/Sub/Text.trpm")}) {
+        QFile file(root + "/" + junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk.endsWith("Text.trpm") ? "a note, not a pump" : "");
+    }
+    dialogs.Expect(TDialogKind::Warning, "These files in the pump library are not readable pump files and are not "
+                                         "listed:\r\r/Main/Sub/Text.trpm\r/Main/Empty.trpm\r");
+    Open([&](TPumpManagerForm &f) {
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(FindNode(f.TreeViewPumps, "Empty.trpm"), nullptr);
+        EXPECT_EQ(FindNode(f.TreeViewPumps, "Text.trpm"), nullptr);
+        EXPECT_NE(FindNode(f.TreeViewPumps, "Beta.trpm"), nullptr);
+    });
+}
+
 TEST_F(PumpManager, TheEditorsOpenPumpDatabaseLoadsTheChosenPump)
 {
     bool deleted = false;
@@ -282,7 +301,9 @@ TEST_F(PumpManager, FindPumpsChecksItsInputsAndListsThePumpsThatMeetTheDuty)
         EXPECT_FALSE(f.BitBtnSelectPump->isEnabled());
 
         // 90 % of the base speed: every pump of the folder meets it slower.
-        find("36", "35.64", "1000", "3000");
+        // The head is typed in the user's own form ("35,64" under a comma
+        // locale): a box that did not read it would search another duty.
+        find("36", "35" + QLocale().decimalPoint() + "64", "1000", "3000");
         EXPECT_EQ(f.GroupBoxResults->title(), "Filtered Results: 3 Pumps");
         ASSERT_TRUE(f.BitBtnSelectPump->isEnabled());
         const int entry = f.StringGridPumps->item(2, 0)->text().toInt();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "docexport/Pdf_Ex_Engine.h"
 #include "docexport/Pdf_Test_Reader.h"
 #include "network/Liquid_Network_Fixture.h"
@@ -42,7 +44,7 @@ double NumberAfter(const std::string &text, const std::string &label)
     std::smatch m;
     if (!std::regex_search(text, m, std::regex(label + R"(\s+(-?[0-9]+\.?[0-9]*))")))
         return -1;
-    return std::stod(m[1].str());
+    return test::PointNumber(m[1].str());
 }
 
 TEST(PumpSheetPage, PageSizesAndShrinking)

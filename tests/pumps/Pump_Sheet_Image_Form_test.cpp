@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "docexport/Pdf_Test_Reader.h"
 #include "model/Fluid_Class.h"
 #include "network/Liquid_Network_Fixture.h"
@@ -525,7 +527,7 @@ TEST_F(PumpSheetImageForm, TracedCurveBecomesThePumpAndItsDataSheet)
             // One pixel is 1/8 m³/h of flow and 60/440 m of head.
             EXPECT_NEAR(point.Flow_m3s * 3600, Q, 1.0 / 8) << i;
             EXPECT_NEAR(point.Head_mHd, CurveHead(Q), 60.0 / 440) << i;
-            EXPECT_DOUBLE_EQ(point.EfficiencyPercent, i == 1 ? 0 : std::stod(effic[i - 1])) << i;
+            EXPECT_DOUBLE_EQ(point.EfficiencyPercent, i == 1 ? 0 : test::PointNumber(effic[i - 1])) << i;
         }
         // The record keeps the picture and its calibration.
         EXPECT_TRUE(p.ImportedPumpSheet.Imported);
@@ -540,8 +542,8 @@ TEST_F(PumpSheetImageForm, TracedCurveBecomesThePumpAndItsDataSheet)
         EXPECT_NE(text.find("2900 Rpm"), std::string::npos) << text;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(BEP:\s+([0-9.]+)% @ ([0-9.]+))"))) << text;
-        EXPECT_NEAR(std::stod(m[1].str()), p.GetPercentAtBEP(), 0.05);
-        EXPECT_GT(std::stod(m[1].str()), 70);
+        EXPECT_NEAR(test::PointNumber(m[1].str()), p.GetPercentAtBEP(), 0.05);
+        EXPECT_GT(test::PointNumber(m[1].str()), 70);
         if (editor.isVisible())
             Click(editor.BitBtnCancelPump);
     });
