@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/File_Header_Display.h"
 #include "dialogs/String_Grid_Procedures.h"
