@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "network/Config_Options.h"
 #include "platform/Graphics.h"
 

@@ -70,8 +70,8 @@ public:
 
     // The pump of one pipe, worked on as a copy. DeletePump comes back true
     // when the user asked to remove the pump; the caller then empties the
-    // undo log and removes it.
-    virtual void PumpDataOpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
+    // undo log and removes it. True when the user saved the pump to the pipe.
+    virtual bool PumpDataOpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
                                   bool &DeletePump, bool ResultsMode) = 0;
 };
 

@@ -5,7 +5,7 @@
 // Its methods are spread over NetworkForm_*.cpp by concern.
 
 #include "app/Item_Dialogs.h"
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "app/Network_Tab.h"
 #include "app/Print_Images.h"
 #include "app/Qt_Dialog_Service.h"

@@ -699,7 +699,7 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
                                                                              o.GasFlowTemperaturePressureModel);
             UpdatePanelsNodeImage(node, 0xE3DFE0);
         }
-        // 12.
+        // A newly shown node's panel flashes.
         if (Highlight)
             TimerNodePanelHighlight->start(500);
     }

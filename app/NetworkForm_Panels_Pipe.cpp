@@ -169,12 +169,12 @@ void TNetworkForm::UpdatePanelsPipe(int ThePipeId, bool Highlight)
     item(BitBtnComponentPressure, CheckBoxCalcComponentPressure, pipe.ComponentPressureCount > 0 ? 1 : 0,
          pipe.ComponentPressureUseInCalc);
     item(BitBtnFlowControl, CheckBoxCalcFlowControl, pipe.FlowControlCount > 0 ? 1 : 0, pipe.FlowControlUseInCalc);
-    // 7.
+    // The "Include" caption only when the pipe has an item.
     LabelInclude->setVisible(fittings + pipe.PumpCount + pipe.ComponentPressureCount + pipe.FlowControlCount > 0);
-    // 8.
+    // A newly shown pipe's panel flashes.
     if (Highlight)
         TimerPipePanelHighlight->start(500);
-    // 9.
+    // Show it at once.
     PanelPipes->repaint();
 }
 
@@ -274,12 +274,17 @@ void TNetworkForm::BitBtnPumpClick()
         return;
     }
     bool deletePump = false;
+    bool saved = false;
     if (ItemDialogs && PumpDatabase)
-        ItemDialogs->PumpDataOpenForm(*PumpDatabase, pipe->Pump, id, *CurrentNetwork, deletePump, ResultsMode);
-    markChangedByDialog();
+        saved = ItemDialogs->PumpDataOpenForm(*PumpDatabase, pipe->Pump, id, *CurrentNetwork, deletePump, ResultsMode);
+    if (saved || deletePump)
+        markChangedByDialog();
     if (!ResultsMode) {
-        pipe->PumpCount = 1;
-        if (deletePump) {
+        // A pipe gets its pump by a save only: cancelling the editor on a
+        // pipe without one leaves no pump without a curve behind.
+        if (saved)
+            pipe->PumpCount = 1;
+        if (deletePump && pipe->PumpCount == 1) {
             ActionLog->Clear();
             pipe->RemovePump();
         }

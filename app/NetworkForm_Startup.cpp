@@ -197,7 +197,7 @@ void TNetworkForm::applyLeftPanelGeometry()
 
 void TNetworkForm::FormInitialise()
 {
-    // 1-5
+    // The window's flags, colours, logo and title; design mode.
     FormInitialised = true;
     AutoSaveErrorShown = false;
     PDFFirstReportPending = true;
@@ -208,13 +208,13 @@ void TNetworkForm::FormInitialise()
     setWindowTitle(QString::fromStdString(WindowTitle));
     ResultsMode = false;
 
-    // 6-7
+    // The tools' cursors, then the databases are announced on the splash window.
     Cursors = LoadToolCursors();
     loadCursorTypeImages();
     ImageDrawCursorType->hide();
     ShowSplashLoadInfo("Loading Database Files...");
 
-    // 8-9: the tab networks, each answering its questions through the
+    // The tab networks, each answering its questions through the
     // window's message service.
     for (int tab = 1; tab <= MaxTabs; ++tab) {
         auto &network = Networks[static_cast<std::size_t>(tab)];
@@ -232,7 +232,7 @@ void TNetworkForm::FormInitialise()
     ClipboardNetwork->Clear();
     ClipboardNetwork->UserInterface = &Messages;
 
-    // 10-12
+    // No results yet; the drawing's buffer, scratch pipes and lists.
     BitBtnResultsTable->setEnabled(false);
     BitBtnResultsPDF->setEnabled(false);
     BitBtnShowLog->setEnabled(false);
@@ -243,7 +243,7 @@ void TNetworkForm::FormInitialise()
     FillPipeColorList();
     ComboBoxFluidZone->clear();
 
-    // 13-14
+    // The status bar's texts and font; the pipe tool is current.
     StatusBar1->SetPanelText(0, " ");
     StatusBar1->SetPanelText(1, " ");
     StatusBar1->SetPanelText(
@@ -256,14 +256,15 @@ void TNetworkForm::FormInitialise()
     NetworkStates.DrawingObject = DrawingPipeAdd;
     showToolCursorImage(0);
 
-    // 15-17
+    // The drawing's scale, a fresh editing state and an empty undo log.
     NetWorkImageRescaleFromIndex(ScaleComboBox1->currentIndex(), 1, false);
     const TDrawingObjectEnum tool = NetworkStates.DrawingObject;
     NetworkStates = TNetworkStates{};
     NetworkStates.DrawingObject = tool;
     ClearActionLog();
 
-    // 18-23
+    // The side panels empty, the results keys hidden, no file, the recent files
+    // and the fluid shown.
     applyLeftPanelGeometry();
     QImage symbol(48, 48, QImage::Format_RGB32);
     symbol.fill(QColor(0xE0, 0xDF, 0xE3));
@@ -290,7 +291,7 @@ void TNetworkForm::FormInitialise()
     lastFreeTextStyle = TFontStyles{};
     lastFreeTextAngle = 0;
 
-    // 24-26
+    // The pump, fittings and pipe databases.
     PumpDatabase = std::make_unique<TPumpDatabase>();
     // The installed pumps are read where they are; the user's own are saved
     // into the user's folder.

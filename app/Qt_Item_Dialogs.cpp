@@ -117,10 +117,10 @@ void TQtItemDialogs::OpenPipeDiameterManager(TPipeNominalSizeSet &ThePipeNominal
     pipeDiameter_->OpenPipeDiameterManager(ThePipeNominalSizeSet, ThePipe, ThePipeId, Metric, DisplayChangeMaterial);
 }
 
-void TQtItemDialogs::PumpDataOpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId,
+bool TQtItemDialogs::PumpDataOpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId,
                                       TNetwork &TheNetwork, bool &DeletePump, bool ResultsMode)
 {
-    TPumpDataForm::OpenForm(ThePumpDatabase, ThePump, ThePipeId, TheNetwork, DeletePump, ResultsMode);
+    return TPumpDataForm::OpenForm(ThePumpDatabase, ThePump, ThePipeId, TheNetwork, DeletePump, ResultsMode);
 }
 
 } // namespace tessaran

@@ -41,7 +41,7 @@ public:
     void PipeDataOpenForm(TNetwork &TheNetwork) override;
     void OpenPipeDiameterManager(TPipeNominalSizeSet &ThePipeNominalSizeSet, TPipe &ThePipe, int ThePipeId,
                                  bool Metric, bool DisplayChangeMaterial) override;
-    void PumpDataOpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
+    bool PumpDataOpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
                           bool &DeletePump, bool ResultsMode) override;
 
 private:

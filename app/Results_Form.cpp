@@ -348,17 +348,21 @@ void TFormResults::SetGridPosition(int Col, int Row, int LeftCol, int TopRow)
     setTopRow(TopRow);
 }
 
+// LeftCol and TopRow count the first column and row after the headings, as
+// the tables are written; the headings are rows and columns of the widget that
+// scroll with it, so the first scrollable one is shown with the headings in
+// view above and left of it.
 void TFormResults::setLeftCol(int ACol)
 {
     ++movingByCode_;
-    StringGridResults->horizontalScrollBar()->setValue(ACol);
+    StringGridResults->horizontalScrollBar()->setValue(std::max(0, ACol - grid_.FixedCols));
     --movingByCode_;
 }
 
 void TFormResults::setTopRow(int ARow)
 {
     ++movingByCode_;
-    StringGridResults->verticalScrollBar()->setValue(ARow);
+    StringGridResults->verticalScrollBar()->setValue(std::max(0, ARow - grid_.FixedRows));
     --movingByCode_;
 }
 

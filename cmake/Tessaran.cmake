@@ -43,10 +43,12 @@ function(tessaran_tests folder)
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gmock)
   if(ARG_QT)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
+    target_link_libraries(${exe} PRIVATE testsupport_qt Qt6::Widgets Qt6::Test)
   endif()
+  # Pictures and other output files go to the build folder, never the sources.
   target_compile_definitions(${exe} PRIVATE
     TESSARAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TESSARAN_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
     TESSARAN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

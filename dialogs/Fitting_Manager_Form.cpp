@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -100,6 +101,29 @@ void SetupGrid(TStringGridWidget *grid, int columns, const std::vector<int> &wid
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setItemDelegate(new TFittingSymbolDelegate(grid));
     StringGridSetColumnWidths(grid, widths, 1);
+    // The short columns take the width their texts need in the desktop's
+    // font, the description takes what is left: no K value or heading is cut
+    // to "…", and widening the window widens the description.
+    QHeaderView *header = grid->horizontalHeader();
+    for (int col : {3, 4, 5, 7})
+        if (col < columns)
+            header->setSectionResizeMode(col, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(6, QHeaderView::Stretch);
+}
+
+// The least width that shows every column of a grid with the description at
+// its designed width, the vertical scroll bar included.
+int GridWidthForColumns(const TStringGridWidget *grid, int descriptionWidth)
+{
+    int width = 2 * grid->frameWidth() + grid->verticalHeader()->width() +
+                grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const auto *view = static_cast<const QAbstractItemView *>(grid);
+    for (int col = 0; col < grid->ColCount(); ++col)
+        if (!grid->isColumnHidden(col))
+            width += col == 6 ? descriptionWidth
+                              : std::max({grid->columnWidth(col), view->sizeHintForColumn(col),
+                                          grid->horizontalHeader()->sectionSizeHint(col)});
+    return width;
 }
 
 QStringList DatabaseTitles() { return {"Symbol", "", "", "Type", "Metric", "Imperial", "Description", "K "}; }
@@ -154,6 +178,7 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     SetupGrid(PipeFittingDataStringGrid, 10, PipeWidths, PipeRowHeight);
     PipeFittingDataStringGrid->SetRowCount(PipeFittingSetSize + 1);
     PipeFittingDataStringGrid->setFixedHeight(PipeRowHeight * (PipeFittingSetSize + 1) + 8);
+    PipeFittingDataStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PipeFittingDataStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGridSetRowTexts(PipeFittingDataStringGrid, PipeTitles(), " ", "", 0, 0);
     QuantityComboBox = Named<QComboBox>("QuantityComboBox", PipeFittingDataStringGrid->viewport());
@@ -164,6 +189,10 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     RemoveFromPipeBitBtn =
         Named<QPushButton>("RemoveFromPipeBitBtn", QStringLiteral("X"), PipeFittingDataStringGrid->viewport());
     RemoveFromPipeBitBtn->setToolTip(QStringLiteral("Remove fitting from pipe"));
+    // The drop-down columns hold their lists and the remove button whole.
+    PipeFittingDataStringGrid->setColumnWidth(8, std::max(PipeWidths[8], QuantityComboBox->sizeHint().width()));
+    PipeFittingDataStringGrid->setColumnWidth(
+        9, std::max(PipeWidths[9], PositionComboBox->sizeHint().width() + PipeRowHeight + 2));
     TotalKLabel = Named<QLabel>("TotalKLabel", PipeBand);
     SaveBitBtn = Named<QPushButton>("SaveBitBtn", QStringLiteral("  Save"), PipeBand);
     ClearBitBtn = Named<QPushButton>("ClearBitBtn", QStringLiteral("  Clear"), PipeBand);
@@ -187,7 +216,10 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     auto *database = Named<QFrame>("DatabasePanel", this);
     FittingDataStringGrid = Named<TStringGridWidget>("FittingDataStringGrid", database);
     SetupGrid(FittingDataStringGrid, 8, DatabaseWidths, DatabaseRowHeight);
-    FittingDataStringGrid->setFixedHeight(DatabaseGridHeight);
+    // The database list takes the height the screen leaves; it pages by
+    // whatever it shows.
+    FittingDataStringGrid->setMinimumHeight(DatabaseRowHeight * 12);
+    FittingDataStringGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     StringGridSetRowTexts(FittingDataStringGrid, DatabaseTitles(), " ", "", 0, 0);
     // Every titled column sorts on a click: each shows the sort mark.
     for (int col : {0, 3, 4, 5, 6, 7})
@@ -246,7 +278,7 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     NewFittingTitleStringGrid = Named<TStringGridWidget>("NewFittingTitleStringGrid", NewFittingPanel);
     SetupGrid(NewFittingTitleStringGrid, 8, DatabaseWidths, DatabaseRowHeight);
     NewFittingTitleStringGrid->SetRowCount(1);
-    NewFittingTitleStringGrid->setFixedHeight(24);
+    NewFittingTitleStringGrid->setFixedHeight(NewFittingTitleStringGrid->horizontalHeader()->sizeHint().height() + 4);
     NewFittingTitleStringGrid->setEnabled(false);
     StringGridSetRowTexts(NewFittingTitleStringGrid,
                           {"Symbol", "", "", "Type", "Metric", "Imperial", "Description", "K value"}, " ", "", 0, 0);
@@ -471,6 +503,9 @@ void TFittingManagerForm::OpenFittingManager(TFittingSet &ThePipeFittingSet, int
     ApplySizeFilter();
     WorkingFittingSet.SortFittingSet(8, true);
     DisplayPipeFittingList();
+    // Wide enough for every column in the desktop's font.
+    FittingDataStringGrid->setMinimumWidth(GridWidthForColumns(FittingDataStringGrid, DatabaseWidths[6]));
+    PipeFittingDataStringGrid->setMinimumWidth(GridWidthForColumns(PipeFittingDataStringGrid, PipeWidths[6]));
     exec();
 }
 
@@ -743,8 +778,9 @@ void TFittingManagerForm::showDropDowns(int row)
     const int quantityLeft = grid->columnViewportPosition(8);
     const int positionLeft = grid->columnViewportPosition(9);
     QuantityComboBox->setGeometry(quantityLeft, top, grid->columnWidth(8), PipeRowHeight + 1);
-    PositionComboBox->setGeometry(positionLeft, top, grid->columnWidth(9), PipeRowHeight + 1);
-    RemoveFromPipeBitBtn->setGeometry(positionLeft + grid->columnWidth(9) - PipeRowHeight - 20, top, PipeRowHeight,
+    // The remove button sits beside the position list, not over it.
+    PositionComboBox->setGeometry(positionLeft, top, grid->columnWidth(9) - PipeRowHeight - 2, PipeRowHeight + 1);
+    RemoveFromPipeBitBtn->setGeometry(positionLeft + grid->columnWidth(9) - PipeRowHeight, top, PipeRowHeight,
                                       PipeRowHeight);
     int quantity = 0;
     if (ReadInteger(grid->Cells(8, row), quantity) && quantity >= 1 && quantity <= 20) {
@@ -844,14 +880,20 @@ void TFittingManagerForm::CreateNewFittingBitBtnClick()
 {
     CreateNewFittingBitBtn->hide();
     RemoveFittingBitBtn->hide();
-    FittingDataStringGrid->setFixedHeight(ShortDatabaseGridHeight);
     NewFittingPanel->show();
+    // The window grows by the panel: it stays on its screen.
+    layout()->activate();
+    if (const QScreen *shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        const int below = frameGeometry().bottom() - area.bottom();
+        if (below > 0)
+            move(x(), std::max(area.top(), y() - below));
+    }
 }
 
 void TFittingManagerForm::HideCreateNewFittingPanel()
 {
     NewFittingPanel->hide();
-    FittingDataStringGrid->setFixedHeight(DatabaseGridHeight);
     CreateNewFittingBitBtn->show();
     RemoveFittingBitBtn->show();
 }
@@ -989,11 +1031,19 @@ void TFittingManagerForm::SaveNewEntryBitBtnClick()
         return;
     }
     FittingDataSet.SetFittingFileType(id, FittingFileUser);
-    if (!rewriteList(FittingFileUser))
+    const bool stored = rewriteList(FittingFileUser);
+    if (!stored)
         FittingDataSet.RemoveFitting(id);
     SetFittingDataGrid_MinimumRowCount();
     DisplayMainFittingList();
-    NextPage();
+    // The new fitting is selected and shown, wherever the list's order puts
+    // it; a fitting that could not be stored leaves the selection alone.
+    const auto at = std::find(rowIds_.begin(), rowIds_.end(), id);
+    if (stored && at != rowIds_.end()) {
+        const int row = static_cast<int>(at - rowIds_.begin()) + 1;
+        scrollDatabaseTo(row);
+        FittingDataStringGrid->SetRow(row);
+    }
 }
 
 void TFittingManagerForm::addToPipe(TFittingPosition position)

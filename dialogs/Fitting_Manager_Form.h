@@ -37,8 +37,6 @@ class TFittingManagerForm : public QDialog {
 public:
     static constexpr int DatabaseSize = 5000;
     static constexpr int PipeFittingSetSize = 5;
-    static constexpr int DatabaseGridHeight = 524;
-    static constexpr int ShortDatabaseGridHeight = 416;
     static constexpr int DatabaseRowHeight = 17;
     static constexpr int PipeRowHeight = 18;
     static constexpr int NominalSizeCount = 44;

@@ -11,7 +11,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "network/Network_Class.h"
 #include "platform/Bitmap.h"

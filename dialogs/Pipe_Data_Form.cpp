@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/Excel_Functions.h"
 #include "network/Network_Class.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QTableWidget>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
 #include "pumps/Form_Message.h"

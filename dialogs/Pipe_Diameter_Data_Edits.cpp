@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/String_Grid_Procedures.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"

@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/File_Header_Display.h"
 #include "dialogs/String_Grid_Procedures.h"
@@ -127,7 +127,48 @@ TStringGridWidget *newGrid(const char *name, QWidget *parent, int columns, int r
     return grid;
 }
 
-void setTitleHeight(TStringGridWidget *grid, int height) { grid->horizontalHeader()->setFixedHeight(height); }
+// At least the designed height, and what the titles need in the desktop's font.
+void setTitleHeight(TStringGridWidget *grid, int height)
+{
+    grid->horizontalHeader()->setFixedHeight(std::max(height, grid->horizontalHeader()->sizeHint().height()));
+}
+
+// A column is at least as wide as its title in the desktop's font; an entry
+// grid is then as wide as its columns.
+void widenToTitles(TStringGridWidget *grid)
+{
+    for (int col = 0; col < grid->columnCount(); ++col)
+        if (!grid->isColumnHidden(col))
+            grid->setColumnWidth(col,
+                                 std::max(grid->columnWidth(col), grid->horizontalHeader()->sectionSizeHint(col) + 4));
+    if (grid->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+        int width = 2 * grid->frameWidth();
+        for (int col = 0; col < grid->columnCount(); ++col)
+            if (!grid->isColumnHidden(col))
+                width += grid->columnWidth(col);
+        grid->setMinimumWidth(width);
+    }
+}
+
+// An entry row holds boxes and lists: it is as tall as they need in the
+// desktop's font, and the grid shows its titles and that row whole.
+void fitEntryRow(TStringGridWidget *grid, int rowHeight)
+{
+    int height = rowHeight;
+    for (int col = 0; col < grid->columnCount(); ++col)
+        if (QWidget *box = grid->cellWidget(0, col))
+            height = std::max(height, box->sizeHint().height());
+    grid->setRowHeight(0, height);
+    grid->setFixedHeight(grid->horizontalHeader()->height() + height + 2 * grid->frameWidth());
+    // No scroll bar over the row: the grid is as wide as its columns.
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 2 * grid->frameWidth() + (grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : 0);
+    for (int col = 0; col < grid->columnCount(); ++col)
+        if (!grid->isColumnHidden(col))
+            width += grid->columnWidth(col);
+    grid->setMinimumWidth(width);
+}
 
 QString fileNameWithoutExtension(const std::string &fileName) { return QFileInfo(q(fileName)).completeBaseName(); }
 
@@ -160,14 +201,10 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     PipeMaterialStringGrid->SetCells(0, 0, QStringLiteral("Material"));
     PipeMaterialStringGrid->SetCells(1, 0, QStringLiteral("Schedule / Class"));
     StringGridSetColumnWidths(PipeMaterialStringGrid, {151, 151, 141}, 1);
-    PipeMaterialStringGrid->setRowHeight(0, 22);
-    PipeMaterialStringGrid->setFixedHeight(20 + 24);
     ChosenSizeStringGrid = newGrid("ChosenSizeStringGrid", SelectedPipeDataPanel, 7, 2);
     setTitleHeight(ChosenSizeStringGrid, 32);
     StringGridSetColumnWidths(ChosenSizeStringGrid,
                               std::vector<int>(std::begin(SizeColumnWidths), std::end(SizeColumnWidths)), 1);
-    ChosenSizeStringGrid->setRowHeight(0, 22);
-    ChosenSizeStringGrid->setFixedHeight(32 + 24);
     for (int col = 0; col < 7; ++col)
         ChosenSizeStringGrid->SetCells(col, 1, QString());
     for (int col : {5, 6}) {
@@ -184,6 +221,7 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     PipeMaterialStringGrid->setCellWidget(0, 0, MaterialEdit);
     PipeMaterialStringGrid->setCellWidget(0, 1, ScheduleEdit);
     PipeMaterialStringGrid->setCellWidget(0, 2, RoughnessEdit);
+    fitEntryRow(PipeMaterialStringGrid, 22);
     NominalSizeEdit = Named<QLineEdit>("NominalSizeEdit");
     NominalSizeEdit->setEnabled(false);
     InternalDiameterEdit = Named<TRightEdit>("InternalDiameterEdit");
@@ -196,6 +234,7 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
         RealEntry(box, 6, 3);
         ChosenSizeStringGrid->setCellWidget(0, col++, box);
     }
+    fitEntryRow(ChosenSizeStringGrid, 22);
     SavePipeButton = Named<QPushButton>("SavePipeButton", QStringLiteral("Save Pipe"), SelectedPipeDataPanel);
     CancelButton = Named<QPushButton>("CancelButton", QStringLiteral("Cancel "), SelectedPipeDataPanel);
     auto *band = new QGridLayout(SelectedPipeDataPanel);
@@ -245,8 +284,6 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     setTitleHeight(NewPipeDataHeadingStringGrid, 32);
     StringGridSetColumnWidths(NewPipeDataHeadingStringGrid,
                               std::vector<int>(std::begin(SizeColumnWidths), std::end(SizeColumnWidths)), 1);
-    NewPipeDataHeadingStringGrid->setRowHeight(0, 20);
-    NewPipeDataHeadingStringGrid->setFixedHeight(54);
     NewNominalSizeComboBox = Named<QComboBox>("NewNominalSizeComboBox");
     NewInternalDiameterEdit = Named<TRightEdit>("NewInternalDiameterEdit");
     NewWallThicknessEdit = Named<TRightEdit>("NewWallThicknessEdit");
@@ -258,6 +295,7 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
         RealEntry(box, 6, 3);
         NewPipeDataHeadingStringGrid->setCellWidget(0, col++, box);
     }
+    fitEntryRow(NewPipeDataHeadingStringGrid, 20);
     NewPipeDataHeadingStringGrid->SetCells(5, 1, QStringLiteral(" calculated"));
     NewPipeDataHeadingStringGrid->SetCells(6, 1, QStringLiteral(" calculated"));
     AddNewEntryButton = Named<QPushButton>("AddNewEntryButton", QStringLiteral(" Add New Entry"), NewSizePanel);
@@ -303,8 +341,6 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     AddPipeMaterialStringGrid->SetCells(0, 0, QStringLiteral("Material"));
     AddPipeMaterialStringGrid->SetCells(1, 0, QStringLiteral("Schedule / Class"));
     StringGridSetColumnWidths(AddPipeMaterialStringGrid, {151, 111, 141}, 1);
-    AddPipeMaterialStringGrid->setRowHeight(0, 22);
-    AddPipeMaterialStringGrid->setFixedHeight(20 + 24);
     NewMaterialEdit = Named<QLineEdit>("NewMaterialEdit");
     NewMaterialEdit->setMaxLength(40);
     NewScheduleEdit = Named<QLineEdit>("NewScheduleEdit");
@@ -314,6 +350,7 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     AddPipeMaterialStringGrid->setCellWidget(0, 0, NewMaterialEdit);
     AddPipeMaterialStringGrid->setCellWidget(0, 1, NewScheduleEdit);
     AddPipeMaterialStringGrid->setCellWidget(0, 2, NewRoughnessEdit);
+    fitEntryRow(AddPipeMaterialStringGrid, 22);
     SaveNewMaterialButton =
         Named<QPushButton>("SaveNewMaterialButton", QStringLiteral("Save new material "), NewMaterialPanel);
     NewMaterialCancelButton = Named<QPushButton>("NewMaterialCancelButton", QStringLiteral("Cancel"), NewMaterialPanel);
@@ -357,7 +394,6 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     form->addWidget(TransferSelectedSizeButton, 3, 0, Qt::AlignLeft);
     form->addWidget(NewSizePanel, 4, 0, 1, 2);
     form->addWidget(ChooseMaterialPanel, 1, 0, 4, 2);
-    setFixedWidth(710);
 
     // The boxes of the pipe band recompute their cells.
     connect(InternalDiameterEdit, &QLineEdit::textEdited, this,
@@ -563,6 +599,9 @@ void TPipeDiameterDataForm::OpenPipeDiameterManager(TPipeNominalSizeSet &ThePipe
         ShowChangeMaterialScreen();
     else
         ShowPipeSizesScreen();
+    for (TStringGridWidget *grid : {PipeMaterialStringGrid, ChosenSizeStringGrid, PipeDiameterDataStringGrid,
+                                     NewPipeDataHeadingStringGrid, FileListStringGrid, AddPipeMaterialStringGrid})
+        widenToTitles(grid);
     exec();
 }
 

@@ -771,7 +771,7 @@ void TPumpDataForm::UpdateGraphOptionsUpdateRunningDataDrawGraph(TPump &ThePump)
 void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
 {
     TPump &p = EditedPump;
-    // 1.
+    // Without an impeller diameter there is nothing to predict from.
     if (!(p.ImpellerDiameter_m > 0)) {
         showGraphMessage(CannotUpdate);
         if (RightEditImpellerDiameter->isEnabled())
@@ -779,18 +779,18 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
         Panel2->hide();
         return;
     }
-    // 2.
+    // Read the typed speed.
     EditingBaseData = false;
     bool valid = false;
     std::int32_t speed = ReadIntegerFromEdit(RightEditPumpSpeedRpmGraph->text().toStdString(), valid, false, false);
     if (!valid)
         return;
-    // 3.
+    // Keep it within the pump's speed limits.
     if (p.PumpSpeedMinRpm > 0 && speed < p.PumpSpeedMinRpm)
         speed = p.PumpSpeedMinRpm;
     if (p.PumpSpeedMaxRpm > 0 && speed > p.PumpSpeedMaxRpm)
         speed = p.PumpSpeedMaxRpm;
-    // 4.
+    // Show the speed used, without triggering another update.
     ++filling_;
     RightEditPumpSpeedRpmGraph->setEnabled(false);
     RightEditPumpSpeedRpmGraph->setText(QString::number(speed));
@@ -798,7 +798,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
     --filling_;
     LabelSpeedLargeGraph->setText(QStringLiteral("Speed: ") + RightEditPumpSpeedRpmGraph->text() +
                                   QStringLiteral(" rpm"));
-    // 5. A refused prediction leaves the pump as it ran before.
+    // A refused prediction leaves the pump as it ran before.
     TPump before;
     before.CopyPump(p);
     const double diameter = p.ImpellerDiameter_m;
@@ -806,7 +806,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
     p.PumpSpeedRpmGraph = speed;
     p.Speed_rpm = speed;
     p.UpdateRunningDataForSpeedAndImpellerDiameter2(p.PumpSpeedRpmGraph, diameter, density_, valid);
-    // 6.
+    // Show the predicted curve in the grid and both graphs.
     if (valid) {
         UpdateStringGridFromPump(p, valid);
         DrawPumpGraphAfterUpdateFromStringGrid(*PumpGraphSmall, false, 65, p);
@@ -815,7 +815,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
         ButtonCalcCurvePointClick();
         return;
     }
-    // 7.
+    // Refused: back to the pump as it ran.
     p.CopyPump(before);
     showGraphMessage(CannotUpdate);
 }
@@ -823,7 +823,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
 void TPumpDataForm::UpdateFormFromRightEditPumpImpellerDiameterGraph()
 {
     TPump &p = EditedPump;
-    // 1.
+    // Read the typed diameter.
     EditingBaseData = false;
     bool valid = false;
     const TUnit unit = p.ImpellerDiameterDisplayUnit;
@@ -832,12 +832,12 @@ void TPumpDataForm::UpdateFormFromRightEditPumpImpellerDiameterGraph()
     if (!valid)
         return;
     double D = convertUnit(unit, unt_m, typed);
-    // 2.
+    // Keep it within the pump's impeller limits.
     if (p.PumpImpellerDiameterMin_m > 0 && D < p.PumpImpellerDiameterMin_m)
         D = p.PumpImpellerDiameterMin_m;
     if (p.PumpImpellerDiameterMax_m > 0 && D > p.PumpImpellerDiameterMax_m)
         D = p.PumpImpellerDiameterMax_m;
-    // 3.
+    // And within the range the iso-efficiency lines are predicted for.
     const double low = p.BaseDataImpellerDiameter_m * MinImpellerPercentOfBaseForIsoLines / 100;
     const double high = p.BaseDataImpellerDiameter_m * MaxImpellerPercentOfBaseForIsoLines / 100;
     const QString baseText =
@@ -864,21 +864,21 @@ void TPumpDataForm::UpdateFormFromRightEditPumpImpellerDiameterGraph()
         showGraphMessage(QStringLiteral("Cannot change to data based on a predicted pump impeller size until the "
                                         "minmum and maximum impeller diameters have been specified."));
     }
-    // 4.
+    // Show the diameter used.
     LabelDiameterLargeGraph->setText(QStringLiteral("Diameter: ") + q(convertUnitToString(unt_m, unit, 3, D)) +
                                      QStringLiteral(" ") + q(unitPlainName(unit)));
-    // 5.
+    // A diameter below the pump's minimum is named.
     if (D < p.PumpImpellerDiameterMin_m)
         showGraphMessage(QStringLiteral("The Impeller Diameter cannot be less than the specified Impeller Diameter "
                                         "Minimum: ") +
                          q(convertUnitToString(unt_m, unit, 3, p.PumpImpellerDiameterMin_m)));
-    // 6. A refused prediction leaves the pump as it ran before.
+    // A refused prediction leaves the pump as it ran before.
     TPump before;
     before.CopyPump(p);
     const std::int32_t speed = p.Speed_rpm;
     p.CopyRunningDataFromBaseData();
     p.UpdateRunningDataForSpeedAndImpellerDiameter2(speed, D, density_, valid);
-    // 7.
+    // Show the predicted curve in the grid and both graphs.
     if (valid) {
         p.ImpellerDiameter_m = D;
         p.PumpImpellerDiameterGraph_m = D;
@@ -891,7 +891,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpImpellerDiameterGraph()
         ButtonCalcCurvePointClick();
         return;
     }
-    // 8.
+    // Refused: back to the pump as it ran.
     p.CopyPump(before);
     showGraphMessage(CannotUpdate);
 }

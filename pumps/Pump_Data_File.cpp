@@ -37,13 +37,13 @@ TFileDialogRequest PumpFileRequest(QWidget *parent, const QString &caption)
 
 void TPumpDataForm::SavePumpClick()
 {
-    // 1.
+    // Nothing is saved while the network shows results.
     if (resultsMode_) {
         Dialogs().ShowMessage(TDialogKind::Confirmation, QStringLiteral("Cannot save pump data when in Results Mode\r"),
                               this);
         return;
     }
-    // 2.
+    // A set-speed pump needs a complete, valid curve table to be saved.
     bool valid = false;
     int firstBlankRow = 0;
     QString message;
@@ -51,7 +51,7 @@ void TPumpDataForm::SavePumpClick()
     TPump &p = EditedPump;
     const bool fixedType = p.PumpType != PumpFixedSpeed;
     if (!valid && !fixedType) {
-        // 4.
+        // Say what is wrong and keep the form open.
         Dialogs().ShowMessage(TDialogKind::Confirmation,
                               message + QStringLiteral("\r\r") + QStringLiteral("The current pump data is not valid. ") +
                                   QStringLiteral("\r\r") +
@@ -60,17 +60,17 @@ void TPumpDataForm::SavePumpClick()
                               this);
         return;
     }
-    // 3.1
+    // Take the edited table into the pump when it runs on its base data.
     if (p.isRunningOnBaseData()) {
         p.PumpPoints.SetHead_Stored_mH2O = ComboBoxPumpHeadUnits->currentIndex() > 3;
         UpdatePumpFromStringGrid(p, valid);
     }
-    // 3.2
+    // Keep the base data in the head unit that the running curve shows.
     p.CopyBaseDataFromRunningDataOnlyIfRunningOnBaseData();
     p.ConvertBaseDataTomHeadFluidOrmH2ODependingOnRunningCurveHeadDisplayUnit(density_);
     if (!valid && !fixedType)
         return;
-    // 3.3
+    // Ask for the file, and whether to overwrite one that exists.
     const std::optional<QString> name = Dialogs().SaveFileName(PumpFileRequest(this, QStringLiteral("Save Pump")));
     if (!name)
         return;
@@ -97,22 +97,22 @@ void TPumpDataForm::SavePumpClick()
 
 void TPumpDataForm::LoadPumpClick()
 {
-    // 1.
+    // Nothing is loaded while the network shows results.
     if (resultsMode_) {
         Dialogs().ShowMessage(TDialogKind::Confirmation,
                               QStringLiteral("Cannot load a new pump when in Results Mode\r"), this);
         return;
     }
-    // 2.
+    // Ask for the pump file.
     const std::optional<QString> name = Dialogs().OpenFileName(PumpFileRequest(this, QStringLiteral("Load Pump")));
     if (!name)
         return;
-    // 3.
+    // The graph option panels stay hidden until the loaded pump is shown.
     PanelGraphOptions->hide();
     GroupBoxGraphOptionsMultipliers->hide();
     GroupBoxGraphOptionsEfficiency->hide();
     GroupBoxAdjustPumpGraphs->hide();
-    // 4. The file is read into a scratch pump: the edited pump stays as it
+    // The file is read into a scratch pump: the edited pump stays as it
     // is until a usable record has been read.
     TPump loaded;
     try {
@@ -129,7 +129,8 @@ void TPumpDataForm::LoadPumpClick()
                               this);
         return;
     }
-    // 5.
+    // Files without version information are refused; a fixed-speed pump of
+    // before 4.10 may hold heads in m H2O, read as fluid head if the user says so.
     const std::string version = loaded.PumpFileVersionString;
     if (version.empty() || version == "0") {
         Dialogs().ShowMessage(
@@ -165,7 +166,7 @@ void TPumpDataForm::LoadPumpClick()
     }
     EditedPump.CopyPump(loaded);
     GraphOptionsPump.CopyGraphOptions(EditedPump);
-    // 6.
+    // Work out the curves at the pump's speed and impeller diameter.
     EditedPump.UpdateToStoredFluidHeadIfDisplaySetFluidHead(density_);
     EditedPump.calcPumpCurves(density_);
     if (EditedPump.PumpType == PumpFixedSpeed) {
@@ -173,7 +174,7 @@ void TPumpDataForm::LoadPumpClick()
         EditedPump.UpdateRunningDataForSpeedAndImpellerDiameter2(EditedPump.Speed_rpm, EditedPump.ImpellerDiameter_m,
                                                                  density_, valid);
     }
-    // 7.
+    // Show the loaded pump's units, type and table without redrawing in between.
     GraphDrawingEnabled = false;
     SetPumpDisplayUnits();
     applyTypeEnabling(EditedPump.PumpType);
@@ -181,7 +182,7 @@ void TPumpDataForm::LoadPumpClick()
     GraphDrawingEnabled = true;
     if (EditedPump.PumpType != PumpFixedSpeed)
         ClearPumpGraph();
-    // 8.
+    // Draw the graph once the table is valid.
     bool valid = false;
     int firstBlankRow = 0;
     QString message;
@@ -192,13 +193,13 @@ void TPumpDataForm::LoadPumpClick()
 
 void TPumpDataForm::SavetoPumpDatabase1Click()
 {
-    // 1.
+    // The database is not changed while the network shows results.
     if (resultsMode_) {
         Dialogs().ShowMessage(TDialogKind::Information, QStringLiteral("Cannot open Pump Database in Results Mode.\r\r"),
                               this);
         return;
     }
-    // 2.
+    // Only a set-speed pump has a curve to store.
     TPump &p = EditedPump;
     if (p.PumpType != PumpFixedSpeed) {
         Dialogs().ShowMessage(TDialogKind::Confirmation,
@@ -208,7 +209,7 @@ void TPumpDataForm::SavetoPumpDatabase1Click()
                               this);
         return;
     }
-    // 3.
+    // A mass-flow curve is stored as volumetric flow at this pipe's density.
     if (p.isPumpCurveShowingInMassFlow() && network_) {
         const TUnit densityUnit = network_->ConfigOptions.UnitOfDensity;
         const QString density = QString::fromStdString(convertAndFormat(unt_kg_m3, densityUnit, density_)) +
@@ -233,23 +234,23 @@ void TPumpDataForm::SavetoPumpDatabase1Click()
                 QStringLiteral("\r"),
             this);
     }
-    // 4.
+    // Keep the base data in the head unit that the running curve shows.
     p.CopyBaseDataFromRunningDataOnlyIfRunningOnBaseData();
     p.ConvertBaseDataTomHeadFluidOrmH2ODependingOnRunningCurveHeadDisplayUnit(density_);
-    // 5.
+    // Open the save form on the database.
     if (network_ && pumpDatabase_)
         TPumpManagerSaveForm::OpenForm(*pumpDatabase_, p, pipeId_, *network_);
 }
 
 void TPumpDataForm::LoadfromPumpDatabase1Click()
 {
-    // 1.
+    // The database is not opened while the network shows results.
     if (resultsMode_) {
         Dialogs().ShowMessage(TDialogKind::Information, QStringLiteral("Cannot open Pump Database in Results Mode.\r\r"),
                               this);
         return;
     }
-    // 2.
+    // Only a set-speed pump can take a curve from the database.
     if (EditedPump.PumpType != PumpFixedSpeed) {
         Dialogs().ShowMessage(TDialogKind::Confirmation,
                               QStringLiteral("The pump type must be switched to 'Set Speed' before the Pump Database "
@@ -260,7 +261,7 @@ void TPumpDataForm::LoadfromPumpDatabase1Click()
     }
     if (!network_ || !pumpDatabase_)
         return;
-    // 3.
+    // Take a pump from the database and show it at its speed and diameter.
     TPumpManagerForm::OpenForm(*pumpDatabase_, EditedPump, pipeId_, *network_);
     UpdateGraphOptionsUpdateRunningDataDrawGraph(EditedPump);
     GraphOptionsPump.CopyGraphOptions(EditedPump);

@@ -127,6 +127,32 @@ void destroyInstance()
 
 } // namespace
 
+bool IsBlankPump(const TPump &ThePump)
+{
+    return ThePump.PumpPoints.PointsCount == 0 && ThePump.BaseDataPumpPoints.PointsCount == 0 &&
+           ThePump.SetFlowRate_m3s == 0 && ThePump.SetFlowRate_kgs == 0 && ThePump.SetFixedHead_FluidHead_m == 0 &&
+           ThePump.ImpellerDiameter_m == 0;
+}
+
+void UseProgramUnits(TPump &ThePump, const TConfigOptions &Options)
+{
+    const TUnit length = Options.UnitOfLength;
+    const bool metric = length == unt_m || length == unt_mm || length == unt_km;
+    TUnit flow = Options.UnitOfFlow;
+    if (PumpFlowItemOfUnit(flow) < 0 || isMassFlowUnit(flow))
+        flow = metric ? unt_m3_sec : unt_ft3_sec;
+    const TUnit head = metric ? unt_m_hd_fluid : unt_ft_hd_fluid;
+    for (TPumpPoints *points : {&ThePump.PumpPoints, &ThePump.BaseDataPumpPoints}) {
+        points->FlowDisplayUnit = flow;
+        points->HeadDisplayUnit = head;
+        points->NPSHrDisplayUnit = head;
+        points->PowerDisplayUnit = metric ? unt_KW : unt_HP;
+    }
+    ThePump.SetFlowRateDisplayUnit = flow;
+    ThePump.SetFixedHeadDisplayUnit = head;
+    ThePump.ImpellerDiameterDisplayUnit = metric ? unt_mm : unt_inch;
+}
+
 TUnit PumpFlowUnitOfItem(int index)
 {
     return index >= 0 && index < PumpFlowUnitItems ? FlowUnits[static_cast<std::size_t>(index)] : unt_m3_sec;
@@ -593,10 +619,10 @@ void TPumpDataForm::buildGraphSide()
 
 // --- opening ----------------------------------------------------------------------
 
-void TPumpDataForm::OpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
+bool TPumpDataForm::OpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
                              bool &DeletePump, bool ResultsMode)
 {
-    Instance().Open(ThePumpDatabase, ThePump, ThePipeId, TheNetwork, DeletePump, ResultsMode);
+    return Instance().Open(ThePumpDatabase, ThePump, ThePipeId, TheNetwork, DeletePump, ResultsMode);
 }
 
 double TPumpDataForm::atmosphere() const { return network_ ? network_->ConfigOptions.Atmosphere_bar_a : 1.01325; }
@@ -611,21 +637,22 @@ void TPumpDataForm::setBoxEnabled(QWidget *box, bool enabled)
     box->setPalette(palette);
 }
 
-void TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
+bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
                          bool &DeletePump, bool ResultsMode)
 {
-    // 1.
+    // The form's colour; nothing deleted or saved yet.
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(241, 250, 255));
     setPalette(background);
     setAutoFillBackground(true);
     deleted_ = false;
+    savedToPipe_ = false;
     DeletePump = false;
     BitBtnDrawGraph->setText(QStringLiteral("Draw Graph"));
     PanelPumpIcon->hide();
     PanelPumpIcon->move(162, 20);
 
-    // 2. The pump stands at its pipe's start node's elevation from now on.
+    // The pump stands at its pipe's start node's elevation from now on.
     network_ = &TheNetwork;
     pipeId_ = ThePipeId;
     pipe_ = &TheNetwork.GetPipe(ThePipeId);
@@ -634,7 +661,7 @@ void TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     if (fromNodeId > 0)
         pipe_->PumpElevation_m = TheNetwork.GetNode(fromNodeId).Elevation_m;
 
-    // 3.
+    // The mode, database, fluid density and the caption for a liquid or a gas.
     resultsMode_ = ResultsMode;
     pumpDatabase_ = &ThePumpDatabase;
     const TFluid &fluid = TheNetwork.GetPipeFluid(ThePipeId);
@@ -643,12 +670,17 @@ void TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
                                     : QStringLiteral("Pump Data"));
     PanelWarning->move(4, 18);
 
-    // 4.
+    // Working copies: SavedPump is what the closing hands back.
     SavedPump.CopyPump(ThePump);
     EditedPump.CopyPump(ThePump);
     GraphOptionsPump.CopyPump(ThePump);
+    // A pump without a curve yet is entered in the program's unit system
+    // (the pump library then opens in it too); a pump with data keeps the
+    // units its data was entered in.
+    if (!ResultsMode && IsBlankPump(EditedPump))
+        UseProgramUnits(EditedPump, TheNetwork.ConfigOptions);
 
-    // 5.
+    // The pump's position as opened, and its elevation (never edited here).
     openingDistance_m_ = pipe_->PumpDistanceFromStartOfPipe_m;
     openingElevation_m_ = pipe_->PumpElevation_m;
     const TUnit elevationUnit = TheNetwork.ConfigOptions.UnitOfElevation;
@@ -656,7 +688,7 @@ void TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     LabelElevationUnit->setText(q(unitName(elevationUnit)));
     RightEditElevation->setEnabled(false);
 
-    // 6. The overlays.
+    // The overlays.
     PanelGraphOptions->hide();
     GroupBoxNoteSingleCurve->hide();
     GroupBoxNotes->hide();
@@ -670,20 +702,20 @@ void TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     GroupBoxPumpData->setTitle(QStringLiteral(" Details of pump on pipe ") + QString::number(ThePipeId) +
                                QStringLiteral(", ") + q(pipe_->Name) + QStringLiteral(" "));
 
-    // 7. The type of the pump, enabled as its button does, graph not drawn.
+    // The type of the pump, enabled as its button does, graph not drawn.
     GraphDrawingEnabled = false;
     RadioButtonFixedSpeed->setChecked(EditedPump.PumpType == PumpFixedSpeed);
     RadioButtonFixedHeadRise->setChecked(EditedPump.PumpType == PumpFixedHead);
     RadioButtonFixedFlow->setChecked(EditedPump.PumpType == PumpFixedFlow);
     applyTypeEnabling(EditedPump.PumpType);
 
-    // 8.
+    // Read-only in results mode.
     setResultsModeEnabling();
 
-    // 9.
+    // The grid's column titles.
     writeGridTitles();
 
-    // 10.
+    // In results mode the curve is shown in the network's flow and pressure-loss units.
     if (ResultsMode) {
         EditedPump.PumpPoints.FlowDisplayUnit = TheNetwork.ConfigOptions.ShowPipeMassFlowRate
                                                     ? TheNetwork.ConfigOptions.UnitOfMassFlow
@@ -697,12 +729,12 @@ void TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
         DrawGraph1->setEnabled(false);
     }
 
-    // 11.
+    // Fill the unit lists and boxes from the pump.
     EditingBaseData = false;
     SetPumpDisplayUnits();
     GraphDrawingEnabled = true;
 
-    // 12.
+    // Draw a set-speed pump's valid curve, or in results mode show the pipe's calculated flow.
     if (EditedPump.PumpType == PumpFixedSpeed) {
         bool valid = false;
         int firstBlankRow = 0;
@@ -722,22 +754,23 @@ void TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     if (EditedPump.PumpType != PumpFixedSpeed)
         ClearPumpGraph();
 
-    // 13.
+    // The read-out boxes take typing only in design mode.
     RightEditFlow->setEnabled(!ResultsMode);
     RightEditHead->setEnabled(!ResultsMode);
 
-    // 14.
+    // Save has the focus where it can be used.
     if (!ResultsMode && BitBtnSavePump->isEnabled())
         BitBtnSavePump->setFocus();
     exec();
 
-    // 15. The closing has put SavedPump back into EditedPump.
+    // The closing has put SavedPump back into EditedPump.
     ThePump.CopyPump(EditedPump);
     ThePump.calcPumpCurves(density_);
     DeletePump = deleted_;
     // The network and pipe belong to the caller; none of them is kept.
     network_ = nullptr;
     pipe_ = nullptr;
+    return savedToPipe_;
 }
 
 void TPumpDataForm::setLibraryCommandsEnabled(bool enabled)
@@ -840,17 +873,17 @@ void TPumpDataForm::SetPumpDisplayUnits()
 void TPumpDataForm::UpdateFormFromPump(TPump &ThePump)
 {
     ++filling_;
-    // 1.
+    // Name and symbol.
     EditPumpName->setText(q(ThePump.Name));
     UpdatePumpImageSymbol(ThePump.PumpImageIndex);
-    // 2.
+    // Set flow rate, in mass or volume flow as the pump holds it.
     if (ThePump.isSetFlowRateUsingMassFlow())
         RightEditSetFlowRate->setText(q(convertUnitToString(unt_kg_sec, ThePump.SetFlowRateDisplayUnit, 4,
                                                             ThePump.SetFlowRate_kgs)));
     else
         RightEditSetFlowRate->setText(q(convertUnitToString(unt_m3_sec, ThePump.SetFlowRateDisplayUnit, 4,
                                                             ThePump.SetFlowRate_m3s)));
-    // 3.
+    // Set head increase, from m of water or of fluid to its display unit.
     {
         const TUnit from = ThePump.SetFixedHead_Stored_mH2O ? unt_m_H2O : unt_m_hd_fluid;
         const TUnit to = ThePump.SetFixedHeadDisplayUnit;
@@ -862,15 +895,15 @@ void TPumpDataForm::UpdateFormFromPump(TPump &ThePump)
         }
         RightEditSetFixedHead->setText(q(formatFixed(unitDecimals(to), value)));
     }
-    // 4.
+    // Speed, preferred operating region and notes.
     RightEditPumpSpeed->setText(QString::number(ThePump.Speed_rpm));
     RightEditPreferredOpRegionFromPercent->setText(QString::number(ThePump.PreferredOpRegionFromPercent));
     RightEditPreferredOpRegionToPercent->setText(QString::number(ThePump.PreferredOpRegionToPercent));
     MemoPumpNotes->setPlainText(q(ThePump.NotesText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).chopped(
         ThePump.Notes.empty() ? 0 : 1));
-    // 5.
+    // The curve points.
     writeGridRows(ThePump);
-    // 6.
+    // Impeller diameters in their unit, then the catalogue details.
     const TUnit diameterUnit = ThePump.ImpellerDiameterDisplayUnit;
     if (const int item = PumpDiameterItemOfUnit(diameterUnit); item >= 0) {
         ComboBoxImpellerDiameterUnits->setCurrentIndex(item);
@@ -889,13 +922,13 @@ void TPumpDataForm::UpdateFormFromPump(TPump &ThePump)
     RightEditPumpStages->setText(QString::number(ThePump.PumpStages));
     RightEditPumpSpeedMinRpm->setText(QString::number(ThePump.PumpSpeedMinRpm));
     RightEditPumpSpeedMaxRpm->setText(QString::number(ThePump.PumpSpeedMaxRpm));
-    // 7.
+    // The graph's speed and diameter start at the running ones.
     ThePump.PumpSpeedRpmGraph = ThePump.Speed_rpm;
     ThePump.PumpImpellerDiameterGraph_m = ThePump.ImpellerDiameter_m;
     RightEditPumpSpeedRpmGraph->setText(QString::number(ThePump.Speed_rpm));
     RightEditPumpImpellerDiameterGraph->setText(
         q(convertUnitToString(unt_m, diameterUnit, 3, ThePump.ImpellerDiameter_m)));
-    // 8.
+    // A pump running on predicted data, or in results mode, cannot edit its base curve.
     if (!ThePump.isRunningOnBaseData() || resultsMode_) {
         StringGridPumpPoints->setEnabled(false);
         setBoxEnabled(RightEditPumpSpeed, false);
@@ -913,7 +946,7 @@ void TPumpDataForm::UpdateFormFromPump(TPump &ThePump)
         LabelOrigCurve->hide();
         LabelOrigCurveText->hide();
     }
-    // 9.
+    // The library and file commands only in design mode.
     setLibraryCommandsEnabled(!resultsMode_);
     RepaintStringGrid();
     --filling_;
@@ -1124,7 +1157,7 @@ void TPumpDataForm::SaveToPipe1Click()
         refused = true;
     };
     const TConfigOptions &options = network_->ConfigOptions;
-    // 1.
+    // The pump cannot lie beyond the end of its pipe.
     if (openingDistance_m_ > pipe_->Length_m) {
         const TUnit unit = options.UnitOfLength;
         refuse(QStringLiteral("The distance of the pump from the start of the pipe \rcannot be greater than the length "
@@ -1132,7 +1165,7 @@ void TPumpDataForm::SaveToPipe1Click()
                q(convertUnitToString(unt_m, unit, unitDecimals(unit), pipe_->Length_m)) + QStringLiteral(" ") +
                q(unitName(unit)) + QStringLiteral(")"));
     }
-    // 2.
+    // Its elevation must lie between those of the pipe's ends.
     {
         int fromNodeId = 0, toNodeId = 0;
         network_->GetFromAndToNodeIds(pipeId_, fromNodeId, toNodeId);
@@ -1151,7 +1184,7 @@ void TPumpDataForm::SaveToPipe1Click()
         }
     }
     const TPump &p = EditedPump;
-    // 3.
+    // Base and running impeller diameters within the pump's limits.
     if (p.PumpImpellerDiameterMin_m > 0 || p.PumpImpellerDiameterMax_m > 0) {
         if (!(p.PumpImpellerDiameterMin_m < p.PumpImpellerDiameterMax_m))
             refuse(QStringLiteral("The pump's Min Impeller Diameter must be less than the Max Impeller Diameter. \r"));
@@ -1164,7 +1197,7 @@ void TPumpDataForm::SaveToPipe1Click()
             refuse(QStringLiteral("The pump's running Impeller Diameter must be between the Min Impeller size and "
                                   "the Max Impeller size. \r"));
     }
-    // 4.
+    // Base and running speeds within the pump's limits.
     if (p.PumpSpeedMinRpm > 0 || p.PumpSpeedMaxRpm > 0) {
         if (p.PumpSpeedMaxRpm < p.PumpSpeedMinRpm)
             refuse(QStringLiteral("The pump's Min Speed must be less than the Max Speed. \r"));
@@ -1176,7 +1209,7 @@ void TPumpDataForm::SaveToPipe1Click()
     if (refused)
         return;
 
-    // 5.
+    // A valid curve, or an empty grid, is saved to the pipe and closes the editor.
     auto writePipe = [this] {
         pipe_->PumpElevation_m = openingElevation_m_;
         pipe_->PumpDistanceFromStartOfPipe_m = 0;
@@ -1196,6 +1229,7 @@ void TPumpDataForm::SaveToPipe1Click()
         EditedPump.ConvertBaseDataTomHeadFluidOrmH2ODependingOnRunningCurveHeadDisplayUnit(density_);
         SavedPump.CopyPump(EditedPump);
         writePipe();
+        savedToPipe_ = true;
         if (SavedPump.PumpType == PumpFixedSpeed && SavedPump.isPumpCurveShowingInMassFlow()) {
             const TConfigOptions &o = network_->ConfigOptions;
             Dialogs().ShowMessage(
@@ -1224,6 +1258,7 @@ void TPumpDataForm::SaveToPipe1Click()
         writePipe();
         EditedPump.ClearPumpCurves();
         SavedPump.CopyPump(EditedPump);
+        savedToPipe_ = true;
         done(QDialog::Accepted);
     } else {
         Dialogs().ShowMessage(TDialogKind::Information, message, this);

@@ -51,6 +51,7 @@ class TFluid;
 class TNetwork;
 class TPipe;
 class TPumpDatabase;
+struct TConfigOptions;
 class TQtCanvas;
 class TBitmap;
 class TCanvas;
@@ -64,6 +65,11 @@ constexpr int PumpFlowUnitItems = 20;
 constexpr int PumpFirstMassFlowItem = 14;
 TUnit PumpFlowUnitOfItem(int index);
 int PumpFlowItemOfUnit(TUnit unit); // -1 when the list has no such unit
+// A pump with no curve, set flow, set head or impeller yet: a new one.
+bool IsBlankPump(const TPump &ThePump);
+// Gives a pump the flow, head and diameter units of the program's metric or
+// imperial system (the network's flow unit where the pump lists have it).
+void UseProgramUnits(TPump &ThePump, const TConfigOptions &Options);
 // The set-head list and the grid's head list (same units, same order).
 constexpr int PumpHeadUnitItems = 11;
 TUnit PumpHeadUnitOfItem(int index);
@@ -99,12 +105,13 @@ public:
     // of the program's run. On return ThePump holds the last saved pump
     // (the caller's pump when nothing was saved) with its curves fitted for
     // the pipe's fluid, and DeletePump whether the user chose Delete Pump.
-    static void OpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
+    // True when the pump was saved to the pipe ("Save Pump to Pipe").
+    static bool OpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork,
                          bool &DeletePump, bool ResultsMode);
     // The one editor, created on first use.
     static TPumpDataForm &Instance();
 
-    void Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork, bool &DeletePump,
+    bool Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork, bool &DeletePump,
               bool ResultsMode);
 
     // --- state --------------------------------------------------------------
@@ -429,6 +436,7 @@ private:
     double openingDistance_m_ = 0;
     double openingElevation_m_ = 0;
     bool deleted_ = false;
+    bool savedToPipe_ = false;
     // The grid's list indexes after the last accepted change.
     int rememberedFlowIndex_ = 0;
     int rememberedHeadIndex_ = 0;

@@ -89,14 +89,14 @@ void TPumpDataForm::DrawGraph1Click() { DrawPumpGraphAndCheckData(false); }
 
 void TPumpDataForm::DrawPumpGraphAndCheckData(bool ForceDrawGraph)
 {
-    // 1.
+    // Only a set-speed pump's graph, and only while drawing is enabled.
     if (!GraphDrawingEnabled || EditedPump.PumpType != PumpFixedSpeed)
         return;
     GroupBoxGraphMessage->hide();
-    // 2.
+    // The diameter range of the iso-efficiency lines.
     const double Dmin = EditedPump.ImpellerDiameter_m * MinImpellerPercentOfBaseForIsoLines / 100.0;
     const double Dmax = EditedPump.ImpellerDiameter_m * MaxImpellerPercentOfBaseForIsoLines / 100.0;
-    // 3. The grid locked on predicted data: edit the points of which data?
+    // The grid locked on predicted data: edit the points of which data?
     if (BitBtnDrawGraph->text() != QStringLiteral("Draw Graph") && !StringGridPumpPoints->isEnabled() &&
         !resultsMode_ && !ForceDrawGraph) {
         if (EditedPump.isRunningOnBaseData())
@@ -104,7 +104,7 @@ void TPumpDataForm::DrawPumpGraphAndCheckData(bool ForceDrawGraph)
         askBaseOrPredictedData();
         return;
     }
-    // 4.
+    // A grid that fails its checks clears the graph and says why.
     bool valid = false;
     int firstBlankRow = 0;
     QString message;
@@ -114,7 +114,7 @@ void TPumpDataForm::DrawPumpGraphAndCheckData(bool ForceDrawGraph)
         showGraphMessage(message);
         return;
     }
-    // 5.
+    // Impeller limits that leave no room for the iso-efficiency lines are reported.
     LabelGraphMessage->clear();
     GroupBoxGraphMessage->hide();
     const TPump &p = EditedPump;
@@ -160,7 +160,7 @@ void TPumpDataForm::DrawPumpGraphAndCheckData(bool ForceDrawGraph)
                                   "at between 0% and 100% to allow efficiency lines to be shown on the graph.\r\r");
         showGraphMessage(text);
     }
-    // 6.
+    // Draw both graphs.
     BitBtnEnlargeGraph->setEnabled(true);
     DrawPumpGraphAfterUpdateFromStringGrid(*PumpGraphLarge, false, 65, EditedPump);
     DrawPumpGraphAfterUpdateFromStringGrid(*PumpGraphSmall, false, 65, EditedPump);
@@ -244,7 +244,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
     };
     auto headTo = [&](double head_mHd) { return convertHeadPressureUnit(unt_m_hd_fluid, headUnit, head_mHd, rho); };
     try {
-        // 1. Ranges from the maximum impeller.
+        // Ranges from the maximum impeller.
         bool valid = false;
         DrawingPump.CopyPump(ThePump);
         DrawingPump.UpdateRunningDataForSpeedAndImpellerDiameter1(ThePump.Speed_rpm,
@@ -262,7 +262,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
         if (Emax > 90)
             Emax = 90;
 
-        // 2. Headings.
+        // Headings.
         std::string flowHeading = "Flow - " + unitName(flowUnit);
         if (fluid.FluidIsGas && !isMassFlowUnit(flowUnit))
             flowHeading += " @ " +
@@ -277,7 +277,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
                            convertUnitToString(unt_degrees_K, settings.UnitOfTemperature, 0, fluid.degrees_K) +
                            unitName(settings.UnitOfTemperature) + ")";
 
-        // 3. The largest values, at the maximum impeller.
+        // The largest values, at the maximum impeller.
         const TPumpPoints &top = DrawingPump.PumpPoints;
         const int n = top.PointsCount;
         double Qmax = 0, Hmax = 0, Nmax = 0;
@@ -300,7 +300,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
         if (!(Nmax > 0))
             Nmax = 1;
 
-        // 4. Set-up.
+        // Set-up.
         PumpGraph.ClearImage(clWhite);
         PumpGraph.ClearData();
         PumpGraph.SetCanvasFontData(clBlack, 8, TFontStyles{}, "Arial", TBrushStyle::bsClear);
@@ -321,11 +321,11 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
         };
         yColours(clBlack);
 
-        // 5. Layout.
+        // Layout.
         const TPumpGraphLayout layout = PumpGraphLayout(o.ShowNPSHr, o.ShowPower);
         const bool strips = o.ShowNPSHr || o.ShowPower;
 
-        // 6. The head chart's scale fixes the plot rectangle.
+        // The head chart's scale fixes the plot rectangle.
         auto headChart = [&] {
             PumpGraph.SetGraphPositionByPercentages(12, 95, layout.HeadFrom, layout.HeadTo, 60, 20);
             PumpGraph.SetGraphScaleValues(0, 0, 1.02 * Qmax, 1.02 * Hmax, 10, 10);
@@ -335,12 +335,12 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
         };
         headChart();
 
-        // 7. The traced image behind the chart.
+        // The traced image behind the chart.
         const TImportedPumpSheet &sheet = ThePump.ImportedPumpSheet;
         if (sheet.Imported && sheet.SaveImportedBitmap && o.ShowImportedPumpSheet)
             drawTracedImage(PumpGraph, ThePump);
 
-        // 8. NPSHr strip.
+        // NPSHr strip.
         if (o.ShowNPSHr) {
             yColours(o.ColorNpshr);
             PumpGraph.SetYTickLengths(-2, -4, -6);
@@ -356,7 +356,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
             ThePump.DrawNPSHrCurve(PumpGraph, rho, o.ColorNpshr, widthStrip, clWhite);
         }
 
-        // 9. Power strip (the power unit is settled on a copy: the pump
+        // Power strip (the power unit is settled on a copy: the pump
         // drawn stays as it is).
         if (o.ShowPower) {
             TPump powered;
@@ -378,7 +378,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
             powered.DrawPowerCurve(PumpGraph, rho, o.ColorPower, widthStrip, clWhite);
         }
 
-        // 10. The head chart's frame.
+        // The head chart's frame.
         yColours(clBlack);
         PumpGraph.SetYTickLengths(-2, -4, -6);
         headChart();
@@ -398,7 +398,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
         PumpGraph.SetYDecimalPlaces(PumpGraph.YScaleEndValue < 100 ? 1 : 0);
         PumpGraph.DrawGraph(false, o.GridLinesStyle, true, true, true, true, true, true, true);
 
-        // 11. Iso-efficiency lines.
+        // Iso-efficiency lines.
         if (o.ShowEfficiencyIso && ThePump.isEfficiencyIsobarDrawingInfoValid()) {
             const double step = IsoEfficiencyStep(o.EfficiencyIsoPercent);
             std::string errorText;
@@ -414,11 +414,11 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
             }
         }
 
-        // 12. Preferred operating region.
+        // Preferred operating region.
         if (o.ShowPrefOpRange)
             ThePump.DrawBestEfficiencyHighlight(PumpGraph, rho, o.ColorPrefOpRange, widthPref);
 
-        // 13. Envelope, minimum impeller first.
+        // Envelope, minimum impeller first.
         double Qa = 0, Ha = 0, Qb = 0, Hb = 0;
         const bool pointsShown = PanelPointEfficiencies->isVisible() && !resultsMode_;
         if (o.ShowEnvelope) {
@@ -457,16 +457,16 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
                 envelope(ThePump.PumpImpellerDiameterMax_m, false, o.MaxDiamMinFlowPercent, Qb, Hb);
         }
 
-        // 14. Design curve.
+        // Design curve.
         if (o.ShowDesignCurve)
             ThePump.DrawFlowVersusHeadCurve(PumpGraph, rho, o.ColorDesignCurve, widthHead,
                                             LightenColor(o.ColorDesignCurve));
 
-        // 15. Best-efficiency point.
+        // Best-efficiency point.
         if (CheckBoxEffic->isChecked() && ThePump.GetMaxEfficiencywithEffiencyGreaterThanZero() > 0)
             ThePump.DrawBestEfficiencyPoint(PumpGraph, rho, o.ColorEfficiency, 2);
 
-        // 16. Efficiency curve on a right-hand axis.
+        // Efficiency curve on a right-hand axis.
         if (o.ShowEfficiencyLine) {
             yColours(o.ColorEfficiency);
             PumpGraph.SetAxisHeadingOffsetsAutomatic();
@@ -499,17 +499,17 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
             }
         }
 
-        // 17. Minimum-flow line.
+        // Minimum-flow line.
         if (o.ShowMinFlowLine)
             ThePump.DrawLine(PumpGraph, flowTo(unt_kg_sec, Qb), headTo(Hb), flowTo(unt_kg_sec, Qa), headTo(Ha),
                              o.ColorMinFlowLine, 3);
 
-        // 18.
+        // In results mode the read-out shows the pipe's calculated flow.
         if (resultsMode_ && pipe_)
             RightEditFlow->setText(q(convertFlowUnitToString(unt_m3_sec, flowUnit, 4, std_15degC_101325Pa,
                                                              pipe_->FlowUncompressed_m3s, rho, 0, 288.15, 1.01325)));
 
-        // 19. Operating point and system curve.
+        // Operating point and system curve.
         if (o.ShowDesignPoint && !RightEditFlow->text().isEmpty()) {
             bool flowValid = false;
             double flow = ReadRealFromString(RightEditFlow->text().toStdString(), flowValid, true, false,
@@ -521,11 +521,11 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
             ThePump.DrawOperatingPoint(PumpGraph, flow, rho, o.ColorDesignPoint, widthPoint);
         }
 
-        // 20. Logo.
+        // Logo.
         if (o.ShowImportedLogo && ThePump.ImportedLogoLoaded)
             drawLogo(PumpGraph, ThePump.ImportedLogoBitmap.Bitmap());
 
-        // 21.
+        // The enlarge button and the fade controls of a traced image.
         BitBtnEnlargeGraph->setEnabled(true);
         const bool faded = sheet.Imported && o.ShowImportedPumpSheet;
         GroupBoxImageOpacity->setVisible(faded);

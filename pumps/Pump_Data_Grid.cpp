@@ -186,14 +186,14 @@ void TPumpDataForm::CheckSetStringGridEfficiencyAndNPSHr()
 
 void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QString &errorMessage)
 {
-    // 1.
+    // Fill missing efficiency and NPSHr columns first; assume valid until a check fails.
     CheckSetStringGridEfficiencyAndNPSHr();
     errorMessage.clear();
     Valid = true;
     firstBlankRow = 13;
     const char separator = userDecimalSeparator();
 
-    // 2.
+    // Every cell must be a number, and no blank row may lie between filled ones.
     for (int r = FirstPointRow; r <= LastPointRow && Valid; ++r) {
         bool anyContent = false;
         int badColumn = -1;
@@ -224,21 +224,21 @@ void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QStrin
     if (firstBlankRow == 13)
         firstBlankRow = 12;
 
-    // 3.
+    // At least three points.
     if (firstBlankRow < 5) {
         Valid = false;
         errorMessage = QStringLiteral("At least 3 points on the pump curve must be specified\rbefore a graph can be "
                                       "drawn.\r\rPlease enter the values in grid on the left hand side.");
     }
 
-    // 4.
+    // The first point, and the head and NPSHr of the second, for the trend checks.
     double previousFlow = cellValue(Cell(0, FirstPointRow));
     double lastHead = cellValue(Cell(1, FirstPointRow));
     double lastNpshr = cellValue(Cell(3, FirstPointRow));
     const double head2 = cellValue(Cell(1, FirstPointRow + 1));
     const double npshr2 = cellValue(Cell(3, FirstPointRow + 1));
 
-    // 5.
+    // Flows must rise from point to point.
     for (int r = FirstPointRow + 1; r < firstBlankRow && Valid; ++r) {
         const double flow = cellValue(Cell(0, r));
         lastHead = cellValue(Cell(1, r));
@@ -252,14 +252,14 @@ void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QStrin
         previousFlow = flow;
     }
 
-    // 6.
+    // Head must fall from the second point to the last.
     if (head2 <= lastHead && head2 > 0) {
         Valid = false;
         errorMessage = QStringLiteral("The head points should generally decrease as the flow increases such that the "
                                       "last head value is less than the first head value.\r\rPlease re-enter the head "
                                       "values to meet this requirement.");
     }
-    // 7.
+    // NPSHr must rise from the second point to the last.
     if (npshr2 > lastNpshr && npshr2 > 0) {
         Valid = false;
         errorMessage = QStringLiteral("The NPSHr points entered should generally increase as the flow increases such "
@@ -380,13 +380,13 @@ void TPumpDataForm::RepaintStringGrid()
 void TPumpDataForm::ComboBoxPumpFlowUnitsChange()
 {
     const int index = ComboBoxPumpFlowUnits->currentIndex();
-    // 1.
+    // Check the grid as it stands in the old unit.
     const bool empty = IsStringGridEmpty();
     bool valid = false;
     int firstBlankRow = 0;
     QString message;
     CheckStringGridValid(valid, firstBlankRow, message);
-    // 2.
+    // An empty grid or a valid one is taken into the pump; a partial one is not.
     bool accepted = false;
     if (empty) {
         EditedPump.ClearPumpCurves();
@@ -404,7 +404,7 @@ void TPumpDataForm::ComboBoxPumpFlowUnitsChange()
         EditedPump.ClearPumpCurves();
         accepted = true;
     }
-    // 3.
+    // A grid that could not be taken keeps the old unit selected.
     if (!accepted) {
         ++filling_;
         ComboBoxPumpFlowUnits->setCurrentIndex(rememberedFlowIndex_);

@@ -276,18 +276,18 @@ void TPumpDataForm::PanelGraphOptionsSetPosition()
 
 void TPumpDataForm::GraphOptions1Click()
 {
-    // 1.
+    // Start on the options, with the adjustment panels hidden.
     BitBtnAdjustPumpGraphs->show();
     BitBtnExitAdjustPumpGraphs->hide();
     GroupBoxAdjustPumpGraphs->hide();
     GroupBoxNoteSingleCurve->hide();
     GroupBoxPointEffic->setVisible(PanelPointEfficiencies->isVisible());
-    // 2.
+    // Snapshot of the options for Cancel, and the controls set from the pump.
     GraphOptionsPump.CopyGraphOptions(EditedPump);
     UpdateGraphOptionsFromPump(EditedPump);
-    // 3.
+    // Place the panel over the graph.
     PanelGraphOptionsSetPosition();
-    // 4.
+    // The adjustments are read-only in results mode.
     const bool enabled = !resultsMode_;
     for (QWidget *w : std::initializer_list<QWidget *>{
              BitBtnNotes, BitBtnAdjustPumpGraphs, BitBtnExitAdjustPumpGraphs, GroupBoxGraphOptionsMultipliers,
@@ -298,7 +298,7 @@ void TPumpDataForm::GraphOptions1Click()
              UpDownMinFlowLineMaxDiamUp, UpDownMinFlowLineMaxDiamDown, UpDownMinFlowLineMinDiamUp,
              UpDownMinFlowLineMinDiamDown})
         w->setEnabled(enabled);
-    // 5.
+    // The curve multipliers only for a pump whose speed and impeller limits allow predictions.
     GroupBoxGraphOptionsMultipliers->hide();
     GroupBoxGraphOptionsEfficiency->hide();
     GroupBoxAdjustPumpGraphs->hide();
@@ -309,7 +309,7 @@ void TPumpDataForm::GraphOptions1Click()
         GroupBoxNoteSingleCurve->show();
         GroupBoxNoteSingleCurve->raise();
     }
-    // 6.
+    // Redraw both graphs with the options.
     DrawPumpGraphAfterUpdateFromStringGrid(*PumpGraphLarge, false, 65, EditedPump);
     DrawPumpGraphAfterUpdateFromStringGrid(*PumpGraphSmall, false, 65, EditedPump);
 }

@@ -349,7 +349,8 @@ void TPumpManagerForm::unitChanged()
 
 void TPumpManagerForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork)
 {
-    // 1.
+    // The form's colour, the database, network, pipe and its fluid density;
+    // the search choices kept from last time.
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(241, 250, 255));
     setPalette(background);
@@ -364,7 +365,8 @@ void TPumpManagerForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int 
         state.preference = static_cast<TFlowPreference>(ComboBoxWhereFlow->currentIndex());
     if (ComboBoxLookFor->currentIndex() >= 0 && ComboBoxLookFor->currentIndex() <= 2)
         state.lookFor = ComboBoxLookFor->currentIndex();
-    // 2.
+    // Flow and head units follow the editor's pump; duty values typed in
+    // other units are cleared.
     if (!state.unitsTaken || ThePump.PumpPoints.FlowDisplayUnit != state.flowUnit) {
         state.flowUnit = ThePump.PumpPoints.FlowDisplayUnit;
         EditFlow->setText(QStringLiteral("0.0"));
@@ -380,9 +382,9 @@ void TPumpManagerForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int 
         state.allowedMiss = 5.0;
     }
     state.unitsTaken = true;
-    // 3.
+    // A note while the library is read.
     auto wait = std::make_unique<TFormMessageShown>(QStringLiteral("Opening Pump Database..."), this);
-    // 4. Rows and previews of an earlier opening point into an index that is
+    // Rows and previews of an earlier opening point into an index that is
     // about to be rebuilt: they go, and choosing waits for a new preview.
     clearGraph();
     if (RadioButtonBrowse->isChecked())
@@ -405,7 +407,7 @@ void TPumpManagerForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int 
     database_->flowUnit = state.flowUnit;
     database_->headUnit = state.headUnit;
     database_->impellerDiameterUnit = state.impellerUnit;
-    // 5.
+    // The library's top folders, the last one used selected.
     ComboBoxTopFolder->clear();
     std::vector<std::string> folders;
     // The installed top folders and the user's, each name once.
@@ -423,7 +425,8 @@ void TPumpManagerForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int 
     }
     ComboBoxTopFolder->setCurrentIndex(folders.empty() ? -1 : item);
     state.lastTopFolder = ComboBoxTopFolder->currentText();
-    // 6. - 8.
+    // An empty library is reported; otherwise the chosen folder is indexed
+    // and the form shown.
     wait.reset();
     if (folders.empty()) {
         Dialogs().ShowMessage(TDialogKind::Information,
@@ -434,7 +437,8 @@ void TPumpManagerForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int 
     if (!buildIndex(true))
         return;
     exec();
-    // 9.
+    // A chosen pump goes back to the editor with its curves fitted for the
+    // pipe's fluid.
     if (Chosen) {
         ThePump.CopyPump(PreviewPump);
         ThePump.calcPumpCurves(density_);
@@ -609,7 +613,7 @@ void applyVersionRule(TPump &p, double density)
 
 void TPumpManagerForm::PreviewGridRow(int row)
 {
-    // 1.
+    // Rows above the pumps, or without a pump number, preview nothing.
     state.highlightedRow = row;
     bool ok = false;
     const QTableWidgetItem *cell = StringGridPumps->item(row, 0);
@@ -618,7 +622,7 @@ void TPumpManagerForm::PreviewGridRow(int row)
         StringGridPumps->viewport()->update();
         return;
     }
-    // 2. A file gone since it was listed: say so and drop its row.
+    // A file gone since it was listed: say so and drop its row.
     if (!loadPreviewFile(entry)) {
         StringGridPumps->removeRow(row);
         state.highlightedRow = -1;
@@ -626,14 +630,16 @@ void TPumpManagerForm::PreviewGridRow(int row)
         clearDetails();
         return;
     }
-    // 3.
+    // The preview shows the design curve, envelope, efficiency lines, duty
+    // point, logo and minimum-flow line.
     TPumpGraphOptions &o = PreviewPump.PumpGraphOptions;
     o.ShowDesignCurve = o.ShowEnvelope = o.ShowEfficiencyIso = o.ShowDesignPoint = o.ShowImportedLogo =
         o.ShowMinFlowLine = true;
     o.ShowPrefOpRange = o.ShowEfficiencyLine = o.ShowPower = o.ShowNPSHr = o.ShowSystemCurve =
         o.ShowImportedPumpSheet = false;
     o.SystemCurveHeadStart_mHd = 0;
-    // 4. - 6.
+    // In the form's units, with the data its file version holds, at the
+    // speed and diameter the search matched.
     setPreviewUnits();
     applyVersionRule(PreviewPump, density_);
     if (PreviewPump.ImpellerDiameter_m > 0) {
@@ -642,7 +648,7 @@ void TPumpManagerForm::PreviewGridRow(int row)
         PreviewPump.UpdateRunningDataForSpeedAndImpellerDiameter2(matched.Speed_rpm, matched.ImpellerDiameter_m,
                                                                   density_, valid);
     }
-    // 7.
+    // Draw it and fill the details.
     drawPreview(true);
     fillDetails();
     previewed_ = true;
@@ -661,7 +667,7 @@ void TPumpManagerForm::PreviewTreeNode(QTreeWidgetItem *node)
             entry = i;
     if (entry == 0)
         return;
-    // 1.
+    // Load the file; a file gone since it was listed clears the preview.
     if (!loadPreviewFile(entry)) {
         clearGraph();
         clearDetails();
@@ -669,7 +675,8 @@ void TPumpManagerForm::PreviewTreeNode(QTreeWidgetItem *node)
     }
     database_->Entry(entry).Pump.CopyPump(PreviewPump);
     database_->Entry(entry).Pump.calcPumpCurves(density_);
-    // 2. - 3.
+    // In the form's units, with the data its file version holds, at its own
+    // speed and diameter.
     setPreviewUnits();
     PreviewPump.PumpGraphOptions.ShowPrefOpRange = false;
     applyVersionRule(PreviewPump, density_);
@@ -678,7 +685,7 @@ void TPumpManagerForm::PreviewTreeNode(QTreeWidgetItem *node)
         PreviewPump.UpdateRunningDataForSpeedAndImpellerDiameter2(PreviewPump.Speed_rpm, PreviewPump.ImpellerDiameter_m,
                                                                   density_, valid);
     }
-    // 4.
+    // Draw it and fill the details.
     drawPreview(false);
     fillDetails();
     previewed_ = true;
@@ -753,14 +760,14 @@ void TPumpManagerForm::copyGridToTable(const TStringGrid &grid)
 
 void TPumpManagerForm::FindPumpsClick()
 {
-    // 1.
+    // A note while the library is searched.
     TFormMessageShown wait(QStringLiteral("Searching Pump Database..."), pos() + QPoint(476, 68));
-    // 2.
+    // Index the chosen top folder afresh.
     state.lastTopFolder = ComboBoxTopFolder->currentText();
     buildIndex(false);
-    // 3.
+    // Read the duty flow, head, speed range and allowed miss from the boxes.
     readBoxes();
-    // 4.
+    // A results table with only its headings.
     TStringGrid grid(17, 3);
     grid.FixedRows = 2;
     grid.FixedCols = 1;
@@ -769,7 +776,7 @@ void TPumpManagerForm::FindPumpsClick()
     database_->impellerDiameterUnit = state.impellerUnit;
     database_->AddPumpRowHeaderToStringGrid(grid, *network_);
     ClearFilteredResults();
-    // 5.
+    // Duties and speed ranges that cannot be searched for are refused.
     const char *failure = nullptr;
     if (state.speedMax < state.speedMin)
         failure = "Maximum speed must be greater than minimum speed.\r";
@@ -787,7 +794,8 @@ void TPumpManagerForm::FindPumpsClick()
         Dialogs().ShowMessage(TDialogKind::Error, QString::fromLatin1(failure), this);
         return;
     }
-    // 6.
+    // List the matching pumps in the chosen order: best efficiency, fastest
+    // speed or largest diameter.
     int row = 2;
     const double flow = state.dutyFlow_kgs, head = state.dutyHead_mHd;
     switch (state.lookFor) {
@@ -808,7 +816,7 @@ void TPumpManagerForm::FindPumpsClick()
         break;
     }
     copyGridToTable(grid);
-    // 7.
+    // Count the rows found and preview the first.
     int listed = 0;
     for (int r = 2; r < grid.RowCount(); ++r)
         if (!grid.Cell(0, r).empty())
@@ -864,7 +872,7 @@ void TPumpManagerForm::DeleteClick()
         Dialogs().ShowMessage(TDialogKind::Warning, failed, this);
         return;
     }
-    // 1. The folder path: the library root, then the folder nodes down to the node.
+    // The folder path: the library root, then the folder nodes down to the node.
     QStringList folders;
     for (QTreeWidgetItem *n = node; n; n = n->parent())
         if (!IsPumpNode(n))
@@ -872,7 +880,7 @@ void TPumpManagerForm::DeleteClick()
     const QString folder = libraryRoot() + QStringLiteral("/") + folders.join(QStringLiteral("/"));
     QTreeWidgetItem *parent = node->parent();
     if (IsPumpNode(node)) {
-        // 2.
+        // A pump file is deleted after a question, and its node removed.
         if (!Dialogs().AskYesNo(TDialogKind::Confirmation,
                                 QStringLiteral("Are you sure you wish to delete the selected pump?\r"), this))
             return;
@@ -888,7 +896,7 @@ void TPumpManagerForm::DeleteClick()
         delete node;
         return;
     }
-    // 3.
+    // A folder is deleted only when empty.
     if (!Dialogs().AskYesNo(TDialogKind::Confirmation,
                             QStringLiteral("Are you sure you wish to delete the selected folder?\r"), this))
         return;

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "model/Pump_Class.h"
 #include "network/Network_Class.h"
@@ -38,13 +40,11 @@ TPumpManagerSaveForm::TPumpManagerSaveForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("PumpManagerSaveForm"));
     setWindowTitle(QStringLiteral("Pump Database"));
     setModal(true);
-    resize(420, 520);
     auto *frame = new QGroupBox(QStringLiteral("  Add Pump to Database "), this);
-    frame->setGeometry(8, 8, 404, 504);
-    (new QLabel(QStringLiteral("Select Pump Folder"), frame))->setGeometry(10, 20, 200, 16);
+    auto *folderLabel = new QLabel(QStringLiteral("Select Pump Folder"), frame);
     TreeViewFolders = new QTreeWidget(frame);
     TreeViewFolders->setObjectName(QStringLiteral("TreeViewFolders"));
-    TreeViewFolders->setGeometry(10, 38, 384, 300);
+    TreeViewFolders->setMinimumSize(384, 300);
     TreeViewFolders->setHeaderHidden(true);
     TreeViewFolders->setSortingEnabled(true);
     TreeViewFolders->sortByColumn(0, Qt::AscendingOrder);
@@ -60,22 +60,35 @@ TPumpManagerSaveForm::TPumpManagerSaveForm(QWidget *parent) : QDialog(parent)
     });
     EditFolderName = new QLineEdit(frame);
     EditFolderName->setObjectName(QStringLiteral("EditFolderName"));
-    EditFolderName->setGeometry(10, 346, 220, 22);
     BitBtnCreateFolder = new QPushButton(QStringLiteral("Create New Folder"), frame);
     BitBtnCreateFolder->setObjectName(QStringLiteral("BitBtnCreateFolder"));
-    BitBtnCreateFolder->setGeometry(240, 344, 154, 26);
-    (new QLabel(QStringLiteral("Pump Filename"), frame))->setGeometry(10, 384, 200, 16);
+    auto *fileLabel = new QLabel(QStringLiteral("Pump Filename"), frame);
     EditPumpFileName = new QLineEdit(frame);
     EditPumpFileName->setObjectName(QStringLiteral("EditPumpFileName"));
-    EditPumpFileName->setGeometry(10, 402, 384, 22);
     EditPumpFileName->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_.\\-]*")),
                                                                    EditPumpFileName));
     BitBtnSavePump = new QPushButton(QStringLiteral("Save Pump to Database"), frame);
     BitBtnSavePump->setObjectName(QStringLiteral("BitBtnSavePump"));
-    BitBtnSavePump->setGeometry(10, 440, 180, 28);
     BitBtnCancel = new QPushButton(QStringLiteral("Cancel and Close"), frame);
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-    BitBtnCancel->setGeometry(214, 440, 180, 28);
+    // Laid out by Qt: the desktop's font and scale size every row.
+    auto *rows = new QVBoxLayout(frame);
+    rows->addWidget(folderLabel);
+    rows->addWidget(TreeViewFolders, 1);
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(EditFolderName, 1);
+    folderRow->addWidget(BitBtnCreateFolder);
+    rows->addLayout(folderRow);
+    rows->addSpacing(8);
+    rows->addWidget(fileLabel);
+    rows->addWidget(EditPumpFileName);
+    rows->addSpacing(8);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtnSavePump);
+    buttons->addStretch();
+    buttons->addWidget(BitBtnCancel);
+    rows->addLayout(buttons);
+    (new QVBoxLayout(this))->addWidget(frame);
     for (QPushButton *b : {BitBtnCreateFolder, BitBtnSavePump, BitBtnCancel})
         b->setAutoDefault(false);
     connect(BitBtnCreateFolder, &QPushButton::clicked, this, [this] { CreateNewFolderClick(); });

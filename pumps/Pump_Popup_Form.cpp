@@ -1,9 +1,16 @@
 #include "pumps/Pump_Popup_Form.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 #include "model/Pump_Class.h"
@@ -65,19 +72,16 @@ TPumpPopupForm::TPumpPopupForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("PumpPopupForm"));
     setWindowTitle(QStringLiteral("Pump Data "));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(570, 525);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 8, 554, 380);
     GroupBox1->setAutoFillBackground(true);
     GroupBox1->setStyleSheet(QStringLiteral("QGroupBox#GroupBox1 { background: white; }"));
     Image1 = new QLabel(GroupBox1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(8, 8, 32, 32);
+    Image1->setFixedSize(32, 32);
     Memo1 = new TPlainTextBox(GroupBox1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(44, 8, 502, 364);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -86,31 +90,56 @@ TPumpPopupForm::TPumpPopupForm(QWidget *parent) : QDialog(parent)
         lines << QString::fromLatin1(line);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 
-    auto label = [this](const char *name, int x, int y) {
+    auto label = [this](const char *name) {
         auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(x, y, 260, 18);
+        l->setMinimumWidth(260);
         return l;
     };
-    Label1 = label("Label1", 16, 396);
-    Label2 = label("Label2", 16, 416);
-    Label3 = label("Label3", 300, 396);
-    Label4 = label("Label4", 300, 416);
+    Label1 = label("Label1");
+    Label2 = label("Label2");
+    Label3 = label("Label3");
+    Label4 = label("Label4");
 
-    auto button = [this](const char *name, const char *caption, int x) {
+    auto button = [this](const char *name, const char *caption) {
         auto *b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 448, 176, 30);
         b->setAutoDefault(false);
         return b;
     };
-    BitBtn1 = button("BitBtn1", "Edit Pump Base Data", 8);
-    BitBtn3 = button("BitBtn3", "View Pump Predicted Data", 196);
-    BitBtn2 = button("BitBtn2", "Edit Pump Predicted Data", 384);
+    BitBtn1 = button("BitBtn1", "Edit Pump Base Data");
+    BitBtn3 = button("BitBtn3", "View Pump Predicted Data");
+    BitBtn2 = button("BitBtn2", "Edit Pump Predicted Data");
     LabelNotRecommended = new QLabel(QStringLiteral("(Usually Not Recommended)"), this);
     LabelNotRecommended->setObjectName(QStringLiteral("LabelNotRecommended"));
-    LabelNotRecommended->setGeometry(384, 482, 176, 18);
     LabelNotRecommended->setAlignment(Qt::AlignHCenter);
+
+    // Laid out by Qt: the note shows every line whole in the desktop's font,
+    // the read-outs and the three choices sit under it.
+    auto *inBox = new QHBoxLayout(GroupBox1);
+    inBox->addWidget(Image1, 0, Qt::AlignTop);
+    inBox->addWidget(Memo1, 1);
+    const QFontMetrics metrics(Memo1->font());
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    Memo1->setMinimumSize(widest + static_cast<int>(2 * Memo1->document()->documentMargin()) + 8,
+                          metrics.lineSpacing() * static_cast<int>(lines.size()) + 12);
+    auto *readOuts = new QGridLayout;
+    readOuts->addWidget(Label1, 0, 0);
+    readOuts->addWidget(Label2, 1, 0);
+    readOuts->addWidget(Label3, 0, 1);
+    readOuts->addWidget(Label4, 1, 1);
+    auto *choices = new QGridLayout;
+    choices->addWidget(BitBtn1, 0, 0);
+    choices->addWidget(BitBtn3, 0, 1);
+    choices->addWidget(BitBtn2, 0, 2);
+    choices->addWidget(LabelNotRecommended, 1, 2);
+    auto *rows = new QVBoxLayout(this);
+    rows->addWidget(GroupBox1, 1);
+    rows->addLayout(readOuts);
+    rows->addLayout(choices);
+    rows->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });

@@ -399,7 +399,7 @@ void TPumpSheetImageForm::OpenForm(TPump &ThePump, const TFluid &TheFluid) { Ins
 
 void TPumpSheetImageForm::Open(TPump &ThePump, const TFluid &TheFluid)
 {
-    // 1.
+    // The form's colour, no picking, the fluid density, the Head page and blank images.
     setStyleSheet(QStringLiteral("QDialog#PumpSheetImageForm { ") + FormColour + QStringLiteral(" }"));
     PickingMode = PickNone;
     ImagePumpSheet->setCursor(Qt::ArrowCursor);
@@ -410,7 +410,7 @@ void TPumpSheetImageForm::Open(TPump &ThePump, const TFluid &TheFluid)
     PanelNote->hide();
     PanelAdditionalData->hide();
 
-    // 2.
+    // A working copy of the pump, its curves fitted for the fluid.
     WorkingPump.CopyPump(ThePump);
     WorkingPump.calcPumpCurves(Density_kgm3);
     // NPSHr is held in metres of fluid here; a record kept in metres of
@@ -424,7 +424,7 @@ void TPumpSheetImageForm::Open(TPump &ThePump, const TFluid &TheFluid)
     TImportedPumpSheet &sheet = WorkingPump.ImportedPumpSheet;
     ++filling_;
     if (!sheet.Imported) {
-        // 3.
+        // No sheet imported yet: start with the first step and blank images.
         ComboBoxXUnits->setCurrentIndex(-1);
         ComboBoxYUnits->setCurrentIndex(-1);
         CheckBoxSaveImage->setChecked(true);
@@ -437,7 +437,7 @@ void TPumpSheetImageForm::Open(TPump &ThePump, const TFluid &TheFluid)
         PointsCount = 0;
         sheet.PumpSheetOpacity = 25;
     } else {
-        // 4.
+        // An imported sheet: its steps done, its image and scales restored.
         for (int s = 1; s <= 4; ++s)
             StepReached[static_cast<std::size_t>(s)] = true;
         StepReached[5] = false;
@@ -466,13 +466,13 @@ void TPumpSheetImageForm::Open(TPump &ThePump, const TFluid &TheFluid)
             WorkingPump.BaseDataImpellerDiameter_m != sheet.PumpImpellerDiameter_m)
             showNote();
     }
-    // 5.
+    // The sheet's fade, then the form is shown.
     TrackBarFade->setValue(sheet.PumpSheetOpacity);
     --filling_;
     Saved = false;
     exec();
 
-    // 6.
+    // After a save, ask whether the traced data replaces the pump's details and curve.
     PickingMode = PickNone;
     if (!Saved)
         return;

@@ -21,6 +21,7 @@
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/Test_Output.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
@@ -329,7 +330,7 @@ TEST_F(ConfigFormTest, UnitsPageLooksAsBefore)
     Open(ConfigUnits, [](TConfigForm &f) {
         const QImage image = f.PanelConfigUnits->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString path = QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/config_units_page.png");
-        image.save("render_config_units_page.png"); // kept beside the test for inspection
+        image.save(tessaran::test::TestOutputPath(QStringLiteral("render_config_units_page.png"))); // kept in the build folder for inspection
         if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
             ASSERT_TRUE(image.save(path));
             return;

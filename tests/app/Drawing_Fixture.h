@@ -59,15 +59,17 @@ public:
     {
         opened((material ? "Material " : "Diameter ") + std::to_string(ThePipeId));
     }
-    void PumpDataOpenForm(TPumpDatabase &, TPump &, int ThePipeId, TNetwork &, bool &DeletePump, bool) override
+    bool PumpDataOpenForm(TPumpDatabase &, TPump &, int ThePipeId, TNetwork &, bool &DeletePump, bool) override
     {
         opened("Pump " + std::to_string(ThePipeId));
         DeletePump = DeletePumpAnswer;
+        return SavePumpAnswer;
     }
 
     std::vector<std::string> Calls;
     std::function<void()> OnOpen;
     bool DeletePumpAnswer = false;
+    bool SavePumpAnswer = true;
 
 private:
     void opened(const std::string &call)

@@ -381,6 +381,28 @@ TEST_F(Panels, PumpAndValveExcludeEachOther)
                                                            "Fittings " + std::to_string(p) + " entry"}));
 }
 
+// The pump button on a pipe without a pump: the pipe gets a pump only when
+// the editor saves one; Cancel leaves the pipe as it was.
+TEST_F(Panels, PumpEditorCancelledLeavesThePipeWithoutAPump)
+{
+    const int p = Pipe(JointAt(ox, oy), JointAt(ox + 400, oy));
+    SelectPipe(p);
+    itemDialogs.SavePumpAnswer = false;
+    QTest::mouseClick(form->BitBtnPump, Qt::LeftButton);
+    EXPECT_EQ(Net().GetPipe(p).PumpCount, 0);
+    EXPECT_EQ(form->BitBtnPump->text(), "0");
+
+    itemDialogs.SavePumpAnswer = true;
+    QTest::mouseClick(form->BitBtnPump, Qt::LeftButton);
+    EXPECT_EQ(Net().GetPipe(p).PumpCount, 1);
+    EXPECT_EQ(form->BitBtnPump->text(), "1");
+
+    // Cancelled on a pipe that has its pump: the pump stays.
+    itemDialogs.SavePumpAnswer = false;
+    QTest::mouseClick(form->BitBtnPump, Qt::LeftButton);
+    EXPECT_EQ(Net().GetPipe(p).PumpCount, 1);
+}
+
 TEST_F(Panels, ItemButtonsCountOnlyItemsSwitchedOn)
 {
     const int p = Pipe(JointAt(ox, oy), JointAt(ox + 400, oy));

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +183,27 @@ TEST_F(ResultsSheet, TheTabsTheirTablesAndFixedRows)
                     EXPECT_EQ(item ? item->text().toStdString() : std::string(), expected.Cell(col, row));
                 }
         }
+    }
+}
+
+// The sheet opens, and every tab starts, with its heading rows and the id
+// column in view, however many rows follow.
+TEST_F(ResultsSheet, OpensWithItsHeadingsInView)
+{
+    AddPipeChain(*network, std::vector<double>(40, 100.0));
+    Solve();
+    sheet->SetNetwork(network.get());
+    sheet->resize(600, 300);
+    sheet->show();
+    QApplication::processEvents();
+    QTableWidget *grid = sheet->StringGridResults;
+    for (int tab : {int(TFormResults::NodesTab), 0}) {
+        SCOPED_TRACE(tab);
+        sheet->SetCurrentTab(tab);
+        QApplication::processEvents();
+        ASSERT_GT(grid->verticalScrollBar()->maximum(), 0) << "more rows than the sheet shows";
+        EXPECT_EQ(grid->rowAt(0), 0);
+        EXPECT_EQ(grid->columnAt(0), 0);
     }
 }
 

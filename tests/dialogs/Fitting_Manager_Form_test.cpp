@@ -242,14 +242,21 @@ TEST_F(FittingManagerForm, ADatabaseRowFillsThePanelAndTheEndOfPipeBecomesCurren
         EXPECT_EQ(f.KValueEdit->text(), "0.2000");
         EXPECT_EQ(f.ImageIndexEdit->text(), "7");
 
+        const int tall = f.FittingDataStringGrid->height();
         Click(f.CreateNewFittingBitBtn);
-        EXPECT_EQ(f.FittingDataStringGrid->height(), TFittingManagerForm::ShortDatabaseGridHeight);
+        QCoreApplication::processEvents();
+        // The panel opens under the list, which keeps a usable height (the
+        // layout test checks that the window stays on a laptop's screen).
+        EXPECT_TRUE(f.NewFittingPanel->isVisible());
+        EXPECT_GE(f.FittingDataStringGrid->height(), 12 * TFittingManagerForm::DatabaseRowHeight);
         f.DescriptionEdit->setText(QString(100, 'D'));
         Choose(f.MetricDiameterComboBox, 14);
         EXPECT_EQ(f.ImperialDiameterComboBox->currentIndex(), 14);
         EXPECT_EQ(f.SizeIndexEdit->text(), "50");
         Click(f.BitBtn1);
-        EXPECT_EQ(f.FittingDataStringGrid->height(), TFittingManagerForm::DatabaseGridHeight);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.NewFittingPanel->isVisible());
+        EXPECT_GE(f.FittingDataStringGrid->height(), tall);
         ASSERT_EQ(f.WorkingFittingSet.FittingCount, 1);
         EXPECT_EQ(f.WorkingFittingSet.GetFitting(1).Description, std::string(80, 'D'));
         EXPECT_EQ(f.WorkingFittingSet.GetFitting(1).MetricSize, 50);
@@ -270,7 +277,7 @@ TEST_F(FittingManagerForm, PagesMoveByTheGridsHeight)
 {
     Open(6, [&](TFittingManagerForm &f) {
         TStringGridWidget *grid = f.FittingDataStringGrid;
-        const int page = TFittingManagerForm::DatabaseGridHeight / TFittingManagerForm::DatabaseRowHeight - 2;
+        const int page = grid->height() / TFittingManagerForm::DatabaseRowHeight - 2;
         const int top = grid->TopRow();
         Click(f.NextPageBitBtn);
         EXPECT_EQ(grid->TopRow(), top + page);
@@ -488,6 +495,12 @@ TEST_F(FittingManagerForm, ACalculatedFittingIsStoredAndPutOnThePipe)
         dialogs.Expect(TDialogKind::Confirmation, SaveQuestion, DialogYes);
         Click(f.SaveNewEntryBitBtn);
         EXPECT_FALSE(f.NewFittingPanel->isVisible());
+        // The new fitting is the selected row, in view.
+        const int saved = f.FittingDataStringGrid->Row();
+        EXPECT_EQ(f.FittingDataStringGrid->Cells(6, saved), "Sudden contraction");
+        EXPECT_EQ(saved, RowOf(f, "Sudden contraction"));
+        EXPECT_TRUE(f.FittingDataStringGrid->viewport()->rect().intersects(
+            f.FittingDataStringGrid->visualRect(f.FittingDataStringGrid->model()->index(saved - 1, 6))));
         Click(f.CreateNewFittingBitBtn);
         Click(f.BitBtn1);
         EXPECT_EQ(f.CurrentPosition(), ExitFitting);

@@ -4,6 +4,7 @@
 
 #include "platform/Metafile.h"
 #include "platform/qt/Emf_Player.h"
+#include "support/Test_Output.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ inline void ExpectMatchesReferenceIn(const QString &folder, const QImage &image,
                                      double tolerance)
 {
     const QString path = folder + name;
-    image.save(QStringLiteral("render_") + name); // kept beside the test for inspection
+    image.save(test::TestOutputPath(QStringLiteral("render_") + name)); // kept in the build folder for inspection
     if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
         QDir().mkpath(folder);
         ASSERT_TRUE(image.save(path));

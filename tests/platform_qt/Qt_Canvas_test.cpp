@@ -1,6 +1,7 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/qt/Emf_Player.h"
 #include "platform/qt/Qt_Canvas.h"
+#include "support/Test_Output.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ double differingShare(const QImage &a, const QImage &b, int threshold = 64)
 void expectMatchesReference(const QImage &image, const QString &name)
 {
     QString path = kReferenceDir + name;
-    image.save(QStringLiteral("render_") + name); // kept beside the test for inspection
+    image.save(tessaran::test::TestOutputPath(QStringLiteral("render_") + name)); // kept in the build folder for inspection
     if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
         QDir().mkpath(kReferenceDir);
         ASSERT_TRUE(image.save(path));

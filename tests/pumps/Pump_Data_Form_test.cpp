@@ -93,7 +93,7 @@ protected:
             if (f.isVisible())
                 Click(f.BitBtnCancelPump);
         });
-        TPumpDataForm::OpenForm(database, pump, pumpPipe, network, deleted, resultsMode);
+        saved = TPumpDataForm::OpenForm(database, pump, pumpPipe, network, deleted, resultsMode);
         QApplication::processEvents();
         EXPECT_TRUE(shown);
     }
@@ -106,6 +106,7 @@ public:
     test::TScriptedDialogs dialogs;
     TPump pump;
     bool deleted = false;
+    bool saved = false;
     int tank = 0, joint = 0, outlet = 0, pumpPipe = 0;
 };
 
@@ -232,6 +233,51 @@ TEST_F(PumpDataForm, OpensOnThePipesPumpAndCancelKeepsIt)
     network.FluidZones[2].Fluid.FluidIsGas = true;
     Pipe().FluidZoneIndex = 2;
     Open([](TPumpDataForm &f) { EXPECT_EQ(f.windowTitle(), "Pump Data (Fan / Blower / Compressor)"); });
+}
+
+// A new pump is entered in the program's metric or imperial units, so the
+// pump library opened from it and a pump taken from there use them too; a
+// pump with data keeps its own. Only "Save Pump to Pipe" reports a save.
+TEST_F(PumpDataForm, ANewPumpOpensInTheProgramsUnits)
+{
+    struct Case {
+        const char *name;
+        bool metric;
+        TUnit flow;
+        QString flowItem, headItem, diameterItem;
+    };
+    const Case cases[] = {
+        {"metric, flow in m3/h", true, unt_m3_hour, "m³/hour", "m Fluid", "millimetres"},
+        {"imperial, flow in ft3/min", false, unt_ft3_min, "ft³/min", "ft Fluid", "inches"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.metric)
+            network.ConfigOptions.SetMetricUnits();
+        else
+            network.ConfigOptions.SetImperialUnits();
+        network.ConfigOptions.UnitOfFlow = c.flow;
+        pump.Clear();
+        const TUnit callersFlowUnit = pump.PumpPoints.FlowDisplayUnit;
+        Open([&](TPumpDataForm &f) {
+            EXPECT_EQ(f.ComboBoxPumpFlowUnits->currentText(), c.flowItem);
+            EXPECT_EQ(f.ComboBoxPumpHeadUnits->currentText(), c.headItem);
+            EXPECT_EQ(f.ComboBoxSetFlowUnits->currentText(), c.flowItem);
+            EXPECT_EQ(f.ComboBoxSetFixedHeadUnits->currentText(), c.headItem);
+            EXPECT_EQ(f.ComboBoxImpellerDiameterUnits->currentText(), c.diameterItem);
+        });
+        EXPECT_FALSE(saved) << "cancelled";
+        EXPECT_EQ(pump.PumpPoints.FlowDisplayUnit, callersFlowUnit) << "Cancel keeps the caller's pump";
+
+        Open([&](TPumpDataForm &f) { Click(f.BitBtnSavePump); });
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(pump.PumpPoints.FlowDisplayUnit, c.flow);
+    }
+
+    // A pump with a curve shows the units its data was entered in.
+    network.ConfigOptions.SetImperialUnits();
+    MakePump(pump, density());
+    Open([&](TPumpDataForm &f) { EXPECT_EQ(f.ComboBoxPumpFlowUnits->currentText(), "m³/hour"); });
 }
 
 TEST_F(PumpDataForm, ResultsModeIsReadOnlyAndTheCloseBoxAsksOnlyInDesignMode)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Main_Window_Services.h"
+#include "dialogs/Main_Window_Services.h"
 #include "model/Fitting_Set_Class.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "network/Network_Class.h"

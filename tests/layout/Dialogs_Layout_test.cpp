@@ -1,0 +1,207 @@
+// Every dialog as a user first meets it on a 1366 x 768 laptop screen, at
+// 100 % and (through the test's second run) at 200 % scale: no caption cut,
+// nothing covered, nothing outside the window or the screen.
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/Config_Form.h"
+#include "app/Report_Options_Form.h"
+#include "app/Results_Log_Form.h"
+#include "dialogs/Component_Pressure_Form.h"
+#include "dialogs/Demands_Form.h"
+#include "dialogs/File_Header_Display.h"
+#include "dialogs/Fitting_ChooseSymbol_Form.h"
+#include "dialogs/Fitting_Gradual_Forms.h"
+#include "dialogs/Fitting_LongBendCalculation_Form.h"
+#include "dialogs/Fitting_Manager_Form.h"
+#include "dialogs/Fitting_PipeEntranceCalculation_Form.h"
+#include "dialogs/Fitting_Sudden_Forms.h"
+#include "dialogs/Flow_Control_Form.h"
+#include "dialogs/Fluid_Manager_Form.h"
+#include "dialogs/Form_Image_Edit.h"
+#include "dialogs/Free_Texts_Form.h"
+#include "dialogs/GasDataCalc_Form.h"
+#include "dialogs/Gravity_Helper_Form.h"
+#include "dialogs/Pipe_Data_Form.h"
+#include "dialogs/Pipe_Diameter_Data_Form.h"
+#include "docexport/dialogs/Document_Dlg.h"
+#include "docexport/dialogs/Pdf_Engine_Dlg.h"
+#include "model/Fitting_Set_Class.h"
+#include "model/Pipe_Nominal_Size_Set_Class.h"
+#include "network/Liquid_Network_Fixture.h"
+#include "network/Network_Class.h"
+#include "pumps/Pump_Data_Form.h"
+#include "pumps/Pump_Database_Class.h"
+#include "pumps/Pump_Manager_Save_Form.h"
+#include "pumps/Pump_Popup_Form.h"
+#include "pumps/Pump_Sheet_Image_Form.h"
+#include "support/Layout_Check.h"
+#include "support/Recording_Main_Window.h"
+#include "support/qt/Scripted_Dialogs.h"
+
+namespace tessaran {
+namespace {
+
+QString ScaleSuffix() { return QStringLiteral("_scale") + qEnvironmentVariable("TESSARAN_LAYOUT_SCALE", "1"); }
+
+// Forms still placed by fixed pixel geometry are listed, not failed, until
+// they are laid out by Qt layouts; each then moves to the checked ones.
+enum TLayoutState { LaidOut, FixedGeometry };
+
+void ExpectFits(QWidget *window, const QString &name, TLayoutState state = LaidOut)
+{
+    const std::vector<test::TLayoutProblem> problems = test::CheckLayout(window);
+    if (state == LaidOut)
+        EXPECT_TRUE(problems.empty()) << name.toStdString() << ":\n"
+                                      << test::DescribeLayoutProblems(problems).toStdString();
+    else if (!problems.empty())
+        std::cout << "[ still fixed geometry ] " << name.toStdString() << ":\n"
+                  << test::DescribeLayoutProblems(problems).toStdString() << "\n";
+    test::SaveWindowPicture(window, test::TestOutputPath("layout_" + name + ScaleSuffix() + ".png"));
+}
+
+// A dialog shown as it stands after construction.
+struct TShownDialog {
+    const char *Name;
+    std::function<std::unique_ptr<QWidget>()> Make;
+    TLayoutState State = LaidOut;
+};
+
+class DialogsLayout : public ::testing::Test {
+protected:
+    test::TScriptedDialogs dialogs;
+    test::TRecordingMainWindow mainWindow;
+};
+
+TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
+{
+    const TShownDialog cases[] = {
+        {"ComponentPressureForm", [] { return std::make_unique<TComponentPressureForm>(); }, FixedGeometry},
+        {"DemandsForm", [] { return std::make_unique<TDemandsForm>(); }},
+        {"FileHeaderDisplayForm", [] { return std::make_unique<TFileHeaderDisplayForm>(); }},
+        {"ChooseSymbolForm", [] { return std::make_unique<TChooseSymbolForm>(); }},
+        {"GradualContractionCalculationForm", [] { return std::make_unique<TGradualContractionCalculationForm>(); }},
+        {"GradualEnlargementCalculationForm", [] { return std::make_unique<TGradualEnlargementCalculationForm>(); }},
+        {"LongPipeBendCalculationForm", [] { return std::make_unique<TLongPipeBendCalculationForm>(); }},
+        {"PipeEntranceCalculationForm", [] { return std::make_unique<TPipeEntranceCalculationForm>(); }},
+        {"SuddenContractionCalculationForm", [] { return std::make_unique<TSuddenContractionCalculationForm>(); }},
+        {"SuddenEnlargementCalculationForm", [] { return std::make_unique<TSuddenEnlargementCalculationForm>(); }},
+        {"FlowControlForm", [] { return std::make_unique<TFlowControlForm>(); }},
+        {"FluidDataManagerForm", [] { return std::make_unique<TFluidDataManagerForm>(); }, FixedGeometry},
+        {"FormImageEdit", [this] { return std::make_unique<TFormImageEdit>(mainWindow); }},
+        {"FreeTextsForm", [] { return std::make_unique<TFreeTextsForm>(); }},
+        {"FormGasDataCalc", [] { return std::make_unique<TFormGasDataCalc>(); }},
+        {"FormSpecificGravity", [] { return std::make_unique<TFormSpecificGravity>(); }, FixedGeometry},
+        {"PipeDataForm", [this] { return std::make_unique<TPipeDataForm>(mainWindow); }, FixedGeometry},
+        {"PumpManagerSaveForm", [] { return std::make_unique<TPumpManagerSaveForm>(); }},
+        {"PumpPopupForm", [] { return std::make_unique<TPumpPopupForm>(); }},
+        {"PumpSheetImageForm", [] { return std::make_unique<TPumpSheetImageForm>(); }, FixedGeometry},
+        {"DocumentDlg", [] { return std::make_unique<TdeDocumentDlg>(); }},
+        {"PlainSheetDlg", [] { return std::make_unique<TdePlainSheetDlg>(); }},
+        {"ImgPrvwDlg", [] { return std::make_unique<TdeImgPrvwDlg>(); }},
+        {"PDFEngineDlg", [] { return std::make_unique<TdePDFEngineDlg>(); }},
+        {"ConfigForm", [] { return std::make_unique<TConfigForm>(); }, FixedGeometry},
+        {"FormPDFConfig", [] { return std::make_unique<TFormPDFConfig>(); }},
+        {"ResultsLogForm", [] { return std::make_unique<TResultsLogForm>(); }, FixedGeometry},
+    };
+    for (const TShownDialog &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QWidget> window = c.Make();
+        test::ShowForLayoutCheck(window.get());
+        ExpectFits(window.get(), QString::fromLatin1(c.Name), c.State);
+        window->hide();
+    }
+}
+
+// The dialogs that open on a pipe and its databases, checked while open.
+class OpenedDialogsLayout : public DialogsLayout {
+protected:
+    OpenedDialogsLayout()
+    {
+        const int tank = test::AddTank(network, "T", 2.0);
+        const int joint = test::AddSolverNode(network, "J", Joint, 3.0);
+        pipeId = test::AddSolverPipe(network, tank, joint, 100, 0.1, "Pumped");
+    }
+    // Runs the opening, checks the dialog it shows and closes it.
+    void CheckWhileOpen(const QString &name, const std::function<void()> &open, TLayoutState state = LaidOut)
+    {
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            ExpectFits(dialog, name, state);
+            checked = true;
+            dialog->done(QDialog::Rejected);
+        });
+        open();
+        EXPECT_TRUE(checked) << name.toStdString() << " was not shown";
+    }
+    TNetwork network;
+    int pipeId = 0;
+};
+
+TEST_F(OpenedDialogsLayout, TheFittingsManagerShowsEveryColumnWhole)
+{
+    TFittingManagerForm form;
+    form.ProgramFolder = TESSARAN_SOURCE_DIR "/data/";
+    TFittingSet pipeFittings{TFittingManagerForm::PipeFittingSetSize};
+    CheckWhileOpen("FittingManagerForm",
+                   [&] { form.OpenFittingManager(pipeFittings, pipeId, "P1 50 mm", 50, false, EntryFitting); });
+    // With the new-fitting panel open as well.
+    QTimer::singleShot(0, [&] {
+        form.CreateNewFittingBitBtn->click();
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        ExpectFits(&form, "FittingManagerForm_NewFitting");
+        form.done(QDialog::Rejected);
+    });
+    form.OpenFittingManager(pipeFittings, pipeId, "P1 50 mm", 50, false, EntryFitting);
+}
+
+TEST_F(OpenedDialogsLayout, ThePipeDatabaseShowsItsEntryRowsWhole)
+{
+    const std::string folder = TESSARAN_SOURCE_DIR "/data/PipeTables";
+    TPipeNominalSizeSet sizes{500, 5000};
+    sizes.LoadFromPipeDiameterSetData(folder, nullptr, nullptr);
+    TPipeDiameterDataForm form(folder, &mainWindow);
+    TPipe &pipe = network.GetPipe(pipeId);
+    pipe.Material = "Steel ANSI";
+    pipe.ScheduleClass = "STD";
+    CheckWhileOpen("PipeDiameterDataForm",
+                   [&] { form.OpenPipeDiameterManager(sizes, pipe, pipeId, true, false); });
+    // The new-size panel open below the list.
+    QTimer::singleShot(0, [&] {
+        form.AddNewSizeButton->click();
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        ExpectFits(&form, "PipeDiameterDataForm_NewSize");
+        form.done(QDialog::Rejected);
+    });
+    form.OpenPipeDiameterManager(sizes, pipe, pipeId, true, false);
+}
+
+TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
+{
+    TPumpDatabase database;
+    TPump pump;
+    bool deleted = false;
+    CheckWhileOpen(
+        "PumpDataForm", [&] { TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false); },
+        FixedGeometry);
+}
+
+} // namespace
+} // namespace tessaran
