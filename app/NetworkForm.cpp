@@ -134,6 +134,7 @@ TNetworkForm::TNetworkForm(QWidget *parent) : QMainWindow(parent)
     connect(Undo1, &QAction::triggered, this, &TNetworkForm::Undo1Click);
     connect(Redo1, &QAction::triggered, this, &TNetworkForm::Redo1Click);
     connect(Delete1, &QAction::triggered, this, &TNetworkForm::Delete1Click);
+    createDesktopLayout();
     FormCreate();
 }
 

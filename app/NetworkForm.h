@@ -22,6 +22,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QMainWindow>
 
@@ -47,6 +48,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QScrollBar;
 class QTabBar;
 class QTimer;
@@ -295,6 +297,13 @@ public:
     void ToolButtonInvertClick() { SelectionInvert1Click(); }
     QToolButton *ToolButtonCut = nullptr, *ToolButtonCopy = nullptr, *ToolButtonPaste = nullptr,
                 *ToolButtonMirror = nullptr, *ToolButtonInvert = nullptr;
+    QToolButton *ToolButtonUndo1 = nullptr, *ToolButtonRedo1 = nullptr, *ToolButtonDelete = nullptr;
+    // The item panels' scroller inside the left panel.
+    QScrollArea *ScrollBoxLeftPanel = nullptr;
+    // The drawing tools, of which one at a time looks pressed.
+    QList<QToolButton *> drawingToolButtons() const;
+    // Places the red invalid-solution warning clear of the results keys.
+    void keepInvalidSolutionBannerInSight();
 
 private:
     void copySelectionToClipboard();
@@ -826,6 +835,19 @@ private:
     void createDrawingArea(QWidget *parent);
     void createTimers();
     void createToolButtons();
+    // With no printer installed, asks for a PDF file to print to; false when
+    // the user cancels.
+    bool chooseOutputWhenNoPrinter();
+    bool printingToPdfFile_ = false;
+    // The tool bars' pictures, names, menus and keys (NetworkForm_ToolBars.cpp).
+    void createDesktopLayout();
+    void arrangeLeftPanel();
+    int leftPanelFullWidth() const;
+    static constexpr int LeftPanelWidth = 201;
+    void createEditToolButtons();
+    void arrangeToolBars();
+    void dressToolButtons();
+    void assignStandardKeys();
     void loadCursorTypeImages();
     void showToolCursorImage(int imageIndex);
     void flashStatusBarHint();

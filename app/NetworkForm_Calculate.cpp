@@ -413,6 +413,8 @@ void TNetworkForm::BitBtnCalculateClick()
 {
     if (CalculationRunning || !CurrentNetwork)
         return;
+    // The hover panel's values are the ones before the calculation.
+    PanelResultInfo->hide();
     BitBtnCalculate->setText("RE-DESIGN");
     BitBtnCalculate->setEnabled(false);
     ToolBar2->setEnabled(false);
@@ -493,7 +495,7 @@ void TNetworkForm::BitBtnCalculateClick()
                                       "the INVALID solution for troubleshooting purposes?\r")) {
                     viewInvalid = true;
                     PanelInvalidSolution->show();
-                    PanelInvalidSolution->raise();
+                    keepInvalidSolutionBannerInSight();
                     Solved = true;
                 }
             }

@@ -9,7 +9,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <vector>
 
 namespace tessaran {
 
@@ -30,7 +34,10 @@ QColor qColor(TColor colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF
 
 void TNetworkForm::ShowLeftPanel()
 {
-    LeftPanel1->setFixedWidth(201);
+    LeftPanel1->setFixedWidth(leftPanelFullWidth());
+    for (QWidget *part : std::initializer_list<QWidget *>{ScrollBoxLeftPanel, ComboBoxFluidZone, EditFluid, BitBtnFluid})
+        if (part)
+            part->show();
     TabControlLeftMenu->show();
     ButtonLeftMenuCollapse1->setText("<");
 }
@@ -38,6 +45,10 @@ void TNetworkForm::ShowLeftPanel()
 void TNetworkForm::HideLeftPanel()
 {
     LeftPanel1->setFixedWidth(15);
+    // Folded away: only the button that brings the panel back shows.
+    for (QWidget *part : std::initializer_list<QWidget *>{ScrollBoxLeftPanel, ComboBoxFluidZone, EditFluid, BitBtnFluid})
+        if (part)
+            part->hide();
     TabControlLeftMenu->hide();
     ButtonLeftMenuCollapse1->setText(">");
 }
@@ -116,8 +127,14 @@ void TNetworkForm::UpdateDrawingMenuFromNetwork()
 
 void TNetworkForm::FormResize()
 {
-    const int needed = TabRow->x() + TabControl1->x() + TabControl1->width() + ImageTessaranLogo->width() + 15;
+    // The logo shows only where the top row has room for it beside the commands.
+    QLayout *row = ToolBar1->layout();
+    int needed = row->sizeHint().width();
+    if (ImageTessaranLogo->isHidden())
+        needed += ImageTessaranLogo->sizeHint().width() + std::max(0, row->spacing());
     ImageTessaranLogo->setVisible(width() >= needed);
+    if (LeftPanel1->width() > 50)
+        LeftPanel1->setFixedWidth(leftPanelFullWidth());
     PanelDrawingToolbar->update();
 }
 
@@ -146,8 +163,24 @@ bool TNetworkForm::handlePanelEditorTab(QObject *editor)
     if (!widget)
         return false;
     RefreshScreenImageOnly(true);
-    // Through the panel and straight back: the editor's exit handler stores
-    // its value while the caret stays where it was.
+    // Tab walks the panel's boxes in reading order (top to bottom, left to
+    // right); leaving the box runs its exit handler, which stores the value.
+    std::vector<QWidget *> boxes;
+    for (QObject *object : panelEditors_)
+        if (auto *box = qobject_cast<QWidget *>(object); box && box->isVisible() && box->isEnabled())
+            boxes.push_back(box);
+    const auto place = [this](QWidget *box) { return box->mapTo(this, QPoint(0, 0)); };
+    std::stable_sort(boxes.begin(), boxes.end(), [&](QWidget *a, QWidget *b) {
+        const QPoint pa = place(a), pb = place(b);
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    const auto at = std::find(boxes.begin(), boxes.end(), widget);
+    if (at != boxes.end() && boxes.size() > 1) {
+        QWidget *next = std::next(at) == boxes.end() ? boxes.front() : *std::next(at);
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    // A lone box: through the panel and straight back, so its value is stored.
     if (QWidget *owner = widget->parentWidget())
         owner->setFocus(Qt::TabFocusReason);
     widget->setFocus(Qt::TabFocusReason);

@@ -191,8 +191,10 @@ void TNetworkForm::createFileCommands()
     QPalette blue = LabelClickCalculateText->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     LabelClickCalculateText->setPalette(blue);
-    LabelClickCalculateText->setGeometry(4, 0, 286, 23);
-    PanelClickCalculateText->setGeometry(440, 2, 290, 23);
+    // Beside CALCULATE in the tool row's layout, never over it.
+    auto *hintRow = new QHBoxLayout(PanelClickCalculateText);
+    hintRow->setContentsMargins(4, 0, 4, 0);
+    hintRow->addWidget(LabelClickCalculateText);
     PanelClickCalculateText->hide();
 
     TimerAutoSave->setInterval(300000);
@@ -576,7 +578,6 @@ void TNetworkForm::ClickCalculateTextOnOff()
 {
     if (!PanelClickCalculateText)
         return;
-    PanelClickCalculateText->setGeometry(440, 2, 290, 23);
     const QString folder = QFileInfo(QString::fromStdString(CurrentFilename)).path();
     const bool example = !CurrentFilename.empty() && folder.contains("/ExampleSystems");
     PanelClickCalculateText->setVisible(!ResultsMode && example);

@@ -113,15 +113,22 @@ void TNetworkForm::mouseDownLeft(int rawX, int rawY, int snappedX, int snappedY,
             ActionLog->GetAction(separator).Action == ActionSeparator)
             ActionLog->RemoveSeparator();
     };
+    // The item tools act on the node under the cursor wherever it lies:
+    // nodes off the snap grid (as older files hold them) are found too.
+    int itemX = snappedX, itemY = snappedY;
+    if (const int node = CheckNodeClick(rawX, rawY); node > 0) {
+        itemX = CurrentNetwork->GetNode(node).x;
+        itemY = CurrentNetwork->GetNode(node).y;
+    }
     switch (DrawingObject) {
-    case DrawingSupply: logged([&] { AddTankContainer(snappedX, snappedY, 0); }); break;
-    case DrawingDemandPressure: logged([&] { AddDemandPressure(snappedX, snappedY, 5); }); break;
-    case DrawingDemandFlow: AddDemandFlow(snappedX, snappedY, 5); break;
-    case DrawingPump: AddPump(rawX, rawY, snappedX, snappedY); break;
-    case DrawingFittings: AddFittings(rawX, rawY, snappedX, snappedY); break;
-    case DrawingComponentPressure: AddComponentPressureLoss(rawX, rawY, snappedX, snappedY); break;
-    case DrawingFlowControl: AddFlowControl(rawX, rawY, snappedX, snappedY); break;
-    case DrawingJoint: logged([&] { AddJoint(snappedX, snappedY, 0, 0); }); break;
+    case DrawingSupply: logged([&] { AddTankContainer(itemX, itemY, 0); }); break;
+    case DrawingDemandPressure: logged([&] { AddDemandPressure(itemX, itemY, 5); }); break;
+    case DrawingDemandFlow: AddDemandFlow(itemX, itemY, 5); break;
+    case DrawingPump: AddPump(rawX, rawY, itemX, itemY); break;
+    case DrawingFittings: AddFittings(rawX, rawY, itemX, itemY); break;
+    case DrawingComponentPressure: AddComponentPressureLoss(rawX, rawY, itemX, itemY); break;
+    case DrawingFlowControl: AddFlowControl(rawX, rawY, itemX, itemY); break;
+    case DrawingJoint: logged([&] { AddJoint(itemX, itemY, 0, 0); }); break;
     case DrawingPipeAdd: pipeDrawingPress(rawX, rawY, snappedX, snappedY, nearGrid); break;
     case DrawingHand: startPan(1, rawX, rawY); break;
     case DrawingStandardCursor: showItemInfoPress(rawX, rawY, snappedX, snappedY, doubleClick); break;

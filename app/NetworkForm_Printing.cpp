@@ -30,6 +30,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -196,6 +197,31 @@ QImage TNetworkForm::VisibleDrawingImage(int ImageWidth, int ImageHeight)
     return image;
 }
 
+bool TNetworkForm::chooseOutputWhenNoPrinter()
+{
+    QPrinter *printer = Printer ? Printer->PagePrinter() : nullptr;
+    if (!printer || !QPrinterInfo::availablePrinters().isEmpty())
+        return true;
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() &&
+        !printingToPdfFile_)
+        return true; // a caller chose the file itself
+    // No printer is installed: the page goes to a PDF file instead, as the
+    // desktop's print dialogs offer.
+    TFileDialogRequest request;
+    request.Caption = QStringLiteral("Print to File (PDF)");
+    request.FileName = withExtension(CurrentFilename.empty() ? std::string("No Name") : CurrentFilename, ".pdf");
+    request.DefaultSuffix = QStringLiteral("pdf");
+    request.Filter = QStringLiteral("PDF File (*.pdf)");
+    request.Parent = this;
+    const std::optional<QString> fileName = Dialogs().SaveFileName(request);
+    if (!fileName)
+        return false;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(*fileName);
+    printingToPdfFile_ = true;
+    return true;
+}
+
 void TNetworkForm::PrintImageDisplayedOnScreen(const std::string &PageHeading, int PagesWide, int PagesHigh)
 {
     if (Printer->Printing()) {
@@ -249,6 +275,10 @@ void TNetworkForm::PrintImageDisplayedOnScreen(const std::string &PageHeading, i
         GlobalFreeSafe(header);
         GlobalFreeSafe(bits);
     };
+    if (!chooseOutputWhenNoPrinter()) {
+        freeBlocks();
+        return;
+    }
     setEnabled(false);
     try {
         Printer->BeginDoc();

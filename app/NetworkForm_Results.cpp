@@ -105,6 +105,7 @@ protected:
         }
         if (type == QEvent::MouseButtonRelease && dragging_ == panel) {
             dragging_ = nullptr;
+            form_.keepInvalidSolutionBannerInSight();
             return true;
         }
         return false;
@@ -326,6 +327,7 @@ void TNetworkForm::SetDesignMode()
 void TNetworkForm::SetResultsMode()
 {
     ResultsMode = true;
+    PanelResultInfo->hide(); // it showed the design's values
     BitBtnCalculate->setText("RE-DESIGN");
     for (QPushButton *button : {BitBtnResultsTable, BitBtnResultsPDF, BitBtnShowLog}) {
         button->show();
@@ -365,6 +367,8 @@ void TNetworkForm::SetResultsMode()
     PanelResultsKey->raise();
     PanelResultsColorKey->move(PanelResultsKey->x() + PanelResultsKey->width() + 4, -1);
     UpdatePanelResultsColorKey();
+    keepInvalidSolutionBannerInSight();
+    ClickCalculateTextOnOff(); // the example is solved: the hint goes
 
     CreatePDFCustomizedReport->setEnabled(true);
     PanelTankTypes->hide();
@@ -454,6 +458,22 @@ void TNetworkForm::UpdatePanelResultsColorKey()
     PanelResultsColorKey->setVisible(CurrentNetwork->ConfigOptions.UseResultsColors);
     if (PanelResultsColorKey->isVisible())
         PanelResultsColorKey->raise();
+    keepInvalidSolutionBannerInSight();
+}
+
+void TNetworkForm::keepInvalidSolutionBannerInSight()
+{
+    if (!PanelInvalidSolution || PanelInvalidSolution->isHidden())
+        return;
+    // The warning goes below whichever key panel it would meet and stays on
+    // top: an invalid solution is never shown without it.
+    QRect banner(QPoint(0, 0), PanelInvalidSolution->size());
+    for (int pass = 0; pass < 2; ++pass)
+        for (QWidget *key : {PanelResultsKey, PanelResultsColorKey})
+            if (key && !key->isHidden() && key->geometry().intersects(banner))
+                banner.moveTop(key->geometry().bottom() + 3);
+    PanelInvalidSolution->move(banner.topLeft());
+    PanelInvalidSolution->raise();
 }
 
 void TNetworkForm::DrawResultsColorKey(QImage &Image, int TextSize, TColor TextColor, TColor AxisColor,

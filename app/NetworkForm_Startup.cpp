@@ -127,8 +127,12 @@ void TNetworkForm::setWindowSizeToAvailableScreen()
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The whole window, frame and title bar included, fills the work area:
+    // a client area put at the screen's corner pushed the title bar off.
     const QRect workArea = screen->availableGeometry();
-    setGeometry(0, 0, workArea.width(), workArea.height());
+    const QSize frame = frameGeometry().size() - geometry().size();
+    move(workArea.topLeft());
+    resize(workArea.size() - frame);
 }
 
 void TNetworkForm::startUpMessage(TMessageKind kind, const std::string &text)
@@ -173,7 +177,7 @@ void TNetworkForm::applyStartUpColours()
 
 void TNetworkForm::applyLeftPanelGeometry()
 {
-    LeftPanel1->setFixedWidth(201);
+    LeftPanel1->setFixedWidth(leftPanelFullWidth());
     PanelNodeHeader->setGeometry(0, 0, 201, 83);
     PanelTankTypes->setGeometry(112, 9, 92, 506);
     PanelTankTypes->hide();
@@ -191,8 +195,12 @@ void TNetworkForm::applyLeftPanelGeometry()
     Bevel1->setFixedHeight(1);
     Bevel2->setFixedHeight(1);
     NetworkImage->move(0, 0);
-    for (QLabel *image : {ImageTank1, ImageTank1Empty, ImageEndPressure})
+    // The gas tank's picture too: left where a new label starts, it lay over
+    // the "Outlet Pressure" box. The pictures never take the boxes' clicks.
+    for (QLabel *image : {ImageTank1, ImageTank1Empty, ImageTankGas1, ImageEndPressure}) {
         image->setGeometry(109, 33, 80, 80);
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 }
 
 void TNetworkForm::FormInitialise()
@@ -203,7 +211,7 @@ void TNetworkForm::FormInitialise()
     PDFFirstReportPending = true;
     CreatePDFCustomizedReport->setEnabled(false);
     applyStartUpColours();
-    ImageTessaranLogo->setVisible(width() > 1399);
+    FormResize();
     WindowTitle = ProgramTitle;
     setWindowTitle(QString::fromStdString(WindowTitle));
     ResultsMode = false;

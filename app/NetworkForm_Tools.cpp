@@ -164,6 +164,8 @@ void releaseAll(std::initializer_list<QToolButton *> buttons)
 void TNetworkForm::chooseTool(const TToolChoice &choice, int clearing, bool refreshWholeWindow)
 {
     releaseAll({ToolButtonHand1, ToolButtonSelection, ToolButtonSelection2});
+    // The hover panel told of the item under the old tool: it goes with it.
+    PanelResultInfo->hide();
     NetworkImage->setCursor(choice.ScreenCursor == DefaultCursor
                                 ? QCursor(Qt::ArrowCursor)
                                 : Cursors[static_cast<std::size_t>(choice.ScreenCursor)]);

@@ -119,7 +119,9 @@ QToolButton *ToolButton(QToolBar *bar, const char *name, const QString &text, co
 } // namespace
 
 TFormResults::TFormResults(TResultsSheetHost &Host, QWidget *parent)
-    : QMainWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint), host_(Host)
+    // A tool window of the main window: above it, yet never above the
+    // questions and file dialogs the program opens.
+    : QMainWindow(parent, Qt::Tool), host_(Host)
 {
     setObjectName(QStringLiteral("FormResults"));
     setWindowTitle(QStringLiteral("Tessaran - Results"));

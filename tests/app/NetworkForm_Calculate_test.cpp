@@ -377,6 +377,13 @@ TEST_F(CalculateCommand, AnInvalidSolutionIsShownOnlyWhenTheUserAsks)
         if (view) {
             EXPECT_EQ(Summary.rfind("INVALID SOLUTION: ", 0), 0u) << Summary;
             EXPECT_EQ(form->BitBtnCalculate->text(), "RE-DESIGN");
+            // The warning is never under the results keys.
+            QWidget *banner = form->PanelInvalidSolution;
+            for (QWidget *key : {form->PanelResultsKey, form->PanelResultsColorKey})
+                if (key->isVisible())
+                    EXPECT_FALSE(key->geometry().intersects(banner->geometry())) << key->objectName().toStdString();
+            QWidget *top = form->ScrollBox1->childAt(banner->geometry().center());
+            EXPECT_TRUE(top == banner || banner->isAncestorOf(top));
             form->BitBtnCalculateClick(); // back to design mode
             EXPECT_FALSE(form->PanelInvalidSolution->isVisible());
         } else {

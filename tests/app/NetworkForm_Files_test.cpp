@@ -390,7 +390,13 @@ TEST_F(FileCommands, TheCalculateHintShowsBesideExampleSystemsInDesignMode)
         form->ClickCalculateTextOnOff();
         EXPECT_EQ(form->PanelClickCalculateText->isVisible(), c.shown) << c.file;
     }
-    EXPECT_EQ(form->PanelClickCalculateText->geometry(), QRect(440, 2, 290, 23));
+    // Shown, it sits beside the button it points at, never over it.
+    form->CurrentFilename = "/opt/tessaran/ExampleSystems/Common_A.trz";
+    form->ResultsMode = false;
+    form->ClickCalculateTextOnOff();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->PanelClickCalculateText->geometry().intersects(form->BitBtnCalculate->geometry()));
+    EXPECT_GT(form->PanelClickCalculateText->x(), form->BitBtnCalculate->x());
 }
 
 TEST_F(FileCommands, AnExampleSystemJoinsTheRecentFilesAndShowsTheCalculateHint)

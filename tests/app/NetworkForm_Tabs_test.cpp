@@ -1,12 +1,14 @@
 #include "Main_Window_Fixture.h"
 
 #include "app/Status_Bar.h"
+#include "units/widgets/RightEdit.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -146,11 +148,14 @@ TEST_F(Tabs, FourTabsHideNewTabAndAFifthIsRefused)
 
 TEST_F(Tabs, TheLeftPanelCollapsesAndComesBack)
 {
+    // 201 pixels, and the scroll bar's room beside them where the panels scroll.
+    const int full = form->LeftPanel1->width();
+    EXPECT_GE(full, 201);
     form->ButtonLeftMenuCollapse1->click();
     EXPECT_EQ(form->LeftPanel1->width(), 15);
     EXPECT_EQ(form->ButtonLeftMenuCollapse1->text(), ">");
     form->ButtonLeftMenuCollapse1->click();
-    EXPECT_EQ(form->LeftPanel1->width(), 201);
+    EXPECT_EQ(form->LeftPanel1->width(), full);
     EXPECT_EQ(form->ButtonLeftMenuCollapse1->text(), "<");
 }
 
@@ -203,7 +208,7 @@ TEST_F(Tabs, DrawingMenuFollowsTheSelectionAndMode)
     EXPECT_TRUE(form->EditGrid->isEnabled());
 }
 
-TEST_F(Tabs, CtrlCCopiesTheInfoPanelAndTabStaysInAPanelEditor)
+TEST_F(Tabs, CtrlCCopiesTheInfoPanelAndTabWalksThePanelEditors)
 {
     form->LabelInfoTitle->setText("Pipe P1");
     form->LabelInfo1->setText("Flow 2 m3/h");
@@ -218,8 +223,17 @@ TEST_F(Tabs, CtrlCCopiesTheInfoPanelAndTabStaysInAPanelEditor)
     form->RefreshScreen(true);
     form->EditPipeName->setFocus();
     QApplication::processEvents();
+    // Tab stores the name and walks on in reading order, then round again.
+    QTest::keyClicks(form->EditPipeName, "Main");
     QTest::keyClick(form->EditPipeName, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->EditPipeName);
+    EXPECT_EQ(network.GetPipe(form->NetworkStates.CurrentPipeIdSelected).Name, "Main");
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->RightEditPipeLength));
+    for (QWidget *next : {static_cast<QWidget *>(form->RightEditPipeDiameter),
+                          static_cast<QWidget *>(form->RightEditPipeRoughness),
+                          static_cast<QWidget *>(form->MemoPipeNotes), static_cast<QWidget *>(form->EditPipeName)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
 }
 
 } // namespace
