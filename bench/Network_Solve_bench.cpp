@@ -232,6 +232,8 @@ void BM_PeakMemory(benchmark::State &state)
         peak_MB = usage.ru_maxrss / 1024.0;
     }
     state.counters["peak_MB"] = peak_MB;
+}
+
 // A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,
 // range(2) the demand of each joint in tenths of g/s.
 void BM_SolveGasGrid(benchmark::State &state)

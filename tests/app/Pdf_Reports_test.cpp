@@ -4,6 +4,7 @@
 
 #include "app/Pdf_Reports.h"
 #include "docexport/Pdf_Test_Reader.h"
+#include "drawing/Canvas_Drawings.h"
 #include "drawing/MetaFileDrawing_Class.h"
 #include "network/Liquid_Network_Fixture.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -355,8 +356,9 @@ TEST_F(PdfReports, TheDrawingPageCarriesTheResultsAndColourKeys)
         EXPECT_NE(drawingPage.find("Tessaran Results Key"), std::string::npos) << drawingPage;
         EXPECT_NE(drawingPage.find("Flow (m3/s)"), std::string::npos) << drawingPage;
         EXPECT_EQ(drawingPage.find("Scale 0.25 to 4.75") != std::string::npos, colours) << drawingPage;
-        EXPECT_EQ(keys, colours ? std::vector<std::array<int, 4>>{{400, 0, 1000, 100}}
-                                : std::vector<std::array<int, 4>>{});
+        const std::vector<std::array<int, 4>> expected =
+            colours ? std::vector<std::array<int, 4>>{{400, 0, 1000, 100}} : std::vector<std::array<int, 4>>{};
+        EXPECT_EQ(keys, expected);
     }
 }
 
