@@ -220,6 +220,11 @@ TEST_F(Tabs, CtrlCCopiesTheInfoPanelAndTabWalksThePanelEditors)
     TNetwork &network = *form->CurrentNetwork;
     form->NetworkStates.CurrentPipeIdSelected =
         AddPipeBetween(network, AddNodeAt(network, 200, 200), AddNodeAt(network, 400, 200));
+    // Sound values, so that walking past a box stores it without a warning.
+    TPipe &pipe = network.GetPipe(form->NetworkStates.CurrentPipeIdSelected);
+    pipe.Length_m = 100;
+    pipe.InnerDiameter_m = 0.1;
+    pipe.InnerRoughness_m = 0.000046;
     form->RefreshScreen(true);
     form->EditPipeName->setFocus();
     QApplication::processEvents();

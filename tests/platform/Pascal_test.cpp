@@ -170,7 +170,7 @@ namespace {
 TEST(Stream, SavesNeverWriteThroughPlantedNamesAndWritersDoNotCollide)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(::testing::TempDir()) / "planted_save";
+    const fs::path folder = fs::path(::testing::TempDir()) / ("planted_save_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string path = (folder / "net.trz").string();
