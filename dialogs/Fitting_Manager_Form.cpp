@@ -645,9 +645,35 @@ void TFittingManagerForm::SetFittingDataGrid_MinimumRowCount()
     }
 }
 
+// Columns that size to their contents measure every row on every change:
+// while a whole list is written they stay fixed, and are sized once after.
+class TColumnSizingPaused {
+public:
+    explicit TColumnSizingPaused(QTableWidget *grid) : header_(grid->horizontalHeader())
+    {
+        for (int col = 0; col < header_->count(); ++col)
+            if (header_->sectionResizeMode(col) == QHeaderView::ResizeToContents) {
+                paused_.push_back(col);
+                header_->setSectionResizeMode(col, QHeaderView::Fixed);
+            }
+    }
+    ~TColumnSizingPaused()
+    {
+        for (int col : paused_)
+            header_->setSectionResizeMode(col, QHeaderView::ResizeToContents);
+    }
+    TColumnSizingPaused(const TColumnSizingPaused &) = delete;
+    TColumnSizingPaused &operator=(const TColumnSizingPaused &) = delete;
+
+private:
+    QHeaderView *header_;
+    std::vector<int> paused_;
+};
+
 void TFittingManagerForm::DisplayMainFittingList()
 {
     TStringGridWidget *grid = FittingDataStringGrid;
+    const TColumnSizingPaused paused(grid);
     SetFittingDataGrid_MinimumRowCount();
     StringGridFillCells(grid, 0, 1, QString());
     rowIds_.clear();
@@ -670,6 +696,7 @@ void TFittingManagerForm::DisplayMainFittingList()
 void TFittingManagerForm::DisplayPipeFittingList()
 {
     TStringGridWidget *grid = PipeFittingDataStringGrid;
+    const TColumnSizingPaused paused(grid);
     StringGridFillCells(grid, 0, 1, QString());
     StringGridClearSelection(grid);
     pipeRowIds_.clear();
