@@ -186,6 +186,8 @@ void BM_EmptyNetworkDestroy(benchmark::State &state)
 int peakMemoryChild(int pipes, bool irregular)
 {
     try {
+        if (pipes < 0)
+            return 0; // the bare process, for the network's own share
         if (pipes == 0) {
             TNetwork network;
             benchmark::DoNotOptimize(&network);
@@ -205,33 +207,43 @@ int peakMemoryChild(int pipes, bool irregular)
 constexpr const char *peakMemoryChildFlag = "--peak-memory-child";
 
 // The peak resident memory, in MB, of a new process (this program started
-// again) that builds and solves one network; range(0) = 0 is an empty
-// network. A new process leaves out whatever this one holds.
+// again) with the given arguments; negative when the process failed.
+double childPeak_MB(long pipes, long irregular)
+{
+    const std::string pipesArgument = std::to_string(pipes);
+    const std::string irregularArgument = std::to_string(irregular);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        execl("/proc/self/exe", "Network_Solve_bench", peakMemoryChildFlag, pipesArgument.c_str(),
+              irregularArgument.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The peak resident memory, in MB, of a new process that builds and solves
+// one network; range(0) = 0 is an empty network. A new process leaves out
+// whatever this one holds. network_MB is the part above the peak of the same
+// program that builds nothing: the network's own share.
 void BM_PeakMemory(benchmark::State &state)
 {
-    double peak_MB = 0;
+    double peak_MB = 0, bare_MB = 0;
     for (auto _ : state) {
-        const std::string pipes = std::to_string(state.range(0));
-        const std::string irregular = std::to_string(state.range(1));
-        const pid_t child = fork();
-        if (child < 0) {
-            state.SkipWithError("fork failed");
-            return;
-        }
-        if (child == 0) {
-            execl("/proc/self/exe", "Network_Solve_bench", peakMemoryChildFlag, pipes.c_str(), irregular.c_str(),
-                  static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        peak_MB = childPeak_MB(state.range(0), state.range(1));
+        bare_MB = childPeak_MB(-1, 0);
+        if (peak_MB < 0 || bare_MB < 0) {
             state.SkipWithError("the child process failed");
             return;
         }
-        peak_MB = usage.ru_maxrss / 1024.0;
     }
     state.counters["peak_MB"] = peak_MB;
+    state.counters["network_MB"] = peak_MB - bare_MB;
 }
 
 // A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,

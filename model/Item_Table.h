@@ -1,7 +1,8 @@
 #pragma once
-// The fixed table behind the node and pipe tables: 1000 preallocated items
-// addressed by stable ids 1..1000, with the free slots chained in a free list
-// so that an add takes the most recently freed id first.
+// The fixed table behind the node and pipe tables: 1000 items addressed by
+// stable ids 1..1000, each made when first written, with the free slots
+// chained in a free list so that an add takes the most recently freed id
+// first.
 //
 // A slot's link is 0 while it is used; a free slot links to the next free id,
 // -1 ending the chain.
@@ -15,13 +16,44 @@
 
 namespace tessaran {
 
+// An item made on its first use for writing. Until then it reads as a new
+// item, so a table costs memory for the items a network has, not for all
+// it could hold.
+template <typename Item>
+class TLazyItem {
+public:
+    Item *operator->() { return &made(); }
+    Item &operator*() { return made(); }
+    const Item *operator->() const { return &read(); }
+    const Item &operator*() const { return read(); }
+    bool Made() const { return item_ != nullptr; }
+    // For an item's own operations that are not marked const though they
+    // change nothing (saving): the item, made if need be.
+    Item &Held() const { return made(); }
+
+private:
+    Item &made() const
+    {
+        if (!item_)
+            item_ = std::make_unique<Item>();
+        return *item_;
+    }
+    const Item &read() const { return item_ ? *item_ : NewItem(); }
+    static const Item &NewItem()
+    {
+        static const Item item;
+        return item;
+    }
+    mutable std::unique_ptr<Item> item_;
+};
+
 template <typename Item>
 class TItemTable {
 public:
     static constexpr int MaxItems = 1000;
 
     struct Slot {
-        std::unique_ptr<Item> item = std::make_unique<Item>();
+        TLazyItem<Item> item;
         int NextFreeId = 0;
     };
 
@@ -32,7 +64,8 @@ public:
     void Clear()
     {
         for (int id = 1; id <= touched_; ++id)
-            SlotAt(id).item->Clear();
+            if (SlotAt(id).item.Made())
+                SlotAt(id).item->Clear();
         touched_ = 0;
         Rechain();
     }
@@ -100,7 +133,9 @@ public:
     void CopyFrom(const TItemTable &other, CopyItem copyItem)
     {
         for (int id = 1; id <= MaxItems; ++id) {
-            copyItem(*SlotAt(id).item, *other.SlotAt(id).item);
+            // Items neither table has made are new in both.
+            if (SlotAt(id).item.Made() || other.SlotAt(id).item.Made())
+                copyItem(*SlotAt(id).item, *other.SlotAt(id).item);
             SlotAt(id).NextFreeId = other.SlotAt(id).NextFreeId;
         }
         FreeListHead = other.FreeListHead;
@@ -115,7 +150,7 @@ public:
             if (SlotAt(id).NextFreeId != 0)
                 continue;
             stream.WriteInt32(id);
-            SlotAt(id).item->Save(stream, version);
+            SlotAt(id).item.Held().Save(stream, version);
             stream.WriteInt32(0);
         }
     }

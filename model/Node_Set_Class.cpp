@@ -24,7 +24,8 @@ void TNodeSet::CopyNodeSet(const TNodeSet &TheNodeSet)
 void TNodeSet::DeSelectNodes()
 {
     for (int id = 1; id <= MaxNumberOfNodes; ++id)
-        NodeArray.SlotAt(id).item->Selected = false;
+        if (NodeArray.SlotAt(id).item.Made())
+            NodeArray.SlotAt(id).item->Selected = false;
 }
 
 int TNodeSet::AddNode(const TNode &TheNode)

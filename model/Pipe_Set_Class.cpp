@@ -22,7 +22,8 @@ void TPipeSet::CopyPipeSet(const TPipeSet &ThePipeSet)
 void TPipeSet::DeSelectPipes()
 {
     for (int id = 1; id <= MaxNumberOfPipes; ++id)
-        PipeArray.SlotAt(id).item->Selected = false;
+        if (PipeArray.SlotAt(id).item.Made())
+            PipeArray.SlotAt(id).item->Selected = false;
 }
 
 int TPipeSet::AddPipe(const TPipe &ThePipe)

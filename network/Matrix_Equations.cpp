@@ -16,6 +16,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
 namespace tessaran {
 
 namespace {
@@ -41,6 +45,31 @@ void zeroFirst(std::vector<T> &v, std::size_t count)
 }
 
 } // namespace
+
+void *AllocateZeroPages(std::size_t bytes)
+{
+#if defined(__unix__)
+    void *data = mmap(nullptr, std::max<std::size_t>(bytes, 1), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                      -1, 0);
+    if (data == MAP_FAILED)
+        throw std::bad_alloc();
+#else
+    void *data = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+    if (!data)
+        throw std::bad_alloc();
+#endif
+    return data;
+}
+
+void FreeZeroPages(void *data, std::size_t bytes)
+{
+#if defined(__unix__)
+    munmap(data, std::max<std::size_t>(bytes, 1));
+#else
+    (void)bytes;
+    std::free(data);
+#endif
+}
 
 // --- Pipe friction (shared with the linear theory's callers) -------------------
 
@@ -73,8 +102,8 @@ TMatrixEquations::TMatrixEquations(int pDimensionX, int pDimensionY)
       QFluidPressure_bar_g(VectorSize), QFluidTemperature_degrees_k(VectorSize), QKnowns(VectorSize),
       FResults(VectorSize), FGradient(VectorSize), FResultsContainsHeadTerms(VectorSize), QDeltas(VectorSize),
       QDeltasSaved(VectorSize), FValues(VectorSize), Qm3sFittingLossCoefficents(VectorSize),
-      EntryFittingLossKValues(VectorSize), ExitFittingLossKValues(VectorSize), QComponentPressure(VectorSize),
-      QComponentPressureLinearTheoryXIndex(VectorSize), QPump(VectorSize), QPumpLinearTheoryXIndex(VectorSize),
+      EntryFittingLossKValues(VectorSize), ExitFittingLossKValues(VectorSize),
+      QComponentPressureLinearTheoryXIndex(VectorSize), QPumpLinearTheoryXIndex(VectorSize),
       KVariables(VectorSize), NVariables(VectorSize), LinearTheoryKVariables(VectorSize), TempRow(VectorSize),
       headTermStamp_(VectorSize), headDerivativeStamp_(VectorSize), headTerm_(VectorSize), headDerivative_(VectorSize),
       columnPump_(VectorSize), columnComponent_(VectorSize), frictionFlow_(VectorSize, std::nan("")),
@@ -144,10 +173,8 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
         // the rest are as new.
         const int last = std::clamp(std::max({DimensionX, DimensionXWithLinearTransformationEquations, pDimensionX}), 0,
                                     MaxDimension);
-        for (std::size_t c = 0; c <= static_cast<std::size_t>(last); ++c) {
-            QPump[c].Clear();
-            QComponentPressure[c].Clear();
-        }
+        QPump.ClearUpTo(last);
+        QComponentPressure.ClearUpTo(last);
     }
     writtenRecords_.clear();
     recordsTracked_ = false;
@@ -454,9 +481,9 @@ Extended TMatrixEquations::columnHeadTerm(int c)
     if (MatrixCalculationMethod == MatrixCalculationMethodDarcy) {
         term = plainDarcyHeadTerm(c);
         if (columnHasComponent(c))
-            term += QComponentPressure[c].calcLoss_Bar(q, rho, diameter);
+            term += componentOf(c).calcLoss_Bar(q, rho, diameter);
         if (columnHasPump(c))
-            term -= QPump[c].calcPumpHead_Bar(q, rho);
+            term -= pumpOf(c).calcPumpHead_Bar(q, rho);
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];
         const double pRef = QFluidPressure_bar_g[c];
@@ -465,10 +492,10 @@ Extended TMatrixEquations::columnHeadTerm(int c)
                                                MatrixZCompressibilityFactor);
         const double entry =
             calcGasFittingPressureLoss(q, diameter, EntryFittingLossKValues[c], rho, pRef, z1, pStart, Atmosphere_Bar_a);
-        const double pump = QPump[c].calcPumpHead_Bar(q, rho);
+        const double pump = pumpOf(c).calcPumpHead_Bar(q, rho);
         const double pIn = pStart - entry + pump;
         const double pipe = calcPipeCompressibleLoss_Bar(c, q, pIn);
-        const double component = QComponentPressure[c].calcLoss_Bar(q, rho, diameter);
+        const double component = componentOf(c).calcLoss_Bar(q, rho, diameter);
         const double pOut = pIn - (pipe + component);
         const double z2 = calcCompressibilityZ(MatrixZCompressibilityModel, pOut, t, rho, pRef, t,
                                                MatrixZCompressibilityFactor);
@@ -493,9 +520,9 @@ Extended TMatrixEquations::columnHeadDerivative(int c)
     if (MatrixCalculationMethod == MatrixCalculationMethodDarcy) {
         d = plainDarcyHeadDerivative(c);
         if (columnHasComponent(c))
-            d += QComponentPressure[c].calcLoss_Bar_DifferentialQkgs(q, rho, diameter);
+            d += componentOf(c).calcLoss_Bar_DifferentialQkgs(q, rho, diameter);
         if (columnHasPump(c))
-            d -= QPump[c].calcPumpHead_Bar_DifferentialQkgs(q, rho);
+            d -= pumpOf(c).calcPumpHead_Bar_DifferentialQkgs(q, rho);
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];
         const double pRef = QFluidPressure_bar_g[c];
@@ -504,10 +531,10 @@ Extended TMatrixEquations::columnHeadDerivative(int c)
                                                MatrixZCompressibilityFactor);
         const double entry =
             calcGasFittingPressureLoss(q, diameter, EntryFittingLossKValues[c], rho, pRef, z1, pStart, Atmosphere_Bar_a);
-        const double pump = QPump[c].calcPumpHead_Bar(q, rho);
+        const double pump = pumpOf(c).calcPumpHead_Bar(q, rho);
         const double pIn = pStart - entry + pump;
         const double pipe = calcPipeCompressibleLoss_Bar(c, q, pIn);
-        const double component = QComponentPressure[c].calcLoss_Bar(q, rho, diameter);
+        const double component = componentOf(c).calcLoss_Bar(q, rho, diameter);
         const double pOut = pIn - (pipe + component);
         const double z2 = calcCompressibilityZ(MatrixZCompressibilityModel, pOut, t, rho, pRef, t,
                                                MatrixZCompressibilityFactor);
@@ -516,8 +543,8 @@ Extended TMatrixEquations::columnHeadDerivative(int c)
                                                  Atmosphere_Bar_a) +
             calcGasFittingPressureLossDerivative(q, diameter, ExitFittingLossKValues[c], rho, pRef, z2, pOut,
                                                  Atmosphere_Bar_a) +
-            QComponentPressure[c].calcLoss_Bar_DifferentialQkgs(q, rho, diameter) -
-            QPump[c].calcPumpHead_Bar_DifferentialQkgs(q, rho);
+            componentOf(c).calcLoss_Bar_DifferentialQkgs(q, rho, diameter) -
+            pumpOf(c).calcPumpHead_Bar_DifferentialQkgs(q, rho);
     }
     headDerivative_[c] = d;
     headDerivativeStamp_[at(c)] = headDerivativePass_;
@@ -1116,8 +1143,8 @@ void TMatrixEquations::PrintQPumpHeadCoefficents(TResultsLog &TheMemo) const
     TheMemo.Add("----QPumpHeadCoefficents");
     for (int c = 1; c <= DimensionX; ++c) {
         double a = 0, b = 0, c0 = 0;
-        if (QPump[c].PumpPoints.PointsCount > 0)
-            QPump[c].LinearTheoryGetQuadraticCoeffForFlowKgsAndBar(QFluidDensity_kgs_m3[c], a, b, c0);
+        if (pumpOf(c).PumpPoints.PointsCount > 0)
+            pumpOf(c).LinearTheoryGetQuadraticCoeffForFlowKgsAndBar(QFluidDensity_kgs_m3[c], a, b, c0);
         TheMemo.Add("QPumpHeadCoefficents[" + std::to_string(c) + "]=" + number(a) + " " + number(b) + " " +
                     number(c0));
     }

@@ -16,9 +16,11 @@
 //   Matrix_Newton.cpp         the Newton-Raphson iteration and its sparse step
 //   Matrix_Linear_Theory.cpp  the linear theory and the dense elimination
 //
-// All storage, the two 2000-by-2000 matrices included, is allocated once when
-// the object is created; no iteration allocates apart from the sparse
-// solver's own work storage.
+// The vectors and the two 2000-by-2000 matrices are allocated once when the
+// object is created, the matrices in zero pages that cost memory only where
+// they are written; a column's pump and component records are made when
+// first written. No iteration allocates apart from the sparse solver's own
+// work storage.
 
 #include "model/Component_Pressure_Class.h"
 #include "model/Pump_Class.h"
@@ -28,6 +30,7 @@
 #include "units/Calculations.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +41,7 @@
 #include <stdexcept>
 #include <utility>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tessaran {
@@ -56,23 +60,29 @@ enum TMatrixCalculationMethod : std::uint8_t {
     MatrixCalculationMethodIsothermal = 1,
 };
 
-// A square table addressed [row][column], both 1..Size, allocated once and
-// zero-filled by the system's pages: rows that are never written cost no
-// memory. Clear zeroes only the rows written since the last Clear, so a large
-// capacity stays cheap for the small systems that are the common case.
+// Zero-filled storage taken straight from the system's pages, so that only
+// the pages written cost memory. calloc would do the same only while its
+// allocator maps large blocks afresh: once a large block is freed (a closed
+// network) it may serve the next from its own heap and zero all of it.
+void *AllocateZeroPages(std::size_t bytes);
+void FreeZeroPages(void *data, std::size_t bytes);
+
+// A square table addressed [row][column], both 1..Size, allocated once in
+// zero pages: entries that are never written cost no memory. Clear zeroes
+// only the rows written since the last Clear, so a large capacity stays
+// cheap for the small systems that are the common case.
 template <typename T>
 class TFixedMatrix {
 public:
     explicit TFixedMatrix(int size)
         : size_(size), stride_(static_cast<std::size_t>(size) + 1),
-          data_(static_cast<T *>(std::calloc(stride_ * stride_, sizeof(T))))
+          data_(static_cast<T *>(AllocateZeroPages(bytes())))
     {
-        if (!data_)
-            throw std::bad_alloc();
+        static_assert(std::is_trivially_copyable_v<T>);
     }
     TFixedMatrix(const TFixedMatrix &) = delete;
     TFixedMatrix &operator=(const TFixedMatrix &) = delete;
-    ~TFixedMatrix() { std::free(data_); }
+    ~TFixedMatrix() { FreeZeroPages(data_, bytes()); }
 
     int Size() const { return size_; }
     // Row r as an array addressed by column; writing marks the row as used.
@@ -116,11 +126,60 @@ public:
     }
 
 private:
+    std::size_t bytes() const { return stride_ * stride_ * sizeof(T); }
     int size_;
     std::size_t stride_;
     T *data_;
     int rowsWritten_ = -1;
     std::uint64_t version_ = 0;
+};
+
+// One record per column, addressed 0..Size, made on its first write: a
+// network holds two systems, and most columns never have a pump or a
+// component, so a record that was never written is not kept and reads as a
+// new (that is, cleared) one. Records do not move once made.
+template <typename T>
+class TColumnRecords {
+public:
+    explicit TColumnRecords(int size) : size_(size) {}
+    TColumnRecords(const TColumnRecords &) = delete;
+    TColumnRecords &operator=(const TColumnRecords &) = delete;
+
+    int Size() const { return size_; }
+    // The record of column c for writing, made when it is not yet.
+    T &operator[](std::size_t c)
+    {
+        if (c > static_cast<std::size_t>(size_))
+            throw std::out_of_range("no column " + std::to_string(c) + " among " + std::to_string(size_));
+        if (c >= records_.size())
+            records_.resize(c + 1);
+        auto &record = records_[c];
+        if (!record)
+            record = std::make_unique<T>();
+        return *record;
+    }
+    const T &operator[](std::size_t c) const
+    {
+        return c < records_.size() && records_[c] ? *records_[c] : NewRecord();
+    }
+    bool Made(std::size_t c) const { return c < records_.size() && records_[c]; }
+    // Clears the records made for columns 0..last.
+    void ClearUpTo(int last)
+    {
+        const std::size_t end = std::min(records_.size(), static_cast<std::size_t>(std::max(last, -1) + 1));
+        for (std::size_t c = 0; c < end; ++c)
+            if (records_[c])
+                records_[c]->Clear();
+    }
+
+private:
+    static const T &NewRecord()
+    {
+        static const T record;
+        return record;
+    }
+    int size_;
+    std::vector<std::unique_ptr<T>> records_;
 };
 
 class TLoopCorrectionSolver;
@@ -279,9 +338,9 @@ public:
     TExtendedVector FValues;
     TRealVector Qm3sFittingLossCoefficents;
     TRealVector EntryFittingLossKValues, ExitFittingLossKValues;
-    std::vector<TComponentPressure> QComponentPressure;
+    TColumnRecords<TComponentPressure> QComponentPressure{MaxDimension};
     TIntegerVector QComponentPressureLinearTheoryXIndex;
-    std::vector<TPump> QPump;
+    TColumnRecords<TPump> QPump{MaxDimension};
     TIntegerVector QPumpLinearTheoryXIndex;
     TRealVector KVariables, NVariables, LinearTheoryKVariables;
     std::int32_t LinearTheoryPumpCount = 0;
@@ -310,6 +369,14 @@ public:
     const bool *StopCalculating = nullptr;
 
 private:
+    // A column's pump and component records for reading: a record never
+    // written is not made by a read.
+    const TPump &pumpOf(int c) const { return QPump[static_cast<std::size_t>(c)]; }
+    const TComponentPressure &componentOf(int c) const
+    {
+        return QComponentPressure[static_cast<std::size_t>(c)];
+    }
+
     // The four terms of a column's energy law, computed once per column per
     // pass of CalculateF or CalculateDMatrix.
     Extended columnHeadTerm(int c);

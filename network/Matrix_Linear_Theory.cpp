@@ -353,7 +353,7 @@ int TMatrixEquations::newTransformationRow()
 
 void TMatrixEquations::LinearTheoryIncludePumpHeadBar(int j, int i, TMatrixElementEnum MatrixElementEnum)
 {
-    const TPump &pump = QPump[i];
+    const TPump &pump = pumpOf(i);
     const bool positive = MatrixElementEnum == HeadKqn;
     switch (pump.PumpType) {
     case PumpFixedSpeed: {
@@ -398,7 +398,7 @@ void TMatrixEquations::LinearTheoryIncludePumpHeadBar(int j, int i, TMatrixEleme
 
 void TMatrixEquations::LinearTheoryIncludeComponentHeadBar(int j, int i, TMatrixElementEnum MatrixElementEnum)
 {
-    const TComponentPressure &component = QComponentPressure[i];
+    const TComponentPressure &component = componentOf(i);
     const bool positive = MatrixElementEnum == HeadKqn;
     switch (component.PressureType) {
     case ComponentPressureCurve: {
@@ -445,12 +445,12 @@ void TMatrixEquations::LinearTheoryIncludePumpTransformationEquations()
     LinearTheoryPumpCount = 0;
     for (int c = 1; c <= DimensionX; ++c) {
         const int k = QPumpLinearTheoryXIndex[c];
-        if (k == 0 || QPump[c].PumpPoints.PointsCount <= 0)
+        if (k == 0 || pumpOf(c).PumpPoints.PointsCount <= 0)
             continue;
         ++LinearTheoryPumpCount;
         const int t = newTransformationRow();
         double a = 0, b = 0, c0 = 0;
-        QPump[c].LinearTheoryGetQuadraticCoeffForFlowKgsAndBar(QFluidDensity_kgs_m3[c], a, b, c0);
+        pumpOf(c).LinearTheoryGetQuadraticCoeffForFlowKgsAndBar(QFluidDensity_kgs_m3[c], a, b, c0);
         DMatrix.RowKeepingVersion(t)[c] = -1.0L;
         DMatrix.RowKeepingVersion(t)[k] = 1.0L;
         FResults[t] = b / (2 * static_cast<Extended>(a));
@@ -462,12 +462,12 @@ void TMatrixEquations::LinearTheoryIncludeComponentTransformationEquations()
     LinearTheoryComponentCount = 0;
     for (int c = 1; c <= DimensionX; ++c) {
         const int k = QComponentPressureLinearTheoryXIndex[c];
-        if (k == 0 || QComponentPressure[c].CurvePoints.PointsCount <= 0)
+        if (k == 0 || componentOf(c).CurvePoints.PointsCount <= 0)
             continue;
         ++LinearTheoryComponentCount;
         const int t = newTransformationRow();
         double a = 0, b = 0, c0 = 0;
-        QComponentPressure[c].LinearTheoryGetQuadraticCoeffForCurveFlowKgsAndBar(QFluidDensity_kgs_m3[c], a, b, c0);
+        componentOf(c).LinearTheoryGetQuadraticCoeffForCurveFlowKgsAndBar(QFluidDensity_kgs_m3[c], a, b, c0);
         DMatrix.RowKeepingVersion(t)[c] = -1.0L;
         DMatrix.RowKeepingVersion(t)[k] = 1.0L;
         FResults[t] = b / (2 * static_cast<Extended>(a));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tessaran {
 namespace {
 
@@ -113,6 +115,37 @@ TEST(PipeSet, TheTableRecordKeepsIdsAndEveryPipe)
     broken.Seek(0);
     EXPECT_THROW(copy.Load(broken, "7.40"), EStreamError);
     EXPECT_EQ(copy.NumberOfPipesUsed(), 0);
+}
+
+// Items are made when first written; an id never written reads as a new
+// pipe, and copying a table or clearing it leaves no trace of an item the
+// other table never had.
+TEST(PipeSet, IdsNeverWrittenReadAsNewPipesThroughCopiesAndClears)
+{
+    const TPipe fresh;
+    TPipeSet set;
+    const TPipeSet &readOnly = set;
+    EXPECT_EQ(readOnly.GetPipe(700).Name, fresh.Name);
+    EXPECT_EQ(readOnly.GetPipe(700).Length_m, fresh.Length_m);
+
+    // Id 5 written in the target only, id 6 in the source only.
+    TPipeSet target;
+    target.GetPipe(5).Name = "stale";
+    target.GetPipe(5).Selected = true;
+    set.GetPipe(6).Name = "six";
+    set.GetPipe(6).Selected = true;
+    target.CopyPipeSet(set);
+    EXPECT_EQ(target.GetPipe(5).Name, fresh.Name);
+    EXPECT_FALSE(target.GetPipe(5).Selected);
+    EXPECT_EQ(target.GetPipe(6).Name, "six");
+
+    target.DeSelectPipes();
+    EXPECT_FALSE(target.GetPipe(6).Selected);
+    EXPECT_TRUE(set.GetPipe(6).Selected);
+
+    target.Clear();
+    EXPECT_EQ(target.GetPipe(6).Name, fresh.Name);
+    EXPECT_EQ(std::as_const(target).GetPipe(999).Name, fresh.Name);
 }
 
 } // namespace
