@@ -18,6 +18,7 @@
 
 #if defined(__unix__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace tessaran {
@@ -25,11 +26,14 @@ namespace tessaran {
 namespace {
 
 constexpr std::size_t VectorSize = TMatrixEquations::MaxDimension + 1;
+// Room for the system's vectors of whole entries: about 820 bytes a column,
+// and a part page each.
+constexpr std::size_t VectorPagesBytes = 1152 * VectorSize;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-template <typename T>
-void zeroVector(std::vector<T> &v)
+template <typename T, typename A>
+void zeroVector(std::vector<T, A> &v)
 {
     std::fill(v.begin(), v.end(), T{});
 }
@@ -37,11 +41,13 @@ void zeroVector(std::vector<T> &v)
 // Zeroes the first count entries of v. The vectors cleared this way hold
 // floating-point numbers, whose zero is all bits clear; a block write spares
 // an extended-precision store per entry.
-template <typename T>
-void zeroFirst(std::vector<T> &v, std::size_t count)
+template <typename T, typename A>
+void zeroFirst(std::vector<T, A> &v, std::size_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
-    std::memset(static_cast<void *>(v.data()), 0, std::min(count, v.size()) * sizeof(T));
+    if (count >= v.size() && v.get_allocator().ZeroWhole(v.data(), v.size() * sizeof(T)))
+        return;
+    ZeroBytes(v.data(), std::min(count, v.size()) * sizeof(T));
 }
 
 } // namespace
@@ -53,12 +59,86 @@ void *AllocateZeroPages(std::size_t bytes)
                       -1, 0);
     if (data == MAP_FAILED)
         throw std::bad_alloc();
+#if defined(MADV_NOHUGEPAGE)
+    // A huge page would make the first write into a block cost (and zero)
+    // 2 MB: the point is to pay for the small pages written only.
+    madvise(data, std::max<std::size_t>(bytes, 1), MADV_NOHUGEPAGE);
+#endif
 #else
     void *data = std::calloc(std::max<std::size_t>(bytes, 1), 1);
     if (!data)
         throw std::bad_alloc();
 #endif
     return data;
+}
+
+void ZeroBytes(void *data, std::size_t bytes)
+{
+    auto *start = static_cast<char *>(data);
+#if defined(__unix__) && defined(MADV_DONTNEED)
+    // Whole pages are given back instead: they read as zero again, cost
+    // nothing until written, and pages never written are not touched.
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(start) + pageSize - 1) / pageSize * pageSize;
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) / pageSize * pageSize;
+    if (to >= from + 4 * pageSize) {
+        std::memset(start, 0, from - reinterpret_cast<std::uintptr_t>(start));
+        if (madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED) != 0)
+            std::memset(reinterpret_cast<void *>(from), 0, to - from);
+        std::memset(reinterpret_cast<void *>(to), 0, reinterpret_cast<std::uintptr_t>(start) + bytes - to);
+        return;
+    }
+#endif
+    std::memset(start, 0, bytes);
+}
+
+TZeroPageArena::TZeroPageArena(std::size_t bytes)
+    : data_(static_cast<char *>(AllocateZeroPages(bytes))), size_(bytes)
+{
+}
+
+TZeroPageArena::~TZeroPageArena() { FreeZeroPages(data_, size_); }
+
+namespace {
+
+std::size_t pageSize()
+{
+#if defined(__unix__)
+    static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+#else
+    return 4096;
+#endif
+}
+
+std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
+
+} // namespace
+
+void *TZeroPageArena::Take(std::size_t bytes, std::size_t align)
+{
+    // A block of a page or more has whole pages of its own, so that it can
+    // be zeroed by handing them back.
+    const bool ownPages = bytes >= pageSize();
+    const std::size_t start = roundUp(used_, ownPages ? pageSize() : align);
+    const std::size_t end = ownPages ? roundUp(start + bytes, pageSize()) : start + bytes;
+    if (start > size_ || end > size_)
+        return nullptr;
+    used_ = end;
+    return data_ + start;
+}
+
+bool TZeroPageArena::ZeroWhole(void *block, std::size_t bytes)
+{
+#if defined(__unix__) && defined(MADV_DONTNEED)
+    if (!Holds(block) || bytes < pageSize())
+        return false;
+    return madvise(block, roundUp(bytes, pageSize()), MADV_DONTNEED) == 0;
+#else
+    (void)block;
+    (void)bytes;
+    return false;
+#endif
 }
 
 void FreeZeroPages(void *data, std::size_t bytes)
@@ -94,28 +174,30 @@ double calcPipeFrictionLoss_Bar_DifferentialQkgs(double Length_m, double Roughne
 // --- Life ------------------------------------------------------------------------
 
 TMatrixEquations::TMatrixEquations(int pDimensionX, int pDimensionY)
-    : x(VectorSize), xold(VectorSize), p(VectorSize), g(VectorSize), QkgsVariables(VectorSize),
-      QkgsVariablesSaved(VectorSize), QkgsVariablesOrdering(VectorSize), QkgsVariablesOrderingSaved(VectorSize),
-      QkgsVariablesLinearTheorySaved(VectorSize), Qm3sVariables(VectorSize), Qm3sVariablesSaved(VectorSize),
-      PipeDiameters_m(VectorSize), PipeRoughnesses_m(VectorSize), PipeLengths_m(VectorSize),
-      PipeStartPressure_bar_g(VectorSize), QFluidCentipoise(VectorSize), QFluidDensity_kgs_m3(VectorSize),
-      QFluidPressure_bar_g(VectorSize), QFluidTemperature_degrees_k(VectorSize), QKnowns(VectorSize),
-      FResults(VectorSize), FGradient(VectorSize), FResultsContainsHeadTerms(VectorSize), QDeltas(VectorSize),
-      QDeltasSaved(VectorSize), FValues(VectorSize), Qm3sFittingLossCoefficents(VectorSize),
-      EntryFittingLossKValues(VectorSize), ExitFittingLossKValues(VectorSize),
-      QComponentPressureLinearTheoryXIndex(VectorSize), QPumpLinearTheoryXIndex(VectorSize),
-      KVariables(VectorSize), NVariables(VectorSize), LinearTheoryKVariables(VectorSize), TempRow(VectorSize),
-      headTermStamp_(VectorSize), headDerivativeStamp_(VectorSize), headTerm_(VectorSize), headDerivative_(VectorSize),
-      columnPump_(VectorSize), columnComponent_(VectorSize), frictionFlow_(VectorSize, std::nan("")),
-      friction_(VectorSize), frictionWall_(VectorSize), frictionWallDiameter_(VectorSize, std::nan("")),
-      frictionWallRoughness_(VectorSize, std::nan("")), pipeConstants_(VectorSize), frictionVelocity_(VectorSize),
-      linearTheoryPipes_(VectorSize), frictionColumns_(VectorSize),
-      frictionReynolds_(VectorSize), frictionFound_(VectorSize), frictionRoot_(VectorSize),
-      frictionRootFound_(VectorSize), frictionWalls_(VectorSize), linearTheoryRoots_(VectorSize), linearTheoryKLinear_(VectorSize),
-      linearTheoryKLinearFor_(VectorSize, {std::nan(""), 0, 0}), linearTheoryKParts_(VectorSize)
+    : vectorPages_(VectorPagesBytes), x(VectorSize, vectorZeroPages()), xold(VectorSize, vectorZeroPages()), p(VectorSize, vectorZeroPages()), g(VectorSize, vectorZeroPages()), QkgsVariables(VectorSize, vectorZeroPages()),
+      QkgsVariablesSaved(VectorSize, vectorZeroPages()), QkgsVariablesOrdering(VectorSize, vectorZeroPages()), QkgsVariablesOrderingSaved(VectorSize, vectorZeroPages()),
+      QkgsVariablesLinearTheorySaved(VectorSize, vectorZeroPages()), Qm3sVariables(VectorSize, vectorZeroPages()), Qm3sVariablesSaved(VectorSize, vectorZeroPages()),
+      PipeDiameters_m(VectorSize, vectorZeroPages()), PipeRoughnesses_m(VectorSize, vectorZeroPages()), PipeLengths_m(VectorSize, vectorZeroPages()),
+      PipeStartPressure_bar_g(VectorSize, vectorZeroPages()), QFluidCentipoise(VectorSize, vectorZeroPages()), QFluidDensity_kgs_m3(VectorSize, vectorZeroPages()),
+      QFluidPressure_bar_g(VectorSize, vectorZeroPages()), QFluidTemperature_degrees_k(VectorSize, vectorZeroPages()), QKnowns(VectorSize, vectorZeroPages()),
+      FResults(VectorSize, vectorZeroPages()), FGradient(VectorSize, vectorZeroPages()), FResultsContainsHeadTerms(VectorSize), QDeltas(VectorSize, vectorZeroPages()),
+      QDeltasSaved(VectorSize, vectorZeroPages()), FValues(VectorSize, vectorZeroPages()), Qm3sFittingLossCoefficents(VectorSize, vectorZeroPages()),
+      EntryFittingLossKValues(VectorSize, vectorZeroPages()), ExitFittingLossKValues(VectorSize, vectorZeroPages()),
+      QComponentPressureLinearTheoryXIndex(VectorSize, vectorZeroPages()), QPumpLinearTheoryXIndex(VectorSize, vectorZeroPages()),
+      KVariables(VectorSize, vectorZeroPages()), NVariables(VectorSize, vectorZeroPages()), LinearTheoryKVariables(VectorSize, vectorZeroPages()), TempRow(VectorSize, vectorZeroPages()),
+      headTermStamp_(VectorSize, vectorZeroPages()), headDerivativeStamp_(VectorSize, vectorZeroPages()), headTerm_(VectorSize, vectorZeroPages()), headDerivative_(VectorSize, vectorZeroPages()),
+      columnPump_(VectorSize, vectorZeroPages()), columnComponent_(VectorSize, vectorZeroPages()), frictionFlow_(vectorZeroPages()),
+      friction_(VectorSize, vectorZeroPages()), frictionWall_(VectorSize, vectorZeroPages()), frictionWallDiameter_(vectorZeroPages()),
+      frictionWallRoughness_(vectorZeroPages()), pipeConstants_(vectorZeroPages()), frictionVelocity_(VectorSize, vectorZeroPages()),
+      linearTheoryPipes_(vectorZeroPages()), frictionColumns_(VectorSize, vectorZeroPages()),
+      frictionReynolds_(VectorSize, vectorZeroPages()), frictionFound_(VectorSize, vectorZeroPages()), frictionRoot_(VectorSize, vectorZeroPages()),
+      frictionRootFound_(VectorSize, vectorZeroPages()), frictionWalls_(VectorSize, vectorZeroPages()), linearTheoryRoots_(VectorSize, vectorZeroPages()), linearTheoryKLinear_(VectorSize, vectorZeroPages()),
+      linearTheoryKLinearFor_(vectorZeroPages()), linearTheoryKParts_(VectorSize, vectorZeroPages())
 {
     DimensionX = std::clamp(pDimensionX, 0, MaxDimension);
     DimensionY = std::clamp(pDimensionY, 0, MaxDimension);
+    if (DimensionX > 0)
+        makeColumnCaches();
     DimensionXWithLinearTransformationEquations = DimensionX;
     DimensionYWithLinearTransformationEquations = DimensionY;
 }
@@ -134,7 +216,10 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     // written directly may have written anywhere.
     const std::size_t used = recordsTracked_ ? at(std::max({vectorsUsed_, nextX, nextY}) + 1) : VectorSize;
     const auto zero = [used](auto &v) { zeroFirst(v, used); };
-    std::fill(frictionFlow_.begin(), frictionFlow_.begin() + static_cast<std::ptrdiff_t>(used), std::nan(""));
+    if (columnCachesMade())
+        std::fill(frictionFlow_.begin(), frictionFlow_.begin() + static_cast<std::ptrdiff_t>(used), std::nan(""));
+    else if (nextX > 0)
+        makeColumnCaches();
     zero(frictionRoot_);
     zero(linearTheoryRoots_);
     dMatrixZero_ = true;
@@ -184,6 +269,17 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     DimensionXWithLinearTransformationEquations = DimensionX;
     DimensionY = nextY;
     DimensionYWithLinearTransformationEquations = DimensionY;
+}
+
+void TMatrixEquations::makeColumnCaches()
+{
+    const double none = std::nan("");
+    frictionFlow_.assign(VectorSize, none);
+    frictionWallDiameter_.assign(VectorSize, none);
+    frictionWallRoughness_.assign(VectorSize, none);
+    pipeConstants_.assign(VectorSize, TPipeConstants{});
+    linearTheoryPipes_.assign(VectorSize, TLinearTheoryPipe{});
+    linearTheoryKLinearFor_.assign(VectorSize, {none, 0, 0});
 }
 
 void TMatrixEquations::TrackColumnRecords(int rows)

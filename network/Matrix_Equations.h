@@ -66,6 +66,9 @@ enum TMatrixCalculationMethod : std::uint8_t {
 // network) it may serve the next from its own heap and zero all of it.
 void *AllocateZeroPages(std::size_t bytes);
 void FreeZeroPages(void *data, std::size_t bytes);
+// Zeroes bytes at data; whole pages of a large block are handed back to the
+// system rather than written.
+void ZeroBytes(void *data, std::size_t bytes);
 
 // A square table addressed [row][column], both 1..Size, allocated once in
 // zero pages: entries that are never written cost no memory. Clear zeroes
@@ -107,7 +110,7 @@ public:
     {
         ++version_;
         if (rowsWritten_ >= 0)
-            std::memset(static_cast<void *>(data_), 0, (static_cast<std::size_t>(rowsWritten_) + 1) * stride_ * sizeof(T));
+            ZeroBytes(data_, (static_cast<std::size_t>(rowsWritten_) + 1) * stride_ * sizeof(T));
         rowsWritten_ = -1;
     }
     // For a caller that has itself zeroed every entry written since the
@@ -133,6 +136,92 @@ private:
     int rowsWritten_ = -1;
     std::uint64_t version_ = 0;
 };
+
+// One block of zero pages shared by the vectors of an equation system: the
+// entries a network never uses cost no memory, and a new system need not
+// zero them. Space once taken is not reused; what does not fit is left to
+// the heap.
+class TZeroPageArena {
+public:
+    explicit TZeroPageArena(std::size_t bytes);
+    TZeroPageArena(const TZeroPageArena &) = delete;
+    TZeroPageArena &operator=(const TZeroPageArena &) = delete;
+    ~TZeroPageArena();
+    // bytes aligned to align, never handed out before; nullptr when full.
+    void *Take(std::size_t bytes, std::size_t align);
+    // Zeroes a whole block that Take handed out, by handing its pages back;
+    // false (nothing done) for a block not taken here or under a page.
+    bool ZeroWhole(void *block, std::size_t bytes);
+    bool Holds(const void *p) const
+    {
+        const auto *c = static_cast<const char *>(p);
+        return c >= data_ && c < data_ + size_;
+    }
+
+private:
+    char *data_;
+    std::size_t size_, used_ = 0;
+};
+
+// Types whose value-initialised value is all bits clear.
+template <typename T>
+inline constexpr bool ValueIsZeroBits = std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>;
+template <>
+inline constexpr bool ValueIsZeroBits<TFrictionWall> = true;
+template <>
+inline constexpr bool ValueIsZeroBits<TLinearTheoryKParts> = true;
+
+// Allocates from an arena when it has room, else from the heap. A value
+// initialised in the arena is left as the zero its page holds, for the
+// types whose value initialisation is all bits clear.
+template <typename T>
+class TZeroPageAllocator {
+public:
+    using value_type = T;
+    TZeroPageAllocator() noexcept = default;
+    explicit TZeroPageAllocator(TZeroPageArena *arena) noexcept : arena_(arena) {}
+    template <typename U>
+    TZeroPageAllocator(const TZeroPageAllocator<U> &other) noexcept : arena_(other.arena_)
+    {
+    }
+    T *allocate(std::size_t n)
+    {
+        if (arena_)
+            if (void *p = arena_->Take(n * sizeof(T), alignof(T)))
+                return static_cast<T *>(p);
+        return std::allocator<T>{}.allocate(n);
+    }
+    void deallocate(T *p, std::size_t n) noexcept
+    {
+        if (!arena_ || !arena_->Holds(p))
+            std::allocator<T>{}.deallocate(p, n);
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        if constexpr (sizeof...(Args) == 0 && ValueIsZeroBits<U>)
+            if (arena_ && arena_->Holds(p))
+                return;
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    // See TZeroPageArena::ZeroWhole.
+    bool ZeroWhole(T *block, std::size_t bytes) const { return arena_ && arena_->ZeroWhole(block, bytes); }
+    // A copy of a vector is its own, on the heap.
+    TZeroPageAllocator select_on_container_copy_construction() const { return {}; }
+    template <typename U>
+    bool operator==(const TZeroPageAllocator<U> &other) const noexcept
+    {
+        return arena_ == other.arena_;
+    }
+
+private:
+    template <typename U>
+    friend class TZeroPageAllocator;
+    TZeroPageArena *arena_ = nullptr;
+};
+
+template <typename T>
+using TZeroPageVector = std::vector<T, TZeroPageAllocator<T>>;
 
 // One record per column, addressed 0..Size, made on its first write: a
 // network holds two systems, and most columns never have a pump or a
@@ -188,7 +277,8 @@ class TMatrixEquations {
 public:
     static constexpr int MaxDimension = 2000;
 
-    // Every network creates its systems with MaxDimension by MaxDimension.
+    // A network creates its systems with no columns and MaxDimension rows,
+    // as its Clear leaves them.
     TMatrixEquations(int pDimensionX, int pDimensionY);
     TMatrixEquations(const TMatrixEquations &) = delete;
     TMatrixEquations &operator=(const TMatrixEquations &) = delete;
@@ -299,9 +389,16 @@ public:
 
     // --- Data ------------------------------------------------------------------------
     // Vectors are addressed 1..MaxDimension (entry 0 unused).
-    using TExtendedVector = std::vector<Extended>;
-    using TRealVector = std::vector<double>;
-    using TIntegerVector = std::vector<std::int32_t>;
+    using TExtendedVector = TZeroPageVector<Extended>;
+    using TRealVector = TZeroPageVector<double>;
+    using TIntegerVector = TZeroPageVector<std::int32_t>;
+
+private:
+    // Holds the vectors below, so it comes first.
+    TZeroPageArena vectorPages_;
+    TZeroPageAllocator<char> vectorZeroPages() { return TZeroPageAllocator<char>(&vectorPages_); }
+
+public:
 
     std::int32_t DimensionX = 0;
     std::int32_t DimensionXWithLinearTransformationEquations = 0;
@@ -475,7 +572,7 @@ private:
 
     // A column's head term or derivative is worked out in the current pass
     // when its stamp equals the pass's.
-    std::vector<std::uint32_t> headTermStamp_, headDerivativeStamp_;
+    TZeroPageVector<std::uint32_t> headTermStamp_, headDerivativeStamp_;
     std::uint32_t headTermPass_ = 1, headDerivativePass_ = 1;
     void newHeadDerivativePass();
     TExtendedVector headTerm_, headDerivative_;
@@ -487,7 +584,7 @@ private:
         return !recordsTracked_ || columnComponent_[static_cast<std::size_t>(c)];
     }
     bool recordsTracked_ = false;
-    std::vector<char> columnPump_, columnComponent_;
+    TZeroPageVector<char> columnPump_, columnComponent_;
     std::vector<int> writtenRecords_;
     // The highest column whose curve transformation index may be set.
     int transformIndexUsed_ = TMatrixEquations::MaxDimension;
@@ -499,18 +596,24 @@ private:
     // rows and columns when nothing else was written, else every row written.
     void clearDMatrix();
     int linearTheoryRows_ = 0, linearTheoryColumns_ = 0;
+    // The column caches below whose entries start other than zero are made
+    // when a system first has columns: a network that is never calculated
+    // does not pay for them.
+    void makeColumnCaches();
+    bool columnCachesMade() const { return !frictionFlow_.empty(); }
     // The Darcy friction factor of each column at the volume flow it was
     // last worked out for: the residual and the derivative at the same flows
     // share one.
     double frictionFactor(int c, double flow_m3s);
-    std::vector<double> frictionFlow_, friction_;
+    TZeroPageVector<double> frictionFlow_;
+    TZeroPageVector<double> friction_;
     // Fills that store for every column at its current flow in one pass,
     // solving the friction factors side by side, each from the root its
     // column's last one left (frictionRoot_, cleared with the store).
     void frictionFactorsAtCurrentFlows();
-    std::vector<int> frictionColumns_;
-    std::vector<double> frictionReynolds_, frictionFound_, frictionRoot_, frictionRootFound_;
-    std::vector<const TFrictionWall *> frictionWalls_;
+    TZeroPageVector<int> frictionColumns_;
+    TZeroPageVector<double> frictionReynolds_, frictionFound_, frictionRoot_, frictionRootFound_;
+    TZeroPageVector<const TFrictionWall *> frictionWalls_;
     // The friction wall of each column's pipe, worked out again whenever the
     // column's bore or roughness is not the one it was worked out for. Asked
     // for every column on every pass, so the check is inline.
@@ -522,8 +625,8 @@ private:
         return frictionWall_[i];
     }
     void renewFrictionWall(int c);
-    std::vector<TFrictionWall> frictionWall_;
-    std::vector<double> frictionWallDiameter_, frictionWallRoughness_;
+    TZeroPageVector<TFrictionWall> frictionWall_;
+    TZeroPageVector<double> frictionWallDiameter_, frictionWallRoughness_;
     // The parts of a column's pipe laws that depend on its pipe and fluid
     // only, worked out again whenever the bore, length or density is not the
     // one they were worked out for: the bore's area, L/d, and the
@@ -535,10 +638,10 @@ private:
         long double Area_m2 = 0, LengthOverDiameter = 0, DerivativeDenominator = 0;
     };
     const TPipeConstants &pipeConstants(int c);
-    std::vector<TPipeConstants> pipeConstants_;
+    TZeroPageVector<TPipeConstants> pipeConstants_;
     // The velocity of each column at the flows of the last pass of
     // frictionFactorsAtCurrentFlows.
-    std::vector<double> frictionVelocity_;
+    TZeroPageVector<double> frictionVelocity_;
     // The generated pipe laws not yet worked out (NoteGeneratedPipeLaw), by
     // column, and the columns noted. The linear theory's own law replaces
     // those of columns 1..columns.
@@ -555,15 +658,15 @@ private:
     // The linear theory's pipe law gathered for all columns at once, with
     // the roots of each pipe's two friction factors carried from one
     // iteration to the next (cleared as each linear-theory solve starts).
-    std::vector<TLinearTheoryPipe> linearTheoryPipes_;
-    std::vector<std::array<double, 2>> linearTheoryRoots_;
+    TZeroPageVector<TLinearTheoryPipe> linearTheoryPipes_;
+    TZeroPageVector<std::array<double, 2>> linearTheoryRoots_;
     // The linearised coefficient K·|m|^(N-1) of each column from the last
     // pipe-law pass, with the flow, K and N it was worked out for.
-    std::vector<double> linearTheoryKLinear_;
-    std::vector<std::array<double, 3>> linearTheoryKLinearFor_;
+    TZeroPageVector<double> linearTheoryKLinear_;
+    TZeroPageVector<std::array<double, 3>> linearTheoryKLinearFor_;
     // Inside a linear-theory solve each pass leaves K as its parts; it is
     // worked out once, from the last pass, as the solve ends.
-    std::vector<TLinearTheoryKParts> linearTheoryKParts_;
+    TZeroPageVector<TLinearTheoryKParts> linearTheoryKParts_;
     bool linearTheoryKPending_ = false;
     // The head entries of columns with a pump or component, gathered once a
     // linear-theory solve while the plain columns' entries wait.

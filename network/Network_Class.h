@@ -738,9 +738,11 @@ public:
     std::array<TShortestPathEntry, MaxNodes + 1> ShortestPaths{}; // by node id
 
     // The equation system of the iterations and the one of the first
-    // flow-continuity solution.
-    TMatrixEquations MatrixEquations{TMatrixEquations::MaxDimension, TMatrixEquations::MaxDimension};
-    TMatrixEquations MatrixEquationsFlowContinuity{TMatrixEquations::MaxDimension, TMatrixEquations::MaxDimension};
+    // flow-continuity solution. Made without columns: the network's Clear
+    // sizes them as it always has (no columns, every row), and a system pays
+    // for its column caches when a generation first gives it columns.
+    TMatrixEquations MatrixEquations{0, TMatrixEquations::MaxDimension};
+    TMatrixEquations MatrixEquationsFlowContinuity{0, TMatrixEquations::MaxDimension};
 
     TMethodOfSolution CurrentMethodOfSolution = LinearTheoryThenNewton;
     double GasModel_Std_Temp_degrees_k = 0;
