@@ -19,11 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -181,9 +182,9 @@ void BM_EmptyNetworkDestroy(benchmark::State &state)
     }
 }
 
-// Builds (and, for a non-zero pipe count, solves) one network and exits: the
-// work of the fresh process whose peak memory BM_PeakMemory reports.
-int peakMemoryChild(int pipes, bool irregular)
+// Builds (and, for a non-zero pipe count, solves) one network: the work of
+// the fresh process whose peak memory BM_PeakMemory reports.
+int buildAndSolve(int pipes, bool irregular)
 {
     try {
         if (pipes < 0)
@@ -204,6 +205,21 @@ int peakMemoryChild(int pipes, bool irregular)
     }
 }
 
+// The child's work, then its own peak resident memory (kB) on its output.
+// The peak comes from its memory map's high-water mark: the rusage figure a
+// parent receives also counts the pages the child shared with it before its
+// exec, that is, the whole of a grown benchmark process.
+int peakMemoryChild(int pipes, bool irregular)
+{
+    const int status = buildAndSolve(pipes, irregular);
+    std::ifstream self("/proc/self/status");
+    std::string line;
+    while (std::getline(self, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            std::cout << std::stol(line.substr(6)) << std::endl;
+    return status;
+}
+
 constexpr const char *peakMemoryChildFlag = "--peak-memory-child";
 
 // The peak resident memory, in MB, of a new process (this program started
@@ -212,19 +228,30 @@ double childPeak_MB(long pipes, long irregular)
 {
     const std::string pipesArgument = std::to_string(pipes);
     const std::string irregularArgument = std::to_string(irregular);
+    int output[2];
+    if (pipe(output) != 0)
+        return -1;
     const pid_t child = fork();
     if (child < 0)
         return -1;
     if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
         execl("/proc/self/exe", "Network_Solve_bench", peakMemoryChildFlag, pipesArgument.c_str(),
               irregularArgument.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
+    close(output[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(output[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
         return -1;
-    return usage.ru_maxrss / 1024.0;
+    return std::stod(text) / 1024.0;
 }
 
 // The peak resident memory, in MB, of a new process that builds and solves

@@ -18,7 +18,6 @@
 
 #if defined(__unix__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace tessaran {
@@ -27,8 +26,8 @@ namespace {
 
 constexpr std::size_t VectorSize = TMatrixEquations::MaxDimension + 1;
 // Room for the system's vectors of whole entries: about 820 bytes a column,
-// and a part page each.
-constexpr std::size_t VectorPagesBytes = 1152 * VectorSize;
+// with a margin.
+constexpr std::size_t VectorPagesBytes = 1024 * VectorSize;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -45,9 +44,7 @@ template <typename T, typename A>
 void zeroFirst(std::vector<T, A> &v, std::size_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (count >= v.size() && v.get_allocator().ZeroWhole(v.data(), v.size() * sizeof(T)))
-        return;
-    ZeroBytes(v.data(), std::min(count, v.size()) * sizeof(T));
+    std::memset(static_cast<void *>(v.data()), 0, std::min(count, v.size()) * sizeof(T));
 }
 
 } // namespace
@@ -72,26 +69,6 @@ void *AllocateZeroPages(std::size_t bytes)
     return data;
 }
 
-void ZeroBytes(void *data, std::size_t bytes)
-{
-    auto *start = static_cast<char *>(data);
-#if defined(__unix__) && defined(MADV_DONTNEED)
-    // Whole pages are given back instead: they read as zero again, cost
-    // nothing until written, and pages never written are not touched.
-    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(start) + pageSize - 1) / pageSize * pageSize;
-    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) / pageSize * pageSize;
-    if (to >= from + 4 * pageSize) {
-        std::memset(start, 0, from - reinterpret_cast<std::uintptr_t>(start));
-        if (madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED) != 0)
-            std::memset(reinterpret_cast<void *>(from), 0, to - from);
-        std::memset(reinterpret_cast<void *>(to), 0, reinterpret_cast<std::uintptr_t>(start) + bytes - to);
-        return;
-    }
-#endif
-    std::memset(start, 0, bytes);
-}
-
 TZeroPageArena::TZeroPageArena(std::size_t bytes)
     : data_(static_cast<char *>(AllocateZeroPages(bytes))), size_(bytes)
 {
@@ -99,46 +76,13 @@ TZeroPageArena::TZeroPageArena(std::size_t bytes)
 
 TZeroPageArena::~TZeroPageArena() { FreeZeroPages(data_, size_); }
 
-namespace {
-
-std::size_t pageSize()
-{
-#if defined(__unix__)
-    static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return size;
-#else
-    return 4096;
-#endif
-}
-
-std::size_t roundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
-
-} // namespace
-
 void *TZeroPageArena::Take(std::size_t bytes, std::size_t align)
 {
-    // A block of a page or more has whole pages of its own, so that it can
-    // be zeroed by handing them back.
-    const bool ownPages = bytes >= pageSize();
-    const std::size_t start = roundUp(used_, ownPages ? pageSize() : align);
-    const std::size_t end = ownPages ? roundUp(start + bytes, pageSize()) : start + bytes;
-    if (start > size_ || end > size_)
+    const std::size_t start = (used_ + align - 1) / align * align;
+    if (start > size_ || bytes > size_ - start)
         return nullptr;
-    used_ = end;
+    used_ = start + bytes;
     return data_ + start;
-}
-
-bool TZeroPageArena::ZeroWhole(void *block, std::size_t bytes)
-{
-#if defined(__unix__) && defined(MADV_DONTNEED)
-    if (!Holds(block) || bytes < pageSize())
-        return false;
-    return madvise(block, roundUp(bytes, pageSize()), MADV_DONTNEED) == 0;
-#else
-    (void)block;
-    (void)bytes;
-    return false;
-#endif
 }
 
 void FreeZeroPages(void *data, std::size_t bytes)
@@ -197,7 +141,8 @@ TMatrixEquations::TMatrixEquations(int pDimensionX, int pDimensionY)
     DimensionX = std::clamp(pDimensionX, 0, MaxDimension);
     DimensionY = std::clamp(pDimensionY, 0, MaxDimension);
     if (DimensionX > 0)
-        makeColumnCaches();
+        makeColumnCaches(DimensionX);
+    unwritten_ = DimensionX == 0;
     DimensionXWithLinearTransformationEquations = DimensionX;
     DimensionYWithLinearTransformationEquations = DimensionY;
 }
@@ -215,11 +160,16 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     // A tracked system wrote its vectors up to vectorsUsed_ only; a system
     // written directly may have written anywhere.
     const std::size_t used = recordsTracked_ ? at(std::max({vectorsUsed_, nextX, nextY}) + 1) : VectorSize;
-    const auto zero = [used](auto &v) { zeroFirst(v, used); };
-    if (columnCachesMade())
-        std::fill(frictionFlow_.begin(), frictionFlow_.begin() + static_cast<std::ptrdiff_t>(used), std::nan(""));
-    else if (nextX > 0)
-        makeColumnCaches();
+    // A system made without columns holds nothing to zero until its first
+    // clearing: its vectors are still the zero pages they were made in.
+    const auto zero = [used, this](auto &v) {
+        if (!unwritten_)
+            zeroFirst(v, used);
+    };
+    std::fill(frictionFlow_.begin(), frictionFlow_.begin() + static_cast<std::ptrdiff_t>(std::min(used, frictionFlow_.size())),
+              std::nan(""));
+    if (nextX > 0)
+        makeColumnCaches(nextX);
     zero(frictionRoot_);
     zero(linearTheoryRoots_);
     dMatrixZero_ = true;
@@ -269,17 +219,24 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     DimensionXWithLinearTransformationEquations = DimensionX;
     DimensionY = nextY;
     DimensionYWithLinearTransformationEquations = DimensionY;
+    unwritten_ = false;
 }
 
-void TMatrixEquations::makeColumnCaches()
+void TMatrixEquations::makeColumnCaches(int columns)
 {
+    // Each column adds at most two of the linear theory's (a pump's and a
+    // component's), so a system never indexes these past three times its
+    // columns; they grow only here, never while a solve holds their entries.
+    const std::size_t entries = std::min(VectorSize, 3 * at(columns) + 1);
+    if (frictionFlow_.size() >= entries)
+        return;
     const double none = std::nan("");
-    frictionFlow_.assign(VectorSize, none);
-    frictionWallDiameter_.assign(VectorSize, none);
-    frictionWallRoughness_.assign(VectorSize, none);
-    pipeConstants_.assign(VectorSize, TPipeConstants{});
-    linearTheoryPipes_.assign(VectorSize, TLinearTheoryPipe{});
-    linearTheoryKLinearFor_.assign(VectorSize, {none, 0, 0});
+    frictionFlow_.resize(entries, none);
+    frictionWallDiameter_.resize(entries, none);
+    frictionWallRoughness_.resize(entries, none);
+    pipeConstants_.resize(entries, TPipeConstants{});
+    linearTheoryPipes_.resize(entries, TLinearTheoryPipe{});
+    linearTheoryKLinearFor_.resize(entries, {none, 0, 0});
 }
 
 void TMatrixEquations::TrackColumnRecords(int rows)

@@ -66,9 +66,6 @@ enum TMatrixCalculationMethod : std::uint8_t {
 // network) it may serve the next from its own heap and zero all of it.
 void *AllocateZeroPages(std::size_t bytes);
 void FreeZeroPages(void *data, std::size_t bytes);
-// Zeroes bytes at data; whole pages of a large block are handed back to the
-// system rather than written.
-void ZeroBytes(void *data, std::size_t bytes);
 
 // A square table addressed [row][column], both 1..Size, allocated once in
 // zero pages: entries that are never written cost no memory. Clear zeroes
@@ -110,7 +107,7 @@ public:
     {
         ++version_;
         if (rowsWritten_ >= 0)
-            ZeroBytes(data_, (static_cast<std::size_t>(rowsWritten_) + 1) * stride_ * sizeof(T));
+            std::memset(static_cast<void *>(data_), 0, (static_cast<std::size_t>(rowsWritten_) + 1) * stride_ * sizeof(T));
         rowsWritten_ = -1;
     }
     // For a caller that has itself zeroed every entry written since the
@@ -149,9 +146,6 @@ public:
     ~TZeroPageArena();
     // bytes aligned to align, never handed out before; nullptr when full.
     void *Take(std::size_t bytes, std::size_t align);
-    // Zeroes a whole block that Take handed out, by handing its pages back;
-    // false (nothing done) for a block not taken here or under a page.
-    bool ZeroWhole(void *block, std::size_t bytes);
     bool Holds(const void *p) const
     {
         const auto *c = static_cast<const char *>(p);
@@ -204,8 +198,6 @@ public:
                 return;
         ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
     }
-    // See TZeroPageArena::ZeroWhole.
-    bool ZeroWhole(T *block, std::size_t bytes) const { return arena_ && arena_->ZeroWhole(block, bytes); }
     // A copy of a vector is its own, on the heap.
     TZeroPageAllocator select_on_container_copy_construction() const { return {}; }
     template <typename U>
@@ -597,10 +589,12 @@ private:
     void clearDMatrix();
     int linearTheoryRows_ = 0, linearTheoryColumns_ = 0;
     // The column caches below whose entries start other than zero are made
-    // when a system first has columns: a network that is never calculated
-    // does not pay for them.
-    void makeColumnCaches();
-    bool columnCachesMade() const { return !frictionFlow_.empty(); }
+    // for the columns a system has (and the linear theory's beyond them):
+    // a network that is never calculated does not pay for them.
+    void makeColumnCaches(int columns);
+    // True from the making of a system without columns until its first
+    // ClearResults: nothing can have written its vectors yet.
+    bool unwritten_ = false;
     // The Darcy friction factor of each column at the volume flow it was
     // last worked out for: the residual and the derivative at the same flows
     // share one.
