@@ -4,6 +4,7 @@
 #include "dialogs/Dialog_Look.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Stored_Text_Check.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -114,6 +115,7 @@ QLineEdit *TextEdit(const char *name, const char *text, QWidget *parent)
 {
     auto *edit = Named<QLineEdit>(name, QString::fromLatin1(text), parent);
     edit->setMaxLength(TReportOptions::TextCapacity);
+    WarnOfCharactersNotStored(edit);
     return edit;
 }
 

@@ -31,6 +31,7 @@
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Qt_Canvas.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
@@ -129,6 +130,7 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
 
     EditName = Named<QLineEdit>("EditName", this);
     EditName->setMaxLength(30);
+    WarnOfCharactersNotStored(EditName);
     ImageComponentPressureSymbol = Named<QLabel>("ImageComponentPressureSymbol", this);
     ImageComponentPressureSymbol->setFixedSize(25, 22);
     UpDown1 = Named<QSpinBox>("UpDown1", this);

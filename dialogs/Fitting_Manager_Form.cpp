@@ -33,6 +33,7 @@
 #include "dialogs/Fitting_Symbols.h"
 #include "dialogs/String_Grid_Procedures.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
@@ -296,6 +297,8 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     MetricDiameterComboBox = Named<QComboBox>("MetricDiameterComboBox", NewFittingPanel);
     ImperialDiameterComboBox = Named<QComboBox>("ImperialDiameterComboBox", NewFittingPanel);
     DescriptionEdit = Named<QLineEdit>("DescriptionEdit", NewFittingPanel);
+    WarnOfCharactersNotStored(FittingTypeEdit);
+    WarnOfCharactersNotStored(DescriptionEdit);
     KValueEdit = Named<TRightEdit>("KValueEdit", NewFittingPanel);
     KValueEdit->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 3, 4); };
     ChangeImageButton = Named<QPushButton>("ChangeImageButton", QStringLiteral("Change"), NewFittingPanel);

@@ -20,6 +20,7 @@
 #include "dialogs/Flow_Unit_List.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/Calculations.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
@@ -62,6 +63,7 @@ TFlowControlForm::TFlowControlForm(QWidget *parent) : QDialog(parent)
     LabelPipeName = Named<QLabel>("LabelPipeName", this);
     EditName = Named<QLineEdit>("EditName", this);
     EditName->setMaxLength(30);
+    WarnOfCharactersNotStored(EditName);
     RadioButtonFCV = Named<QRadioButton>("RadioButtonFCV", QStringLiteral("Flow Control Valve (FCV)"), this);
     RadioButtonPRV = Named<QRadioButton>("RadioButtonPRV", QStringLiteral("Pressure Reducing Valve (PRV)"), this);
     RadioButtonBPV = Named<QRadioButton>("RadioButtonBPV", QStringLiteral("Back Pressure Valve (BPV)"), this);

@@ -33,6 +33,7 @@
 #include "platform/Stream.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
@@ -124,6 +125,8 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
         TFluidBoxes boxes{};
         boxes.Name = Named<QLineEdit>(name("EditName").constData(), panel);
         boxes.Formula = Named<QLineEdit>(name("EditFormula").constData(), panel);
+        WarnOfCharactersNotStored(boxes.Name);
+        WarnOfCharactersNotStored(boxes.Formula);
         boxes.Temperature = Named<TRightEdit>(name("EditTemperature").constData(), panel);
         boxes.Pressure = Named<TRightEdit>(name("EditPressure").constData(), panel);
         boxes.Density = Named<TRightEdit>(name("EditDensity").constData(), panel);

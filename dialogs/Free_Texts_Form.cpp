@@ -17,7 +17,6 @@
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
 #include "platform/Text_Lines.h"
-#include "platform/qt/Stored_Text_Check.h"
 #include "units/widgets/RightEdit.h"
 #include "platform/qt/Text_Box.h"
 
@@ -86,7 +85,6 @@ TFreeTextsForm::TFreeTextsForm(QWidget *parent) : QDialog(parent)
     MemoFreeText = Named<TPlainTextBox>("MemoFreeText", this);
     MemoFreeText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoFreeText->setMinimumSize(360, 120);
-    WarnOfCharactersNotStored(MemoFreeText);
     connect(MemoFreeText, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = MemoFreeText->toPlainText();
         if (text.size() > MaxTextLength) {

@@ -26,6 +26,7 @@
 #include "dialogs/Excel_Functions.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "pumps/Form_Message.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
@@ -142,6 +143,8 @@ public:
         editor->setFrame(false);
         const QPersistentModelIndex at(index);
         TPipeDataForm *form = form_;
+        if (form->cellRule(index.column()) == TPipeDataForm::TCellRule::Text)
+            WarnOfCharactersNotStored(editor);
         QObject::connect(editor, &QLineEdit::textEdited, form, [form, editor, at](const QString &text) {
             if (at.isValid())
                 form->cellTextEdited(editor, at.column(), at.row(), text);
@@ -232,6 +235,7 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
     ComboBoxUpdateColumn = Named<QComboBox>("ComboBoxUpdateColumn", this);
     EditUpdateValue = Named<QLineEdit>("EditUpdateValue", this);
     EditUpdateValue->setMaxLength(40);
+    WarnOfCharactersNotStored(EditUpdateValue);
     BitBtnUpdateRows = Named<QPushButton>("BitBtnUpdateRows", QStringLiteral("Update Rows"), this);
     BitBtn1 = Named<QPushButton>("BitBtn1", QStringLiteral("Done"), this);
     for (QPushButton *button : {BitBtnShowRows, BitBtnUpdateRows, BitBtn1})

@@ -33,6 +33,7 @@
 #include "platform/Stream.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
@@ -216,6 +217,8 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     MaterialEdit->setMaxLength(40);
     ScheduleEdit = Named<QLineEdit>("ScheduleEdit");
     ScheduleEdit->setMaxLength(20);
+    WarnOfCharactersNotStored(MaterialEdit);
+    WarnOfCharactersNotStored(ScheduleEdit);
     RoughnessEdit = Named<TRightEdit>("RoughnessEdit");
     RealEntry(RoughnessEdit, 3, 6);
     PipeMaterialStringGrid->setCellWidget(0, 0, MaterialEdit);
@@ -345,6 +348,8 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
     NewMaterialEdit->setMaxLength(40);
     NewScheduleEdit = Named<QLineEdit>("NewScheduleEdit");
     NewScheduleEdit->setMaxLength(20);
+    WarnOfCharactersNotStored(NewMaterialEdit);
+    WarnOfCharactersNotStored(NewScheduleEdit);
     NewRoughnessEdit = Named<TRightEdit>("NewRoughnessEdit");
     RealEntry(NewRoughnessEdit, 3, 6);
     AddPipeMaterialStringGrid->setCellWidget(0, 0, NewMaterialEdit);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Stored_Text_Check.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
@@ -88,8 +89,11 @@ void TPumpDataForm::connectEntries()
     onChange(RightEditPumpStages, [this] { stagesChanged(); });
     onChange(RightEditSetFlowRate, [this] { setFlowChanged(); });
     onChange(RightEditSetFixedHead, [this] { setHeadChanged(); });
-    for (QLineEdit *box : {EditPumpName, EditPumpCatalog, EditPumpManufacturer, EditPumpType, EditPumpSize})
+    for (QLineEdit *box : {EditPumpName, EditPumpCatalog, EditPumpManufacturer, EditPumpType, EditPumpSize}) {
         onChange(box, [this] { textBoxChanged(); });
+        WarnOfCharactersNotStored(box);
+    }
+    WarnOfCharactersNotStored(MemoPumpNotes);
     connect(MemoPumpNotes, &QPlainTextEdit::textChanged, this, [this] {
         if (!filling_)
             notesChanged();

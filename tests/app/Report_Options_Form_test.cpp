@@ -5,6 +5,7 @@
 #include "app/Report_Options_Form.h"
 #include "network/Network_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -270,6 +271,36 @@ TEST_F(ReportOptionsForm, AFileOfTheFirstLayoutLoads)
         EXPECT_EQ(form.Logo.SaveToBytes(), logo);
     });
     EXPECT_EQ(network.ReportOptions.title, "Old Title");
+}
+
+// The report-options file holds its texts in code page 1252: each text box
+// names the first character the file cannot hold as it is typed, and what
+// comes back from the file is what the warning said.
+TEST_F(ReportOptionsForm, TextsNameACharacterTheFileCannotHoldAndComeBackAsTheWarningSaid)
+{
+    const struct {
+        QLineEdit *TFormPDFConfig::*box;
+        QString typed, refused, loaded;
+    } cases[] = {
+        {&TFormPDFConfig::EditCompanyName, QStringLiteral("\u0391\u0395"), QStringLiteral("\u0391"), "??"},
+        {&TFormPDFConfig::EditProjectName, QStringLiteral("\u6c34\u9053"), QStringLiteral("\u6c34"), "??"},
+        {&TFormPDFConfig::EditEngineerRef, QStringLiteral("\u03a3-7"), QStringLiteral("\u03a3"), "?-7"},
+        {&TFormPDFConfig::EditTitle, QStringLiteral("\u914d\u7ba1 \u00bd"), QStringLiteral("\u914d"),
+         QStringLiteral("?? \u00bd")},
+        {&TFormPDFConfig::EditSubtitle, QStringLiteral("\u2116 5"), QStringLiteral("\u2116"), "? 5"},
+    };
+    Open([&] {
+        for (const auto &c : cases) {
+            (form.*c.box)->clear();
+            ExpectCharacterNamedWhenTyped(form.*c.box, c.typed, c.refused);
+        }
+        Save(Path("texts.trzrep"));
+        for (const auto &c : cases)
+            (form.*c.box)->setText("typed over");
+        Load(Path("texts.trzrep"));
+        for (const auto &c : cases)
+            EXPECT_EQ((form.*c.box)->text(), QStringLiteral("Caf\u00e9 ") + c.loaded) << c.typed.toStdString();
+    });
 }
 
 } // namespace

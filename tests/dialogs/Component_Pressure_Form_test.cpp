@@ -26,6 +26,7 @@
 #include "network/Network_Fixture.h"
 #include "platform/Stream.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
@@ -678,6 +679,16 @@ TEST_F(ComponentPressureForm, CurveEnteredGeneratedSavedWithTheNetworkAndReopene
             EXPECT_EQ(f.StringGridPressureCurve->Cells(0, row), row == 1 ? "0" : Fixed(4, flow)) << row;
             EXPECT_EQ(f.StringGridPressureCurve->Cells(1, row), Fixed(3, 5 + 0.0015 * flow * flow)) << row;
         }
+    });
+}
+
+// Files hold the name in code page 1252: a Greek letter would come back as
+// "?", so the first one typed is named at once.
+TEST_F(ComponentPressureForm, ANameCharacterTheFileCannotHoldIsNamedWhenTyped)
+{
+    Open(liquidPipe, [&](TComponentPressureForm &f) {
+        test::ExpectCharacterNamedWhenTyped(f.EditName, QStringLiteral("\u0392\u03b1\u03bb\u03b2\u03af\u03b4\u03b1"),
+                                            QStringLiteral("\u0392"));
     });
 }
 

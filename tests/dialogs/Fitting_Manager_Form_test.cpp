@@ -23,6 +23,7 @@
 #include "dialogs/Fitting_Sudden_Forms.h"
 #include "dialogs/String_Grid_Procedures.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -526,6 +527,19 @@ TEST_F(FittingManagerForm, ACalculatedFittingIsStoredAndPutOnThePipe)
         fresh.reject();
     });
     fresh.OpenFittingManager(other, 1, "P1", 50, false, EntryFitting);
+}
+
+// The user's fittings file holds types and descriptions in code page 1252:
+// the first character it cannot hold is named as it is typed.
+TEST_F(FittingManagerForm, ANewFittingNamesACharacterTheFileCannotHold)
+{
+    Open(50, [&](TFittingManagerForm &f) {
+        Click(f.CreateNewFittingBitBtn);
+        QCoreApplication::processEvents();
+        test::ExpectCharacterNamedWhenTyped(f.FittingTypeEdit, QStringLiteral("\u03a6"), QStringLiteral("\u03a6"));
+        test::ExpectCharacterNamedWhenTyped(f.DescriptionEdit, QStringLiteral("\u30d0\u30eb\u30d6"),
+                                            QStringLiteral("\u30d0"));
+    });
 }
 
 } // namespace

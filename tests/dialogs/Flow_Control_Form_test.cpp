@@ -16,6 +16,7 @@
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 #include "units/Calculations.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
@@ -352,6 +353,15 @@ TEST_F(FlowControlForm, CancelDeleteAndResultsModeLeaveTheValveAsTheyShould)
     EXPECT_EQ(pipe.FlowControlCount, 0);
     EXPECT_EQ(pipe.FlowControlPositionPercentageAlongPipe, 0.0);
     EXPECT_EQ(pipe.FlowControl.Name, "");
+}
+
+// Files hold the name in code page 1252: a Japanese character would come
+// back as "?", so the first one typed is named at once.
+TEST_F(FlowControlForm, ANameCharacterTheFileCannotHoldIsNamedWhenTyped)
+{
+    EXPECT_TRUE(Open(aToB, [&](TFlowControlForm &f) {
+        test::ExpectCharacterNamedWhenTyped(f.EditName, QStringLiteral("FCV \u5f01"), QStringLiteral("\u5f01"));
+    }));
 }
 
 } // namespace

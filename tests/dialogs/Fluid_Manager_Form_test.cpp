@@ -23,6 +23,7 @@
 #include "dialogs/Gravity_Helper_Form.h"
 #include "dialogs/String_Grid_Procedures.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 
@@ -454,6 +455,24 @@ TEST_F(FluidManagerForm, TheOldFluidFileIsImportedOnceAndMovedAside)
     EXPECT_EQ(Read("trn_Gases.trgau"), "1.03~|~~|~\r\nGas~|~-~|~293.150~|~0.000~|~1.200~|~0.018~|~0.000000~|~1\r\n");
     EXPECT_EQ(Read("trn_Fluids.trflu"), "<missing>");
     EXPECT_NE(Read("trn_Fluids_OLD.trfluOLD"), "<missing>");
+}
+
+// Fluid files hold names and formulas in code page 1252: the first character
+// they cannot hold is named as it is typed, in the selected fluid's boxes
+// and in those of a new one.
+TEST_F(FluidManagerForm, NamesAndFormulasNameACharacterTheFileCannotHold)
+{
+    Write("trn_Gases.trga", {Line("Air", 293.15, true, "1.204")});
+    TFluid zone;
+    zone.SetToAir();
+    Open(zone, true, [&](TFluidDataManagerForm &f) {
+        test::ExpectCharacterNamedWhenTyped(f.Fm.Name, QStringLiteral("\u0391\u03ad\u03c1\u03b1\u03c2"),
+                                            QStringLiteral("\u0391"));
+        test::ExpectCharacterNamedWhenTyped(f.Fm.Formula, QStringLiteral("N\u2082"), QStringLiteral("\u2082"));
+        Click(f.CreateNewEntryBitBtn);
+        test::ExpectCharacterNamedWhenTyped(f.User.Name, QStringLiteral("\u7a7a\u6c17"), QStringLiteral("\u7a7a"));
+        test::ExpectCharacterNamedWhenTyped(f.User.Formula, QStringLiteral("CO\u2082"), QStringLiteral("\u2082"));
+    });
 }
 
 } // namespace

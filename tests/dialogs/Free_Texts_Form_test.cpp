@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolTip>
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
-#include "platform/qt/Stored_Text_Check.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -66,29 +66,25 @@ protected:
     TFreeTextsForm form;
 };
 
-// Network files hold texts in code page 1252: a Greek or Japanese letter
-// would come back as "?", so the first one typed is named at once.
-TEST_F(FreeTextsForm, CharactersTheFileCannotHoldAreNamedWhenTyped)
+// Network files store free texts wide: a Greek letter is kept as typed, so
+// no warning is given of it (names and notes, stored in code page 1252, do
+// warn).
+TEST_F(FreeTextsForm, GreekAndJapaneseAreKeptWithoutAWarning)
 {
     const int id = Place("Pump house");
+    const QString typed = QStringLiteral(" \u0391\u03bd\u03c4\u03bb\u03af\u03b1 \u30dd\u30f3\u30d7");
     Open(form, network, id, [&](TFreeTextsForm &f) {
         HideTip();
         f.MemoFreeText->setFocus();
-        for (const QChar c : QStringLiteral(" caf\u00e9")) {
+        f.MemoFreeText->moveCursor(QTextCursor::End);
+        for (const QChar c : typed) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(f.MemoFreeText, &press);
         }
-        EXPECT_FALSE(QToolTip::isVisible()) << "code page 1252 holds an e acute";
-        for (const QChar c : QStringLiteral(" \u0391\u03bd\u03c4\u03bb\u03af\u03b1")) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(f.MemoFreeText, &press);
-        }
-        EXPECT_TRUE(QToolTip::isVisible());
-        EXPECT_EQ(QToolTip::text(), CharacterNotStoredText(QStringLiteral("\u0391")));
-        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("\u0391"))) << QToolTip::text().toStdString();
-        HideTip();
+        EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
         Click(f.BitBtnOK);
     });
+    EXPECT_EQ(QString::fromStdString(network.GetFreeText(id).GetText()), QStringLiteral("Pump house") + typed);
 }
 
 TEST_F(FreeTextsForm, AnglesFoldBelowOneTurnWithTheirSign)

@@ -32,6 +32,7 @@
 #include "pumps/Pump_Database_Class.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
@@ -827,6 +828,39 @@ TEST_P(EditGrid, ExportAndAFailedSaveAreReported)
         dialogs.Expect(TDialogKind::Warning,
                        "The sheet could not be saved to " + unwritable + "\r\r" + Q(why));
         QTest::mouseClick(f.ToolButtonSaveResults, Qt::LeftButton);
+    });
+}
+
+// Every text cell the network file stores in code page 1252, and the bulk
+// update's value box, name the first character the file cannot hold as it
+// is typed; the cell's text still reaches the network as typed.
+TEST_P(EditGrid, TextCellsNameACharacterTheFileCannotHold)
+{
+    const QString greek = QStringLiteral("\u03a0\u03b7\u03b3\u03ae"), japanese = QStringLiteral("\u30dd\u30f3\u30d7");
+    struct Case {
+        int tab, col;
+        QString typed, refused;
+        std::function<std::string()> stored;
+    };
+    const Case cases[] = {
+        {Form::TabPipes, 1, greek, greek.left(1), [&] { return Pipe(P1).Name; }},
+        {Form::TabPipes, 3, japanese, japanese.left(1), [&] { return Pipe(P1).Material; }},
+        {Form::TabPipes, 8, greek, greek.left(1), [&] { return Pipe(P1).Notes.empty() ? "" : Pipe(P1).Notes[0]; }},
+        {Form::TabTanks, 2, japanese, japanese.left(1), [&] { return Node(T).Name; }},
+        {Form::TabFCVs, 4, greek, greek.left(1), [&] { return Pipe(P1).FlowControl.Name; }},
+        {Form::TabCvValues, 4, japanese, japanese.left(1), [&] { return Pipe(P1).ComponentPressure.Name; }},
+        {Form::TabPumpsCurve, 4, greek, greek.left(1), [&] { return Pipe(P3).Pump.Name; }},
+    };
+    Open([&](Form &f) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE("tab " + std::to_string(c.tab) + " column " + std::to_string(c.col));
+            ShowTab(f, c.tab);
+            Type(f, 2, c.col, QString());
+            test::ExpectCharacterNamedWhenTyped(Editor(f), c.typed, c.refused);
+            EndEdit(f);
+            EXPECT_EQ(Q(c.stored()), QStringLiteral("Caf\u00e9 ") + c.typed);
+        }
+        test::ExpectCharacterNamedWhenTyped(f.EditUpdateValue, greek, greek.left(1));
     });
 }
 

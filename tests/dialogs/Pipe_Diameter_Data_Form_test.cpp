@@ -23,6 +23,7 @@
 #include "platform/Stream.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 
@@ -435,6 +436,23 @@ TEST_F(PipeDiameterDataForm, UserMaterialFromCreationToAPipe)
             found = true;
     }
     EXPECT_TRUE(found);
+}
+
+// Pipe tables hold materials and schedules in code page 1252: the first
+// character they cannot hold is named as it is typed, for the chosen
+// material and for a new one.
+TEST_F(PipeDiameterDataForm, MaterialsAndSchedulesNameACharacterTheFileCannotHold)
+{
+    Open([&](TPipeDiameterDataForm &f) {
+        test::ExpectCharacterNamedWhenTyped(f.MaterialEdit, QStringLiteral("\u03a7\u03ac\u03bb\u03c5\u03b2\u03b1\u03c2"),
+                                            QStringLiteral("\u03a7"));
+        test::ExpectCharacterNamedWhenTyped(f.ScheduleEdit, QStringLiteral("\u7b2c40"), QStringLiteral("\u7b2c"));
+        Click(f.ChangeMaterialButton);
+        Click(f.AddNewMaterialButton);
+        test::ExpectCharacterNamedWhenTyped(f.NewMaterialEdit, QStringLiteral("\u9285"), QStringLiteral("\u9285"));
+        test::ExpectCharacterNamedWhenTyped(f.NewScheduleEdit, QStringLiteral("\u03a4\u03cd\u03c0\u03bf\u03c2 K"),
+                                            QStringLiteral("\u03a4"));
+    });
 }
 
 } // namespace

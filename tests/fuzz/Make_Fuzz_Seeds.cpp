@@ -184,10 +184,11 @@ void PipeTables()
     Write("Pipe_Tables", "pipe_table.txt", std::string(1, '\x01') + PipeTableText());
 }
 
-void Pumps()
+// A fixed-speed pump of three curve points, its curves fitted.
+TPump SamplePump(const std::string &name)
 {
     TPump pump;
-    pump.Name = "Duty";
+    pump.Name = name;
     pump.PumpType = PumpFixedSpeed;
     pump.PumpPoints.PointsCount = 3;
     for (int i = 1; i <= 3; ++i) {
@@ -195,6 +196,12 @@ void Pumps()
         pump.PumpPoints.Points[i].Head_mHd = 40 - 5.0 * i;
     }
     pump.calcPumpCurves(998);
+    return pump;
+}
+
+void Pumps()
+{
+    TPump pump = SamplePump("Duty");
     const std::uint8_t v740 = 13; // "7.40" in the Pump_Record target's list
     Write("Pump_Record", "standalone.bin", With(0x80 | v740, [&](TStream &s) { pump.Save(s, "7.40", 998, true); }));
     Write("Pump_Record", "in_network.bin", With(v740, [&](TStream &s) { pump.Save(s, "7.40", 998, false); }));
@@ -315,15 +322,7 @@ void TrueType()
 
 void PumpIndex()
 {
-    TPump pump;
-    pump.Name = "Indexed";
-    pump.PumpType = PumpFixedSpeed;
-    pump.PumpPoints.PointsCount = 3;
-    for (int i = 1; i <= 3; ++i) {
-        pump.PumpPoints.Points[i].Flow_m3s = 0.01 * (i - 1);
-        pump.PumpPoints.Points[i].Head_mHd = 40 - 5.0 * i;
-    }
-    pump.calcPumpCurves(998);
+    TPump pump = SamplePump("Indexed");
     TMemoryStream stream;
     pump.Save(stream, PumpCurrentFileVersion, 998, true);
     Write("Pump_Index", "pump.trpm", stream.Bytes());

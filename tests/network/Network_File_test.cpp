@@ -304,6 +304,40 @@ TEST(NetworkFile, FullNetworkRoundTripsByteForByte)
     EXPECT_TRUE(image.HideImage);
 }
 
+// Names and notes are short strings of code page 1252: a character outside
+// it comes back as "?" (what the boxes warn of as it is typed), the rest as
+// typed. Free texts are stored wide and keep every character.
+TEST(NetworkFile, CharactersOutsideTheCodePageComeBackAsQuestionMarksExceptInFreeTexts)
+{
+    auto original = NewNetwork();
+    BuildFullNetwork(*original);
+    TNetwork &o = *original;
+    const std::string greek = "\u03a3\u03c9\u03bb\u03ae\u03bd", japanese = "\u914d\u7ba1";
+    o.GetNode(1).Name = "Caf\u00e9 " + greek;
+    o.GetNode(1).Notes = {japanese + " 1"};
+    o.GetPipe(1).Name = japanese;
+    o.GetPipe(1).Material = "St\u00e4hl " + greek;
+    o.GetPipe(1).Notes = {greek};
+    o.GetPipe(1).Pump.Name = japanese + "-1";
+    o.GetPipe(2).ComponentPressure.Name = greek;
+    o.GetPipe(2).FlowControl.Name = "V " + japanese;
+    o.FluidZones[1].Fluid.name = "\u00c5 " + greek;
+    o.FreeTexts[2].SetText(greek + "\r\n" + japanese);
+
+    TLoaded loaded(SavedBytes(o));
+    TNetwork &n = *loaded.Network;
+    EXPECT_EQ(n.GetNode(1).Name, "Caf\u00e9 ?????");
+    EXPECT_EQ(n.GetNode(1).Notes, std::vector<std::string>{"?? 1"});
+    EXPECT_EQ(n.GetPipe(1).Name, "??");
+    EXPECT_EQ(n.GetPipe(1).Material, "St\u00e4hl ?????");
+    EXPECT_EQ(n.GetPipe(1).Notes, std::vector<std::string>{"?????"});
+    EXPECT_EQ(n.GetPipe(1).Pump.Name, "??-1");
+    EXPECT_EQ(n.GetPipe(2).ComponentPressure.Name, "?????");
+    EXPECT_EQ(n.GetPipe(2).FlowControl.Name, "V ??");
+    EXPECT_EQ(n.FluidZones[1].Fluid.name, "\u00c5 ?????");
+    EXPECT_EQ(n.FreeTexts[2].GetText(), greek + "\r\n" + japanese);
+}
+
 TEST(NetworkFile, EmptyNetworkRoundTripsAndSaveIgnoresTheOldHeader)
 {
     auto network = NewNetwork();

@@ -27,6 +27,7 @@
 #include "pumps/Image_Box.h"
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 
@@ -761,6 +762,30 @@ TEST_F(PumpDataForm, EndToEndDefinedSavedReloadedAndSolved)
     EXPECT_GT(flow, 0);
     EXPECT_LT(flow, 80.0 / 3600);
     EXPECT_NEAR(pumped.Pump_mHd_Fluid, pumped.Pump.calcPumpHead_mHd_Fluid(flow, density()), 0.05);
+}
+
+// Pump files hold the pump's names and notes in code page 1252: each box
+// names the first character the file cannot hold as it is typed.
+TEST_F(PumpDataForm, NamesAndNotesNameACharacterTheFileCannotHold)
+{
+    Open([&](TPumpDataForm &f) {
+        const struct {
+            QWidget *box;
+            QString typed, refused;
+        } cases[] = {
+            {f.EditPumpName, QStringLiteral("\u0391\u03bd\u03c4"), QStringLiteral("\u0391")},
+            {f.EditPumpCatalog, QStringLiteral("\u30ab\u30bf"), QStringLiteral("\u30ab")},
+            {f.EditPumpManufacturer, QStringLiteral("\u03a9 AG"), QStringLiteral("\u03a9")},
+            {f.EditPumpType, QStringLiteral("\u6e26\u5dfb"), QStringLiteral("\u6e26")},
+            {f.EditPumpSize, QStringLiteral("\u00d850\u2192"), QStringLiteral("\u2192")},
+            {f.MemoPumpNotes, QStringLiteral("\u039b\u03ac\u03b4\u03b9"), QStringLiteral("\u039b")},
+        };
+        for (const auto &c : cases) {
+            if (auto *line = qobject_cast<QLineEdit *>(c.box))
+                line->clear();
+            test::ExpectCharacterNamedWhenTyped(c.box, c.typed, c.refused);
+        }
+    });
 }
 
 } // namespace
