@@ -23,6 +23,7 @@
 
 #include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
+#include "platform/qt/Window_Fit.h"
 #include "dialogs/Excel_Functions.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
@@ -168,7 +169,6 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
 {
     setObjectName(QStringLiteral("PipeDataForm"));
     setWindowTitle(QStringLiteral("Edit Grid - Sheet View"));
-    resize(1100, 640);
 
     auto *menuBar = Named<QMenuBar>("MainMenu1", this);
     QMenu *fileMenu = menuBar->addMenu(QStringLiteral("File"));
@@ -201,6 +201,10 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
     TabControlForStringGrid->setExpanding(false);
     for (const char *caption : TabCaptions)
         TabControlForStringGrid->addTab(QString::fromLatin1(caption));
+    // Every item kind's tab stays in view, whatever the font.
+    TabControlForStringGrid->setUsesScrollButtons(false);
+    TabControlForStringGrid->setElideMode(Qt::ElideNone);
+    TabControlForStringGrid->setMinimumWidth(TabControlForStringGrid->sizeHint().width());
 
     StringGridData = Named<QTableWidget>("StringGridData", this);
     // Titles and units are the grid's own first two rows; the thin header
@@ -265,6 +269,7 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
     updateRow->addStretch();
     updateRow->addWidget(BitBtn1);
     layout->addLayout(updateRow);
+    FitWindowToScreen(this, QSize(1100, 640));
 
     connect(TabControlForStringGrid, &QTabBar::currentChanged, this, [this] {
         if (!filling_)
