@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/String_Grid_Procedures.h"
 #include "drawing/Canvas_Drawings.h"
@@ -262,7 +263,7 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
                                 ButtonDelete, ButtonSaveFile, ButtonLoadFile, BitBtn2, ButtonCalc, ButtonCancelCalc})
         button->setAutoDefault(false);
     // Enter confirms the form, or the calculator while it is open.
-    ButtonOK->setDefault(true);
+    SetDialogKeys(this, ButtonOK);
 
     SelectAllOnEntry(EditName);
     for (TRightEdit *box : {RightEditComponentPressure, RightEditCv, RightEditKv, RightEditSprinklerKimperial,

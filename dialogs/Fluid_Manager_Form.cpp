@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/File_Header_Display.h"
 #include "dialogs/GasDataCalc_Form.h"
@@ -292,6 +293,9 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
 
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, CloseWindowBitBtn);
+    SetPanelDefault(AddFluidPanel, AddNewEntryBitBtn, CloseWindowBitBtn);
 
     SelectNewSizeTimer = Named<QTimer>("SelectNewSizeTimer", this);
     SelectNewSizeTimer->setSingleShot(true);

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "platform/qt/Window_Fit.h"
@@ -240,6 +241,8 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
     BitBtn1 = Named<QPushButton>("BitBtn1", QStringLiteral("Done"), this);
     for (QPushButton *button : {BitBtnShowRows, BitBtnUpdateRows, BitBtn1})
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, BitBtn1);
     for (QComboBox *list : {ComboBoxShowColumn, ComboBoxShowCriteria, ComboBoxUpdateColumn})
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
