@@ -28,6 +28,8 @@
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
+#include "pumps/Pump_Data_Form.h"
+#include "pumps/Pump_Database_Class.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -227,6 +229,22 @@ TEST_F(DialogKeys, ThePumpChoiceTakesEnterAsBaseDataAndEscapeAsViewing)
         PressWhileOpen([&] { TPumpPopupForm::OpenForm(pump, answer); }, c.Key);
         EXPECT_EQ(answer, c.Answer) << c.Key;
     }
+}
+
+TEST_F(DialogKeys, EscapeInThePumpEditorAsksAsTheCloseBoxDoesAndLeavesThePipe)
+{
+    TPumpDatabase database;
+    TPump pump;
+    bool deleted = false;
+    const int pumpsBefore = network->GetPipe(pipe).PumpCount;
+    dialogs.Expect(TDialogKind::Confirmation, "To save changes you must click Save Pump.\r\rCancel without saving changes?",
+                   DialogYes);
+    EXPECT_EQ(PressWhileOpen([&] { TPumpDataForm::OpenForm(database, pump, pipe, *network, deleted, false); },
+                             Qt::Key_Escape),
+              QDialog::Rejected);
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(network->GetPipe(pipe).PumpCount, pumpsBefore);
 }
 
 } // namespace
