@@ -123,7 +123,11 @@ TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryItemDialog)
          }},
         {"flow control",
          [&] { flowControl.OpenForm(*network, pipe, network->ConfigOptions, false); },
-         nullptr},
+         [&](QDialog &) {
+             flowControl.RightEditFlowControl->setFocus();
+             flowControl.RightEditFlowControl->selectAll();
+             QTest::keyClicks(flowControl.RightEditFlowControl, "0");
+         }},
         {"component pressure",
          [&] {
              TPipe &p = network->GetPipe(pipe);
@@ -133,7 +137,7 @@ TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryItemDialog)
              component.RadioButtonComponentFixedLoss->click();
              component.RightEditComponentPressure->setFocus();
              component.RightEditComponentPressure->selectAll();
-             QTest::keyClicks(component.RightEditComponentPressure, "1.5");
+             QTest::keyClicks(component.RightEditComponentPressure, "2");
          }},
         {"free text",
          [&] { freeTexts.OpenForm(network->GetFreeText(text), text, *network); },
