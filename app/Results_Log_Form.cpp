@@ -2,16 +2,19 @@
 
 #include "platform/qt/Qt_Canvas.h"
 #include "platform/qt/Text_Box.h"
+#include "platform/qt/Window_Fit.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace tessaran {
 
@@ -28,10 +31,9 @@ void fillBackground(QWidget *widget, const QColor &colour)
     widget->setAutoFillBackground(true);
 }
 
-template <typename Widget> Widget *named(Widget *widget, const char *name, const QRect &geometry)
+template <typename Widget> Widget *named(Widget *widget, const char *name)
 {
     widget->setObjectName(name);
-    widget->setGeometry(geometry);
     return widget;
 }
 
@@ -79,9 +81,10 @@ TResultsLogForm::TResultsLogForm(QWidget *parent) : QDialog(parent)
     setObjectName("ResultsLogForm");
     setWindowTitle("Results Log");
     setModal(true);
-    setFixedSize(600, 622);
 
-    Image1 = named(new QLabel(this), "Image1", {0, 0, 600, 40});
+    Image1 = named(new QLabel(this), "Image1");
+    Image1->setFixedHeight(40);
+    Image1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QLinearGradient banner(0, 0, 600, 0);
     banner.setColorAt(0, QColor(0, 70, 140));
     banner.setColorAt(1, QColor(120, 180, 230));
@@ -90,21 +93,21 @@ TResultsLogForm::TResultsLogForm(QWidget *parent) : QDialog(parent)
     Image1->setPalette(bannerColours);
     Image1->setAutoFillBackground(true);
 
-    Label1 = named(new QLabel("Tessaran - Results Log", this), "Label1", {12, 46, 400, 20});
+    Label1 = named(new QLabel("Tessaran - Results Log", this), "Label1");
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
 
-    MemoLog = named(new TPlainTextBox(this), "MemoLog", {12, 70, 576, 360});
+    MemoLog = named(new TPlainTextBox(this), "MemoLog");
     MemoLog->setReadOnly(true);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    PrivateLog = named(new TPlainTextBox(this), "PrivateLog", {0, 0, 10, 10});
+    PrivateLog = named(new TPlainTextBox(this), "PrivateLog");
     PrivateLog->hide();
 
-    GroupBox1 = named(new QGroupBox(this), "GroupBox1", {12, 436, 576, 130});
-    LabelResultsMessage = named(new QLabel(GroupBox1), "LabelResultsMessage", {8, 10, 560, 40});
-    LabelResultsMessage2 = named(new QLabel(GroupBox1), "LabelResultsMessage2", {8, 54, 560, 70});
+    GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+    LabelResultsMessage = named(new QLabel(GroupBox1), "LabelResultsMessage");
+    LabelResultsMessage2 = named(new QLabel(GroupBox1), "LabelResultsMessage2");
     for (QLabel *label : {LabelResultsMessage, LabelResultsMessage2}) {
         QFont font("Arial");
         font.setPixelSize(13);
@@ -114,14 +117,38 @@ TResultsLogForm::TResultsLogForm(QWidget *parent) : QDialog(parent)
     }
     LabelResultsMessage->setAutoFillBackground(true);
 
-    BitBtnViewDrawing = named(new QPushButton("View Results Drawing", this), "BitBtnViewDrawing", {12, 578, 180, 30});
-    BitBtnViewResults = named(new QPushButton("View Results Sheet", this), "BitBtnViewResults", {210, 578, 180, 30});
-    BitBtnCreatePDF = named(new QPushButton("Create PDF Report", this), "BitBtnCreatePDF", {408, 578, 180, 30});
-    ButtonOk = named(new QPushButton("Ok", this), "ButtonOk", {250, 578, 100, 30});
+    BitBtnViewDrawing = named(new QPushButton("View Results Drawing", this), "BitBtnViewDrawing");
+    BitBtnViewResults = named(new QPushButton("View Results Sheet", this), "BitBtnViewResults");
+    BitBtnCreatePDF = named(new QPushButton("Create PDF Report", this), "BitBtnCreatePDF");
+    ButtonOk = named(new QPushButton("Ok", this), "ButtonOk");
     connect(ButtonOk, &QPushButton::clicked, this, &TResultsLogForm::ButtonOkClick);
     connect(BitBtnViewDrawing, &QPushButton::clicked, this, &TResultsLogForm::BitBtnViewDrawingClick);
     connect(BitBtnViewResults, &QPushButton::clicked, this, &TResultsLogForm::BitBtnViewResultsClick);
     connect(BitBtnCreatePDF, &QPushButton::clicked, this, &TResultsLogForm::BitBtnCreatePDFClick);
+
+    // Laid out by Qt: the log takes what room the screen leaves.
+    auto *summary = new QVBoxLayout(GroupBox1);
+    summary->addWidget(LabelResultsMessage);
+    summary->addWidget(LabelResultsMessage2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtnViewDrawing);
+    buttons->addStretch();
+    buttons->addWidget(BitBtnViewResults);
+    buttons->addWidget(ButtonOk);
+    buttons->addStretch();
+    buttons->addWidget(BitBtnCreatePDF);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(Image1);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 6, 12, 12);
+    body->addWidget(Label1);
+    body->addWidget(MemoLog, 1);
+    body->addWidget(GroupBox1);
+    body->addLayout(buttons);
+    rows->addLayout(body);
+    MemoLog->setMinimumHeight(120);
+    FitWindowToScreen(this, QSize(600, 622));
 }
 
 void TResultsLogForm::SetLogLines(const std::vector<std::string> &Lines)
@@ -157,6 +184,8 @@ void TResultsLogForm::showSummary(const TResultsSummary &summary, bool solved)
     BitBtnViewResults->setVisible(solved);
     BitBtnCreatePDF->setVisible(solved);
     ButtonOk->setVisible(!solved);
+    // Enter goes on to the drawing, as Ok does when there is none.
+    (solved ? BitBtnViewDrawing : ButtonOk)->setDefault(true);
 }
 
 void TResultsLogForm::OpenForm(bool Solved, bool SolutionOk, int WarningsCount, int CommentsCount,

@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/String_Grid_Procedures.h"
 #include "drawing/Canvas_Drawings.h"
@@ -219,7 +220,7 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
     auto *chokedLayout = new QVBoxLayout(PanelChokedFlowText);
     chokedLayout->addWidget(MemoChokedFlowText);
     chokedLayout->addWidget(BitBtn2);
-    PanelChokedFlowText->resize(330, 200);
+    PanelChokedFlowText->hide();
 
     PanelCalcCvKvSprinklerK = Named<QFrame>("PanelCalcCvKvSprinklerK", this);
     PanelCalcCvKvSprinklerK->setFrameShape(QFrame::Panel);
@@ -257,12 +258,14 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
     calcGrid->addLayout(calcButtons, 4, 0, 1, 3);
     auto *calcLayout = new QVBoxLayout(PanelCalcCvKvSprinklerK);
     calcLayout->addWidget(GroupBoxCalcCvKv);
-    PanelCalcCvKvSprinklerK->resize(PanelCalcCvKvSprinklerK->sizeHint().expandedTo(QSize(360, 0)));
+    PanelCalcCvKvSprinklerK->hide();
 
     for (QPushButton *button : {ButtonGenerateCurve, BitBtnCalcCv, BitBtnCalcKv, BitBtnCalcSprinklerKimperial,
                                 BitBtnCalcSprinklerKmetric, BitBtnChokedFlowText, ButtonOK, ButtonCancel, ButtonClear,
                                 ButtonDelete, ButtonSaveFile, ButtonLoadFile, BitBtn2, ButtonCalc, ButtonCancelCalc})
         button->setAutoDefault(false);
+    // Enter confirms the form, or the calculator while it is open.
+    SetDialogKeys(this, ButtonOK);
 
     SelectAllOnEntry(EditName);
     for (TRightEdit *box : {RightEditComponentPressure, RightEditCv, RightEditKv, RightEditSprinklerKimperial,
@@ -344,9 +347,6 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
     for (QPushButton *button : {ButtonOK, ButtonCancel, ButtonClear, ButtonDelete, ButtonSaveFile, ButtonLoadFile})
         buttons->addWidget(button);
     grid->addLayout(buttons, row, 0, 1, 4);
-    // The two panels open at a fixed place over the lower part of the form
-    // and must fit inside it.
-    setMinimumHeight(309 + std::max(PanelCalcCvKvSprinklerK->height(), PanelChokedFlowText->height()) + 8);
 
     connect(RadioButtonComponentFixedLoss, &QRadioButton::clicked, this,
             [this] { chooseKind(ComponentPressureFixed); });
@@ -382,14 +382,11 @@ TComponentPressureForm::TComponentPressureForm(QWidget *parent) : QDialog(parent
             [this] { openCalculator(CoefficientKimperial); });
     connect(BitBtnCalcSprinklerKmetric, &QPushButton::clicked, this, [this] { openCalculator(CoefficientKmetric); });
     connect(ButtonCalc, &QPushButton::clicked, this, [this] { ButtonCalcClick(); });
-    connect(ButtonCancelCalc, &QPushButton::clicked, PanelCalcCvKvSprinklerK, &QWidget::hide);
+    connect(ButtonCancelCalc, &QPushButton::clicked, this, [this] { hideCalculator(); });
     connect(ComboBoxFlowRateUnits, &QComboBox::activated, this,
             [this](int item) { ComboBoxFlowRateUnitsChange(item); });
     connect(ComboBoxLossUnits, &QComboBox::activated, this, [this](int item) { ComboBoxLossUnitsChange(item); });
-    connect(BitBtnChokedFlowText, &QPushButton::clicked, this, [this] {
-        PanelChokedFlowText->show();
-        PanelChokedFlowText->raise();
-    });
+    connect(BitBtnChokedFlowText, &QPushButton::clicked, this, [this] { showOverForm(PanelChokedFlowText, 330); });
     connect(BitBtn2, &QPushButton::clicked, PanelChokedFlowText, &QWidget::hide);
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] {
@@ -513,11 +510,9 @@ void TComponentPressureForm::OpenForm(TComponentPressure &TheComponentPressure, 
     StringGridPressureCurve->SetCells(1, 0, q(unitName(TheNetwork.ConfigOptions.UnitOfPressureLoss)));
     confirmed_ = false;
     delete_ = false;
-    PanelCalcCvKvSprinklerK->hide();
-    PanelCalcCvKvSprinklerK->move(7, 309);
+    hideCalculator();
     initialiseCalculator();
     PanelChokedFlowText->hide();
-    PanelChokedFlowText->move(2, 309);
     CheckBoxCompressibleChokedFlow->setVisible(fluid_.FluidIsGas);
     BitBtnChokedFlowText->setVisible(fluid_.FluidIsGas);
 
@@ -1072,6 +1067,24 @@ void TComponentPressureForm::initialiseCalculator()
     setUnitsQuietly(ComboBoxLossUnits, ComponentLossItemOfUnit(calculatorLossUnit_));
 }
 
+void TComponentPressureForm::showOverForm(QWidget *panel, int width)
+{
+    // Over the lower part of the form, as far as the form's size allows.
+    const QSize room = size() - QSize(8, 8);
+    const QSize wanted(std::max(width, panel->sizeHint().width()), panel->sizeHint().height());
+    panel->resize(wanted.boundedTo(room));
+    const int top = std::max(4, height() * 2 / 5);
+    panel->move(4, std::min(top, height() - panel->height() - 4));
+    panel->show();
+    panel->raise();
+}
+
+void TComponentPressureForm::hideCalculator()
+{
+    PanelCalcCvKvSprinklerK->hide();
+    ButtonOK->setDefault(true);
+}
+
 void TComponentPressureForm::openCalculator(TCoefficient kind)
 {
     calculatorKind_ = kind;
@@ -1082,8 +1095,8 @@ void TComponentPressureForm::openCalculator(TCoefficient kind)
     static const char *const captions[] = {" Calculate Cv value", " Calculate Kv value",
                                            " Calculate Sprinkler K (Imperial)", " Calculate Sprinkler K (Metric)"};
     GroupBoxCalcCvKv->setTitle(QString::fromLatin1(captions[kind]));
-    PanelCalcCvKvSprinklerK->show();
-    PanelCalcCvKvSprinklerK->raise();
+    showOverForm(PanelCalcCvKvSprinklerK, 360);
+    ButtonCalc->setDefault(true);
     const TUnit densityUnit = kind == CoefficientCv || kind == CoefficientKimperial ? unt_lb_ft3 : unt_kg_m3;
     RightEditDensity->setEnabled(false);
     RightEditDensity->setText(q(convertAndFormat(unt_kg_m3, densityUnit, density())));
@@ -1155,7 +1168,7 @@ void TComponentPressureForm::ButtonCalcClick()
         }
         }
         coefficientBox(calculatorKind_)->setText(q(formatFixed(4, result)));
-        PanelCalcCvKvSprinklerK->hide();
+        hideCalculator();
     }
     if (!flowValid) {
         Dialogs().ShowMessage(TDialogKind::Information,

@@ -132,6 +132,8 @@ private:
 
     void initialiseCalculator();
     void openCalculator(TCoefficient kind);
+    void showOverForm(QWidget *panel, int width);
+    void hideCalculator();
     TRightEdit *coefficientBox(TCoefficient kind) const;
     void ButtonCalcClick();
     void ComboBoxFlowRateUnitsChange(int item);

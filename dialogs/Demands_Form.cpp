@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/Flow_Unit_List.h"
 #include "model/Node_Class.h"
@@ -62,6 +63,8 @@ TDemandsForm::TDemandsForm(QWidget *parent) : QDialog(parent)
     ButtonClear = Named<QPushButton>("ButtonClear", QStringLiteral("Clear"), this);
     for (QPushButton *button : {ButtonOK, ButtonCancel, ButtonClear})
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, ButtonOK);
     for (QComboBox *list : {ComboBoxDemandInUnits, ComboBoxDemandOutUnits})
         list->setMaxVisibleItems(30);
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "platform/qt/Dialog_Service.h"
 #include "units/Numeric_Entry.h"
@@ -65,6 +66,8 @@ TFittingCalculationForm::TFittingCalculationForm(const char *objectName, const Q
     CreateNewFittingBitBtn = Named<QPushButton>("CreateNewFittingBitBtn", QStringLiteral("Create new fitting"), this);
     for (QPushButton *button : {CalculateBitBtn, CancelBitBtn, CreateNewFittingBitBtn})
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, CreateNewFittingBitBtn);
     AddResultLabel(KValueLabel);
 
     auto *layout = new QVBoxLayout(this);

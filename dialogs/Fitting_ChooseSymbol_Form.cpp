@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/Fitting_Symbols.h"
 
@@ -48,6 +49,8 @@ TChooseSymbolForm::TChooseSymbolForm(QWidget *parent) : QDialog(parent)
     CancelBitBtn = Named<QPushButton>("CancelBitBtn", QStringLiteral("Cancel"), this);
     OKBitBtn->setAutoDefault(false);
     CancelBitBtn->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, OKBitBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(SymbolDrawGrid);
     auto *buttons = new QHBoxLayout;

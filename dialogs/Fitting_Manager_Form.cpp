@@ -22,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/File_Header_Display.h"
 #include "dialogs/Fitting_ChooseSymbol_Form.h"
@@ -341,6 +342,9 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(NewFittingPanel);
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, SaveBitBtn);
+    SetPanelDefault(NewFittingPanel, SaveNewEntryBitBtn, SaveBitBtn);
     hideDropDowns();
     drawChosenSymbol(false);
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/Flow_Unit_List.h"
 #include "network/Network_Class.h"
@@ -107,6 +108,8 @@ TFlowControlForm::TFlowControlForm(QWidget *parent) : QDialog(parent)
     ButtonDelete = Named<QPushButton>("ButtonDelete", QStringLiteral("Delete"), this);
     for (QPushButton *button : {BitBtnChokedFlowText, BitBtn2, ButtonOK, ButtonCancel, ButtonDelete})
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, ButtonOK);
 
     SelectAllOnEntry(RightEditFlowControl);
     SelectAllOnEntry(EditName);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <numeric>
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/File_Header_Display.h"
 #include "dialogs/GasDataCalc_Form.h"
@@ -50,6 +52,22 @@ const QColor TopPanelColour(227, 243, 255);
 const QColor TransferColour(192, 192, 192);
 const std::vector<int> ListColumnWidths = {141, 75, 70, 80, 80, 80, 80, 45};
 const std::vector<int> TitleColumnWidths = {141, 75, 70, 80, 80, 80, 80, 65};
+
+QStringList Titles(bool metric, bool gases);
+
+// The design's widths, widened where the desktop's font draws a heading of
+// either unit system or fluid kind wider.
+std::vector<int> WidthsForTitles(std::vector<int> widths, const QFontMetrics &metrics)
+{
+    for (bool metric : {true, false})
+        for (bool gases : {true, false}) {
+            const QStringList titles = Titles(metric, gases);
+            for (std::size_t col = 0; col < widths.size() && col < std::size_t(titles.size()); ++col)
+                for (const QString &line : titles[int(col)].split(QLatin1Char('\n')))
+                    widths[col] = std::max(widths[col], metrics.horizontalAdvance(line) + 10);
+        }
+    return widths;
+}
 
 const QString NameBlank = QStringLiteral("The fluid name cannot be blank.");
 const QString DataIncomplete = QStringLiteral("The fluid data is not complete.\rPlease enter missing data.");
@@ -102,7 +120,7 @@ TStringGridWidget *MakeTitleGrid(const char *name, QWidget *parent)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setFrameShape(QFrame::NoFrame);
-    StringGridSetColumnWidths(grid, TitleColumnWidths, 1);
+    StringGridSetColumnWidths(grid, WidthsForTitles(TitleColumnWidths, grid->horizontalHeader()->fontMetrics()), 1);
     return grid;
 }
 
@@ -120,7 +138,8 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
     GasDataCalcForm = new TFormGasDataCalc(this);
     SpecificGravityForm = new TFormSpecificGravity(this);
 
-    auto makeBoxes = [this](const char *prefix, QWidget *panel) {
+    const std::vector<int> titleWidths = WidthsForTitles(TitleColumnWidths, fontMetrics());
+    auto makeBoxes = [this, &titleWidths](const char *prefix, QWidget *panel) {
         auto name = [prefix](const char *part) { return QByteArray(prefix) + part; };
         TFluidBoxes boxes{};
         boxes.Name = Named<QLineEdit>(name("EditName").constData(), panel);
@@ -149,10 +168,10 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
         QLineEdit *all[] = {boxes.Name,    boxes.Formula,   boxes.Temperature, boxes.Pressure,
                             boxes.Density, boxes.Viscosity, boxes.LastValue};
         for (int i = 0; i < 7; ++i) {
-            all[i]->setFixedWidth(TitleColumnWidths[static_cast<std::size_t>(i)] + 2);
+            all[i]->setFixedWidth(titleWidths[static_cast<std::size_t>(i)] + 2);
             SelectAllOnEntry(all[i]);
         }
-        boxes.State->setFixedWidth(TitleColumnWidths[7] + 2);
+        boxes.State->setFixedWidth(titleWidths[7] + 2);
         return boxes;
     };
     auto boxRow = [](const TFluidBoxes &boxes) {
@@ -200,8 +219,10 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
     FluidDataStringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FluidDataStringGrid->setItemDelegate(new TUserMarkDelegate(FluidDataStringGrid));
     FluidDataStringGrid->setFixedHeight(ListHeight);
-    StringGridSetColumnWidths(FluidDataStringGrid, ListColumnWidths, 0);
-    FluidDataStringGrid->setMinimumWidth(680);
+    const std::vector<int> listWidths =
+        WidthsForTitles(ListColumnWidths, FluidDataStringGrid->horizontalHeader()->fontMetrics());
+    StringGridSetColumnWidths(FluidDataStringGrid, listWidths, 0);
+    FluidDataStringGrid->setMinimumWidth(std::max(680, std::accumulate(listWidths.begin(), listWidths.end(), 24)));
     for (TStringGridWidget *grid : {FmTitleStringGrid, FluidDataStringGrid})
         grid->horizontalHeader()->setStyleSheet(TitleStyle);
     MetricRadioButton = Named<QRadioButton>("MetricRadioButton", QStringLiteral("Metric"), middle);
@@ -275,6 +296,9 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
 
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, CloseWindowBitBtn);
+    SetPanelDefault(AddFluidPanel, AddNewEntryBitBtn, CloseWindowBitBtn);
 
     SelectNewSizeTimer = Named<QTimer>("SelectNewSizeTimer", this);
     SelectNewSizeTimer->setSingleShot(true);

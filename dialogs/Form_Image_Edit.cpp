@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "network/Network_Class.h"
@@ -115,6 +116,8 @@ TFormImageEdit::TFormImageEdit(TMainWindowServices &MainWindow, QWidget *parent)
     // Enter in a size box presses no button.
     for (QPushButton *button : {BitBtnResetSize, BitBtnResetAspect, BitBtnDeleteImage, BitBtnSave})
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, BitBtnSave);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtnDeleteImage);
     buttons->addStretch();

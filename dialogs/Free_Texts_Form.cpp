@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
@@ -141,6 +142,8 @@ TFreeTextsForm::TFreeTextsForm(QWidget *parent) : QDialog(parent)
     });
     connect(BitBtnClear, &QPushButton::clicked, MemoFreeText, &QPlainTextEdit::clear);
     connect(BitBtnCancel, &QPushButton::clicked, this, &TFreeTextsForm::reject);
+    // Enter confirms (in the text box it starts a new line), Escape cancels.
+    SetDialogKeys(this, BitBtnOK);
 
     auto *choices = new QGridLayout;
     choices->addWidget(new QLabel(QStringLiteral("Colour"), this), 0, 0);

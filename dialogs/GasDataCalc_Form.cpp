@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Dialog_Service.h"
@@ -79,7 +80,15 @@ public:
     using QComboBox::QComboBox;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override { event->accept(); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Enter and Escape still reach the dialog.
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+            event->ignore();
+        else
+            event->accept();
+    }
 };
 
 QStringList UnitNames(std::initializer_list<TUnit> units)
@@ -135,6 +144,8 @@ TFormGasDataCalc::TFormGasDataCalc(QWidget *parent) : QDialog(parent), GasDataAr
     for (QPushButton *button :
          {CalculateGasDataBitBtn, BitBtnHelp, SaveAsCurrentFluidBitBtn, SaveToFluidDatabaseBitBtn, CancelBitBtn})
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, SaveAsCurrentFluidBitBtn);
 
     for (TRightEdit *box : {EditTemperature, EditPressure}) {
         SelectAllOnEntry(box);

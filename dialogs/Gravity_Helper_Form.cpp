@@ -9,6 +9,7 @@
 #include "dialogs/Dialog_Look.h"
 #include "platform/qt/Dialog_Service.h"
 #include "units/Gas_Calculations.h"
+#include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
@@ -83,12 +84,15 @@ TFormSpecificGravity::TFormSpecificGravity(QWidget *parent) : QDialog(parent)
     EditDensity->setReadOnly(true);
     for (QPushButton *button : {BitBtnCalcDensity, CloseWindowBitBtn, CancelBitBtn})
         button->setAutoDefault(false);
+    // Enter saves, Escape cancels.
+    CloseWindowBitBtn->setDefault(true);
 
-    // Every accepted key empties the density: it no longer belongs to the
-    // entries.
+    // Every accepted key that edits a value empties the density: it no
+    // longer belongs to the entries. Enter saves the density just calculated.
     auto filter = [this](int preDecimals, int postDecimals) {
         return [this, preDecimals, postDecimals](TRightEdit *sender, char16_t &key) {
-            if (FilterRealKey(sender, key, false, preDecimals, postDecimals))
+            const bool edits = key != KeyReturn && key != KeyTab;
+            if (FilterRealKey(sender, key, false, preDecimals, postDecimals) && edits)
                 EditDensity->clear();
         };
     };
@@ -137,6 +141,8 @@ TFormSpecificGravity::TFormSpecificGravity(QWidget *parent) : QDialog(parent)
     grid->addLayout(buttons, 5, 0, 1, 9);
     grid->addWidget(MemoLiquid, 6, 0, 1, 9);
     grid->addWidget(MemoGas, 6, 0, 1, 9);
+    // One of the two advice notes shows at a time, in the same place.
+    MemoGas->hide();
 }
 
 void TFormSpecificGravity::OpenFormSpecificGravity(bool ForLiquid, bool Metric, double &TheTemperature_degrees_K,

@@ -21,8 +21,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
+#include "platform/qt/Window_Fit.h"
 #include "dialogs/Excel_Functions.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
@@ -171,7 +173,6 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
 {
     setObjectName(QStringLiteral("PipeDataForm"));
     setWindowTitle(QStringLiteral("Edit Grid - Sheet View"));
-    resize(1100, 640);
 
     auto *menuBar = Named<QMenuBar>("MainMenu1", this);
     QMenu *fileMenu = menuBar->addMenu(QStringLiteral("File"));
@@ -204,6 +205,10 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
     TabControlForStringGrid->setExpanding(false);
     for (const char *caption : TabCaptions)
         TabControlForStringGrid->addTab(QString::fromLatin1(caption));
+    // Every item kind's tab stays in view, whatever the font.
+    TabControlForStringGrid->setUsesScrollButtons(false);
+    TabControlForStringGrid->setElideMode(Qt::ElideNone);
+    TabControlForStringGrid->setMinimumWidth(TabControlForStringGrid->sizeHint().width());
 
     StringGridData = Named<QTableWidget>("StringGridData", this);
     // Titles and units are the grid's own first two rows; the thin header
@@ -240,6 +245,8 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
     BitBtn1 = Named<QPushButton>("BitBtn1", QStringLiteral("Done"), this);
     for (QPushButton *button : {BitBtnShowRows, BitBtnUpdateRows, BitBtn1})
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, BitBtn1);
     for (QComboBox *list : {ComboBoxShowColumn, ComboBoxShowCriteria, ComboBoxUpdateColumn})
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
@@ -269,6 +276,7 @@ TPipeDataForm::TPipeDataForm(TMainWindowServices &MainWindow, QWidget *parent)
     updateRow->addStretch();
     updateRow->addWidget(BitBtn1);
     layout->addLayout(updateRow);
+    FitWindowToScreen(this, QSize(1100, 640));
 
     connect(TabControlForStringGrid, &QTabBar::currentChanged, this, [this] {
         if (!filling_)

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Main_Window_Services.h"
 #include "dialogs/Dialog_Look.h"
 #include "dialogs/File_Header_Display.h"
@@ -376,6 +377,11 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
 
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, SavePipeButton);
+    SetPanelDefault(NewSizePanel, AddNewEntryButton, SavePipeButton);
+    SetPanelDefault(ChooseMaterialPanel, SelectMaterialButton, SavePipeButton);
+    SetPanelDefault(NewMaterialPanel, SaveNewMaterialButton, SavePipeButton);
 
     auto *form = new QGridLayout(this);
     form->addWidget(SelectedPipeDataPanel, 0, 0, 1, 2);

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "docexport/Pdf_Ex_Engine.h"
 #include "model/Pipe_Class.h"
 #include "network/Network_Class.h"
@@ -438,6 +439,9 @@ void TPumpDataForm::buildPumpDataSide()
     BitBtnGraphOptions = button("BitBtnGraphOptions", "Graph Options", 166, 540);
     BitBtnDrawGraph = button("BitBtnDrawGraph", "Draw Graph", 166, 570);
     BitBtnSavePump = button("BitBtnSavePump", "Save Pump to Pipe", 166, 600);
+    // Enter saves the pump (in the point grid it ends the cell's edit);
+    // Escape asks, as the close box does.
+    SetDialogKeys(this, BitBtnSavePump);
 
     connect(RadioButtonFixedSpeed, &QRadioButton::clicked, this, [this] { RadioButtonFixedSpeedClick(); });
     connect(RadioButtonFixedFlow, &QRadioButton::clicked, this, [this] { RadioButtonFixedFlowClick(); });

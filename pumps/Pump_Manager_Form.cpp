@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QValidator>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
@@ -253,6 +254,8 @@ TPumpManagerForm::TPumpManagerForm(QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {BitBtnFindPumps, BitBtnAddToFilteredList, BitBtnClearFilteredResults, BitBtnSelectPump,
                            BitBtnSelect, BitBtnCancel})
         b->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, BitBtnSelect);
     connect(RadioButtonBrowse, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             SetBrowseMode(true);

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "model/Pump_Class.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
@@ -91,6 +92,8 @@ TPumpManagerSaveForm::TPumpManagerSaveForm(QWidget *parent) : QDialog(parent)
     (new QVBoxLayout(this))->addWidget(frame);
     for (QPushButton *b : {BitBtnCreateFolder, BitBtnSavePump, BitBtnCancel})
         b->setAutoDefault(false);
+    // Enter confirms, Escape cancels.
+    SetDialogKeys(this, BitBtnSavePump);
     connect(BitBtnCreateFolder, &QPushButton::clicked, this, [this] { CreateNewFolderClick(); });
     connect(BitBtnSavePump, &QPushButton::clicked, this, [this] { SavePumpToDatabaseClick(); });
     connect(BitBtnCancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "model/Pump_Class.h"
 #include "units/Unit_Format.h"
 #include "platform/qt/Text_Box.h"
@@ -110,6 +111,9 @@ TPumpPopupForm::TPumpPopupForm(QWidget *parent) : QDialog(parent)
     BitBtn1 = button("BitBtn1", "Edit Pump Base Data");
     BitBtn3 = button("BitBtn3", "View Pump Predicted Data");
     BitBtn2 = button("BitBtn2", "Edit Pump Predicted Data");
+    // Enter edits the base data; Escape views the predicted data, as the
+    // close box does.
+    SetDialogKeys(this, BitBtn1);
     LabelNotRecommended = new QLabel(QStringLiteral("(Usually Not Recommended)"), this);
     LabelNotRecommended->setObjectName(QStringLiteral("LabelNotRecommended"));
     LabelNotRecommended->setAlignment(Qt::AlignHCenter);

@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "model/Fluid_Class.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
@@ -284,6 +285,11 @@ void TPumpSheetImageForm::build()
     ButtonNoteOk = button("ButtonNoteOk", PanelNote, QStringLiteral("Ok"), 150, 298, 80);
     PanelNote->hide();
 
+    // Enter saves the points to the pump, or confirms the panel open over
+    // the picture; Escape cancels without saving.
+    SetDialogKeys(this, ButtonSaveData);
+    SetPanelDefault(PanelAdditionalData, ButtonSaveAndClose, ButtonSaveData);
+    SetPanelDefault(PanelNote, ButtonNoteOk, ButtonSaveData);
     for (QWidget *w : {static_cast<QWidget *>(PanelPoints), static_cast<QWidget *>(PanelAdditionalData),
                        static_cast<QWidget *>(PanelNote)})
         w->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -58,9 +59,10 @@ QString ScaleSuffix() { return QStringLiteral("_scale") + qEnvironmentVariable("
 // they are laid out by Qt layouts; each then moves to the checked ones.
 enum TLayoutState { LaidOut, FixedGeometry };
 
-void ExpectFits(QWidget *window, const QString &name, TLayoutState state = LaidOut)
+void ExpectFits(QWidget *window, const QString &name, TLayoutState state = LaidOut,
+                const test::TLayoutCheckOptions &options = {})
 {
-    const std::vector<test::TLayoutProblem> problems = test::CheckLayout(window);
+    const std::vector<test::TLayoutProblem> problems = test::CheckLayout(window, options);
     if (state == LaidOut)
         EXPECT_TRUE(problems.empty()) << name.toStdString() << ":\n"
                                       << test::DescribeLayoutProblems(problems).toStdString();
@@ -86,7 +88,7 @@ protected:
 TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
 {
     const TShownDialog cases[] = {
-        {"ComponentPressureForm", [] { return std::make_unique<TComponentPressureForm>(); }, FixedGeometry},
+        {"ComponentPressureForm", [] { return std::make_unique<TComponentPressureForm>(); }},
         {"DemandsForm", [] { return std::make_unique<TDemandsForm>(); }},
         {"FileHeaderDisplayForm", [] { return std::make_unique<TFileHeaderDisplayForm>(); }},
         {"ChooseSymbolForm", [] { return std::make_unique<TChooseSymbolForm>(); }},
@@ -97,12 +99,12 @@ TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
         {"SuddenContractionCalculationForm", [] { return std::make_unique<TSuddenContractionCalculationForm>(); }},
         {"SuddenEnlargementCalculationForm", [] { return std::make_unique<TSuddenEnlargementCalculationForm>(); }},
         {"FlowControlForm", [] { return std::make_unique<TFlowControlForm>(); }},
-        {"FluidDataManagerForm", [] { return std::make_unique<TFluidDataManagerForm>(); }, FixedGeometry},
+        {"FluidDataManagerForm", [] { return std::make_unique<TFluidDataManagerForm>(); }},
         {"FormImageEdit", [this] { return std::make_unique<TFormImageEdit>(mainWindow); }},
         {"FreeTextsForm", [] { return std::make_unique<TFreeTextsForm>(); }},
         {"FormGasDataCalc", [] { return std::make_unique<TFormGasDataCalc>(); }},
-        {"FormSpecificGravity", [] { return std::make_unique<TFormSpecificGravity>(); }, FixedGeometry},
-        {"PipeDataForm", [this] { return std::make_unique<TPipeDataForm>(mainWindow); }, FixedGeometry},
+        {"FormSpecificGravity", [] { return std::make_unique<TFormSpecificGravity>(); }},
+        {"PipeDataForm", [this] { return std::make_unique<TPipeDataForm>(mainWindow); }},
         {"PumpManagerSaveForm", [] { return std::make_unique<TPumpManagerSaveForm>(); }},
         {"PumpPopupForm", [] { return std::make_unique<TPumpPopupForm>(); }},
         {"PumpSheetImageForm", [] { return std::make_unique<TPumpSheetImageForm>(); }, FixedGeometry},
@@ -112,7 +114,7 @@ TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
         {"PDFEngineDlg", [] { return std::make_unique<TdePDFEngineDlg>(); }},
         {"ConfigForm", [] { return std::make_unique<TConfigForm>(); }, FixedGeometry},
         {"FormPDFConfig", [] { return std::make_unique<TFormPDFConfig>(); }},
-        {"ResultsLogForm", [] { return std::make_unique<TResultsLogForm>(); }, FixedGeometry},
+        {"ResultsLogForm", [] { return std::make_unique<TResultsLogForm>(); }},
     };
     for (const TShownDialog &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -191,6 +193,40 @@ TEST_F(OpenedDialogsLayout, ThePipeDatabaseShowsItsEntryRowsWhole)
         form.done(QDialog::Rejected);
     });
     form.OpenPipeDiameterManager(sizes, pipe, pipeId, true, false);
+}
+
+TEST_F(OpenedDialogsLayout, TheComponentPanelsOpenWholeOverTheForm)
+{
+    TComponentPressureForm form;
+    TPipe &pipe = network.GetPipe(pipeId);
+    const struct {
+        const char *Name;
+        QPushButton *Opener;
+        const char *Panel;
+    } panels[] = {{"ComponentPressureForm_Calculator", form.BitBtnCalcCv, "PanelCalcCvKvSprinklerK"},
+                  {"ComponentPressureForm_ChokedFlow", form.BitBtnChokedFlowText, "PanelChokedFlowText"}};
+    for (const auto &p : panels) {
+        SCOPED_TRACE(p.Name);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            // The coefficient's own kind enables its calculator; the choked
+            // flow note is offered for a gas.
+            form.RadioButtonComponentCv->click();
+            p.Opener->setVisible(true);
+            p.Opener->click();
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            auto *panel = form.findChild<QWidget *>(QString::fromLatin1(p.Panel));
+            EXPECT_TRUE(panel && panel->isVisible());
+            test::TLayoutCheckOptions options;
+            options.Overlays << QString::fromLatin1(p.Panel);
+            ExpectFits(&form, QString::fromLatin1(p.Name), LaidOut, options);
+            checked = true;
+            form.done(QDialog::Rejected);
+        });
+        form.OpenForm(pipe.ComponentPressure, pipe, pipeId, network, false);
+        EXPECT_TRUE(checked);
+    }
 }
 
 TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)

@@ -1,0 +1,255 @@
+// The desktop's keys in the item dialogs, pressed as a user presses them:
+// Escape cancels and leaves the network as it was, Enter confirms. Enter in
+// a multi-line text box starts a new line, and Enter that ends a cell's edit
+// in the edit grid keeps the grid open.
+
+#include <functional>
+#include <string>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/Component_Pressure_Form.h"
+#include "dialogs/Demands_Form.h"
+#include "dialogs/Flow_Control_Form.h"
+#include "dialogs/Free_Texts_Form.h"
+#include "dialogs/Gravity_Helper_Form.h"
+#include "dialogs/Pipe_Data_Form.h"
+#include "model/Free_Text_Class.h"
+#include "network/Network_Class.h"
+#include "network/Network_Fixture.h"
+#include "pumps/Pump_Data_Form.h"
+#include "pumps/Pump_Database_Class.h"
+#include "pumps/Pump_Popup_Form.h"
+#include "support/Recording_Main_Window.h"
+#include "support/qt/Scripted_Dialogs.h"
+#include "units/widgets/RightEdit.h"
+
+namespace tessaran {
+namespace {
+
+// Runs open (which shows a modal dialog); once the dialog is up, prepare
+// acts in it and key is pressed on the widget that has the focus. Hands
+// back the dialog's result, or -1 when no dialog was shown.
+int PressWhileOpen(const std::function<void()> &open, Qt::Key key,
+                   const std::function<void(QDialog &)> &prepare = nullptr)
+{
+    int result = -1;
+    QPointer<QDialog> shown;
+    int waits = 0;
+    std::function<void()> act = [&] {
+        shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        // A form may pump events before it runs modally.
+        if (!shown && ++waits < 100) {
+            QTimer::singleShot(10, act);
+            return;
+        }
+        if (!shown)
+            return;
+        shown->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        if (prepare)
+            prepare(*shown);
+        QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown.data();
+        QTest::keyClick(target, key);
+        // Closes a dialog the key left open, so the test goes on.
+        if (shown && shown->isVisible())
+            QTimer::singleShot(0, shown, [d = shown] { d->done(-2); });
+    };
+    QTimer::singleShot(0, act);
+    open();
+    if (shown)
+        result = shown->result();
+    return result;
+}
+
+class DialogKeys : public ::testing::Test {
+protected:
+    DialogKeys()
+    {
+        const int a = test::AddJoint(*network, 0, 0, Tank);
+        const int b = test::AddJoint(*network, 100, 0);
+        const int c = test::AddJoint(*network, 200, 0, EndPressure);
+        pipe = test::AddPipeBetween(*network, a, b);
+        test::AddPipeBetween(*network, b, c);
+        network->GetPipe(pipe).InnerDiameter_m = 0.1;
+        network->GetPipe(pipe).Name = "P1";
+        joint = b;
+        text = network->AddFreeText("Pump house", 400, 400, 0, 10, {});
+    }
+    // What the dialogs below can change.
+    std::string State()
+    {
+        const TPipe &p = network->GetPipe(pipe);
+        const TNode &n = network->GetNode(joint);
+        return std::to_string(p.ComponentPressureCount) + "|" + std::to_string(p.FlowControlCount) + "|" +
+               std::to_string(n.JointSupply_m3s) + "|" + std::to_string(n.JointDischarge_m3s) + "|" +
+               network->GetFreeText(text).GetText();
+    }
+
+    test::TScriptedDialogs dialogs;
+    std::unique_ptr<TNetwork> network = test::NewNetwork();
+    int pipe = 0, joint = 0, text = 0;
+};
+
+TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryItemDialog)
+{
+    TDemandsForm demands;
+    TFlowControlForm flowControl;
+    TComponentPressureForm component;
+    TFreeTextsForm freeTexts;
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+        // Makes the entries valid for Enter, as a user would type them.
+        std::function<void(QDialog &)> Prepare;
+    } cases[] = {
+        {"demand flows",
+         [&] { demands.OpenForm(network->GetNode(joint), joint, network->ConfigOptions, TFluid{}, false); },
+         [&](QDialog &) {
+             demands.RightEditDemandInFlow->setFocus();
+             demands.RightEditDemandInFlow->selectAll();
+             QTest::keyClicks(demands.RightEditDemandInFlow, "2");
+         }},
+        {"flow control",
+         [&] { flowControl.OpenForm(*network, pipe, network->ConfigOptions, false); },
+         [&](QDialog &) {
+             flowControl.RightEditFlowControl->setFocus();
+             flowControl.RightEditFlowControl->selectAll();
+             QTest::keyClicks(flowControl.RightEditFlowControl, "0");
+         }},
+        {"component pressure",
+         [&] {
+             TPipe &p = network->GetPipe(pipe);
+             component.OpenForm(p.ComponentPressure, p, pipe, *network, false);
+         },
+         [&](QDialog &) {
+             component.RadioButtonComponentFixedLoss->click();
+             component.RightEditComponentPressure->setFocus();
+             component.RightEditComponentPressure->selectAll();
+             QTest::keyClicks(component.RightEditComponentPressure, "2");
+         }},
+        {"free text",
+         [&] { freeTexts.OpenForm(network->GetFreeText(text), text, *network); },
+         [&](QDialog &) {
+             // Typed, then Enter from a one-line box of the form.
+             freeTexts.MemoFreeText->setPlainText("Valve house");
+             freeTexts.EditAngle->setFocus();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = State();
+        EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Escape, c.Prepare), QDialog::Rejected);
+        EXPECT_EQ(State(), before) << "Escape changed the network";
+        EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Return, c.Prepare), QDialog::Accepted);
+        EXPECT_NE(State(), before) << "Enter did not keep the entries";
+    }
+}
+
+TEST_F(DialogKeys, EnterInTheFreeTextBoxStartsANewLine)
+{
+    TFreeTextsForm form;
+    const int result = PressWhileOpen([&] { form.OpenForm(network->GetFreeText(text), text, *network); },
+                                      Qt::Key_Return, [&](QDialog &) {
+                                          form.MemoFreeText->setFocus();
+                                          form.MemoFreeText->moveCursor(QTextCursor::End);
+                                      });
+    EXPECT_EQ(result, -2) << "Enter closed the dialog";
+    EXPECT_EQ(form.MemoFreeText->toPlainText(), "Pump house\n");
+}
+
+TEST_F(DialogKeys, EnterEndingACellEditKeepsTheEditGridOpen)
+{
+    test::TRecordingMainWindow mainWindow;
+    TPipeDataForm form(mainWindow);
+    QString committed;
+    const int result = PressWhileOpen([&] { form.OpenForm(*network); }, Qt::Key_Return, [&](QDialog &) {
+        // The pipe's name cell, edited as typed.
+        QTableWidget *grid = form.StringGridData;
+        for (int row = 0; row < grid->rowCount() && committed.isEmpty(); ++row)
+            for (int col = 0; col < grid->columnCount(); ++col)
+                if (grid->item(row, col) && grid->item(row, col)->text() == "P1" &&
+                    (grid->item(row, col)->flags() & Qt::ItemIsEditable)) {
+                    grid->setCurrentCell(row, col);
+                    grid->setFocus();
+                    grid->editItem(grid->item(row, col));
+                    committed = "edited";
+                    break;
+                }
+        ASSERT_FALSE(committed.isEmpty()) << "no editable name cell";
+        auto *editor = grid->findChild<QLineEdit *>("StringGridDataEditor");
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "Main");
+    });
+    EXPECT_EQ(result, -2) << "Enter closed the edit grid";
+    EXPECT_EQ(network->GetPipe(pipe).Name, "Main");
+    // Escape closes the grid.
+    EXPECT_EQ(PressWhileOpen([&] { form.OpenForm(*network); }, Qt::Key_Escape), QDialog::Rejected);
+}
+
+TEST_F(DialogKeys, EnterAfterCalculatingKeepsTheGasDensity)
+{
+    // Enter in a box used to empty the density just calculated, so the
+    // helper saved none.
+    TFormSpecificGravity form;
+    double temperature_K = 288.15, pressure_bar_g = 0, density = 0;
+    bool saved = false;
+    PressWhileOpen([&] { form.OpenFormSpecificGravity(false, true, temperature_K, pressure_bar_g, density, saved); },
+                   Qt::Key_Return, [&](QDialog &) {
+                       form.EditSpecificGravity->setFocus();
+                       QTest::keyClicks(form.EditSpecificGravity, "1");
+                       form.BitBtnCalcDensity->click();
+                       form.EditSpecificGravity->setFocus();
+                   });
+    EXPECT_TRUE(saved);
+    EXPECT_NEAR(density, 1.205 * 293.15 / 288.15, 1e-3);
+    // Escape saves nothing.
+    PressWhileOpen([&] { form.OpenFormSpecificGravity(false, true, temperature_K, pressure_bar_g, density, saved); },
+                   Qt::Key_Escape);
+    EXPECT_FALSE(saved);
+}
+
+TEST_F(DialogKeys, ThePumpChoiceTakesEnterAsBaseDataAndEscapeAsViewing)
+{
+    TPump pump;
+    const struct {
+        Qt::Key Key;
+        TDialogButton Answer;
+    } cases[] = {{Qt::Key_Return, DialogYes}, {Qt::Key_Escape, DialogCancel}};
+    for (const auto &c : cases) {
+        TDialogButton answer = DialogNo;
+        PressWhileOpen([&] { TPumpPopupForm::OpenForm(pump, answer); }, c.Key);
+        EXPECT_EQ(answer, c.Answer) << c.Key;
+    }
+}
+
+TEST_F(DialogKeys, EscapeInThePumpEditorAsksAsTheCloseBoxDoesAndLeavesThePipe)
+{
+    TPumpDatabase database;
+    TPump pump;
+    bool deleted = false;
+    const int pumpsBefore = network->GetPipe(pipe).PumpCount;
+    dialogs.Expect(TDialogKind::Confirmation, "To save changes you must click Save Pump.\r\rCancel without saving changes?",
+                   DialogYes);
+    EXPECT_EQ(PressWhileOpen([&] { TPumpDataForm::OpenForm(database, pump, pipe, *network, deleted, false); },
+                             Qt::Key_Escape),
+              QDialog::Rejected);
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(network->GetPipe(pipe).PumpCount, pumpsBefore);
+}
+
+} // namespace
+} // namespace tessaran
