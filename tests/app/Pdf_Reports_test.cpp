@@ -52,6 +52,34 @@ TEST(PdfPageSizes, PaperSizesKeepTheOrientation)
     }
 }
 
+TEST(PdfPageSizes, TheDrawingPaperTakesThePagesTurnAndAnUnusableOneIsA4)
+{
+    struct Case {
+        double paperW, paperH, pageW, pageH, expectW, expectH;
+    } cases[] = {
+        {8.5, 11, 16.5, 11.7, 11, 8.5},      // Letter, landscape drawing
+        {11, 8.5, 11.7, 16.5, 8.5, 11},      // given turned, portrait drawing
+        {8.27, 11.69, 10, 10, 11.69, 8.27},  // square: landscape
+        {0, 0, 11.7, 16.5, 8.27, 11.69},     // no paper: A4
+        {-5, 1e9, 16.5, 11.7, 11.69, 8.27},  // nonsense: A4
+    };
+    for (const Case &c : cases) {
+        double w = c.pageW, h = c.pageH;
+        PDFPaperForDrawing(c.paperW, c.paperH, w, h);
+        EXPECT_DOUBLE_EQ(w, c.expectW) << c.paperW << " x " << c.paperH;
+        EXPECT_DOUBLE_EQ(h, c.expectH) << c.paperW << " x " << c.paperH;
+    }
+    // Fitting fills the box in one direction, enlarging as well as shrinking.
+    double w = 300, h = 100;
+    FitInto(w, h, 9, 6);
+    EXPECT_DOUBLE_EQ(w, 9);
+    EXPECT_DOUBLE_EQ(h, 3);
+    w = 1, h = 2;
+    FitInto(w, h, 9, 6);
+    EXPECT_DOUBLE_EQ(w, 3);
+    EXPECT_DOUBLE_EQ(h, 6);
+}
+
 TEST(PdfPageSizes, ShrinkToFitScalesDownOnlyAndKeepsTheProportions)
 {
     struct Case {
