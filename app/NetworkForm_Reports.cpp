@@ -5,6 +5,7 @@
 #include "app/Maker_Addresses.h"
 #include "app/NetworkForm.h"
 #include "app/Pdf_Reports.h"
+#include "app/Print_Images.h"
 #include "app/Report_Options_Form.h"
 #include "drawing/MetaFileDrawing_Class.h"
 #include "platform/qt/Dialog_Service.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -56,6 +59,15 @@ TPdfReports &TNetworkForm::PdfReports()
     c.WorkGrid = &FormPDFConfig().WorkGrid;
     c.Logo = &FormPDFConfig().Logo;
     c.Parent = this;
+    // The paper of the print set-up (the desktop's default, A4 or Letter,
+    // until the user chooses another).
+    if (QPrinter *printer = Printer ? Printer->PagePrinter() : nullptr) {
+        const QSizeF paper = printer->pageLayout().pageSize().size(QPageSize::Inch);
+        if (paper.width() > 0 && paper.height() > 0) {
+            c.PaperWidthInches = paper.width();
+            c.PaperHeightInches = paper.height();
+        }
+    }
     c.CreatePDFPumpSheet = [](TNetwork &network, int pipeId, bool resultsMode, TdePDFEngine &engine, TPump &pump) {
         TPumpDataForm::Instance().CreatePDFPumpSheet(network, pipeId, pump, engine, false, resultsMode);
     };

@@ -224,7 +224,17 @@ void TNetworkForm::ZoomtoFitonScreen1Click()
     ScaleComboBox1->setCurrentIndex(ScaleIndex100);
     NetWorkImageRescaleFromIndex(ScaleIndex100, 1, false);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    CurrentNetwork->GetMinMaxXY(x1, y1, x2, y2, false);
+    // What is drawn, labels included, so that the view, the saved image and
+    // the printed page show the labels at the drawing's edges whole.
+    if (MetaFileDrawing) {
+        const TRect drawn = MetaFileDrawing->DrawnExtent(*CurrentNetwork, NetworkStates, ResultsMode);
+        x1 = drawn.Left;
+        y1 = drawn.Top;
+        x2 = drawn.Right;
+        y2 = drawn.Bottom;
+    } else {
+        CurrentNetwork->GetMinMaxXY(x1, y1, x2, y2, false);
+    }
     const TViewPlacement place = ZoomToFitPlacement(x1, y1, x2, y2, ViewWidth(), ViewHeight());
     ScaleComboBox1->setCurrentIndex(place.ScaleIndex);
     NetWorkImageRescaleFromIndex(place.ScaleIndex, 1, true);

@@ -133,6 +133,28 @@ void ShrinkToFit(double &Width, double &Height, double MaxWidth, double MaxHeigh
     }
 }
 
+void FitInto(double &Width, double &Height, double MaxWidth, double MaxHeight)
+{
+    if (Width <= 0 || Height <= 0 || MaxWidth <= 0 || MaxHeight <= 0)
+        return;
+    const double scale = std::min(MaxWidth / Width, MaxHeight / Height);
+    Width *= scale;
+    Height *= scale;
+}
+
+void PDFPaperForDrawing(double PaperWidth, double PaperHeight, double &PageWidth, double &PageHeight)
+{
+    // An unusable paper size falls back to A4.
+    if (!(PaperWidth > 1 && PaperHeight > 1 && PaperWidth < 1000 && PaperHeight < 1000)) {
+        PaperWidth = 8.27;
+        PaperHeight = 11.69;
+    }
+    const double shortSide = std::min(PaperWidth, PaperHeight), longSide = std::max(PaperWidth, PaperHeight);
+    const bool landscape = PageWidth >= PageHeight;
+    PageWidth = landscape ? longSide : shortSide;
+    PageHeight = landscape ? shortSide : longSide;
+}
+
 void PDFPageSizeForDrawing(double w, double h, TPageOrientation Orientation, double &PageWidth, double &PageHeight)
 {
     const double r = h > 0 ? w / h : 1.414213562;
@@ -271,8 +293,31 @@ void TPdfReports::PDFGenerateMetaFile(TMetafile &PDFMetafile)
     try {
         int X0 = 0, Y0 = 0;
         Context.SnapToGrid(X0, Y0);
+        // The crop follows what is drawn, labels and results texts included,
+        // with a little room for strokes and glyphs that reach past their box.
+        const int room = 8;
+        const TRect drawn = Context.Renderer->DrawnExtent(network, states, Context.ResultsMode);
         auto [MinX, MinY, MaxX, MaxY] = selectAll();
-        Context.SnapToGrid(MinX, MinY);
+        // A network without items keeps the whole sheet.
+        if (network.GetNodeCount() > 0 || network.FreeTextsCount > 0 || network.BackgroundImagesCount > 0) {
+            MinX = std::min(MinX, drawn.Left) - room;
+            MinY = std::min(MinY, drawn.Top) - room;
+            MaxX = std::max(MaxX, drawn.Right) + room;
+            MaxY = std::max(MaxY, drawn.Bottom) + room;
+            int snappedX = MinX, snappedY = MinY;
+            Context.SnapToGrid(snappedX, snappedY);
+            // A snap that rounds up (or is held inside the sheet) would cut
+            // the left or top edge: step down to a grid line instead.
+            const int gx = std::max(1, static_cast<int>(network.MetaFileDrawing_XGridSpacing));
+            const int gy = std::max(1, static_cast<int>(network.MetaFileDrawing_YGridSpacing));
+            auto gridBelow = [](int value, int grid) {
+                return value >= 0 ? value / grid * grid : -((-value + grid - 1) / grid) * grid;
+            };
+            MinX = snappedX <= MinX ? snappedX : gridBelow(MinX, gx);
+            MinY = snappedY <= MinY ? snappedY : gridBelow(MinY, gy);
+        } else {
+            Context.SnapToGrid(MinX, MinY);
+        }
         const int dx = X0 - MinX, dy = Y0 - MinY;
         network.MoveSelectedNodes(dx, dy);
         network.MoveAllBackgroundImages(dx, dy);
@@ -571,15 +616,20 @@ bool TPdfReports::PDFCreateFileSystemDrawing(const std::string &PDFfilename)
     try {
         PDFSetUpPDFEngineAndVariables(Context.Network->ReportOptions, PDFfilename, metafile);
         double pageWidth = e.Page().Width(), pageHeight = e.Page().Height();
-        SetPaperSizeInches(0, pageWidth, pageHeight);
+        PDFPaperForDrawing(Context.PaperWidthInches, Context.PaperHeightInches, pageWidth, pageHeight);
         e.Page().SetWidth(pageWidth);
         e.Page().SetHeight(pageHeight);
         e.BeginDoc();
         try {
+            // The drawing fills the page's body, between the margins and the
+            // header and footer bands, keeping its proportions.
+            const double bodyWidth = pageWidth - e.Page().LeftMargin() - e.Page().RightMargin();
+            const double bodyHeight = pageHeight - e.Page().TopMargin() - e.Page().BottomMargin() -
+                                      e.Page().HeaderHeight() - e.Page().FooterHeight();
             double w = metafile.Width, h = metafile.Height;
-            ShrinkToFit(w, h, 0.8 * pageWidth, 0.8 * pageHeight);
-            const double x0 = (pageWidth - w) / 2;
-            const double y0 = (pageHeight - (e.Page().HeaderHeight() + e.Page().FooterHeight() + h)) / 2;
+            FitInto(w, h, bodyWidth, bodyHeight);
+            const double x0 = (bodyWidth - w) / 2;
+            const double y0 = (bodyHeight - h) / 2;
             e.PlayMetafile(MakeDocRect(x0, y0, x0 + w, y0 + h), metafile);
             PDFAddBackgroundImagesSystemDrawing(x0, y0, x0 + w, y0 + h, metafile.Width, metafile.Height);
         } catch (...) {
@@ -627,7 +677,12 @@ bool TPdfReports::PDFCreateFileSpreadsheetResults(const std::string &PDFfilename
         double PW = e.Page().Width(), PH = e.Page().Height();
         SetPaperSizeInches(3, PW, PH);
         double w = metafile.Width, h = metafile.Height;
-        ShrinkToFit(w, h, 0.7 * PW, 0.7 * PH);
+        // The drawing starts 0.5 in and 1 in into the body and must end
+        // inside it, above the footer band.
+        const double bodyWidth = PW - e.Page().LeftMargin() - e.Page().RightMargin();
+        const double bodyHeight =
+            PH - e.Page().TopMargin() - e.Page().BottomMargin() - e.Page().HeaderHeight() - e.Page().FooterHeight();
+        ShrinkToFit(w, h, std::min(0.7 * PW, bodyWidth - 0.5), std::min(0.7 * PH, bodyHeight - 1.0));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct TCursorBack {
             ~TCursorBack() { QApplication::restoreOverrideCursor(); }

@@ -29,6 +29,8 @@ void TdeMetafileProcessor::Execute(const TMetafile &AMetafile, double AStartX, d
     FStartY = AStartY;
     FWidth = AMetafile.Width;
     FHeight = AMetafile.Height;
+    FDeviceDpiX = AMetafile.DevicePixelsPerInchX();
+    FDeviceDpiY = AMetafile.DevicePixelsPerInchY();
     if (!FEngine.FCurrentDocumentItemList)
         return;
     AMetafile.Enumerate([this](const TEmfRecord &record) {
@@ -59,8 +61,8 @@ TdePoint TdeMetafileProcessor::WorldTransformPoint(double x, double y) const
 TdePoint TdeMetafileProcessor::TransformExtent(double x, double y) const
 {
     const TdePoint w = WorldTransformPoint(x, y);
-    const double mx = IsMapScaled() ? FMapMXmul : 1.0;
-    const double my = IsMapScaled() ? FMapMYmul : 1.0;
+    const double mx = IsMapMultiplied() ? FMapMXmul : 1.0;
+    const double my = IsMapMultiplied() ? FMapMYmul : 1.0;
     return TdePoint{(w.X - FWindowOrigin.X) * mx * RX(), (w.Y - FWindowOrigin.Y) * my * RY()};
 }
 
@@ -74,11 +76,21 @@ TdeRect TdeMetafileProcessor::TransformRect(const TRect &r) const
 {
     const TdePoint a = TransformPoint(r.Left, r.Top);
     const TdePoint b = TransformPoint(r.Right, r.Bottom);
+    // With y upwards the logical top is the lower edge on the page.
+    if (IsMapFixed())
+        return TdeRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
     return TdeRect{a.X, a.Y, b.X, b.Y};
 }
 
 void TdeMetafileProcessor::UpdateMapMultipliers()
 {
+    // A fixed mode's unit has its own length on the reference device, and
+    // its y axis points up; extents do not count in it.
+    if (const double unit = TMetafile::FixedMapModeUnitInches(FMapMode); unit > 0) {
+        FMapMXmul = unit * FDeviceDpiX;
+        FMapMYmul = -unit * FDeviceDpiY;
+        return;
+    }
     // A zero extent has no ratio: the multipliers keep their values.
     if (!IsMapScaled() || FWindowExtent.cx == 0 || FWindowExtent.cy == 0)
         return;
@@ -88,6 +100,8 @@ void TdeMetafileProcessor::UpdateMapMultipliers()
 
 double TdeMetafileProcessor::ScaleLength(double length) const
 {
+    if (IsMapFixed())
+        return length * std::fabs(FMapMXmul) * FXForm.eM11;
     if (IsMapScaled() && FWindowExtent.cx != 0) {
         const double k = static_cast<double>(RoundSafe(FViewPortExtent.cx / RX()));
         if (k != 0)
@@ -413,7 +427,7 @@ void TdeMetafileProcessor::CreateFont(const TEmfRecord &r)
     if (FMapMode == 0 || IsMapScaled())
         setSize(LogicalHeightToPoints(H));
     else
-        setHeight(H);
+        setHeight(IsMapFixed() ? H * std::fabs(FMapMYmul) : H);
     if (IsMapScaled()) {
         const double k = static_cast<double>(RoundSafe(FViewPortExtent.cx / RX()));
         if (FWindowExtent.cx != 0 && k != 0)
@@ -441,6 +455,8 @@ void TdeMetafileProcessor::SetMapMode(std::uint32_t mode)
         FWindowExtent = TSize{1, 1};
         FMapMXmul = FMapMYmul = 1.0;
     }
+    if (IsMapFixed())
+        UpdateMapMultipliers();
 }
 
 void TdeMetafileProcessor::ModifyWorldTransform(const TdeXForm &x, std::uint32_t mode)

@@ -144,12 +144,17 @@ public:
     TPoint FWindowOrigin;
     TSize FWindowExtent{1, 1};
     double FMapMXmul = 1.0, FMapMYmul = 1.0;
+    // The reference device of the metafile being played, in pixels per inch.
+    double FDeviceDpiX = 96.0, FDeviceDpiY = 96.0;
     bool FCombineCharsToSentence = false;
 
 private:
     double RX() const;
     double RY() const;
     bool IsMapScaled() const { return FMapMode == 7 || FMapMode == 8; }
+    // The metric and English modes: units of a fixed length, y upwards.
+    bool IsMapFixed() const { return FMapMode >= 2 && FMapMode <= 6; }
+    bool IsMapMultiplied() const { return IsMapScaled() || IsMapFixed(); }
     bool ClipNotEmpty() const;
     TdeItemList &Items() { return *FEngine.FCurrentDocumentItemList; }
     TdeItemList &TextList();

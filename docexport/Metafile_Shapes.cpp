@@ -44,7 +44,8 @@ void TdeMetafileProcessor::BoxShape(const TEmfRecord &r, TdeShapeType type)
     TdePoints points{Offset(TransformPoint(box.Left, box.Top)), Offset(TransformPoint(box.Right, box.Bottom))};
     if (type == TdeShapeType::stRoundRect) {
         const TPoint corner = r.PointL(24);
-        points.push_back(TdePoint{corner.X * FMapMXmul, corner.Y * FMapMYmul});
+        // The corner is a size: a fixed mode's upward y does not turn it.
+        points.push_back(TdePoint{corner.X * std::fabs(FMapMXmul), corner.Y * std::fabs(FMapMYmul)});
     } else if (type == TdeShapeType::stArc || type == TdeShapeType::stChord || type == TdeShapeType::stPie) {
         points.push_back(Offset(TransformPoint(r.PointL(24))));
         points.push_back(Offset(TransformPoint(r.PointL(32))));

@@ -93,7 +93,7 @@ void TdeMetafileProcessor::ExtTextOut(const TEmfRecord &r, bool wide)
     if (hasAdvances)
         for (std::uint32_t i = 0; i < chars; ++i) {
             double advance = r.I32(dxAt + std::size_t(i) * 4) * double(FXForm.eM11);
-            if (IsMapScaled())
+            if (IsMapMultiplied())
                 advance *= FMapMXmul;
             item->CharSpaceArray[i] = advance;
             total += advance;

@@ -137,6 +137,34 @@ void TMetaFileDrawing::DrawMetaFileFromNetwork(TNetwork &TheNetwork, const TNetw
     TransferMetaFileCanvasToMetaFile();
 }
 
+TRect TMetaFileDrawing::DrawnExtent(TNetwork &TheNetwork, const TNetworkStates &TheNetworkStates, bool ResultsMode)
+{
+    TRect extent;
+    TheNetwork.GetMinMaxXY(extent.Left, extent.Top, extent.Right, extent.Bottom, false);
+    // The selection frame, the rubber band and the drag boxes belong to the
+    // screen, not to the drawing.
+    TNetworkStates states = TheNetworkStates;
+    states.SelectionStatus = 0;
+    states.RubberBand = false;
+    states.DrawingObject = DrawingStandardCursor;
+    TMetafile scratch;
+    scratch.Width = MetaFileWidth;
+    scratch.Height = MetaFileHeight;
+    TMetafileCanvas recording(scratch);
+    DrawNetworkOnCanvas(recording, TheNetwork, states, ResultsMode, false, false, 0, false);
+    recording.Close();
+    // The recording's bounds hold every drawn shape and the measured box of
+    // every text, whatever the clip.
+    const TRect drawn = scratch.Bounds();
+    if (drawn.Right >= drawn.Left && drawn.Bottom >= drawn.Top) {
+        extent.Left = std::min(extent.Left, drawn.Left);
+        extent.Top = std::min(extent.Top, drawn.Top);
+        extent.Right = std::max(extent.Right, drawn.Right);
+        extent.Bottom = std::max(extent.Bottom, drawn.Bottom);
+    }
+    return extent;
+}
+
 void TMetaFileDrawing::DrawNetworkOnCanvas(TCanvas &Target, TNetwork &TheNetwork,
                                            const TNetworkStates &TheNetworkStates, bool ResultsMode,
                                            bool ShowGridLines, bool Animate, int AnimateId, bool DrawBackgroundImages)

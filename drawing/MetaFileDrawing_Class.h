@@ -56,6 +56,13 @@ public:
     void DrawNetworkOnCanvas(TCanvas &Target, TNetwork &TheNetwork, const TNetworkStates &TheNetworkStates,
                              bool ResultsMode, bool ShowGridLines, bool Animate, int AnimateId,
                              bool DrawBackgroundImages);
+    // The box (inclusive, drawing units) that the network covers when drawn:
+    // its items' extent widened by everything a render draws about them,
+    // node and pipe labels, results texts and free texts at their measured
+    // text sizes. Grid lines, background-image pictures and the editing
+    // overlays are left out; images still count by their corners. Renders
+    // once onto a scratch recording, writing positions back as a render does.
+    TRect DrawnExtent(TNetwork &TheNetwork, const TNetworkStates &TheNetworkStates, bool ResultsMode);
     // Saves the picture as an enhanced metafile; file errors pass to the caller.
     void SaveToFile(const std::string &WmfFilename) const;
 

@@ -212,4 +212,35 @@ TRect TMetafile::Bounds() const
     return header.RectL(8);
 }
 
+namespace {
+double devicePixelsPerInch(const std::vector<std::uint8_t> &bytes, std::size_t pixelsAt, std::size_t millimetresAt)
+{
+    if (bytes.size() < 88)
+        return 96.0;
+    const auto pixels = static_cast<std::int32_t>(readU32(bytes, pixelsAt));
+    const auto millimetres = static_cast<std::int32_t>(readU32(bytes, millimetresAt));
+    if (pixels <= 0 || millimetres <= 0)
+        return 96.0;
+    const double perInch = pixels * 25.4 / millimetres;
+    // A device of under 10 or over 10000 dots per inch is no real one.
+    return perInch >= 10 && perInch <= 10000 ? perInch : 96.0;
+}
+} // namespace
+
+double TMetafile::DevicePixelsPerInchX() const { return devicePixelsPerInch(bytes_, 72, 80); }
+
+double TMetafile::DevicePixelsPerInchY() const { return devicePixelsPerInch(bytes_, 76, 84); }
+
+double TMetafile::FixedMapModeUnitInches(std::uint32_t mode)
+{
+    switch (mode) {
+    case 2: return 0.1 / 25.4;   // MM_LOMETRIC
+    case 3: return 0.01 / 25.4;  // MM_HIMETRIC
+    case 4: return 0.01;         // MM_LOENGLISH
+    case 5: return 0.001;        // MM_HIENGLISH
+    case 6: return 1.0 / 1440.0; // MM_TWIPS
+    default: return 0;
+    }
+}
+
 } // namespace tessaran

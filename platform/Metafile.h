@@ -202,6 +202,13 @@ public:
     void Enumerate(const std::function<bool(const TEmfRecord &)> &visit) const;
     // The header's bounds, inclusive, in logical units.
     TRect Bounds() const;
+    // Pixels per inch of the reference device the header names (its size in
+    // pixels over its size in millimetres); 96 when it names none.
+    double DevicePixelsPerInchX() const;
+    double DevicePixelsPerInchY() const;
+    // The length in inches of one logical unit of a fixed map mode
+    // (MM_LOMETRIC to MM_TWIPS); 0 for any other mode.
+    static double FixedMapModeUnitInches(std::uint32_t mode);
 
     // Checks a whole metafile: the header record and its signature, every
     // record's size (at least 8, a multiple of 4, inside the data) and a

@@ -710,9 +710,9 @@ std::int32_t ClampToI32(double v)
 
 } // namespace
 
-TMetafileCanvas::PlayedMapping::PlayedMapping(const TRect &dest, int width, int height)
+TMetafileCanvas::PlayedMapping::PlayedMapping(const TRect &dest, int width, int height, double dpiX, double dpiY)
     : ScaleX(double(dest.Width()) / width), ScaleY(double(dest.Height()) / height), OffsetX(dest.Left),
-      OffsetY(dest.Top)
+      OffsetY(dest.Top), DeviceDpiX(dpiX), DeviceDpiY(dpiY)
 {
 }
 
@@ -725,7 +725,7 @@ bool TMetafileCanvas::PlayedMapping::Follow(const TEmfRecord &record)
         if (!record.Has(8, 4))
             return true;
         Current.Mode = record.U32(8);
-        // The fixed modes map one unit to one device unit here; the origins stay.
+        // Only the scalable modes keep extents of their own; the origins stay.
         if (Current.Mode != MM_ISOTROPIC_MODE && Current.Mode != MM_ANISOTROPIC_MODE)
             Current.WindowExtX = Current.WindowExtY = Current.ViewportExtX = Current.ViewportExtY = 1;
         return true;
@@ -813,6 +813,12 @@ void TMetafileCanvas::writePageMapping(const PlayedMapping &mapping)
     const bool scalable = m.Mode == MM_ISOTROPIC_MODE || m.Mode == MM_ANISOTROPIC_MODE;
     double windowExtX = scalable ? m.WindowExtX : 1, windowExtY = scalable ? m.WindowExtY : 1;
     double viewportExtX = scalable ? m.ViewportExtX : 1, viewportExtY = scalable ? m.ViewportExtY : 1;
+    // The metric and English modes: units of a fixed length on the
+    // reference device, y growing upwards.
+    if (const double unit = TMetafile::FixedMapModeUnitInches(m.Mode); unit > 0) {
+        viewportExtX = unit * mapping.DeviceDpiX;
+        viewportExtY = -unit * mapping.DeviceDpiY;
+    }
     if (m.Mode == MM_ISOTROPIC_MODE) {
         // One unit is as long across as down: the larger ratio gives way.
         const double rx = viewportExtX / windowExtX, ry = viewportExtY / windowExtY;
@@ -861,7 +867,8 @@ void TMetafileCanvas::StretchDraw(const TRect &dest, const TMetafile &metafile)
     // world transform: the picture's own world transforms then compose with
     // it instead of replacing it. Its own mapping is followed and composed
     // with the placement too, and its device-unit clip regions are moved.
-    PlayedMapping mapping(dest, metafile.Width, metafile.Height);
+    PlayedMapping mapping(dest, metafile.Width, metafile.Height, metafile.DevicePixelsPerInchX(),
+                          metafile.DevicePixelsPerInchY());
     std::size_t start = writer_->Begin(emr::EMR_MODIFYWORLDTRANSFORM);
     for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
         writer_->F32(v);

@@ -71,7 +71,9 @@ private:
             double WindowOrgX = 0, WindowOrgY = 0, WindowExtX = 1, WindowExtY = 1;
             double ViewportOrgX = 0, ViewportOrgY = 0, ViewportExtX = 1, ViewportExtY = 1;
         };
-        PlayedMapping(const TRect &dest, int width, int height);
+        // dpiX, dpiY: the played picture's reference device, which sets
+        // the size of a fixed map mode's unit.
+        PlayedMapping(const TRect &dest, int width, int height, double dpiX, double dpiY);
         // Takes a mapping record into the state; false for any other record.
         bool Follow(const TEmfRecord &record);
         void Save();
@@ -80,6 +82,7 @@ private:
         void MoveRegion(std::vector<std::uint8_t> &bytes) const;
 
         double ScaleX, ScaleY, OffsetX, OffsetY;
+        double DeviceDpiX, DeviceDpiY;
         State Current;
         std::vector<State> Saved;
     };

@@ -4,6 +4,7 @@
 
 #include "Main_Window_Fixture.h"
 
+#include "app/Print_Images.h"
 #include "app/Report_Options_Form.h"
 #include "docexport/Pdf_Test_Reader.h"
 #include "drawing_qt/Reference_Image.h"
@@ -11,7 +12,11 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTimer>
+
+#include <regex>
 
 namespace tessaran::test {
 namespace {
@@ -94,11 +99,20 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
     const int a = AddNodeAt(network, 800, 800, Tank);
     const int b = AddNodeAt(network, 1600, 800, Tank);
     AddPipeBetween(network, a, b);
+    // The paper chosen in the print set-up, turned to the wide drawing.
+    QPrinter *printer = form->Printer ? form->Printer->PagePrinter() : nullptr;
+    ASSERT_NE(printer, nullptr);
+    printer->setPageSize(QPageSize(QPageSize::Legal));
     form->CreatePDFSystemDrawing->trigger();
     ASSERT_EQ(dialogs.Opened.size(), 1u);
     EXPECT_TRUE(dialogs.Opened[0].endsWith("/TRZ_IMG_No Name.pdf")) << dialogs.Opened[0].toStdString();
     if (HasTool("qpdf"))
         EXPECT_EQ(RunCommand("qpdf --check '" + dialogs.Opened[0].toStdString() + "' >/dev/null"), 0);
+    if (HasTool("pdfinfo")) {
+        std::string info;
+        RunCommand("pdfinfo '" + dialogs.Opened[0].toStdString() + "'", &info);
+        EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+1008 x 612 pts"))) << info;
+    }
     QFile::remove(dialogs.Opened[0]);
 }
 

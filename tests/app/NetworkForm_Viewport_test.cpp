@@ -73,6 +73,26 @@ TEST_F(Viewport, ZoomToFitShowsAWideNetworkWhole)
     EXPECT_LE(rightPixel, form->ViewWidth());
 }
 
+TEST_F(Viewport, ZoomToFitShowsTheLabelsAtTheDrawingsEdges)
+{
+    // Two tanks just less than a view apart: their nodes fit at 100 %, but
+    // the left tank's name reaches out to the left of it.
+    const int a = AddNodeAt(*form->CurrentNetwork, 1000, 3000, Tank);
+    const int b = AddNodeAt(*form->CurrentNetwork, 1000 + form->ViewWidth() - 10, 3000, Tank);
+    form->CurrentNetwork->GetNode(a).Name = "A tank with a long name at the left edge";
+    form->CurrentNetwork->GetNode(b).Name = "Right";
+    AddPipeBetween(*form->CurrentNetwork, a, b);
+    form->ZoomtoFitonScreen1Click();
+    const TNode &left = form->CurrentNetwork->GetNode(a);
+    ASSERT_LT(left.labelRelativex, -100); // written by the render: the name's width
+    const int labelPixel =
+        static_cast<int>((left.x + left.labelRelativex - form->MetaFileOffsetX) * form->MetaFileScale);
+    EXPECT_GE(labelPixel, 0);
+    const int rightPixel = static_cast<int>((form->CurrentNetwork->GetNode(b).x - form->MetaFileOffsetX) *
+                                            form->MetaFileScale);
+    EXPECT_LE(rightPixel, form->ViewWidth());
+}
+
 TEST_F(Viewport, MappingAndSnappingFollowTheViewAndTheDrawingMode)
 {
     chooseScale(*form, 3); // 50 %

@@ -8,17 +8,20 @@
 #include "drawing/MetaFileDrawing_Class.h"
 #include "network/Liquid_Network_Fixture.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "units/Units.h"
 
 #include <QStandardPaths>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <filesystem>
 #include <sstream>
 #include <regex>
@@ -47,6 +50,34 @@ TEST(PdfPageSizes, PaperSizesKeepTheOrientation)
         EXPECT_DOUBLE_EQ(w, c.expectW) << c.type;
         EXPECT_DOUBLE_EQ(h, c.expectH) << c.type;
     }
+}
+
+TEST(PdfPageSizes, TheDrawingPaperTakesThePagesTurnAndAnUnusableOneIsA4)
+{
+    struct Case {
+        double paperW, paperH, pageW, pageH, expectW, expectH;
+    } cases[] = {
+        {8.5, 11, 16.5, 11.7, 11, 8.5},      // Letter, landscape drawing
+        {11, 8.5, 11.7, 16.5, 8.5, 11},      // given turned, portrait drawing
+        {8.27, 11.69, 10, 10, 11.69, 8.27},  // square: landscape
+        {0, 0, 11.7, 16.5, 8.27, 11.69},     // no paper: A4
+        {-5, 1e9, 16.5, 11.7, 11.69, 8.27},  // nonsense: A4
+    };
+    for (const Case &c : cases) {
+        double w = c.pageW, h = c.pageH;
+        PDFPaperForDrawing(c.paperW, c.paperH, w, h);
+        EXPECT_DOUBLE_EQ(w, c.expectW) << c.paperW << " x " << c.paperH;
+        EXPECT_DOUBLE_EQ(h, c.expectH) << c.paperW << " x " << c.paperH;
+    }
+    // Fitting fills the box in one direction, enlarging as well as shrinking.
+    double w = 300, h = 100;
+    FitInto(w, h, 9, 6);
+    EXPECT_DOUBLE_EQ(w, 9);
+    EXPECT_DOUBLE_EQ(h, 3);
+    w = 1, h = 2;
+    FitInto(w, h, 9, 6);
+    EXPECT_DOUBLE_EQ(w, 3);
+    EXPECT_DOUBLE_EQ(h, 6);
 }
 
 TEST(PdfPageSizes, ShrinkToFitScalesDownOnlyAndKeepsTheProportions)
@@ -142,6 +173,94 @@ protected:
         c.ResultsKeyText = "Flow (m3/s)";
         logo.LoadFromBytes(EncodeJpeg(TBitmap(64, 32), 90, false));
         c.Logo = &logo;
+    }
+
+    // A tank at each edge of the drawing feeding a joint in the middle,
+    // solved: each tank's labels (name, tank line, pressure) reach past it.
+    void BuildTanksAtTheEdges()
+    {
+        const int hub = AddSolverNode(network, "Hub", Joint, 0, 0.01);
+        network.GetNode(hub).x = 800;
+        network.GetNode(hub).y = 800;
+        const std::pair<const char *, std::array<int, 2>> tanks[] = {{"WestTank", {200, 800}},
+                                                                     {"EastTank", {1400, 800}},
+                                                                     {"NorthTank", {800, 400}},
+                                                                     {"SouthTank", {800, 1200}}};
+        for (const auto &[name, at] : tanks) {
+            const int tank = AddTank(network, name, 20, 2, 0.5);
+            network.GetNode(tank).x = at[0];
+            network.GetNode(tank).y = at[1];
+            AddSolverPipe(network, tank, hub, 50, 0.1, std::string("P") + name[0]);
+        }
+        bool solved = false, solutionOk = false;
+        TResultsLog log, privateLog;
+        network.SolveNetwork(solved, solutionOk, log, privateLog);
+        ASSERT_TRUE(solved);
+        reports.Context.ResultsMode = true;
+    }
+
+    struct TWord {
+        double xMin, yMin, xMax, yMax;
+        std::string text;
+    };
+    // The words of one page with their boxes in points, as pdftotext finds them.
+    std::vector<TWord> Words(const std::string &path, int page)
+    {
+        const std::string html = Run("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                     " '" + path + "' -");
+        static const std::regex word("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                                     "yMax=\"([-0-9.]+)\">([^<]*)</word>");
+        std::vector<TWord> words;
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+            words.push_back(TWord{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                                  std::stod((*it)[4]), (*it)[5]});
+        return words;
+    }
+
+    // Every word of the page lies on the page and is painted there (a
+    // clipped word has no ink); each tank's name and its pressure are among
+    // them.
+    void ExpectWholeLabels(const std::string &path, int page, double pageWidth, double pageHeight)
+    {
+        const std::vector<TWord> words = Words(path, page);
+        const std::string prefix = QDir(folder.path()).filePath("page").toStdString();
+        ASSERT_EQ(RunCommand("pdftoppm -r 288 -singlefile -png -f " + std::to_string(page) + " -l " +
+                             std::to_string(page) + " '" + path + "' '" + prefix + "'"),
+                  0);
+        const QImage image(QString::fromStdString(prefix + ".png"));
+        ASSERT_FALSE(image.isNull());
+        const double k = 288.0 / 72.0;
+        for (const TWord &w : words) {
+            SCOPED_TRACE(w.text);
+            EXPECT_GE(w.xMin, 0);
+            EXPECT_GE(w.yMin, 0);
+            EXPECT_LE(w.xMax, pageWidth);
+            EXPECT_LE(w.yMax, pageHeight);
+            int ink = 0;
+            for (int y = std::max(0, int(w.yMin * k)); y <= std::min(image.height() - 1, int(w.yMax * k)); ++y)
+                for (int x = std::max(0, int(w.xMin * k)); x <= std::min(image.width() - 1, int(w.xMax * k)); ++x)
+                    ink += qGray(image.pixel(x, y)) < 240 ? 1 : 0;
+            EXPECT_GT(ink, 0);
+        }
+        const std::string unit = unitName(network.ConfigOptions.UnitOfPressure);
+        const std::string unitWord = unit.substr(0, unit.find(' '));
+        for (const char *name : {"WestTank", "EastTank", "NorthTank", "SouthTank"}) {
+            SCOPED_TRACE(name);
+            // The name, and below it the tank line and the pressure, each
+            // ending in a pressure unit.
+            const auto at = std::find_if(words.begin(), words.end(), [&](const TWord &w) { return w.text.rfind(name, 0) == 0; });
+            ASSERT_NE(at, words.end()) << std::accumulate(words.begin(), words.end(), std::string(),
+                                                          [](std::string all, const TWord &w) {
+                                                              return all + w.text + " ";
+                                                          });
+            const double line = at->yMax - at->yMin;
+            int unitsBelow = 0;
+            for (const TWord &w : words)
+                if (w.text.rfind(unitWord, 0) == 0 && w.yMin > at->yMax - 0.5 * line &&
+                    w.yMax < at->yMax + 3 * line && w.xMin > at->xMin - 10 * line && w.xMax < at->xMax + 20 * line)
+                    ++unitsBelow;
+            EXPECT_GE(unitsBelow, 2);
+        }
     }
 
     // A tank feeding a chain of pipes down to an end pressure, solved.
@@ -362,7 +481,7 @@ TEST_F(PdfReports, TheDrawingPageCarriesTheResultsAndColourKeys)
     }
 }
 
-TEST_F(PdfReports, TheDrawingIsOneA0PageAndAMissingViewerIsReported)
+TEST_F(PdfReports, TheDrawingIsOnePageOfThePrintPaperAndAMissingViewerIsReported)
 {
     if (!HasTool("pdfinfo") || !HasTool("pdftoppm"))
         GTEST_SKIP() << "poppler-utils are not installed";
@@ -379,7 +498,8 @@ TEST_F(PdfReports, TheDrawingIsOneA0PageAndAMissingViewerIsReported)
     ASSERT_TRUE(reports.PDFCreateFileSystemDrawing(path));
     const std::string info = Run("pdfinfo '" + path + "'");
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+1\\n"))) << info;
-    EXPECT_NE(info.find("3369.6 x 2383.2 pts"), std::string::npos) << info;
+    // A4, the paper of a print set-up nobody changed, turned to the wide drawing.
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+841\\.6\\d* x 595\\.4\\d* pts"))) << info;
     // With the cover-sheet option the one page has no header or footer.
     EXPECT_EQ(Run("pdftotext '" + path + "' -").find("Designed using"), std::string::npos);
 
@@ -445,6 +565,59 @@ TEST_F(PdfReports, HostileNamesAddNoActionsAndFontsAreSubsets)
     EXPECT_NE(text.find("C:\\x.exe"), std::string::npos);
     // Subsets, not whole font files: a short report stays small.
     EXPECT_LT(std::filesystem::file_size(report), 400u * 1024);
+}
+
+} // namespace
+} // namespace tessaran::test
+
+namespace tessaran::test {
+namespace {
+
+// Tanks at every edge of the drawing keep their labels whole: on the drawing
+// PDF, on the paper of the print set-up, turned to fit the drawing, and on the
+// report's drawing page.
+TEST_F(PdfReports, LabelsAtTheDrawingsEdgesAreWholeOnTheChosenPaper)
+{
+    if (!HasTool("pdfinfo") || !HasTool("pdftotext") || !HasTool("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    BuildTanksAtTheEdges();
+    struct Paper {
+        const char *name;
+        double width, height; // inches, as the print set-up gives them
+        double pageWidth, pageHeight; // points, landscape: the drawing is wider than high
+    } papers[] = {{"A4", 8.27, 11.69, 841.68, 595.44},
+                  {"Letter", 8.5, 11, 792, 612},
+                  {"A3", 11.69, 16.54, 1190.88, 841.68}};
+    for (const Paper &paper : papers) {
+        SCOPED_TRACE(paper.name);
+        reports.Context.PaperWidthInches = paper.width;
+        reports.Context.PaperHeightInches = paper.height;
+        const std::string path =
+            QDir(folder.path()).filePath(QString("drawing-%1.pdf").arg(paper.name)).toStdString();
+        ASSERT_TRUE(reports.PDFCreateFileSystemDrawing(path));
+        const std::string info = Run("pdfinfo '" + path + "'");
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(info, size, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))) << info;
+        EXPECT_NEAR(std::stod(size[1]), paper.pageWidth, 1.0);
+        EXPECT_NEAR(std::stod(size[2]), paper.pageHeight, 1.0);
+        ExpectWholeLabels(path, 1, paper.pageWidth, paper.pageHeight);
+    }
+
+    TReportOptions options = network.ReportOptions;
+    options.includeCoverSheet = false;
+    for (auto flag : {&TReportOptions::includeFluidData, &TReportOptions::includePumpData,
+                      &TReportOptions::includePumpGraph, &TReportOptions::includePipeData,
+                      &TReportOptions::includeEnergyData, &TReportOptions::includeNodeData,
+                      &TReportOptions::includePipeFactors, &TReportOptions::includePipeFittings,
+                      &TReportOptions::includePipeMaterials, &TReportOptions::includeComponents,
+                      &TReportOptions::includeFCVs, &TReportOptions::includePRVs, &TReportOptions::includeBPVs,
+                      &TReportOptions::includeLogInfo})
+        options.*flag = false;
+    TStringGrid grid;
+    reports.Context.WorkGrid = &grid;
+    const std::string report = QDir(folder.path()).filePath("report.pdf").toStdString();
+    ASSERT_TRUE(reports.PDFCreateFileSpreadsheetResults(report, options));
+    ExpectWholeLabels(report, 1, 16.5 * 72, 11.7 * 72);
 }
 
 } // namespace

@@ -251,58 +251,90 @@ TMetafile ForeignPicture()
     return metafile;
 }
 
-// The shape items of the picture played in each of the three ways.
+// The same size of picture in hundredths of an inch, y upwards from an
+// origin at its lower edge: a rectangle from 0.25 in to 0.6 in across and
+// from 0.72 in to 0.31 in above that edge.
+TMetafile FixedModePicture()
+{
+    TEmfWriter writer(200, 100);
+    auto add = [&](std::uint32_t type, std::initializer_list<std::int64_t> fields) {
+        const std::size_t start = writer.Begin(type);
+        for (std::int64_t v : fields)
+            writer.U32(static_cast<std::uint32_t>(v));
+        writer.End(start);
+    };
+    add(emr::EMR_SETMAPMODE, {4});
+    add(emr::EMR_SETVIEWPORTORGEX, {0, 100});
+    add(emr::EMR_RECTANGLE, {25, 72, 60, 31});
+    TMetafile metafile;
+    metafile.SetBytes(writer.Finish());
+    return metafile;
+}
+
+// The shape items of each picture played in each of the five ways.
 TEST(ImageCalls, APictureWithItsOwnMappingLandsAlikeInEveryForm)
 {
-    const TMetafile picture = ForeignPicture();
-    ASSERT_EQ(picture.Width, 200);
-    auto firstShape = [](ImageEngine &engine) -> const TdeShapeItem * {
-        for (auto &item : engine.PageItems())
-            if (auto *shape = dynamic_cast<TdeShapeItem *>(item.get()))
-                return shape;
-        return nullptr;
-    };
-    struct Case {
+    // The recording's reference device: 96 per inch across, 1080 px on 286 mm down.
+    const double dpiY = 1080 * 25.4 / 286;
+    const struct {
         const char *name;
-        std::function<void(ImageEngine &)> play;
-        double scale;
-    };
-    TdePicture asImage;
-    asImage.Format = "emf";
-    asImage.Data = picture.Bytes();
-    const Case cases[] = {
-        {"at a point", [&](ImageEngine &e) { TMetafile m = picture; e.PlayMetafile(10, 20, m); }, 1},
-        {"in a rectangle of its size", [&](ImageEngine &e) {
-             TMetafile m = picture;
-             e.PlayMetafile(TdeRect{10, 20, 210, 120}, m);
-         }, 1},
-        {"in a rectangle twice its size", [&](ImageEngine &e) {
-             TMetafile m = picture;
-             e.PlayMetafile(TdeRect{10, 20, 410, 220}, m);
-         }, 2},
-        {"as an image, autosized", [&](ImageEngine &e) { e.DrawImage(10, 20, asImage); }, 1},
-        {"as an image, stretched", [&](ImageEngine &e) {
-             e.ImageSettings().Autosize = false;
-             e.ImageSettings().Stretch = true;
-             e.DrawImage(TdeRect{10, 20, 410, 220}, asImage);
-         }, 2},
-    };
-    for (const Case &c : cases) {
-        ImageEngine engine;
-        engine.SetMeasurementUnit(TdeUnitType::muPixels);
-        engine.BeginDoc();
-        c.play(engine);
-        engine.NewPage();
-        engine.SetWorkingPage(1);
-        const TdeShapeItem *shape = firstShape(engine);
-        ASSERT_NE(shape, nullptr) << c.name;
-        const double left = engine.BandRect().Left + 10, top = engine.BandRect().Top + 20;
+        TMetafile picture;
+        double x1, y1, x2, y2; // the rectangle's corners in device units
+    } pictures[] = {
         // Logical (100, 200) moved by (100, 100) is (200, 300): device (20, 30).
-        EXPECT_NEAR(shape->GetPoints()[0].X, left + 20 * c.scale, 0.6) << c.name;
-        EXPECT_NEAR(shape->GetPoints()[0].Y, top + 30 * c.scale, 0.6) << c.name;
-        EXPECT_NEAR(shape->GetPoints()[1].X, left + 60 * c.scale, 0.6) << c.name;
-        EXPECT_NEAR(shape->GetPoints()[1].Y, top + 70 * c.scale, 0.6) << c.name;
-        engine.EndDoc();
+        {"anisotropic with a world transform and a clip", ForeignPicture(), 20, 30, 60, 70},
+        {"MM_LOENGLISH", FixedModePicture(), 24, 100 - 0.72 * dpiY, 57.6, 100 - 0.31 * dpiY},
+    };
+    for (const auto &[pictureName, picture, x1, y1, x2, y2] : pictures) {
+        SCOPED_TRACE(pictureName);
+        ASSERT_EQ(picture.Width, 200);
+        auto firstShape = [](ImageEngine &engine) -> const TdeShapeItem * {
+            for (auto &item : engine.PageItems())
+                if (auto *shape = dynamic_cast<TdeShapeItem *>(item.get()))
+                    return shape;
+            return nullptr;
+        };
+        struct Case {
+            const char *name;
+            std::function<void(ImageEngine &)> play;
+            double scale;
+        };
+        TdePicture asImage;
+        asImage.Format = "emf";
+        asImage.Data = picture.Bytes();
+        const Case cases[] = {
+            {"at a point", [&](ImageEngine &e) { TMetafile m = picture; e.PlayMetafile(10, 20, m); }, 1},
+            {"in a rectangle of its size", [&](ImageEngine &e) {
+                 TMetafile m = picture;
+                 e.PlayMetafile(TdeRect{10, 20, 210, 120}, m);
+             }, 1},
+            {"in a rectangle twice its size", [&](ImageEngine &e) {
+                 TMetafile m = picture;
+                 e.PlayMetafile(TdeRect{10, 20, 410, 220}, m);
+             }, 2},
+            {"as an image, autosized", [&](ImageEngine &e) { e.DrawImage(10, 20, asImage); }, 1},
+            {"as an image, stretched", [&](ImageEngine &e) {
+                 e.ImageSettings().Autosize = false;
+                 e.ImageSettings().Stretch = true;
+                 e.DrawImage(TdeRect{10, 20, 410, 220}, asImage);
+             }, 2},
+        };
+        for (const Case &c : cases) {
+            ImageEngine engine;
+            engine.SetMeasurementUnit(TdeUnitType::muPixels);
+            engine.BeginDoc();
+            c.play(engine);
+            engine.NewPage();
+            engine.SetWorkingPage(1);
+            const TdeShapeItem *shape = firstShape(engine);
+            ASSERT_NE(shape, nullptr) << c.name;
+            const double left = engine.BandRect().Left + 10, top = engine.BandRect().Top + 20;
+            EXPECT_NEAR(shape->GetPoints()[0].X, left + x1 * c.scale, 0.6) << c.name;
+            EXPECT_NEAR(shape->GetPoints()[0].Y, top + y1 * c.scale, 0.6) << c.name;
+            EXPECT_NEAR(shape->GetPoints()[1].X, left + x2 * c.scale, 0.6) << c.name;
+            EXPECT_NEAR(shape->GetPoints()[1].Y, top + y2 * c.scale, 0.6) << c.name;
+            engine.EndDoc();
+        }
     }
 }
 

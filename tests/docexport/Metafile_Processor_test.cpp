@@ -225,6 +225,7 @@ TdeShapeItem *FirstShape(ItemEngine &engine)
 
 TEST(MetafileProcessor, MappingAndWorldTransformsPlacePoints)
 {
+    const double kDeviceDpiY = 1080 * 25.4 / 286;
     const auto rectangleAt = [](Records &r, int x, int y) { r.Add(emr::EMR_RECTANGLE, {x, y, x, y}); };
     struct Case {
         const char *name;
@@ -254,6 +255,26 @@ TEST(MetafileProcessor, MappingAndWorldTransformsPlacePoints)
              r.Add(emr::EMR_SCALEVIEWPORTEXTEX, {1, 0, 1, 0}).Add(emr::EMR_SETVIEWPORTEXTEX, {5, 5});
              rectangleAt(r, 200, 400);
          }, {210, 420}},
+        // The fixed modes: units of a real length on the 96 by 1080 / 286 mm
+        // per inch reference device of the recording, y growing upwards.
+        {"MM_LOENGLISH: hundredths of an inch", [&](Records &r) {
+             r.Add(emr::EMR_SETMAPMODE, {4}).Add(emr::EMR_SETVIEWPORTORGEX, {0, 300});
+             rectangleAt(r, 250, 100);
+         }, {250, 320 - kDeviceDpiY}},
+        {"MM_HIMETRIC: hundredths of a millimetre", [&](Records &r) {
+             r.Add(emr::EMR_SETMAPMODE, {3});
+             rectangleAt(r, 2540, -5080);
+         }, {106, 20 + 2 * kDeviceDpiY}},
+        {"MM_TWIPS comes back with its saved state", [&](Records &r) {
+             r.Add(emr::EMR_SETMAPMODE, {6}).Add(emr::EMR_SAVEDC, {});
+             r.Add(emr::EMR_SETMAPMODE, {1}).Add(emr::EMR_RESTOREDC, {-1});
+             rectangleAt(r, 720, -1440);
+         }, {58, 20 + kDeviceDpiY}},
+        {"MM_LOMETRIC ignores extents", [&](Records &r) {
+             r.Add(emr::EMR_SETMAPMODE, {2}).Add(emr::EMR_SETWINDOWEXTEX, {1000, 1000});
+             r.Add(emr::EMR_SETVIEWPORTEXTEX, {1, 1});
+             rectangleAt(r, 254, -254);
+         }, {106, 20 + kDeviceDpiY}},
         {"left multiply: the record's matrix first", [&](Records &r) {
              r.Add(emr::EMR_SETWORLDTRANSFORM, {Bits(2), 0, 0, Bits(2), 0, 0});
              r.Add(emr::EMR_MODIFYWORLDTRANSFORM, {Bits(1), 0, 0, Bits(1), Bits(10), 0, 2});

@@ -417,3 +417,72 @@ TEST(NodeLayer, GasSupplyInDesignShowsStandardAndMassFlowsOnly)
 
 } // namespace
 } // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A tank at each edge of the drawing, feeding a joint in the middle: their
+// labels (name, tank line and, in results, the pressure) reach past the
+// nodes to the left, right and below.
+struct TanksAtTheEdges {
+    TNetwork net;
+    TanksAtTheEdges()
+    {
+        const int hub = test::AddDrawingNode(net, "Hub", Joint, 0, 3000, 3000, 0);
+        const std::pair<const char *, TPoint> tanks[] = {{"West Reservoir", {1000, 3000}},
+                                                         {"East Reservoir", {5000, 3000}},
+                                                         {"North Reservoir", {3000, 1000}},
+                                                         {"South Reservoir", {3000, 5000}}};
+        for (const auto &[name, at] : tanks) {
+            const int tank = test::AddDrawingNode(net, name, Tank, 0, at.X, at.Y, 20);
+            net.GetNode(tank).Surface_Pressure_Bar_g = 1.25;
+            net.GetNode(tank).Pressure_Bar_g = 3.456789;
+            test::AddDrawingPipe(net, tank, hub, std::string("P") + name[0]);
+        }
+    }
+};
+
+TEST(Renderer, TheDrawnExtentAndTheSavedMetafileHoldEveryLabelWhole)
+{
+    for (bool results : {false, true}) {
+        SCOPED_TRACE(results ? "results" : "design");
+        TanksAtTheEdges t;
+        TMetaFileDrawing drawing(TNetwork::SheetWidth, TNetwork::SheetHeight);
+        const TRect extent = drawing.DrawnExtent(t.net, {}, results);
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        t.net.GetMinMaxXY(x1, y1, x2, y2, false);
+        // The labels reach past the nodes on three sides.
+        EXPECT_LT(extent.Left, x1);
+        EXPECT_GT(extent.Right, x2);
+        EXPECT_GT(extent.Bottom, y2);
+        EXPECT_LE(extent.Top, y1);
+
+        drawing.DrawMetaFileFromNetwork(t.net, {}, results, false, false, 0, false);
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("tessaran_edges_" + std::to_string(::getpid()) + ".emf"))
+                                     .string();
+        drawing.SaveToFile(path);
+        TMetafile saved;
+        saved.LoadFromFile(path);
+        std::filesystem::remove(path);
+        const TRect bounds = saved.Bounds();
+        int texts = 0;
+        for (const TEmfRecord &r : saved.Records()) {
+            if (r.Type() != emr::EMR_EXTTEXTOUTW)
+                continue;
+            ++texts;
+            const TRect box = r.RectL(8);
+            SCOPED_TRACE(std::to_string(box.Left) + "," + std::to_string(box.Top) + " " +
+                         std::to_string(box.Right) + "," + std::to_string(box.Bottom));
+            EXPECT_TRUE(box.Left >= extent.Left && box.Right <= extent.Right && box.Top >= extent.Top &&
+                        box.Bottom <= extent.Bottom);
+            EXPECT_TRUE(box.Left >= bounds.Left && box.Right <= bounds.Right && box.Top >= bounds.Top &&
+                        box.Bottom <= bounds.Bottom);
+        }
+        // Five names and four tank lines, and in results five pressures.
+        EXPECT_GE(texts, results ? 14 : 9);
+    }
+}
+
+} // namespace
+} // namespace tessaran
