@@ -435,6 +435,8 @@ void TNetworkForm::arrangeLeftPanel()
     BitBtnFluid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fluidRow->addWidget(BitBtnFluid);
     column->addLayout(fluidRow);
+    // Folded, the button alone stays at the top.
+    column->addStretch(0);
     // Fixed across: the panel is as wide as its parts need, the drawing takes the rest.
     LeftPanel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }

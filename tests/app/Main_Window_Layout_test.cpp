@@ -214,6 +214,7 @@ TEST_F(MainWindowLayout, EveryLeftPanelPageShowsItsCaptionsWhole)
     const int full = form->LeftPanel1->width();
     QTest::mouseClick(form->ButtonLeftMenuCollapse1, Qt::LeftButton);
     EXPECT_LE(form->LeftPanel1->width(), 50);
+    EXPECT_LE(form->ButtonLeftMenuCollapse1->y(), 2) << "the button stays where it was";
     const std::vector<TLayoutProblem> folded = FaultsOnALaptop("folded");
     EXPECT_TRUE(folded.empty()) << DescribeLayoutProblems(folded).toStdString();
     QTest::mouseClick(form->ButtonLeftMenuCollapse1, Qt::LeftButton);
