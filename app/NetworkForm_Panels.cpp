@@ -683,7 +683,7 @@ void TNetworkForm::layOutItemPanels()
         EditNodeName, ComboBoxNodeType, ComboBoxNodeId, BitBtnZoomToNode, UpDownNodeUp, UpDownNodeDown,
         ButtonTankType, RightEditSurfacePressure, RightEditLiquidLevel, RightEditTankElevation,
         RightEditJointElevation, RightEditDemandOutFlow, BitBtnDemandOutFlow, RightEditDemandInFlow,
-        BitBtnDemandInFlow, MemoNodeNotes, EditPipeName, BitBtnShutOff, BitBtnReOpenPipe, BitBtnReversePipe,
+        BitBtnDemandInFlow, MemoNodeNotes, BitBtnShutOff, BitBtnReOpenPipe, EditPipeName, BitBtnReversePipe,
         ComboBoxPipeId, BitBtnZoomToPipe, UpDownPipeUp, UpDownPipeDown, ToolButtonZoomSelection,
         RightEditPipeLength, RightEditPipeDiameter, BitBtnPipeDiameter, RightEditPipeRoughness, BitBtnPipeMaterial,
         ComboBoxPipeColors, BitBtnPipePopupMenu, BitBtnPipeDefaults, BitBtnAlterDefaults, BitBtnPipeFittings,

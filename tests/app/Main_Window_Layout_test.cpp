@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
@@ -219,6 +220,42 @@ TEST_F(MainWindowLayout, EveryLeftPanelPageShowsItsCaptionsWhole)
     EXPECT_TRUE(folded.empty()) << DescribeLayoutProblems(folded).toStdString();
     QTest::mouseClick(form->ButtonLeftMenuCollapse1, Qt::LeftButton);
     EXPECT_EQ(form->LeftPanel1->width(), full);
+}
+
+TEST_F(MainWindowLayout, TabWalksTheItemPanelsInReadingOrder)
+{
+    // A tank with a pipe that carries items: every kind of control shows.
+    const int tank = AddNodeAt(Net(), 4000, 4000, Tank);
+    const int join = AddNodeAt(Net(), 4400, 4000, Joint);
+    const int pipe = AddPipeBetween(Net(), tank, join);
+    Net().GetPipe(pipe).ComponentPressureCount = 1;
+    Net().GetPipe(pipe).PumpCount = 1;
+    for (const int node : {tank, join}) {
+        SCOPED_TRACE(node == tank ? "tank" : "join");
+        form->NetworkStates.CurrentNodeIdSelected = node;
+        form->NetworkStates.CurrentPipeIdSelected = pipe;
+        form->UpdatePanelsNode(node, false);
+        form->UpdatePanelsPipe(pipe, false);
+        PlaceOnWorkArea(QSize(1366, 768));
+
+        // The panels' controls that Tab stops at, in the order it visits them.
+        QList<QWidget *> stops;
+        for (QWidget *w = form->EditNodeName->nextInFocusChain(); w != form->EditNodeName; w = w->nextInFocusChain())
+            if (form->GroupBox1->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
+                !w->objectName().startsWith("qt_"))
+                stops << w;
+        stops.prepend(form->EditNodeName);
+        ASSERT_GT(stops.size(), 20);
+        // Each next stop lies to the right on the same row, or below.
+        for (int i = 1; i < stops.size(); ++i) {
+            const QRect before(stops[i - 1]->mapTo(form->GroupBox1, QPoint(0, 0)), stops[i - 1]->size());
+            const QRect after(stops[i]->mapTo(form->GroupBox1, QPoint(0, 0)), stops[i]->size());
+            const bool sameRow = after.top() <= before.bottom() && before.top() <= after.bottom();
+            EXPECT_TRUE(sameRow ? after.left() > before.left() : after.top() > before.bottom())
+                << stops[i - 1]->objectName().toStdString() << " then " << stops[i]->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowLayout, TheWindowOpensWithItsTitleBarOnTheScreen)
