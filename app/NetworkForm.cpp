@@ -322,72 +322,66 @@ void TNetworkForm::createTabRow(QWidget *parent)
 
 void TNetworkForm::createLeftPanel(QWidget *parent)
 {
+    // Laid out with the item panels (arrangeLeftPanel, layOutItemPanels):
+    // its width is what its captions and boxes need.
     LeftPanel1 = panel(parent, "LeftPanel1");
-    LeftPanel1->setFixedWidth(201);
     ButtonLeftMenuCollapse1 = named(new QPushButton("<", LeftPanel1), "ButtonLeftMenuCollapse1");
     ButtonLeftMenuCollapse1->setToolTip("Show/Hide Left Side Pipe & Node Information");
-    ButtonLeftMenuCollapse1->setGeometry(0, 0, 15, 22);
     connect(ButtonLeftMenuCollapse1, &QPushButton::clicked, this, &TNetworkForm::ButtonLeftMenuCollapse1Click);
     TabControlLeftMenu = named(new QTabBar(LeftPanel1), "TabControlLeftMenu");
     TabControlLeftMenu->addTab("Nodes");
     TabControlLeftMenu->addTab("Pipes");
-    TabControlLeftMenu->setGeometry(16, 0, 185, 22);
     TabControlLeftMenu->setMouseTracking(true);
     connect(TabControlLeftMenu, &QTabBar::currentChanged, this, &TNetworkForm::TabControlLeftMenuChange);
 
     GroupBox1 = named(new QGroupBox(LeftPanel1), "GroupBox1");
     GroupBox1->setAutoFillBackground(true);
-    GroupBox1->setGeometry(0, 24, 201, 640);
     GroupBox1->setFlat(true);
 
     PanelNodeHeader = panel(GroupBox1, "PanelNodeHeader");
-    EditNodeName = placed(new QLineEdit(PanelNodeHeader), "EditNodeName", {4, 4, 110, 22});
-    ComboBoxNodeType = placed(new QComboBox(PanelNodeHeader), "ComboBoxNodeType", {4, 30, 110, 22});
-    ComboBoxNodeId = placed(new QComboBox(PanelNodeHeader), "ComboBoxNodeId", {4, 56, 110, 22});
+    EditNodeName = named(new QLineEdit(PanelNodeHeader), "EditNodeName");
+    ComboBoxNodeType = named(new QComboBox(PanelNodeHeader), "ComboBoxNodeType");
+    ComboBoxNodeId = named(new QComboBox(PanelNodeHeader), "ComboBoxNodeId");
     BitBtnZoomToNode = named(new QPushButton("Zoom", PanelNodeHeader), "BitBtnZoomToNode");
     BitBtnZoomToNode->setToolTip("Zoom to selected node");
-    BitBtnZoomToNode->setGeometry(120, 56, 60, 22);
-    ImageNodeSymbol = placed(new QLabel(PanelNodeHeader), "ImageNodeSymbol", {150, 4, 48, 48});
+    ImageNodeSymbol = named(new QLabel(PanelNodeHeader), "ImageNodeSymbol");
     connect(BitBtnZoomToNode, &QPushButton::clicked, this, &TNetworkForm::BitBtnZoomToNodeClick);
     connect(ComboBoxNodeId, &QComboBox::activated, this, &TNetworkForm::ComboBoxNodeIdChange);
 
     PanelTankTypes = panel(GroupBox1, "PanelTankTypes");
     PanelNodeDetailSupply = panel(GroupBox1, "PanelNodeDetailSupply");
-    RightEditSurfacePressure = placed(new TRightEdit(PanelNodeDetailSupply), "RightEditSurfacePressure", {4, 4, 90, 22});
-    RightEditLiquidLevel = placed(new TRightEdit(PanelNodeDetailSupply), "RightEditLiquidLevel", {4, 30, 90, 22});
-    RightEditTankElevation = placed(new TRightEdit(PanelNodeDetailSupply), "RightEditTankElevation", {4, 56, 90, 22});
+    RightEditSurfacePressure = named(new TRightEdit(PanelNodeDetailSupply), "RightEditSurfacePressure");
+    RightEditLiquidLevel = named(new TRightEdit(PanelNodeDetailSupply), "RightEditLiquidLevel");
+    RightEditTankElevation = named(new TRightEdit(PanelNodeDetailSupply), "RightEditTankElevation");
     ImageTank1 = named(new QLabel(PanelNodeDetailSupply), "ImageTank1");
     ImageTank1Empty = named(new QLabel(PanelNodeDetailSupply), "ImageTank1Empty");
     ImageEndPressure = named(new QLabel(PanelNodeDetailSupply), "ImageEndPressure");
     PanelNodeDetailJoint = panel(GroupBox1, "PanelNodeDetailJoint");
-    RightEditJointElevation = placed(new TRightEdit(PanelNodeDetailJoint), "RightEditJointElevation", {4, 4, 90, 22});
+    RightEditJointElevation = named(new TRightEdit(PanelNodeDetailJoint), "RightEditJointElevation");
     PanelNodeNotes = panel(GroupBox1, "PanelNodeNotes");
-    MemoNodeNotes = placed(new TPlainTextBox(PanelNodeNotes), "MemoNodeNotes", {4, 4, 193, 52});
+    MemoNodeNotes = named(new TPlainTextBox(PanelNodeNotes), "MemoNodeNotes");
 
     PanelPipes = panel(GroupBox1, "PanelPipes");
     BitBtnReOpenPipe = named(new QPushButton("Open", PanelPipes), "BitBtnReOpenPipe");
     BitBtnShutOff = named(new QPushButton("Close", PanelPipes), "BitBtnShutOff");
     BitBtnReversePipe = named(new QPushButton("Reverse", PanelPipes), "BitBtnReversePipe");
-    EditPipeName = placed(new QLineEdit(PanelPipes), "EditPipeName", {4, 4, 110, 22});
-    ComboBoxPipeId = placed(new QComboBox(PanelPipes), "ComboBoxPipeId", {4, 46, 110, 22});
+    EditPipeName = named(new QLineEdit(PanelPipes), "EditPipeName");
+    ComboBoxPipeId = named(new QComboBox(PanelPipes), "ComboBoxPipeId");
     BitBtnZoomToPipe = named(new QPushButton("Zoom", PanelPipes), "BitBtnZoomToPipe");
     BitBtnZoomToPipe->setToolTip("Zoom to selected pipe");
-    BitBtnZoomToPipe->setGeometry(120, 46, 60, 22);
-    RightEditPipeLength = placed(new TRightEdit(PanelPipes), "RightEditPipeLength", {4, 76, 90, 22});
-    RightEditPipeDiameter = placed(new TRightEdit(PanelPipes), "RightEditPipeDiameter", {4, 102, 90, 22});
-    RightEditPipeRoughness = placed(new TRightEdit(PanelPipes), "RightEditPipeRoughness", {4, 128, 90, 22});
-    MemoPipeNotes = placed(new TPlainTextBox(PanelPipes), "MemoPipeNotes", {4, 156, 193, 52});
+    RightEditPipeLength = named(new TRightEdit(PanelPipes), "RightEditPipeLength");
+    RightEditPipeDiameter = named(new TRightEdit(PanelPipes), "RightEditPipeDiameter");
+    RightEditPipeRoughness = named(new TRightEdit(PanelPipes), "RightEditPipeRoughness");
+    MemoPipeNotes = named(new TPlainTextBox(PanelPipes), "MemoPipeNotes");
     Bevel1 = named(new QFrame(PanelPipes), "Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setGeometry(0, 72, 201, 1);
     Bevel2 = named(new QFrame(PanelPipes), "Bevel2");
     Bevel2->setFrameShape(QFrame::HLine);
-    Bevel2->setGeometry(0, 152, 201, 1);
-    ComboBoxPipeColors = placed(new QComboBox(PanelPipes), "ComboBoxPipeColors", {4, 214, 110, 22});
+    ComboBoxPipeColors = named(new QComboBox(PanelPipes), "ComboBoxPipeColors");
     connect(BitBtnZoomToPipe, &QPushButton::clicked, this, &TNetworkForm::BitBtnZoomToPipeClick);
     connect(ComboBoxPipeId, &QComboBox::activated, this, &TNetworkForm::ComboBoxPipeIdChange);
 
-    ComboBoxFluidZone = placed(new QComboBox(LeftPanel1), "ComboBoxFluidZone", {4, 668, 150, 22});
+    ComboBoxFluidZone = named(new QComboBox(LeftPanel1), "ComboBoxFluidZone");
     PanelResultInfo = panel(LeftPanel1, "PanelResultInfo");
     PanelResultInfo->setGeometry(0, 694, 201, 60);
     LabelInfoTitle = placed(new QLabel(PanelResultInfo), "LabelInfoTitle", {4, 2, 193, 18});

@@ -598,6 +598,7 @@ public:
 
     // --- node and pipe panels (NetworkForm_Panels.cpp) ---
     void createPanelControls();
+    void layOutItemPanels();
     void FillPipeColorList();
     void UpdatePanelsNodeImage(TNode &TheNode, TColor TheBgColor);
     void UpdatePanelsNodeImageClear(TColor TheBgColor);
@@ -842,8 +843,8 @@ private:
     // The tool bars' pictures, names, menus and keys (NetworkForm_ToolBars.cpp).
     void createDesktopLayout();
     void arrangeLeftPanel();
-    int leftPanelFullWidth() const;
-    static constexpr int LeftPanelWidth = 201;
+    // Lays the left panel out again at once after parts of it are shown or hidden.
+    void settleLeftPanel();
     void createEditToolButtons();
     void arrangeToolBars();
     void dressToolButtons();

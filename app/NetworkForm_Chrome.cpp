@@ -34,23 +34,23 @@ QColor qColor(TColor colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF
 
 void TNetworkForm::ShowLeftPanel()
 {
-    LeftPanel1->setFixedWidth(leftPanelFullWidth());
     for (QWidget *part : std::initializer_list<QWidget *>{ScrollBoxLeftPanel, ComboBoxFluidZone, EditFluid, BitBtnFluid})
         if (part)
             part->show();
     TabControlLeftMenu->show();
     ButtonLeftMenuCollapse1->setText("<");
+    settleLeftPanel();
 }
 
 void TNetworkForm::HideLeftPanel()
 {
-    LeftPanel1->setFixedWidth(15);
     // Folded away: only the button that brings the panel back shows.
     for (QWidget *part : std::initializer_list<QWidget *>{ScrollBoxLeftPanel, ComboBoxFluidZone, EditFluid, BitBtnFluid})
         if (part)
             part->hide();
     TabControlLeftMenu->hide();
     ButtonLeftMenuCollapse1->setText(">");
+    settleLeftPanel();
 }
 
 void TNetworkForm::ButtonLeftMenuCollapse1Click()
@@ -133,8 +133,6 @@ void TNetworkForm::FormResize()
     if (ImageTessaranLogo->isHidden())
         needed += ImageTessaranLogo->sizeHint().width() + std::max(0, row->spacing());
     ImageTessaranLogo->setVisible(width() >= needed);
-    if (LeftPanel1->width() > 50)
-        LeftPanel1->setFixedWidth(leftPanelFullWidth());
     PanelDrawingToolbar->update();
 }
 

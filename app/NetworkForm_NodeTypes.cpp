@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <utility>
@@ -90,21 +91,17 @@ void TNetworkForm::createNodeTypeChooser()
 
     PanelIconSize = new QWidget(PanelTankTypes);
     PanelIconSize->setObjectName("PanelIconSize");
-    PanelIconSize->setGeometry(2, 2, 88, 50);
     ComboBoxIconSize = new QComboBox(PanelIconSize);
     ComboBoxIconSize->setObjectName("ComboBoxIconSize");
-    ComboBoxIconSize->setGeometry(2, 2, 84, 22);
     for (const char *size : IconSizeItems)
         ComboBoxIconSize->addItem(size);
     connect(ComboBoxIconSize, &QComboBox::activated, this, &TNetworkForm::ComboBoxIconSizeChange);
     BitBtnNodeLiquidColor = new QPushButton("Color", PanelIconSize);
     BitBtnNodeLiquidColor->setObjectName("BitBtnNodeLiquidColor");
-    BitBtnNodeLiquidColor->setGeometry(2, 26, 84, 22);
     connect(BitBtnNodeLiquidColor, &QPushButton::clicked, this, &TNetworkForm::BitBtnNodeLiquidColorClick);
 
     ListBoxNodeTypes = new QListWidget(PanelTankTypes);
     ListBoxNodeTypes->setObjectName("ListBoxNodeTypes");
-    ListBoxNodeTypes->setGeometry(2, 54, 88, 404);
     ListBoxNodeTypes->setItemDelegate(new TNodeTypeDelegate(
         ListBoxNodeTypes, [this](QPainter &painter, int index, const QRect &rect) {
             ListBoxNodeTypesDrawItem(painter, index, rect);
@@ -117,15 +114,31 @@ void TNetworkForm::createNodeTypeChooser()
 
     BitBtnSavePumpIcon = new QPushButton("Save Icon", PanelTankTypes);
     BitBtnSavePumpIcon->setObjectName("BitBtnSavePumpIcon");
-    BitBtnSavePumpIcon->setGeometry(2, 460, 88, 22);
     connect(BitBtnSavePumpIcon, &QPushButton::clicked, this, &TNetworkForm::BitBtnSavePumpIconClick);
     auto *note = new QLabel("Icon is for visual reference only", PanelTankTypes);
     note->setObjectName("LabelIconNote");
     note->setWordWrap(true);
-    note->setGeometry(2, 482, 88, 24);
     QFont small = note->font();
     small.setPointSize(6);
     note->setFont(small);
+
+    // A column over the right of the node panels: size and colour, the
+    // icons, then saving.
+    auto *sizeAndColour = new QVBoxLayout(PanelIconSize);
+    sizeAndColour->setContentsMargins(0, 0, 0, 0);
+    sizeAndColour->setSpacing(2);
+    sizeAndColour->addWidget(ComboBoxIconSize);
+    sizeAndColour->addWidget(BitBtnNodeLiquidColor);
+    auto *column = new QVBoxLayout(PanelTankTypes);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    column->addWidget(PanelIconSize);
+    ListBoxNodeTypes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    ListBoxNodeTypes->setMinimumWidth(84);
+    column->addWidget(ListBoxNodeTypes, 1);
+    column->addWidget(BitBtnSavePumpIcon);
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(note);
 
     // The node panel's "Icon" button opens the chooser.
     if (auto *icon = findChild<QPushButton *>("ButtonTankType"))
@@ -158,6 +171,13 @@ void TNetworkForm::ButtonTankTypeClick()
             entry = 5;
         const QSignalBlocker blocker(ComboBoxIconSize);
         ComboBoxIconSize->setCurrentIndex(entry);
+    }
+    // At the right of the node panels, as tall as they leave room for.
+    if (QWidget *items = PanelTankTypes->parentWidget()) {
+        const int width = std::max(92, PanelTankTypes->minimumSizeHint().width());
+        const int top = 9;
+        const int height = std::clamp(items->height() - top, PanelTankTypes->minimumSizeHint().height(), 506);
+        PanelTankTypes->setGeometry(items->width() - width - 2, top, width, height);
     }
     PanelTankTypes->show();
     PanelTankTypes->raise();

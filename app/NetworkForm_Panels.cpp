@@ -20,6 +20,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,13 +32,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace tessaran {
 
@@ -79,31 +87,76 @@ bool hasDigit(const QString &text)
     return false;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+QLabel *label(QWidget *parent, const char *name, const QString &caption)
 {
     auto *widget = new QLabel(caption, parent);
     widget->setObjectName(name);
-    widget->setGeometry(geometry);
     return widget;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint,
-                    const QRect &geometry)
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint)
 {
     auto *widget = new QPushButton(caption, parent);
     widget->setObjectName(name);
     widget->setToolTip(hint);
-    widget->setGeometry(geometry);
     return widget;
 }
 
-QToolButton *arrow(QWidget *parent, const char *name, Qt::ArrowType type, const QRect &geometry)
+QToolButton *arrow(QWidget *parent, const char *name, Qt::ArrowType type)
 {
     auto *widget = new QToolButton(parent);
     widget->setObjectName(name);
     widget->setArrowType(type);
-    widget->setGeometry(geometry);
     return widget;
+}
+
+// A panel button as wide as the widest of its captions needs: the style's
+// least width for dialog buttons would make the panel twice as wide.
+void fitButtonToCaptions(QPushButton *button, const QStringList &captions)
+{
+    const QFontMetrics metrics = button->fontMetrics();
+    int widest = 0;
+    for (const QString &caption : captions)
+        widest = std::max(widest, metrics.horizontalAdvance(caption));
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.features = QStyleOptionButton::None;
+    const QSize contents(widest, metrics.height());
+    const int width = button->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, button).width();
+    // The room for the caption is both the least and the most the row gives.
+    button->setMinimumWidth(width + 2);
+    button->setMaximumWidth(width + 2);
+}
+
+// A value box takes the room its row leaves it, and never less than a
+// figure of the given number of characters needs.
+void fitBoxToFigures(QWidget *box, int characters)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    box->setMinimumWidth(characters * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * frame + 8);
+    box->setSizePolicy(QSizePolicy::Ignored, box->sizePolicy().verticalPolicy());
+}
+
+// A notes box: the panel's width and a few lines of text.
+void fitNotesBox(QPlainTextEdit *memo, int lines)
+{
+    const QFontMetrics metrics = memo->fontMetrics();
+    const int frame = memo->frameWidth();
+    const int height =
+        lines * metrics.lineSpacing() + 2 * (frame + static_cast<int>(memo->document()->documentMargin())) + 2;
+    memo->setMinimumHeight(height);
+    memo->setMaximumHeight(height);
+    memo->setMinimumWidth(8 * metrics.horizontalAdvance(QLatin1Char('0')));
+    memo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+// A list of ids sized for its longest entry ("Node:1234") whether or not
+// it is filled yet.
+void fitIdList(QComboBox *list)
+{
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(9);
 }
 
 // The small pictures of the supply panel: a tank with and without liquid, a
@@ -173,30 +226,22 @@ bool LimitNotesAtEntry(QPlainTextEdit *memo, int limit)
 void TNetworkForm::createPanelControls()
 {
     // Node header: name, type, id list, symbol and icon button.
-    LabelNodeName = label(PanelNodeHeader, "LabelNodeName", "Name", {4, 6, 34, 16});
-    EditNodeName->setGeometry(40, 4, 104, 21);
-    LabelSymbol = label(PanelNodeHeader, "LabelSymbol", "Type", {4, 32, 34, 16});
-    ComboBoxNodeType->setGeometry(40, 30, 104, 22);
+    LabelNodeName = label(PanelNodeHeader, "LabelNodeName", "Name");
+    LabelSymbol = label(PanelNodeHeader, "LabelSymbol", "Type");
     for (const char *item : {"Tank", "End Pressure", "Join Point"})
         ComboBoxNodeType->addItem(item);
-    LabelNodeType = label(PanelNodeHeader, "LabelNodeType", "", {146, 66, 54, 14});
-    ComboBoxNodeId->setGeometry(4, 57, 78, 22);
-    BitBtnZoomToNode->setGeometry(84, 57, 40, 22);
-    UpDownNodeUp = arrow(PanelNodeHeader, "UpDownNodeUp", Qt::UpArrow, {126, 57, 16, 11});
-    UpDownNodeDown = arrow(PanelNodeHeader, "UpDownNodeDown", Qt::DownArrow, {126, 68, 16, 11});
-    ImageNodeSymbol->setGeometry(154, 2, 40, 40);
-    ButtonTankType = button(PanelNodeHeader, "ButtonTankType", "Icon", "Choose the node icon", {150, 44, 48, 20});
+    LabelNodeType = label(PanelNodeHeader, "LabelNodeType", "");
+    UpDownNodeUp = arrow(PanelNodeHeader, "UpDownNodeUp", Qt::UpArrow);
+    UpDownNodeDown = arrow(PanelNodeHeader, "UpDownNodeDown", Qt::DownArrow);
+    ButtonTankType = button(PanelNodeHeader, "ButtonTankType", "Icon", "Choose the node icon");
 
     // Supply panel: tanks and end-pressure nodes.
-    LabelSurfacePressure = label(PanelNodeDetailSupply, "LabelSurfacePressure", "Surface Pressure", {4, 4, 104, 16});
-    RightEditSurfacePressure->setGeometry(4, 20, 70, 21);
-    LabelSurfacePressureUnits = label(PanelNodeDetailSupply, "LabelSurfacePressureUnits", "", {77, 23, 40, 16});
-    LabelLiquidLevel = label(PanelNodeDetailSupply, "LabelLiquidLevel", "Liquid Level", {4, 50, 100, 16});
-    RightEditLiquidLevel->setGeometry(4, 66, 70, 21);
-    LabelLiquidLevelUnits = label(PanelNodeDetailSupply, "LabelLiquidLevelUnits", "", {77, 69, 40, 16});
-    LabelElevation = label(PanelNodeDetailSupply, "LabelElevation", "Elevation (exit)", {4, 95, 100, 16});
-    RightEditTankElevation->setGeometry(4, 110, 70, 21);
-    LabelElevationUnits = label(PanelNodeDetailSupply, "LabelElevationUnits", "", {77, 113, 40, 16});
+    LabelSurfacePressure = label(PanelNodeDetailSupply, "LabelSurfacePressure", "Surface Pressure");
+    LabelSurfacePressureUnits = label(PanelNodeDetailSupply, "LabelSurfacePressureUnits", "");
+    LabelLiquidLevel = label(PanelNodeDetailSupply, "LabelLiquidLevel", "Liquid Level");
+    LabelLiquidLevelUnits = label(PanelNodeDetailSupply, "LabelLiquidLevelUnits", "");
+    LabelElevation = label(PanelNodeDetailSupply, "LabelElevation", "Elevation (exit)");
+    LabelElevationUnits = label(PanelNodeDetailSupply, "LabelElevationUnits", "");
     ImageTankGas1 = new QLabel(PanelNodeDetailSupply);
     ImageTankGas1->setObjectName("ImageTankGas1");
     ImageTank1Empty->setPixmap(tankPicture(QColor(), false, false));
@@ -205,68 +250,49 @@ void TNetworkForm::createPanelControls()
     ImageTank1->setPixmap(tankPicture(QColor(0x00, 0x80, 0xFF), false, false));
 
     // Join panel.
-    LabelJointElevation = label(PanelNodeDetailJoint, "LabelJointElevation", "Elevation of Join", {4, 4, 120, 16});
-    RightEditJointElevation->setGeometry(4, 20, 70, 21);
-    LabelJointElevationUnits = label(PanelNodeDetailJoint, "LabelJointElevationUnits", "", {77, 23, 60, 16});
-    LabelDemandOutFlow = label(PanelNodeDetailJoint, "LabelDemandOutFlow", "Demands Out", {4, 48, 100, 16});
+    LabelJointElevation = label(PanelNodeDetailJoint, "LabelJointElevation", "Elevation of Join");
+    LabelJointElevationUnits = label(PanelNodeDetailJoint, "LabelJointElevationUnits", "");
+    LabelDemandOutFlow = label(PanelNodeDetailJoint, "LabelDemandOutFlow", "Demands Out");
     RightEditDemandOutFlow = new TRightEdit(PanelNodeDetailJoint);
     RightEditDemandOutFlow->setObjectName("RightEditDemandOutFlow");
-    RightEditDemandOutFlow->setGeometry(4, 64, 70, 21);
-    LabelDemandOutFlowUnits = label(PanelNodeDetailJoint, "LabelDemandOutFlowUnits", "", {77, 67, 60, 16});
-    BitBtnDemandOutFlow =
-        button(PanelNodeDetailJoint, "BitBtnDemandOutFlow", "Edit", "Set Demand Out Flow", {140, 63, 54, 23});
-    LabelDemandInFlow = label(PanelNodeDetailJoint, "LabelDemandInFlow", "Demands In", {4, 92, 100, 16});
+    LabelDemandOutFlowUnits = label(PanelNodeDetailJoint, "LabelDemandOutFlowUnits", "");
+    BitBtnDemandOutFlow = button(PanelNodeDetailJoint, "BitBtnDemandOutFlow", "Edit", "Set Demand Out Flow");
+    LabelDemandInFlow = label(PanelNodeDetailJoint, "LabelDemandInFlow", "Demands In");
     RightEditDemandInFlow = new TRightEdit(PanelNodeDetailJoint);
     RightEditDemandInFlow->setObjectName("RightEditDemandInFlow");
-    RightEditDemandInFlow->setGeometry(4, 108, 70, 21);
-    LabelDemandInFlowUnits = label(PanelNodeDetailJoint, "LabelDemandInFlowUnits", "", {77, 111, 60, 16});
-    BitBtnDemandInFlow =
-        button(PanelNodeDetailJoint, "BitBtnDemandInFlow", "Edit", "Set Demand In Flow", {140, 107, 54, 23});
+    LabelDemandInFlowUnits = label(PanelNodeDetailJoint, "LabelDemandInFlowUnits", "");
+    BitBtnDemandInFlow = button(PanelNodeDetailJoint, "BitBtnDemandInFlow", "Edit", "Set Demand In Flow");
 
-    LabelNodeNotes = label(PanelNodeNotes, "LabelNodeNotes", "Notes", {4, 0, 60, 14});
-    MemoNodeNotes->setGeometry(4, 14, 193, 44);
+    LabelNodeNotes = label(PanelNodeNotes, "LabelNodeNotes", "Notes");
 
-    // Pipe panel, 300 pixels high.
-    LabelPipeName = label(PanelPipes, "LabelPipeName", "Pipe Name", {4, 2, 100, 14});
-    EditPipeName->setGeometry(4, 16, 112, 21);
-    ComboBoxPipeId->setGeometry(4, 42, 78, 22);
-    BitBtnZoomToPipe->setGeometry(84, 42, 40, 22);
-    UpDownPipeUp = arrow(PanelPipes, "UpDownPipeUp", Qt::UpArrow, {126, 42, 16, 11});
-    UpDownPipeDown = arrow(PanelPipes, "UpDownPipeDown", Qt::DownArrow, {126, 53, 16, 11});
+    // Pipe panel.
+    LabelPipeName = label(PanelPipes, "LabelPipeName", "Pipe Name");
+    UpDownPipeUp = arrow(PanelPipes, "UpDownPipeUp", Qt::UpArrow);
+    UpDownPipeDown = arrow(PanelPipes, "UpDownPipeDown", Qt::DownArrow);
     ToolButtonZoomSelection = new QToolButton(PanelPipes);
     ToolButtonZoomSelection->setObjectName("ToolButtonZoomSelection");
     ToolButtonZoomSelection->setText("Zoom+");
     ToolButtonZoomSelection->setToolTip("Zoom in to selected area");
-    ToolButtonZoomSelection->setGeometry(146, 42, 50, 22);
-    Bevel1->setGeometry(0, 68, 201, 1);
-    LabelPipeLength = label(PanelPipes, "LabelPipeLength", "Length", {4, 75, 60, 16});
-    RightEditPipeLength->setGeometry(66, 72, 62, 21);
-    LabelPipeLengthUnits = label(PanelPipes, "LabelPipeLengthUnits", "", {131, 75, 66, 16});
-    LabelPipeDiameter = label(PanelPipes, "LabelPipeDiameter", "Diameter", {4, 98, 60, 16});
-    RightEditPipeDiameter->setGeometry(66, 95, 62, 21);
-    LabelPipeDiameterUnits = label(PanelPipes, "LabelPipeDiameterUnits", "", {131, 98, 22, 16});
-    BitBtnPipeDiameter = button(PanelPipes, "BitBtnPipeDiameter", "Diam?", "Choose a pipe size", {152, 95, 48, 21});
-    LabelPipeRoughness = label(PanelPipes, "LabelPipeRoughness", "Roughness", {4, 121, 62, 16});
-    RightEditPipeRoughness->setGeometry(66, 118, 62, 21);
-    LabelPipeRoughnessUnits = label(PanelPipes, "LabelPipeRoughnessUnits", "", {131, 121, 22, 16});
-    BitBtnPipeMaterial =
-        button(PanelPipes, "BitBtnPipeMaterial", "Material", "Choose a pipe material", {152, 118, 48, 21});
-    Bevel2->setGeometry(0, 142, 201, 1);
-    LabelPipeSize = label(PanelPipes, "LabelPipeSize", "", {4, 144, 193, 14});
-    LabelPipeMaterial = label(PanelPipes, "LabelPipeMaterial", "", {4, 158, 120, 14});
-    LabelPipeSchedule = label(PanelPipes, "LabelPipeSchedule", "", {126, 158, 72, 14});
+    LabelPipeLength = label(PanelPipes, "LabelPipeLength", "Length");
+    LabelPipeLengthUnits = label(PanelPipes, "LabelPipeLengthUnits", "");
+    LabelPipeDiameter = label(PanelPipes, "LabelPipeDiameter", "Diameter");
+    LabelPipeDiameterUnits = label(PanelPipes, "LabelPipeDiameterUnits", "");
+    BitBtnPipeDiameter = button(PanelPipes, "BitBtnPipeDiameter", "Diam?", "Choose a pipe size");
+    LabelPipeRoughness = label(PanelPipes, "LabelPipeRoughness", "Roughness");
+    LabelPipeRoughnessUnits = label(PanelPipes, "LabelPipeRoughnessUnits", "");
+    BitBtnPipeMaterial = button(PanelPipes, "BitBtnPipeMaterial", "Material", "Choose a pipe material");
+    LabelPipeSize = label(PanelPipes, "LabelPipeSize", "");
+    LabelPipeMaterial = label(PanelPipes, "LabelPipeMaterial", "");
+    LabelPipeSchedule = label(PanelPipes, "LabelPipeSchedule", "");
     for (QLabel *grey : {LabelPipeSize, LabelPipeMaterial, LabelPipeSchedule}) {
         QPalette palette = grey->palette();
         palette.setColor(QPalette::WindowText, Qt::gray);
         grey->setPalette(palette);
     }
-    ComboBoxPipeColors->setGeometry(4, 174, 112, 22);
-    BitBtnPipePopupMenu = button(PanelPipes, "BitBtnPipePopupMenu", "More...", "More pipe commands", {120, 174, 76, 22});
-    LabelInclude = label(PanelPipes, "LabelInclude", "Include", {150, 200, 48, 14});
-    BitBtnPipeDefaults =
-        button(PanelPipes, "BitBtnPipeDefaults", "Default", "Use as default pipe for drawing", {4, 199, 66, 16});
-    BitBtnAlterDefaults =
-        button(PanelPipes, "BitBtnAlterDefaults", "Defaults...", "Change the default pipe data", {72, 199, 72, 16});
+    BitBtnPipePopupMenu = button(PanelPipes, "BitBtnPipePopupMenu", "More...", "More pipe commands");
+    LabelInclude = label(PanelPipes, "LabelInclude", "Include");
+    BitBtnPipeDefaults = button(PanelPipes, "BitBtnPipeDefaults", "Default", "Use as default pipe for drawing");
+    BitBtnAlterDefaults = button(PanelPipes, "BitBtnAlterDefaults", "Defaults...", "Change the default pipe data");
     struct ItemRow {
         QPushButton *&button;
         QCheckBox *&box;
@@ -281,17 +307,13 @@ void TNetworkForm::createPanelControls()
          "Add / Edit Control Valve (FCV,PRV or BPV)", "Valve"},
         {BitBtnPump, CheckBoxCalcPump, "BitBtnPump", "CheckBoxCalcPump", "Add / Edit Pump ", "Pump"},
     };
-    // Two by two: caption, count button, Include box.
-    for (int i = 0; i < 4; ++i) {
-        ItemRow &row = rows[i];
-        const int x = 4 + (i % 2) * 98, y = 216 + (i / 2) * 22;
-        label(PanelPipes, (std::string("Label") + row.buttonName).c_str(), row.caption, {x, y + 3, 52, 16});
-        row.button = button(PanelPipes, row.buttonName, "0", row.hint, {x + 52, y, 26, 21});
+    for (ItemRow &row : rows) {
+        label(PanelPipes, (std::string("Label") + row.buttonName).c_str(), row.caption);
+        row.button = button(PanelPipes, row.buttonName, "0", row.hint);
         row.box = new QCheckBox(PanelPipes);
         row.box->setObjectName(row.boxName);
-        row.box->setGeometry(x + 80, y + 2, 18, 18);
     }
-    MemoPipeNotes->setGeometry(4, 262, 193, 36);
+    layOutItemPanels();
 
     FillPipeColorList();
 
@@ -439,6 +461,236 @@ void TNetworkForm::createPanelControls()
 
     panelEditors_.push_back(RightEditDemandOutFlow);
     panelEditors_.push_back(RightEditDemandInFlow);
+}
+
+// The item panels are laid out by rows of caption, box and unit, so the
+// desktop's fonts and scale size them; the left panel takes the width the
+// widest of them needs. The node panels come first, then the pipe panel.
+void TNetworkForm::layOutItemPanels()
+{
+    const auto margins = [](QLayout *layout) {
+        layout->setContentsMargins(4, 3, 4, 3);
+        layout->setSpacing(3);
+    };
+    const auto upDown = [](QToolButton *up, QToolButton *down) {
+        auto *pair = new QVBoxLayout;
+        pair->setSpacing(0);
+        const int arrowSize = std::max(6, up->fontMetrics().height() / 2);
+        for (QToolButton *arrowButton : {up, down}) {
+            arrowButton->setIconSize(QSize(arrowSize, arrowSize));
+            pair->addWidget(arrowButton);
+        }
+        return pair;
+    };
+    const auto unitLabel = [](QLabel *units) {
+        // Room for a short unit name, so that most unit changes leave the panel as it is.
+        units->setMinimumWidth(units->fontMetrics().horizontalAdvance(QStringLiteral("m³/sec")));
+    };
+
+    for (TRightEdit *box : {RightEditSurfacePressure, RightEditLiquidLevel, RightEditTankElevation,
+                            RightEditJointElevation, RightEditDemandOutFlow, RightEditDemandInFlow,
+                            RightEditPipeLength, RightEditPipeDiameter, RightEditPipeRoughness})
+        fitBoxToFigures(box, 10);
+    fitBoxToFigures(EditNodeName, 12);
+    fitBoxToFigures(EditPipeName, 12);
+    fitIdList(ComboBoxNodeId);
+    fitIdList(ComboBoxPipeId);
+    fitNotesBox(MemoNodeNotes, 3);
+    fitNotesBox(MemoPipeNotes, 3);
+    for (QPushButton *compact : {BitBtnZoomToNode, ButtonTankType, BitBtnDemandOutFlow, BitBtnDemandInFlow,
+                                 BitBtnZoomToPipe, BitBtnReversePipe, BitBtnPipeDiameter, BitBtnPipeMaterial,
+                                 BitBtnPipePopupMenu, BitBtnPipeDefaults, BitBtnAlterDefaults})
+        fitButtonToCaptions(compact, {compact->text()});
+    // Open and Close take turns in one place.
+    fitButtonToCaptions(BitBtnReOpenPipe, {BitBtnReOpenPipe->text(), BitBtnShutOff->text()});
+    fitButtonToCaptions(BitBtnShutOff, {BitBtnReOpenPipe->text(), BitBtnShutOff->text()});
+    // The item buttons show a count of up to three figures.
+    for (QPushButton *count : {BitBtnPipeFittings, BitBtnComponentPressure, BitBtnFlowControl, BitBtnPump})
+        fitButtonToCaptions(count, {QStringLiteral("000")});
+    for (QLabel *units : {LabelSurfacePressureUnits, LabelLiquidLevelUnits, LabelElevationUnits,
+                          LabelJointElevationUnits, LabelDemandOutFlowUnits, LabelDemandInFlowUnits,
+                          LabelPipeLengthUnits, LabelPipeDiameterUnits, LabelPipeRoughnessUnits})
+        unitLabel(units);
+
+    // Node header: name and type beside the symbol, then the id list.
+    auto *header = new QGridLayout(PanelNodeHeader);
+    margins(header);
+    header->addWidget(LabelNodeName, 0, 0);
+    header->addWidget(EditNodeName, 0, 1);
+    header->addWidget(LabelSymbol, 1, 0);
+    header->addWidget(ComboBoxNodeType, 1, 1);
+    ImageNodeSymbol->setMinimumSize(40, 40);
+    ImageNodeSymbol->setAlignment(Qt::AlignCenter);
+    header->addWidget(ImageNodeSymbol, 0, 2, 2, 1, Qt::AlignCenter);
+    auto *nodeIds = new QHBoxLayout;
+    nodeIds->setSpacing(2);
+    nodeIds->addWidget(ComboBoxNodeId, 1);
+    nodeIds->addWidget(BitBtnZoomToNode);
+    nodeIds->addLayout(upDown(UpDownNodeUp, UpDownNodeDown));
+    header->addLayout(nodeIds, 2, 0, 1, 2);
+    header->addWidget(ButtonTankType, 2, 2, Qt::AlignCenter);
+    header->addWidget(LabelNodeType, 3, 0, 1, 3, Qt::AlignRight);
+    header->setColumnStretch(1, 1);
+
+    // Supply panel: each caption above its box and unit, the picture beside.
+    auto *supply = new QGridLayout(PanelNodeDetailSupply);
+    margins(supply);
+    supply->setVerticalSpacing(1);
+    const struct {
+        QLabel *caption;
+        TRightEdit *box;
+        QLabel *units;
+    } supplyRows[] = {{LabelSurfacePressure, RightEditSurfacePressure, LabelSurfacePressureUnits},
+                      {LabelLiquidLevel, RightEditLiquidLevel, LabelLiquidLevelUnits},
+                      {LabelElevation, RightEditTankElevation, LabelElevationUnits}};
+    int row = 0;
+    for (const auto &item : supplyRows) {
+        supply->addWidget(item.caption, row++, 0, 1, 2);
+        supply->addWidget(item.box, row, 0);
+        supply->addWidget(item.units, row++, 1);
+    }
+    for (QLabel *picture : {ImageTank1, ImageTank1Empty, ImageTankGas1, ImageEndPressure})
+        supply->addWidget(picture, 0, 2, row, 1, Qt::AlignCenter);
+    supply->setColumnStretch(0, 1);
+    supply->setRowStretch(row, 1);
+
+    // Join panel: elevation, then each demand with its Edit button.
+    auto *joint = new QGridLayout(PanelNodeDetailJoint);
+    margins(joint);
+    joint->setVerticalSpacing(1);
+    const struct {
+        QLabel *caption;
+        TRightEdit *box;
+        QLabel *units;
+        QPushButton *edit;
+    } jointRows[] = {{LabelJointElevation, RightEditJointElevation, LabelJointElevationUnits, nullptr},
+                     {LabelDemandOutFlow, RightEditDemandOutFlow, LabelDemandOutFlowUnits, BitBtnDemandOutFlow},
+                     {LabelDemandInFlow, RightEditDemandInFlow, LabelDemandInFlowUnits, BitBtnDemandInFlow}};
+    row = 0;
+    for (const auto &item : jointRows) {
+        joint->addWidget(item.caption, row++, 0, 1, 3);
+        joint->addWidget(item.box, row, 0);
+        joint->addWidget(item.units, row, 1);
+        if (item.edit)
+            joint->addWidget(item.edit, row, 2);
+        ++row;
+    }
+    joint->setColumnStretch(0, 1);
+    joint->setRowStretch(row, 1);
+
+    auto *notes = new QVBoxLayout(PanelNodeNotes);
+    margins(notes);
+    notes->setSpacing(1);
+    notes->addWidget(LabelNodeNotes);
+    notes->addWidget(MemoNodeNotes);
+
+    // Pipe panel: name and the pipe's state, the id list, the sizes, what the
+    // pipe is made of, its look and defaults, the items on it, and notes.
+    auto *pipe = new QVBoxLayout(PanelPipes);
+    margins(pipe);
+    auto *name = new QGridLayout;
+    name->setVerticalSpacing(1);
+    name->addWidget(LabelPipeName, 0, 0);
+    name->addWidget(EditPipeName, 1, 0);
+    name->addWidget(BitBtnShutOff, 0, 1);
+    name->addWidget(BitBtnReOpenPipe, 0, 1);
+    name->addWidget(BitBtnReversePipe, 1, 1);
+    name->setColumnStretch(0, 1);
+    pipe->addLayout(name);
+    auto *pipeIds = new QHBoxLayout;
+    pipeIds->setSpacing(2);
+    pipeIds->addWidget(ComboBoxPipeId, 1);
+    pipeIds->addWidget(BitBtnZoomToPipe);
+    pipeIds->addLayout(upDown(UpDownPipeUp, UpDownPipeDown));
+    pipeIds->addWidget(ToolButtonZoomSelection);
+    pipe->addLayout(pipeIds);
+    pipe->addWidget(Bevel1);
+    auto *sizes = new QGridLayout;
+    sizes->setVerticalSpacing(2);
+    const struct {
+        QLabel *caption;
+        TRightEdit *box;
+        QLabel *units;
+        QPushButton *choose;
+    } sizeRows[] = {{LabelPipeLength, RightEditPipeLength, LabelPipeLengthUnits, nullptr},
+                    {LabelPipeDiameter, RightEditPipeDiameter, LabelPipeDiameterUnits, BitBtnPipeDiameter},
+                    {LabelPipeRoughness, RightEditPipeRoughness, LabelPipeRoughnessUnits, BitBtnPipeMaterial}};
+    row = 0;
+    for (const auto &item : sizeRows) {
+        sizes->addWidget(item.caption, row, 0);
+        sizes->addWidget(item.box, row, 1);
+        sizes->addWidget(item.units, row, 2);
+        if (item.choose)
+            sizes->addWidget(item.choose, row, 3);
+        ++row;
+    }
+    sizes->setColumnStretch(1, 1);
+    pipe->addLayout(sizes);
+    pipe->addWidget(Bevel2);
+    pipe->addWidget(LabelPipeSize);
+    auto *material = new QHBoxLayout;
+    material->addWidget(LabelPipeMaterial, 1);
+    material->addWidget(LabelPipeSchedule);
+    pipe->addLayout(material);
+    auto *look = new QHBoxLayout;
+    look->setSpacing(2);
+    look->addWidget(ComboBoxPipeColors, 1);
+    look->addWidget(BitBtnPipePopupMenu);
+    pipe->addLayout(look);
+    auto *defaults = new QHBoxLayout;
+    defaults->setSpacing(2);
+    defaults->addWidget(BitBtnPipeDefaults);
+    defaults->addWidget(BitBtnAlterDefaults);
+    defaults->addStretch(1);
+    pipe->addLayout(defaults);
+    // One row per item: its caption, its count button and its Include box,
+    // under the "Include" heading, which keeps its room when it is hidden.
+    auto *items = new QGridLayout;
+    items->setVerticalSpacing(2);
+    QSizePolicy keepRoom = LabelInclude->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    LabelInclude->setSizePolicy(keepRoom);
+    items->addWidget(LabelInclude, 0, 2, Qt::AlignCenter);
+    const std::pair<QPushButton *, QCheckBox *> itemRows[] = {{BitBtnPipeFittings, CheckBoxCalcFittings},
+                                                              {BitBtnComponentPressure, CheckBoxCalcComponentPressure},
+                                                              {BitBtnFlowControl, CheckBoxCalcFlowControl},
+                                                              {BitBtnPump, CheckBoxCalcPump}};
+    row = 1;
+    for (const auto &[count, include] : itemRows) {
+        QSizePolicy keep = include->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        include->setSizePolicy(keep);
+        items->addWidget(PanelPipes->findChild<QLabel *>("Label" + count->objectName()), row, 0);
+        items->addWidget(count, row, 1);
+        items->addWidget(include, row, 2, Qt::AlignCenter);
+        ++row;
+    }
+    items->setColumnStretch(3, 1);
+    pipe->addLayout(items);
+    pipe->addWidget(MemoPipeNotes);
+
+    // The node panels, then the pipe panel, top to bottom; the icon chooser
+    // floats over them.
+    auto *column = new QVBoxLayout(GroupBox1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget *itemPanel : {PanelNodeHeader, PanelNodeDetailSupply, PanelNodeDetailJoint, PanelNodeNotes, PanelPipes})
+        column->addWidget(itemPanel);
+    column->addStretch(1);
+
+    // Tab walks the panels in reading order.
+    QWidget *const order[] = {
+        EditNodeName, ComboBoxNodeType, ComboBoxNodeId, BitBtnZoomToNode, UpDownNodeUp, UpDownNodeDown,
+        ButtonTankType, RightEditSurfacePressure, RightEditLiquidLevel, RightEditTankElevation,
+        RightEditJointElevation, RightEditDemandOutFlow, BitBtnDemandOutFlow, RightEditDemandInFlow,
+        BitBtnDemandInFlow, MemoNodeNotes, BitBtnShutOff, BitBtnReOpenPipe, EditPipeName, BitBtnReversePipe,
+        ComboBoxPipeId, BitBtnZoomToPipe, UpDownPipeUp, UpDownPipeDown, ToolButtonZoomSelection,
+        RightEditPipeLength, RightEditPipeDiameter, BitBtnPipeDiameter, RightEditPipeRoughness, BitBtnPipeMaterial,
+        ComboBoxPipeColors, BitBtnPipePopupMenu, BitBtnPipeDefaults, BitBtnAlterDefaults, BitBtnPipeFittings,
+        CheckBoxCalcFittings, BitBtnComponentPressure, CheckBoxCalcComponentPressure, BitBtnFlowControl,
+        CheckBoxCalcFlowControl, BitBtnPump, CheckBoxCalcPump, MemoPipeNotes};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // The 18 entries of the colour list, each named after its colour: entry i
@@ -610,7 +862,6 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
         const TFluid &fluid = nodeFluid(TheNodeId);
         const double density = fluid.density_kgs_m3;
         const double atmosphere = o.Atmosphere_bar_a;
-        const auto place = [](QWidget *w, int top) { w->move(w->x(), top); };
         const auto surfacePressure = [&] {
             RightEditSurfacePressure->setText(QString::fromStdString(convertPressureAndFormat(
                 unt_Bar_G, o.UnitOfSurfacePressure, node.Surface_Pressure_Bar_g, atmosphere, density)));
@@ -628,9 +879,6 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
                 showLevel(true);
             }
             LabelElevation->setText("Elevation (exit)");
-            place(RightEditTankElevation, 110);
-            place(LabelElevation, 95);
-            place(LabelElevationUnits, 113);
             PanelNodeDetailSupply->show();
             PanelNodeDetailJoint->hide();
             LabelNodeType->setText("Tank");
@@ -650,9 +898,6 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
             LabelElevation->setText("Elevation");
             RightEditLiquidLevel->setText("0");
             showLevel(false);
-            place(RightEditTankElevation, 68);
-            place(LabelElevation, 52);
-            place(LabelElevationUnits, 73);
             PanelNodeDetailSupply->show();
             PanelNodeDetailJoint->hide();
             LabelNodeType->setText("End Pressure");
@@ -864,7 +1109,6 @@ void TNetworkForm::ComboBoxNodeTypeChange()
 {
     LabelSurfacePressure->setText("Surface Pressure");
     LabelElevation->setText("Elevation (exit)");
-    RightEditTankElevation->move(RightEditTankElevation->x(), 112);
     RightEditLiquidLevel->show();
     LabelLiquidLevel->show();
     LabelLiquidLevelUnits->show();

@@ -175,32 +175,23 @@ void TNetworkForm::applyStartUpColours()
     StatusBarHintColor = StatusBarDefaultColor;
 }
 
+// The left panel's first state: the node and pipe panels shown with the
+// supply panel, the join panel and the icon chooser hidden. Their places
+// come from the panel's layout.
 void TNetworkForm::applyLeftPanelGeometry()
 {
-    LeftPanel1->setFixedWidth(leftPanelFullWidth());
-    PanelNodeHeader->setGeometry(0, 0, 201, 83);
     PanelTankTypes->setGeometry(112, 9, 92, 506);
     PanelTankTypes->hide();
-    PanelNodeDetailSupply->setGeometry(0, 83, 201, 144);
-    PanelNodeDetailJoint->setGeometry(0, 83, 201, 144);
+    PanelNodeDetailSupply->show();
     PanelNodeDetailJoint->hide();
-    PanelNodeNotes->setGeometry(0, 83 + PanelNodeDetailSupply->height(), 201, 60);
     PanelNodeNotes->show();
-    PanelPipes->setGeometry(0, PanelNodeNotes->geometry().bottom() + 1, 201, 300);
     PanelPipes->show();
-    BitBtnReOpenPipe->setGeometry(120, 6, 70, 14);
-    BitBtnShutOff->setGeometry(120, 6, 70, 14);
     BitBtnReOpenPipe->hide();
-    BitBtnReversePipe->setGeometry(120, 20, 70, 22);
-    Bevel1->setFixedHeight(1);
-    Bevel2->setFixedHeight(1);
     NetworkImage->move(0, 0);
-    // The gas tank's picture too: left where a new label starts, it lay over
-    // the "Outlet Pressure" box. The pictures never take the boxes' clicks.
-    for (QLabel *image : {ImageTank1, ImageTank1Empty, ImageTankGas1, ImageEndPressure}) {
-        image->setGeometry(109, 33, 80, 80);
+    // The pictures never take the boxes' clicks.
+    for (QLabel *image : {ImageTank1, ImageTank1Empty, ImageTankGas1, ImageEndPressure})
         image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    settleLeftPanel();
 }
 
 void TNetworkForm::FormInitialise()

@@ -25,7 +25,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <functional>
@@ -349,49 +352,102 @@ void TNetworkForm::assignStandardKeys()
         command->setShortcutContext(Qt::WindowShortcut);
 }
 
+namespace {
+
+// The item panels' scroll area is as wide as the panels need, with the
+// room of its scroll bar when it shows one, so the bar never covers the
+// panels' right column.
+class TItemPanelScrollArea : public QScrollArea {
+public:
+    explicit TItemPanelScrollArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidgetResizable(true);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint(0, 0);
+        if (const QWidget *content = widget())
+            hint = content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize());
+        if (verticalScrollBar()->maximum() > 0)
+            hint.rwidth() += verticalScrollBar()->sizeHint().width();
+        return hint;
+    }
+
+    // Any height will do (the panels scroll), never less than their width.
+    QSize minimumSizeHint() const override { return QSize(sizeHint().width(), 4 * fontMetrics().height()); }
+};
+
+} // namespace
+
 // The left panel on a short screen: the item panels scroll between the
-// tab bar above and the fluid selector below, which stay in sight.
+// tab bar above and the fluid selector below, which stay in sight. Its
+// width is the width its parts need.
 void TNetworkForm::arrangeLeftPanel()
 {
     auto *column = new QVBoxLayout(LeftPanel1);
-    column->setContentsMargins(0, 24, 0, 2); // the collapse button and the tab bar sit above
+    column->setContentsMargins(0, 0, 0, 2);
     column->setSpacing(2);
-    ScrollBoxLeftPanel = new QScrollArea(LeftPanel1);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(1);
+    // The collapse button as narrow as its arrow, so the folded panel
+    // leaves the drawing nearly the whole width.
+    const int arrowWidth = ButtonLeftMenuCollapse1->fontMetrics().horizontalAdvance(QStringLiteral("<>"));
+    QStyleOptionButton option;
+    option.initFrom(ButtonLeftMenuCollapse1);
+    const int collapseWidth =
+        style()->sizeFromContents(QStyle::CT_PushButton, &option,
+                                  QSize(arrowWidth, ButtonLeftMenuCollapse1->fontMetrics().height()),
+                                  ButtonLeftMenuCollapse1)
+            .width();
+    ButtonLeftMenuCollapse1->setMinimumWidth(collapseWidth);
+    ButtonLeftMenuCollapse1->setMaximumWidth(collapseWidth);
+    top->addWidget(ButtonLeftMenuCollapse1);
+    TabControlLeftMenu->setExpanding(false);
+    top->addWidget(TabControlLeftMenu);
+    top->addStretch(1);
+    column->addLayout(top);
+    ScrollBoxLeftPanel = new TItemPanelScrollArea(LeftPanel1);
     ScrollBoxLeftPanel->setObjectName("ScrollBoxLeftPanel");
-    ScrollBoxLeftPanel->setFrameShape(QFrame::NoFrame);
-    ScrollBoxLeftPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBoxLeftPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ScrollBoxLeftPanel->setWidgetResizable(false);
-    ScrollBoxLeftPanel->setMinimumHeight(60);
-    GroupBox1->setFixedSize(LeftPanelWidth, GroupBox1->height());
     ScrollBoxLeftPanel->setWidget(GroupBox1);
     ScrollBoxLeftPanel->viewport()->setAutoFillBackground(false);
     column->addWidget(ScrollBoxLeftPanel, 1);
 
+    // The fluid selector fills the panel's width, never narrower than its
+    // longest entry.
+    ComboBoxFluidZone->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxFluidZone->setMinimumContentsLength(static_cast<int>(QStringLiteral("Fluid Zone 99").size()));
+    ComboBoxFluidZone->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *zoneRow = new QHBoxLayout;
-    zoneRow->setContentsMargins(4, 0, 0, 0);
-    ComboBoxFluidZone->setFixedWidth(150);
+    zoneRow->setContentsMargins(4, 0, 4, 0);
     zoneRow->addWidget(ComboBoxFluidZone);
-    zoneRow->addStretch(1);
     column->addLayout(zoneRow);
     auto *fluidRow = new QHBoxLayout;
-    fluidRow->setContentsMargins(4, 0, 0, 0);
+    fluidRow->setContentsMargins(4, 0, 4, 0);
     fluidRow->setSpacing(2);
+    EditFluid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    EditFluid->setMinimumWidth(EditFluid->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('x'))));
     fluidRow->addWidget(EditFluid, 1);
-    BitBtnFluid->setFixedWidth(BitBtnFluid->sizeHint().width());
+    BitBtnFluid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fluidRow->addWidget(BitBtnFluid);
     column->addLayout(fluidRow);
+    // Folded, the button alone stays at the top.
+    column->addStretch(0);
+    // Fixed across: the panel is as wide as its parts need, the drawing takes the rest.
+    LeftPanel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
-int TNetworkForm::leftPanelFullWidth() const
+void TNetworkForm::settleLeftPanel()
 {
-    // The scroll bar comes beside the panels, never over their right column.
-    if (!ScrollBoxLeftPanel || !FormInitialised)
-        return LeftPanelWidth;
-    const int room = LeftPanel1->height() - 24 - 4 - ComboBoxFluidZone->sizeHint().height() -
-                     EditFluid->sizeHint().height() - 3 * 2;
-    const bool scrolls = GroupBox1->height() > room;
-    return LeftPanelWidth + (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    LeftPanel1->updateGeometry();
+    if (QLayout *own = LeftPanel1->layout())
+        own->activate();
+    if (QLayout *window = centralWidget() ? centralWidget()->layout() : nullptr)
+        window->activate();
 }
 
 void TNetworkForm::createDesktopLayout()

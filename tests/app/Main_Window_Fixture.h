@@ -3,6 +3,7 @@
 // its own that is also its user's data folder, with its messages answered by
 // a script.
 
+#include "app/Examples_Form.h"
 #include "app/NetworkForm.h"
 #include "app/Program_Folder.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -76,6 +77,33 @@ protected:
     void ExpectQuestion(const QString &text, bool yes)
     {
         dialogs.Expect(TDialogKind::Confirmation, text, yes ? DialogYes : DialogNo);
+    }
+
+    // A bare program folder has no pipe-size tables: a calculation first says so.
+    void ExpectNoSizeTables()
+    {
+        dialogs.Expect(TDialogKind::Warning,
+                       "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
+                       "start up.\r\rUser needs full read/write permission to the file:\r" +
+                           folder.path() +
+                           "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
+                           "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
+    }
+
+    // What the current tab holds, saved as the first example system and
+    // loaded again by Next Example as the user does; returns the file.
+    QString LoadAsNextExample()
+    {
+        QDir(folder.path()).mkdir("ExampleSystems");
+        const QString example = folder.path() + "/ExampleSystems/Common_A.trz";
+        form->CurrentNetwork->SaveToFile(example.toStdString());
+        form->CurrentNetwork->Clear();
+        form->ExamplesForm->ExampleIndexLiquids = -1;
+        ExpectQuestion("Note: Existing data on current tab will not be saved.\r\rLoad Next Example System on "
+                       "current tab?\r",
+                       true);
+        form->BitBtnNextExampleClick();
+        return example;
     }
 
     int BoxesShown() const { return static_cast<int>(dialogs.Boxes.size()); }

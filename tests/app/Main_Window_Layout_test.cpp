@@ -5,19 +5,17 @@
 // nothing lies outside the window. ctest runs it again at 200 % scale.
 // Screenshots go under the build folder, to be looked at.
 #include "Main_Window_Fixture.h"
+#include "support/Layout_Check.h"
 
-#include "app/Examples_Form.h"
 #include "app/Results_Log_Form.h"
 
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QComboBox>
 #include <QDir>
-#include <QLabel>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTest>
-#include <QTextDocument>
-#include <QToolButton>
 
 namespace tessaran::test {
 namespace {
@@ -25,102 +23,26 @@ namespace {
 // Room a window manager's title bar and frame take from the work area.
 constexpr int FrameAllowance = 40;
 
-// Widgets that float over the drawing or over a panel by design.
-const QStringList DeclaredOverlays = {
-    "NetworkImage",       "PanelResultInfo",      "PanelResultsKey", "PanelResultsColorKey", "PanelCalculating",
-    "PanelInvalidSolution", "ImageDrawCursorType", "PanelTankTypes",  "ImageTank1",           "ImageTank1Empty",
-    "ImageTankGas1",      "ImageEndPressure",
-    // The colour key's small arrow buttons sit on its colour bar.
-    "ImageResultsColors",
-    // The tab strip's new and delete buttons sit on the strip's free end.
-    "SpeedButtonNewTab", "SpeedButtonDeleteTab"};
+// Widgets that float over the drawing or over a panel at places of their own.
+const QStringList FloatingWidgets = {"NetworkImage",         "PanelResultInfo",  "PanelResultsKey",
+                                     "PanelResultsColorKey", "PanelCalculating", "PanelInvalidSolution",
+                                     "ImageDrawCursorType",  "PanelTankTypes"};
+// The colour key's small arrow buttons sit on its colour bar; the tab
+// strip's new and delete buttons sit on the strip's free end.
+const QStringList DeclaredOverlays = {"ImageResultsColors", "SpeedButtonNewTab", "SpeedButtonDeleteTab"};
 
-// The item panels of the left panel keep their fixed inner layout for now
-// (they scroll as a whole); their faults are not counted here yet.
-const QStringList FixedLayoutPanels = {"GroupBox1"};
-
-bool Named(const QWidget *widget)
+// The colour key's four arrow buttons keep the small size the key gives
+// them on its colour bar: their one-character captions fit, but not with the
+// style's margins and height. Their other faults still count.
+std::vector<TLayoutProblem> WithoutKeyArrowMargins(std::vector<TLayoutProblem> problems)
 {
-    if (widget->objectName().isEmpty() || widget->objectName().startsWith("qt_"))
-        return false;
-    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
-        if (FixedLayoutPanels.contains(up->objectName()))
-            return false;
-    return true;
-}
-
-// Content that scrolls inside a scroll area's viewport may pass its edges.
-bool ScrollContent(const QWidget *widget)
-{
-    const QWidget *parent = widget->parentWidget();
-    return parent && parent->objectName() == "qt_scrollarea_viewport";
-}
-
-QString Describe(const QWidget *widget)
-{
-    return widget->objectName() + QString(" (%1,%2 %3x%4)")
-                                      .arg(widget->x())
-                                      .arg(widget->y())
-                                      .arg(widget->width())
-                                      .arg(widget->height());
-}
-
-// Every fault of the window's visible widgets, one line each.
-QStringList LayoutFaults(QWidget *window)
-{
-    QStringList faults;
-    const QRect windowRect = window->rect();
-    QList<QWidget *> widgets = window->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (!widget->isVisible() || widget->isWindow() || !Named(widget))
-            continue;
-        // Cut captions.
-        if (auto *label = qobject_cast<QLabel *>(widget); label && !label->wordWrap() && label->pixmap().isNull()) {
-            const QString text = label->text();
-            if (!text.isEmpty() && !Qt::mightBeRichText(text)) {
-                const QFontMetrics metrics(label->font());
-                for (const QString &line : text.split('\n'))
-                    if (metrics.horizontalAdvance(line) > label->contentsRect().width())
-                        faults << "caption cut: " + Describe(label) + " \"" + line + "\"";
-            }
-        }
-        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            // The caption shown (a tool button with a picture shows none).
-            const auto *tool = qobject_cast<QToolButton *>(button);
-            const bool captionShown = !tool || tool->toolButtonStyle() != Qt::ToolButtonIconOnly ||
-                                      button->icon().isNull();
-            const QFontMetrics metrics(button->font());
-            const int iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-            if (captionShown && !button->text().isEmpty() &&
-                metrics.horizontalAdvance(QString(button->text()).remove('&')) + iconRoom > button->width() - 2)
-                faults << "caption cut: " + Describe(button) + " \"" + button->text() + "\"";
-        }
-        // Outside the window or its parent.
-        const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
-        if (!ScrollContent(widget)) {
-            if (!windowRect.contains(inWindow))
-                faults << "outside the window: " + Describe(widget);
-            else if (QWidget *parent = widget->parentWidget(); parent && parent != window &&
-                                                                 !DeclaredOverlays.contains(widget->objectName()) &&
-                                                                 !parent->rect().contains(widget->geometry()))
-                faults << "cut by " + parent->objectName() + ": " + Describe(widget);
-        }
-    }
-    // Siblings over each other.
-    for (QWidget *parent : widgets + QList<QWidget *>{window}) {
-        if (!parent->isVisible())
-            continue;
-        QList<QWidget *> children;
-        for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible() && !child->isWindow() && Named(child) &&
-                !DeclaredOverlays.contains(child->objectName()))
-                children << child;
-        for (int i = 0; i < children.size(); ++i)
-            for (int j = i + 1; j < children.size(); ++j)
-                if (children[i]->geometry().intersects(children[j]->geometry()))
-                    faults << "over each other: " + Describe(children[i]) + " and " + Describe(children[j]);
-    }
-    return faults;
+    std::erase_if(problems, [](const TLayoutProblem &problem) {
+        const QString name = problem.Widget.section('/', -1);
+        return problem.Widget.contains("/PanelResultsColorKey/") &&
+               QStringList{"Button1", "Button2", "Button3", "Button4"}.contains(name) &&
+               (problem.Kind == "cut" || problem.Kind == "squeezed");
+    });
+    return problems;
 }
 
 QString ScreenshotFolder()
@@ -137,8 +59,6 @@ protected:
     // An example system as the Next Example button loads it: two tanks and a pipe.
     void LoadExample()
     {
-        ASSERT_TRUE(QDir(folder.path()).mkdir("ExampleSystems"));
-        const QString example = folder.path() + "/ExampleSystems/Common_A.trz";
         const int high = AddNodeAt(Net(), 4000, 4000, Tank), low = AddNodeAt(Net(), 4400, 4200, Tank);
         Net().GetNode(high).Elevation_m = 30;
         Net().GetNode(low).Elevation_m = 10;
@@ -147,13 +67,7 @@ protected:
         pipe.FluidZoneIndex = 1;
         pipe.Length_m = 100;
         Net().AddPipeLink(high, low, pipe);
-        Net().SaveToFile(example.toStdString());
-        Net().Clear();
-        form->ExamplesForm->ExampleIndexLiquids = -1;
-        ExpectQuestion("Note: Existing data on current tab will not be saved.\r\rLoad Next Example System on "
-                       "current tab?\r",
-                       true);
-        form->BitBtnNextExampleClick();
+        LoadAsNextExample();
         ASSERT_TRUE(dialogs.AllShown());
         form->NetworkStates.CurrentNodeIdSelected = Net().GetNextNodeId(0);
         form->UpdatePanelsNode(form->NetworkStates.CurrentNodeIdSelected, false);
@@ -167,15 +81,35 @@ protected:
             QTest::mouseClick(log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing,
                               Qt::LeftButton);
         };
-        dialogs.Expect(TDialogKind::Warning,
-                       "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded "
-                       "on start up.\r\rUser needs full read/write permission to the file:\r" +
-                           folder.path() +
-                           "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                           "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
+        ExpectNoSizeTables();
         QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
         ASSERT_TRUE(dialogs.AllShown());
         ASSERT_TRUE(form->ResultsMode);
+    }
+
+    // The window's frame on the work area below a title bar's room.
+    void PlaceOnWorkArea(const QSize &workArea)
+    {
+        form->setWindowState(Qt::WindowNoState);
+        const QMargins frame(form->geometry().left() - form->frameGeometry().left(),
+                             form->geometry().top() - form->frameGeometry().top(),
+                             form->frameGeometry().right() - form->geometry().right(),
+                             form->frameGeometry().bottom() - form->geometry().bottom());
+        const QRect outer(QPoint(0, FrameAllowance), workArea - QSize(0, FrameAllowance));
+        form->setGeometry(outer.marginsRemoved(frame));
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+    }
+
+    // The faults of the window as it is shown now on a 1366 x 768 laptop,
+    // with a picture of it kept under the given name.
+    std::vector<TLayoutProblem> FaultsOnALaptop(const QString &picture)
+    {
+        const QSize workArea(1366, 768);
+        PlaceOnWorkArea(workArea);
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+        form->grab().save(QString("%1/left_panel_%2_scale%3.png").arg(ScreenshotFolder(), picture, scale));
+        return CheckLayout(form.get(), {QRect(QPoint(0, 0), workArea), DeclaredOverlays, {}, FloatingWidgets});
     }
 
     // The window at the work area of each screen: it fits, and has no fault.
@@ -192,12 +126,11 @@ protected:
             const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
             EXPECT_LE(least.width(), room.width());
             EXPECT_LE(least.height(), room.height());
-            form->setWindowState(Qt::WindowNoState);
-            form->setGeometry(QRect(QPoint(0, FrameAllowance), room));
-            QApplication::processEvents();
-            EXPECT_EQ(form->size(), room);
-            const QStringList faults = LayoutFaults(form.get());
-            EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+            PlaceOnWorkArea(screen.workArea);
+            EXPECT_EQ(form->frameGeometry().size(), room);
+            const std::vector<TLayoutProblem> faults = WithoutKeyArrowMargins(
+                CheckLayout(form.get(), {QRect(QPoint(0, 0), screen.workArea), DeclaredOverlays, {}, FloatingWidgets}));
+            EXPECT_TRUE(faults.empty()) << DescribeLayoutProblems(faults).toStdString();
             const QString file = QString("%1/main_window_%2_%3_scale%4.png")
                                      .arg(ScreenshotFolder(), mode, QString::fromLatin1(screen.name), scale);
             EXPECT_TRUE(form->grab().save(file)) << file.toStdString();
@@ -213,6 +146,116 @@ TEST_F(MainWindowLayout, DesignModeWithAnExampleAndResultsModeFitTheScreen)
     CheckOnEveryScreen("example");
     Calculate();
     CheckOnEveryScreen("results");
+}
+
+TEST_F(MainWindowLayout, EveryLeftPanelPageShowsItsCaptionsWhole)
+{
+    // A tank, a join, an end-pressure node and two pipes, one carrying every
+    // kind of item, in units with long names.
+    TConfigOptions &units = Net().ConfigOptions;
+    units.UnitOfSurfacePressure = unt_in_Hg;
+    units.UnitOfElevation = unt_ft;
+    units.UnitOfLiquidLevel = unt_ft;
+    units.UnitOfFlow = unt_Barrels_Oil_day;
+    units.UnitOfDiameter = unt_inch;
+    units.UnitOfRoughness = unt_inch;
+    const int tank = AddNodeAt(Net(), 4000, 4000, Tank);
+    const int join = AddNodeAt(Net(), 4400, 4000, Joint);
+    const int end = AddNodeAt(Net(), 4800, 4000, EndPressure);
+    Net().GetNode(tank).Name = "Reservoir at the top";
+    Net().GetNode(tank).LiquidLevel_m = 2.5;
+    Net().GetNode(join).JointDischarge_m3s = 0.0125;
+    const int feed = AddPipeBetween(Net(), tank, join);
+    AddPipeBetween(Net(), join, end);
+    TPipe &pipe = Net().GetPipe(feed);
+    pipe.Name = "Main feed line";
+    pipe.ComponentPressureCount = 1;
+    pipe.FlowControlCount = 1;
+    pipe.PumpCount = 1;
+
+    const struct {
+        const char *page;
+        int tab, node, pipe;
+        bool gas;
+    } pages[] = {
+        {"tank", 0, tank, 0, false},      {"gas_tank", 0, tank, 0, true}, {"join", 0, join, 0, false},
+        {"end_pressure", 0, end, 0, false}, {"nothing", 0, 0, 0, false},  {"pipe", 1, 0, feed, false},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.page);
+        Net().FluidZones[1].Fluid.FluidIsGas = page.gas;
+        form->TabControlLeftMenu->setCurrentIndex(page.tab);
+        form->NetworkStates.CurrentNodeIdSelected = page.node;
+        form->NetworkStates.CurrentPipeIdSelected = page.pipe;
+        form->UpdatePanelsNode(page.node, false);
+        form->UpdatePanelsPipe(page.pipe, false);
+        if (page.tab == 1)
+            form->TabControlLeftMenuChange();
+        const std::vector<TLayoutProblem> faults = FaultsOnALaptop(page.page);
+        EXPECT_TRUE(faults.empty()) << DescribeLayoutProblems(faults).toStdString();
+        // Nothing of the panels lies beyond the panel's right edge, where the
+        // scroll bar would cover it.
+        const QRect items(form->GroupBox1->mapTo(form->LeftPanel1, QPoint(0, 0)), form->GroupBox1->size());
+        EXPECT_LE(items.right(), form->ScrollBoxLeftPanel->viewport()->geometry().right() + 1);
+    }
+    Net().FluidZones[1].Fluid.FluidIsGas = false;
+
+    // The icon chooser over the tank's panels.
+    form->TabControlLeftMenu->setCurrentIndex(0);
+    form->NetworkStates.CurrentNodeIdSelected = tank;
+    form->UpdatePanelsNode(tank, false);
+    QTest::mouseClick(form->ButtonTankType, Qt::LeftButton);
+    ASSERT_TRUE(form->PanelTankTypes->isVisible());
+    const std::vector<TLayoutProblem> chooser = FaultsOnALaptop("icon_chooser");
+    EXPECT_TRUE(chooser.empty()) << DescribeLayoutProblems(chooser).toStdString();
+    EXPECT_TRUE(form->GroupBox1->rect().contains(form->PanelTankTypes->geometry()));
+    form->PanelTankTypes->hide();
+
+    // Folded to its button and opened again: the same width as before.
+    const int full = form->LeftPanel1->width();
+    QTest::mouseClick(form->ButtonLeftMenuCollapse1, Qt::LeftButton);
+    EXPECT_LE(form->LeftPanel1->width(), 50);
+    EXPECT_LE(form->ButtonLeftMenuCollapse1->y(), 2) << "the button stays where it was";
+    const std::vector<TLayoutProblem> folded = FaultsOnALaptop("folded");
+    EXPECT_TRUE(folded.empty()) << DescribeLayoutProblems(folded).toStdString();
+    QTest::mouseClick(form->ButtonLeftMenuCollapse1, Qt::LeftButton);
+    EXPECT_EQ(form->LeftPanel1->width(), full);
+}
+
+TEST_F(MainWindowLayout, TabWalksTheItemPanelsInReadingOrder)
+{
+    // A tank with a pipe that carries items: every kind of control shows.
+    const int tank = AddNodeAt(Net(), 4000, 4000, Tank);
+    const int join = AddNodeAt(Net(), 4400, 4000, Joint);
+    const int pipe = AddPipeBetween(Net(), tank, join);
+    Net().GetPipe(pipe).ComponentPressureCount = 1;
+    Net().GetPipe(pipe).PumpCount = 1;
+    for (const int node : {tank, join}) {
+        SCOPED_TRACE(node == tank ? "tank" : "join");
+        form->NetworkStates.CurrentNodeIdSelected = node;
+        form->NetworkStates.CurrentPipeIdSelected = pipe;
+        form->UpdatePanelsNode(node, false);
+        form->UpdatePanelsPipe(pipe, false);
+        PlaceOnWorkArea(QSize(1366, 768));
+
+        // The panels' controls that Tab stops at, in the order it visits them.
+        QList<QWidget *> stops;
+        for (QWidget *w = form->EditNodeName->nextInFocusChain(); w != form->EditNodeName; w = w->nextInFocusChain())
+            if (form->GroupBox1->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
+                !w->objectName().startsWith("qt_"))
+                stops << w;
+        stops.prepend(form->EditNodeName);
+        ASSERT_GT(stops.size(), 20);
+        // Each next stop lies to the right on the same row, or below.
+        for (int i = 1; i < stops.size(); ++i) {
+            const QRect before(stops[i - 1]->mapTo(form->GroupBox1, QPoint(0, 0)), stops[i - 1]->size());
+            const QRect after(stops[i]->mapTo(form->GroupBox1, QPoint(0, 0)), stops[i]->size());
+            const bool sameRow = after.top() <= before.bottom() && before.top() <= after.bottom();
+            EXPECT_TRUE(sameRow ? after.left() > before.left() : after.top() > before.bottom())
+                << stops[i - 1]->objectName().toStdString() << " then " << stops[i]->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowLayout, TheWindowOpensWithItsTitleBarOnTheScreen)

@@ -100,16 +100,6 @@ protected:
         Pipe(high, low, 100);
     }
 
-    void ExpectNoSizeTables()
-    {
-        dialogs.Expect(TDialogKind::Warning,
-                       "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
-                       "start up.\r\rUser needs full read/write permission to the file:\r" +
-                           folder.path() +
-                           "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                           "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
-    }
-
     // Whether the window is usable again (and, with the calculate button,
     // wholly so).
     bool WindowGivenBack(bool withCalculateButton) const

@@ -401,16 +401,8 @@ TEST_F(FileCommands, TheCalculateHintShowsBesideExampleSystemsInDesignMode)
 
 TEST_F(FileCommands, AnExampleSystemJoinsTheRecentFilesAndShowsTheCalculateHint)
 {
-    ASSERT_TRUE(QDir(folder.path()).mkdir("ExampleSystems"));
-    const QString example = folder.path() + "/ExampleSystems/Common_A.trz";
     addTwoTanks();
-    Net().SaveToFile(example.toStdString());
-    Net().Clear();
-    form->ExamplesForm->ExampleIndexLiquids = -1;
-    ExpectQuestion("Note: Existing data on current tab will not be saved.\r\rLoad Next Example System on current "
-                   "tab?\r",
-                   true);
-    form->BitBtnNextExampleClick();
+    const QString example = LoadAsNextExample();
     ASSERT_EQ(Nodes(), 2);
     EXPECT_EQ(form->RecentFileStrings->GetFileString(1), example.toStdString());
     EXPECT_TRUE(form->RecentFile[0]->isVisible());

@@ -185,12 +185,7 @@ TEST_F(OptionsEndToEnd, ImperialUnitsFromTheDialogShowInThePanelAndTheResults)
     EXPECT_NEAR(form->RightEditPipeLength->text().toDouble(), 100 / 0.3048, 0.01);
 
     // CALCULATE; the clicked pipe's results name the Imperial flow unit.
-    dialogs.Expect(TDialogKind::Warning,
-                   "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
-                   "start up.\r\rUser needs full read/write permission to the file:\r" +
-                       folder.path() +
-                       "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                       "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
+    ExpectNoSizeTables();
     QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
     ASSERT_TRUE(dialogs.AllShown());
     EXPECT_EQ(LogsShown, 1);

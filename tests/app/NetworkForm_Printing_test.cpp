@@ -469,12 +469,7 @@ TEST_F(ExamplesTest, ShippedExampleLoadsPrintsOverFourPagesAndMailsEqual)
         ++logs;
         (log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing)->click();
     };
-    dialogs.Expect(TDialogKind::Warning,
-                   "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
-                   "start up.\r\rUser needs full read/write permission to the file:\r" +
-                       folder.path() +
-                       "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                       "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
+    ExpectNoSizeTables();
     QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
     ASSERT_TRUE(dialogs.AllShown());
     EXPECT_EQ(logs, 1);

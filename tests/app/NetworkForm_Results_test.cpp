@@ -333,12 +333,7 @@ TEST_F(ResultsDisplay, ResultsWindowMatchesItsPicture)
     Net().GetNode(high).Elevation_m = 30;
     Net().GetNode(low).Elevation_m = 28;
 
-    dialogs.Expect(TDialogKind::Warning,
-                   "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
-                   "start up.\r\rUser needs full read/write permission to the file:\r" +
-                       folder.path() +
-                       "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                       "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
+    ExpectNoSizeTables();
     form->ResultsLogForm->ModalRunner = [](TResultsLogForm &log) { log.BitBtnViewDrawing->click(); };
     QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
     ASSERT_TRUE(form->ResultsMode);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -148,11 +149,14 @@ TEST_F(Tabs, FourTabsHideNewTabAndAFifthIsRefused)
 
 TEST_F(Tabs, TheLeftPanelCollapsesAndComesBack)
 {
-    // 201 pixels, and the scroll bar's room beside them where the panels scroll.
+    // As wide as its panels need; folded, no wider than its button, and
+    // within the 50 pixels below which the button opens it again.
     const int full = form->LeftPanel1->width();
     EXPECT_GE(full, 201);
     form->ButtonLeftMenuCollapse1->click();
-    EXPECT_EQ(form->LeftPanel1->width(), 15);
+    EXPECT_LE(form->LeftPanel1->width(), 50);
+    EXPECT_EQ(form->LeftPanel1->width(), form->ButtonLeftMenuCollapse1->geometry().right() + 1);
+    EXPECT_TRUE(form->ScrollBoxLeftPanel->isHidden());
     EXPECT_EQ(form->ButtonLeftMenuCollapse1->text(), ">");
     form->ButtonLeftMenuCollapse1->click();
     EXPECT_EQ(form->LeftPanel1->width(), full);

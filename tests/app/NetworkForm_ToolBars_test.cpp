@@ -57,8 +57,6 @@ QList<QAction *> MenuActions(QMenuBar *bar)
 
 TEST_F(ToolBars, CalculateStaysInSightAndStartsTheCalculationAfterAnExampleLoads)
 {
-    ASSERT_TRUE(QDir(folder.path()).mkdir("ExampleSystems"));
-    const QString example = folder.path() + "/ExampleSystems/Common_A.trz";
     const int high = JointAt(4000, 4000), low = JointAt(4400, 4200);
     Net().GetNode(high).NodeType = Tank;
     Net().GetNode(high).Elevation_m = 30;
@@ -69,13 +67,7 @@ TEST_F(ToolBars, CalculateStaysInSightAndStartsTheCalculationAfterAnExampleLoads
     pipe.FluidZoneIndex = 1;
     pipe.Length_m = 100;
     Net().AddPipeLink(high, low, pipe);
-    Net().SaveToFile(example.toStdString());
-    Net().Clear();
-    form->ExamplesForm->ExampleIndexLiquids = -1;
-    ExpectQuestion("Note: Existing data on current tab will not be saved.\r\rLoad Next Example System on current "
-                   "tab?\r",
-                   true);
-    form->BitBtnNextExampleClick();
+    LoadAsNextExample();
     QApplication::processEvents();
     ASSERT_EQ(Nodes(), 2);
 
@@ -95,12 +87,7 @@ TEST_F(ToolBars, CalculateStaysInSightAndStartsTheCalculationAfterAnExampleLoads
         logShown = true;
         QTest::mouseClick(log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing, Qt::LeftButton);
     };
-    dialogs.Expect(TDialogKind::Warning,
-                   "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
-                   "start up.\r\rUser needs full read/write permission to the file:\r" +
-                       folder.path() +
-                       "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                       "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
+    ExpectNoSizeTables();
     QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_TRUE(logShown);

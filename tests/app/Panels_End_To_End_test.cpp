@@ -51,15 +51,6 @@ protected:
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, text);
     }
-    void ExpectNoSizeTables()
-    {
-        dialogs.Expect(TDialogKind::Warning,
-                       "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
-                       "start up.\r\rUser needs full read/write permission to the file:\r" +
-                           folder.path() +
-                           "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                           "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
-    }
 
     TFluidAnswers fluidAnswers;
     int LogsShown = 0;

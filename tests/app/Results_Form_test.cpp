@@ -723,12 +723,7 @@ TEST_F(ResultsSheetDrawnByMouse, CalculatedThenViewedInTheSheet)
     form->ResultsLogForm->ModalRunner = [](TResultsLogForm &log) {
         QTest::mouseClick(log.BitBtnViewResults, Qt::LeftButton);
     };
-    dialogs.Expect(TDialogKind::Warning,
-                   "Cannot automatically check and update fitting sizes.\r\rNominal Size Data was not loaded on "
-                   "start up.\r\rUser needs full read/write permission to the file:\r" +
-                       folder.path() +
-                       "/PipeTables/PipeNominalSizeSet.trns\r\rPlease correct this issue and restart the "
-                       "software.\r\rCalculations will run WITHOUT automatic fitting updates.\r");
+    ExpectNoSizeTables();
     QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
     ASSERT_TRUE(dialogs.AllShown());
     ASSERT_TRUE(form->ResultsMode);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,59 @@ TEST(LayoutCheck, FindsWhatFixedGeometryBreaksAndPassesALaidOutForm)
     laidOut.move(0, 0);
     const std::vector<TLayoutProblem> none = CheckLayout(&laidOut, {QRect(0, 0, 1366, 768), {}, {}});
     EXPECT_TRUE(none.empty()) << DescribeLayoutProblems(none).toStdString();
+}
+
+// A panel that floats over a drawing (a key, a hover panel) may pass its
+// parent's edges and cover what lies there, never the window's edge.
+TEST(LayoutCheck, AFloatingPanelMayPassItsParentButNotTheWindow)
+{
+    QDialog window;
+    window.setObjectName("Window");
+    window.resize(300, 200);
+    auto *drawing = new QWidget(&window);
+    drawing->setObjectName("Drawing");
+    drawing->setGeometry(50, 50, 200, 100);
+    auto *picture = new QLabel("Picture", drawing);
+    picture->setObjectName("Picture");
+    picture->setGeometry(0, 0, 100, 40);
+    auto *key = new QLabel("Key", drawing);
+    key->setObjectName("Key");
+    key->setGeometry(-10, -1, 80, 30);
+    ShowForLayoutCheck(&window);
+    window.move(0, 0);
+
+    const std::vector<QString> strict = Kinds(CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}}));
+    for (const char *expected : {"outside:Key", "overlap:Picture"})
+        EXPECT_NE(std::find(strict.begin(), strict.end(), expected), strict.end()) << expected;
+
+    const std::vector<TLayoutProblem> floating = CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}, {"Key"}});
+    EXPECT_TRUE(floating.empty()) << DescribeLayoutProblems(floating).toStdString();
+
+    key->move(-60, 0); // now past the window's left edge too
+    const std::vector<QString> away = Kinds(CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}, {"Key"}}));
+    EXPECT_NE(std::find(away.begin(), away.end(), "outside:Key"), away.end());
+}
+
+// A tool button that shows only its caption needs the caption's room, not
+// that of a picture it does not have; a caption wider than it is cut.
+TEST(LayoutCheck, ATextOnlyToolButtonNeedsOnlyItsCaptionsRoom)
+{
+    QDialog window;
+    window.resize(200, 100);
+    auto *small = new QToolButton(&window);
+    small->setObjectName("Small");
+    small->setText("x");
+    small->setGeometry(10, 10, small->fontMetrics().horizontalAdvance("x") + 8, small->fontMetrics().height() + 2);
+    auto *narrow = new QToolButton(&window);
+    narrow->setObjectName("Narrow");
+    narrow->setText("Delete the tab");
+    narrow->setGeometry(10, 40, 30, small->height());
+    ShowForLayoutCheck(&window);
+    window.move(0, 0);
+    const std::vector<QString> found = Kinds(CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}}));
+    EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Small"), 0);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "squeezed:Small"), 0);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Narrow"), 1);
 }
 
 } // namespace

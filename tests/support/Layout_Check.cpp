@@ -68,6 +68,14 @@ bool IsQtInternal(const QWidget *widget)
             || qobject_cast<const QAbstractButton *>(parent) || qobject_cast<const QTabBar *>(parent));
 }
 
+// A tool button with neither picture nor arrow shows its caption alone;
+// its size hint still holds the room of a picture it does not have.
+bool TextOnlyToolButton(const QWidget *widget)
+{
+    const auto *tool = qobject_cast<const QToolButton *>(widget);
+    return tool && tool->icon().isNull() && tool->arrowType() == Qt::NoArrow && !tool->text().isEmpty();
+}
+
 // A child of a scroll area's viewport may lie outside the visible part:
 // the user scrolls to it.
 bool InsideScrolledContent(const QWidget *widget)
@@ -152,10 +160,22 @@ private:
         CheckOverlaps(parent, shown);
     }
 
+    bool Floating(const QWidget *widget) const { return options_.Floating.contains(widget->objectName()); }
+
     void CheckInsideParent(const QWidget *widget)
     {
         if (InsideScrolledContent(widget))
             return;
+        if (Floating(widget)) {
+            // Parked wholly off its parent, it is clipped away: nothing shows.
+            if (!widget->parentWidget()->rect().intersects(widget->geometry()))
+                return;
+            const QRect inWindow(widget->mapTo(window_, QPoint(0, 0)), widget->size());
+            if (!window_->rect().contains(inWindow))
+                Report(QStringLiteral("outside"), widget,
+                       QStringLiteral("at %1, the window is %2").arg(Rect(inWindow), Size(window_->size())));
+            return;
+        }
         const QRect area = widget->parentWidget()->rect();
         if (!area.contains(widget->geometry()))
             Report(QStringLiteral("outside"), widget,
@@ -175,7 +195,8 @@ private:
                 const QWidget *b = shown[j];
                 if (IsQtInternal(a) || IsQtInternal(b))
                     continue;
-                if (options_.Overlays.contains(a->objectName()) || options_.Overlays.contains(b->objectName()))
+                if (options_.Overlays.contains(a->objectName()) || options_.Overlays.contains(b->objectName())
+                    || Floating(a) || Floating(b))
                     continue;
                 const QRect common = a->geometry().intersected(b->geometry());
                 if (!common.isEmpty())
@@ -191,7 +212,9 @@ private:
         if (!(qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
               || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractButton *>(widget)))
             return;
-        const QSize least = widget->minimumSizeHint();
+        QSize least = widget->minimumSizeHint();
+        if (TextOnlyToolButton(widget))
+            least.setHeight(widget->fontMetrics().height());
         if (least.isValid() && widget->height() + 1 < least.height())
             Report(QStringLiteral("squeezed"), widget,
                    QStringLiteral("%1 high, needs %2").arg(widget->height()).arg(least.height()));
@@ -258,8 +281,12 @@ private:
                 return;
             int needed = 0;
             int room = button->width();
-            if (qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button)
-                || qobject_cast<const QToolButton *>(button)) {
+            if (TextOnlyToolButton(button)) {
+                // Drawn as its text alone, without the room of a picture.
+                const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+                needed = TextWidth(metrics, button->text()) + 2 * frame;
+            } else if (qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button)
+                       || qobject_cast<const QToolButton *>(button)) {
                 needed = button->sizeHint().width();
             } else {
                 // A push button's hint carries a minimum width; what must fit

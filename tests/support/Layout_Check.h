@@ -34,6 +34,10 @@ struct TLayoutCheckOptions {
     // objectNames of widgets whose texts may be elided by design (a long
     // description column that the user widens at will).
     QStringList ElidedAllowed;
+    // objectNames of widgets that float at a place of their own over their
+    // parent (a hover panel or a key over a drawing): they may cover their
+    // siblings and pass their parent's edges, but not the window's.
+    QStringList Floating;
 };
 
 std::vector<TLayoutProblem> CheckLayout(const QWidget *window, const TLayoutCheckOptions &options = {});
