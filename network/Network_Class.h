@@ -858,6 +858,10 @@ private:
     double largestJointImbalance_kgs(double &sumOfSquares) const;
     bool nodeAdjustNewtonStage(double allowedImbalance_kgs, int maxIterations, int &iterations,
                                double &largestAdjustment_bar, int &largestAdjustmentNodeId);
+    // Set when the Newton stage ended unbalanced with joints held at absolute
+    // zero: the supplies cannot deliver the demands, and no further run or
+    // refinement will change that.
+    bool nodeAdjustJointsAtAbsoluteZero = false;
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
     void copyEquationFlowsToPipes();

@@ -331,9 +331,18 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                                   largestFlowContinuitySumKgSec);
     solved = ok;
     solutionOk = ok;
-    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
-        if (!(GetNode(id).Pressure_Bar_g + atmosphere > 0))
-            solved = false;
+    int jointsAtAbsoluteZero = 0, firstJointAtAbsoluteZero = 0;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
+        if (GetNode(id).Pressure_Bar_g + atmosphere > 0)
+            continue;
+        solved = false;
+        if (GetNode(id).NodeType == Joint && ++jointsAtAbsoluteZero == 1)
+            firstJointAtAbsoluteZero = id;
+    }
+    // Newton steps on all joints together find a balance wherever one exists
+    // above absolute zero; joints still held there mean the demands exceed
+    // what the supply pressures can drive through the pipes.
+    nodeAdjustJointsAtAbsoluteZero = newton && !ok && !StopCalculating && jointsAtAbsoluteZero > 0;
 
     const std::string massUnit = unitName(unt_kg_sec);
     Log.Add(" ");
@@ -350,6 +359,14 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     else
         Log.Add("(outside specified tolerance of " + formatFixed(12, CompressibleMaxAllowedFlowContinuitySumKgSec) +
                 " " + massUnit + ")");
+    if (nodeAdjustJointsAtAbsoluteZero) {
+        Log.Add(" ");
+        Log.Add("*** PROBLEM WITH SOLUTION: ");
+        Log.Add("The pressure at " + std::to_string(jointsAtAbsoluteZero) + " joint(s), first Node " +
+                std::to_string(firstJointAtAbsoluteZero) +
+                ", falls to absolute zero: the demands cannot be delivered from the supply pressures through "
+                "these pipes.");
+    }
 }
 
 // --- The Newton stage ------------------------------------------------------------------
