@@ -846,6 +846,10 @@ private:
     double compressiblePipeLength_m(const TPipe &pipe) const;
     double compressiblePipeFlow_kgs(const TPipe &pipe, const TFluid &fluid, double length_m,
                                     double startPressure_bar_g, double endPressure_bar_g) const;
+    // The start and end pressures the pipe's own gas law sees once a
+    // machine's head and a component's loss are added.
+    void nodeAdjustDrivingPressures(const TPipe &pipe, const TFluid &fluid, double length_m,
+                                    double &startPressure_bar_g, double &endPressure_bar_g) const;
     void nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNodeId);
     double netOutflowAtNode_m3s(int TheNodeId, const TFluid &controlFluid) const;
     void setControlNodeDemand(int ControlNodeId, const TFluid &controlFluid, double Supply_m3s, double Discharge_m3s);

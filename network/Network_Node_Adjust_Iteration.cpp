@@ -61,14 +61,12 @@ double TNetwork::compressiblePipeFlow_kgs(const TPipe &pipe, const TFluid &fluid
                                      options.ZCompressibilityFactor);
 }
 
-void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNodeId)
+void TNetwork::nodeAdjustDrivingPressures(const TPipe &pipe, const TFluid &fluid, double length_m,
+                                          double &startPressure_bar_g, double &endPressure_bar_g) const
 {
-    TPipe &pipe = GetPipe(ThePipeId);
-    const TFluid &fluid = GetPipeFluid(ThePipeId);
     const double rho = fluid.density_kgs_m3;
-    double ps = GetNode(TheFromNodeId).Pressure_Bar_g;
-    double pe = GetNode(TheToNodeId).Pressure_Bar_g + pipe.PressureLossDueToElevationChange_Bar;
-    const double length = compressiblePipeLength_m(pipe);
+    double &ps = startPressure_bar_g;
+    double &pe = endPressure_bar_g;
 
     // The flow at which a flow-dependent head or loss and the pipe's own
     // gas law agree, by bisection; converged is false when none was met.
@@ -103,7 +101,7 @@ void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNod
             const double q = bisect(
                 upper,
                 [&](double flow) {
-                    return compressiblePipeFlow_kgs(pipe, fluid, length, ps + pump.calcPumpHead_Bar(flow, rho), pe);
+                    return compressiblePipeFlow_kgs(pipe, fluid, length_m, ps + pump.calcPumpHead_Bar(flow, rho), pe);
                 },
                 converged);
             ps += pump.calcPumpHead_Bar(converged ? q : 0.0, rho);
@@ -122,13 +120,24 @@ void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNod
             const double q = bisect(
                 upper,
                 [&](double flow) {
-                    return compressiblePipeFlow_kgs(pipe, fluid, length, ps,
+                    return compressiblePipeFlow_kgs(pipe, fluid, length_m, ps,
                                                     pe + component.calcLoss_Bar(flow, rho, diameter));
                 },
                 converged);
             pe += component.calcLoss_Bar(converged ? q : upper, rho, diameter);
         }
     }
+}
+
+void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNodeId)
+{
+    TPipe &pipe = GetPipe(ThePipeId);
+    const TFluid &fluid = GetPipeFluid(ThePipeId);
+    const double rho = fluid.density_kgs_m3;
+    double ps = GetNode(TheFromNodeId).Pressure_Bar_g;
+    double pe = GetNode(TheToNodeId).Pressure_Bar_g + pipe.PressureLossDueToElevationChange_Bar;
+    const double length = compressiblePipeLength_m(pipe);
+    nodeAdjustDrivingPressures(pipe, fluid, length, ps, pe);
 
     if (IsPipePRVOrBPVNewControlPipe(ThePipeId) || !(pipe.FrictionFactor > 0))
         return;
@@ -373,33 +382,21 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
 
 bool TNetwork::nodeAdjustNewtonApplies() const
 {
-    // Valves and set-flow pumps are carried by their own steps, and curve
-    // pumps and components by a bisection of their own: those stay with the
-    // sweep.
-    if (NodeLinksFlowControlCount > 0 || NodeLinksPumpAtSetFlowRateCount > 0)
-        return false;
-    for (int i = 1; i <= NodeLinksCount; ++i) {
-        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
-        if (pipe.PumpCount == 1 && pipe.PumpUseInCalc && pipe.Pump.PumpType != PumpFixedHead)
-            return false;
-        if (pipe.ComponentInUse() && pipe.ComponentPressure.PressureType == ComponentPressureCurve)
-            return false;
-    }
-    return true;
+    // Valves and set-flow pumps are carried by steps of their own, outside
+    // the joints' equations: those stay with the sweep. A machine's head or
+    // a component's loss joins the pipe's law as the sweep applies it.
+    return NodeLinksFlowControlCount == 0 && NodeLinksPumpAtSetFlowRateCount == 0;
 }
 
 double TNetwork::nodeAdjustFlowAt_kgs(int ThePipeId, double startPressure_bar_g, double endPressure_bar_g) const
 {
     const TPipe &pipe = GetPipe(ThePipeId);
     const TFluid &fluid = GetPipeFluid(ThePipeId);
-    const double rho = fluid.density_kgs_m3;
     double ps = startPressure_bar_g;
     double pe = endPressure_bar_g + pipe.PressureLossDueToElevationChange_Bar;
-    if (pipe.PumpCount == 1 && pipe.PumpUseInCalc && pipe.Pump.PumpType == PumpFixedHead)
-        ps += pipe.Pump.calcPumpHead_Bar(1.0, rho);
-    if (pipe.ComponentInUse() && pipe.ComponentPressure.PressureType == ComponentPressureFixed)
-        pe += pipe.ComponentPressure.calcLoss_Bar(1.0, rho, pipe.InnerDiameter_m);
-    return compressiblePipeFlow_kgs(pipe, fluid, compressiblePipeLength_m(pipe), ps, pe);
+    const double length = compressiblePipeLength_m(pipe);
+    nodeAdjustDrivingPressures(pipe, fluid, length, ps, pe);
+    return compressiblePipeFlow_kgs(pipe, fluid, length, ps, pe);
 }
 
 double TNetwork::largestJointImbalance_kgs(double &sumOfSquares) const
