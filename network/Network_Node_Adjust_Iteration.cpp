@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ constexpr int BisectionSteps = 2000;
 // joint pressures together.
 constexpr int SweepsBeforeNewton = 3001;
 constexpr int MaxNewtonSteps = 100;
+// A sweep that cannot take Newton steps (valves, set-flow machines) and whose
+// largest joint imbalance, read every 300 iterations, has not reached a new
+// low for this many readings is cycling, not converging: the run ends there
+// rather than at its iteration limit.
+constexpr int ReadingsWithoutProgress = 40;
 constexpr int MaxStepHalvings = 40;
 
 } // namespace
@@ -284,7 +290,10 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     largestFlowContinuitySumKgSec = 0;
     largestNodeAdjustP_bar = 1.0;
     const bool newton = nodeAdjustNewtonApplies();
-    while (!ok && largestNodeAdjustP_bar > CompressibleNodeBalancingToleranceStopAdjustP_bar &&
+    double lowestImbalance = std::numeric_limits<double>::max();
+    int readingsWithoutProgress = 0;
+    bool cycling = false;
+    while (!ok && !cycling && largestNodeAdjustP_bar > CompressibleNodeBalancingToleranceStopAdjustP_bar &&
            k < CompressibleMaxAllowedIterations && !StopCalculating && !(newton && k >= SweepsBeforeNewton)) {
         ++k;
         for (int i = 1; i <= NodeLinksCount; ++i) {
@@ -323,6 +332,12 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                                 "Node " + std::to_string(largestAdjustmentNodeId) + ",   Largest Adjustment: " +
                                 formatFixed(12, largestNodeAdjustP_bar) + " " + unitPlainName(unt_Bar_G);
             UserInterface->ProcessMessages();
+            if (largestFlowContinuitySumKgSec < lowestImbalance) {
+                lowestImbalance = largestFlowContinuitySumKgSec;
+                readingsWithoutProgress = 0;
+            } else if (!newton && ++readingsWithoutProgress >= ReadingsWithoutProgress) {
+                cycling = true;
+            }
         }
     }
 
@@ -368,6 +383,9 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     else
         Log.Add("(outside specified tolerance of " + formatFixed(12, CompressibleMaxAllowedFlowContinuitySumKgSec) +
                 " " + massUnit + ")");
+    if (cycling && !ok)
+        Log.Add("The flow balance has not improved in " + std::to_string(ReadingsWithoutProgress * 300) +
+                " iterations: node adjust cannot balance this network.");
     if (nodeAdjustJointsAtAbsoluteZero) {
         Log.Add(" ");
         Log.Add("*** PROBLEM WITH SOLUTION: ");

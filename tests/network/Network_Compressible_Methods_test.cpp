@@ -430,3 +430,53 @@ TEST(NetworkCompressibleMethods, EveryControlElementEndsWithAVerdictUnderBothMet
             }
         }
 }
+
+// A network that holds a valve stays with the joint-by-joint sweep; where a
+// fixed-speed machine's curve ends short of the demand that sweep cycles
+// without end. Node adjust ends it soon, saying so, instead of running out
+// 500,000 iterations in each of its runs.
+TEST(NetworkCompressibleMethods, NodeAdjustEndsASweepThatCyclesWithTheReason)
+{
+    AirNetwork gas;
+    gas.Ui.Answers.assign(20, true);
+    const int supply = gas.Fixed(Tank, 8);
+    const int before = gas.Joint(0.05);
+    const int after = gas.Joint(0.2);
+    const int side = gas.Joint(0.1);
+    const int metered = gas.Joint(0.02);
+    gas.Pipe(supply, before, 300, 0.1);
+    const int machine = gas.Pipe(before, after, 50, 0.1);
+    gas.Pipe(after, side, 200, 0.08);
+    gas.Pipe(before, side, 400, 0.05);
+    const int valve = gas.Pipe(side, metered, 50, 0.05);
+    const double rho = gas.Network->FluidZones[1].Fluid.density_kgs_m3;
+    TPump &pump = gas.Network->GetPipe(machine).Pump;
+    gas.Network->GetPipe(machine).PumpCount = 1;
+    pump.PumpType = PumpFixedSpeed;
+    pump.AddPumpCurvePointFlowm3s(0.0, 3000, 0, 0, rho);
+    pump.AddPumpCurvePointFlowm3s(0.1, 2700, 60, 0, rho);
+    pump.AddPumpCurvePointFlowm3s(0.2, 1800, 70, 0, rho);
+    pump.calcPumpCurves(rho);
+    TPipe &valvePipe = gas.Network->GetPipe(valve);
+    valvePipe.FlowControlCount = 1;
+    valvePipe.FlowControl.ControlType = FCV;
+    valvePipe.FlowControl.FlowControl_kgs = 0.02;
+    valvePipe.FlowControl.FlowControl_m3s = 0.02 / rho;
+    gas.Network->ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+    bool solved = true, solutionOk = true;
+    gas.Network->SolveNetwork(solved, solutionOk, gas.Log, gas.PrivateLog);
+    EXPECT_FALSE(solved);
+    int sweeps = 0;
+    const std::string sweepLine = "Node Adjust Iterations: ";
+    for (const std::string &line : gas.Log.Lines)
+        if (line.rfind(sweepLine, 0) == 0)
+            sweeps += std::stoi(line.substr(sweepLine.size()));
+    // Each run ends after 12,000 iterations without a new low, against the
+    // 500,000 of its limit.
+    EXPECT_LT(sweeps, 150000);
+    EXPECT_NE(std::find_if(gas.Log.Lines.begin(), gas.Log.Lines.end(),
+                           [](const std::string &line) {
+                               return line.find("node adjust cannot balance this network") != std::string::npos;
+                           }),
+              gas.Log.Lines.end());
+}
