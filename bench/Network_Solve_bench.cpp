@@ -5,7 +5,8 @@
 // laminar and transitional service pipes. Iteration counts are counters; the
 // discharge-estimate method's questions are all answered Yes. Gas grids of
 // 100, 300 and 990 pipes from three supplies at 5 bar g are solved by both
-// gas methods at a small demand at every joint and at a hundred times it.
+// gas methods and two gas equations at a small demand at every joint and at
+// fifty and a hundred times it.
 //
 // Beside the steady re-solve stand what a person waits for: the first
 // calculation of a network as drawn (a new network object each round, so the
@@ -274,12 +275,18 @@ void BM_PeakMemory(benchmark::State &state)
 }
 
 // A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,
-// range(2) the demand of each joint in tenths of g/s.
+// range(2) the demand of each joint in tenths of g/s, range(3) 1 for the
+// complete isothermal equation instead of Weymouth. The 990-pipe grid cannot
+// carry a hundred times the small demand above absolute zero (its three
+// supply pipes cannot, even to a vacuum): that case times the refusal, and
+// fifty times the demand is the largest solved.
 void BM_SolveGasGrid(benchmark::State &state)
 {
     test::GasGridOptions options;
     options.Pipes = static_cast<int>(state.range(0));
     options.DemandPerJoint_kgs = static_cast<double>(state.range(2)) / 10000;
+    if (state.range(3) == 1)
+        options.Equation = CompleteIsothermalFlowEquation;
     bool solved = false, solutionOk = false;
     int iterations = 0;
     for (auto _ : state) {
@@ -291,7 +298,11 @@ void BM_SolveGasGrid(benchmark::State &state)
         network->SolveNetwork(solved, solutionOk, log, privateLog);
         iterations = network->getIterationCountTotal();
     }
-    requireSolved(state, solved && solutionOk);
+    const bool beyondSupply = state.range(0) == 990 && state.range(2) == 200;
+    if (beyondSupply)
+        state.counters["refused"] = solved ? 0 : 1;
+    else
+        requireSolved(state, solved && solutionOk);
     state.counters["iterations_total"] = iterations;
 }
 
@@ -301,9 +312,10 @@ void gasGridSizes(benchmark::internal::Benchmark *b)
 {
     for (const int pipes : {100, 300, 990})
         for (const int method : {0, 1})
-            for (const int demand : {2, 200})
-                b->Args({pipes, method, demand});
-    b->ArgNames({"pipes", "flow_adjust", "demand_dg_s"});
+            for (const int demand : {2, 100, 200})
+                for (const int complete : {0, 1})
+                    b->Args({pipes, method, demand, complete});
+    b->ArgNames({"pipes", "flow_adjust", "demand_dg_s", "complete"});
     b->Unit(benchmark::kMillisecond);
     b->Iterations(1);
 }

@@ -848,6 +848,10 @@ private:
     double compressiblePipeLength_m(const TPipe &pipe) const;
     double compressiblePipeFlow_kgs(const TPipe &pipe, const TFluid &fluid, double length_m,
                                     double startPressure_bar_g, double endPressure_bar_g) const;
+    // The start and end pressures the pipe's own gas law sees once a
+    // machine's head and a component's loss are added.
+    void nodeAdjustDrivingPressures(const TPipe &pipe, const TFluid &fluid, double length_m,
+                                    double &startPressure_bar_g, double &endPressure_bar_g) const;
     void nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNodeId);
     double netOutflowAtNode_m3s(int TheNodeId, const TFluid &controlFluid) const;
     void setControlNodeDemand(int ControlNodeId, const TFluid &controlFluid, double Supply_m3s, double Discharge_m3s);
@@ -860,6 +864,10 @@ private:
     double largestJointImbalance_kgs(double &sumOfSquares) const;
     bool nodeAdjustNewtonStage(double allowedImbalance_kgs, int maxIterations, int &iterations,
                                double &largestAdjustment_bar, int &largestAdjustmentNodeId);
+    // Set when the Newton stage ended unbalanced with joints held at absolute
+    // zero: the supplies cannot deliver the demands, and no further run or
+    // refinement will change that.
+    bool nodeAdjustJointsAtAbsoluteZero = false;
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
     void copyEquationFlowsToPipes();

@@ -57,6 +57,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
     UserInterface->ProcessMessages();
 
     const auto &parameters = ConfigOptions.CalculationParameters;
+    nodeAdjustJointsAtAbsoluteZero = false;
     try {
         prepareLinksAndLoops(Log);
         ++MatrixEquations.IterationCountTotal;
@@ -75,9 +76,14 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
                 parameters[CompressibleNodeAdjustDeltaMultiperFinal],
                 parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec], solved, solutionOk, Log, largestImbalance,
                 largestAdjustment);
-            // A stop ends the calculation here, without the reversal question.
+            // A stop ends the calculation here, without the reversal question,
+            // and so do demands the supplies cannot deliver.
             if (StopCalculating)
                 break;
+            if (nodeAdjustJointsAtAbsoluteZero) {
+                solved = false;
+                break;
+            }
             // Runs past the third that no longer reduce the imbalance will not
             // find a balance.
             if (n > 3 && !solutionOk && !(largestImbalance < previousImbalance)) {

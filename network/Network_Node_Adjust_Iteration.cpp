@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ constexpr int BisectionSteps = 2000;
 // joint pressures together.
 constexpr int SweepsBeforeNewton = 3001;
 constexpr int MaxNewtonSteps = 100;
+// A sweep that cannot take Newton steps (valves, set-flow machines) and whose
+// largest joint imbalance, read every 300 iterations, has not reached a new
+// low for this many readings is cycling, not converging: the run ends there
+// rather than at its iteration limit.
+constexpr int ReadingsWithoutProgress = 40;
 constexpr int MaxStepHalvings = 40;
 
 } // namespace
@@ -61,14 +67,12 @@ double TNetwork::compressiblePipeFlow_kgs(const TPipe &pipe, const TFluid &fluid
                                      options.ZCompressibilityFactor);
 }
 
-void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNodeId)
+void TNetwork::nodeAdjustDrivingPressures(const TPipe &pipe, const TFluid &fluid, double length_m,
+                                          double &startPressure_bar_g, double &endPressure_bar_g) const
 {
-    TPipe &pipe = GetPipe(ThePipeId);
-    const TFluid &fluid = GetPipeFluid(ThePipeId);
     const double rho = fluid.density_kgs_m3;
-    double ps = GetNode(TheFromNodeId).Pressure_Bar_g;
-    double pe = GetNode(TheToNodeId).Pressure_Bar_g + pipe.PressureLossDueToElevationChange_Bar;
-    const double length = compressiblePipeLength_m(pipe);
+    double &ps = startPressure_bar_g;
+    double &pe = endPressure_bar_g;
 
     // The flow at which a flow-dependent head or loss and the pipe's own
     // gas law agree, by bisection; converged is false when none was met.
@@ -103,7 +107,7 @@ void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNod
             const double q = bisect(
                 upper,
                 [&](double flow) {
-                    return compressiblePipeFlow_kgs(pipe, fluid, length, ps + pump.calcPumpHead_Bar(flow, rho), pe);
+                    return compressiblePipeFlow_kgs(pipe, fluid, length_m, ps + pump.calcPumpHead_Bar(flow, rho), pe);
                 },
                 converged);
             ps += pump.calcPumpHead_Bar(converged ? q : 0.0, rho);
@@ -122,13 +126,24 @@ void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNod
             const double q = bisect(
                 upper,
                 [&](double flow) {
-                    return compressiblePipeFlow_kgs(pipe, fluid, length, ps,
+                    return compressiblePipeFlow_kgs(pipe, fluid, length_m, ps,
                                                     pe + component.calcLoss_Bar(flow, rho, diameter));
                 },
                 converged);
             pe += component.calcLoss_Bar(converged ? q : upper, rho, diameter);
         }
     }
+}
+
+void TNetwork::nodeAdjustPipeFlow(int ThePipeId, int TheFromNodeId, int TheToNodeId)
+{
+    TPipe &pipe = GetPipe(ThePipeId);
+    const TFluid &fluid = GetPipeFluid(ThePipeId);
+    const double rho = fluid.density_kgs_m3;
+    double ps = GetNode(TheFromNodeId).Pressure_Bar_g;
+    double pe = GetNode(TheToNodeId).Pressure_Bar_g + pipe.PressureLossDueToElevationChange_Bar;
+    const double length = compressiblePipeLength_m(pipe);
+    nodeAdjustDrivingPressures(pipe, fluid, length, ps, pe);
 
     if (IsPipePRVOrBPVNewControlPipe(ThePipeId) || !(pipe.FrictionFactor > 0))
         return;
@@ -275,7 +290,10 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     largestFlowContinuitySumKgSec = 0;
     largestNodeAdjustP_bar = 1.0;
     const bool newton = nodeAdjustNewtonApplies();
-    while (!ok && largestNodeAdjustP_bar > CompressibleNodeBalancingToleranceStopAdjustP_bar &&
+    double lowestImbalance = std::numeric_limits<double>::max();
+    int readingsWithoutProgress = 0;
+    bool cycling = false;
+    while (!ok && !cycling && largestNodeAdjustP_bar > CompressibleNodeBalancingToleranceStopAdjustP_bar &&
            k < CompressibleMaxAllowedIterations && !StopCalculating && !(newton && k >= SweepsBeforeNewton)) {
         ++k;
         for (int i = 1; i <= NodeLinksCount; ++i) {
@@ -314,6 +332,12 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                                 "Node " + std::to_string(largestAdjustmentNodeId) + ",   Largest Adjustment: " +
                                 formatFixed(12, largestNodeAdjustP_bar) + " " + unitPlainName(unt_Bar_G);
             UserInterface->ProcessMessages();
+            if (largestFlowContinuitySumKgSec < lowestImbalance) {
+                lowestImbalance = largestFlowContinuitySumKgSec;
+                readingsWithoutProgress = 0;
+            } else if (!newton && ++readingsWithoutProgress >= ReadingsWithoutProgress) {
+                cycling = true;
+            }
         }
     }
 
@@ -331,9 +355,18 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                                   largestFlowContinuitySumKgSec);
     solved = ok;
     solutionOk = ok;
-    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
-        if (!(GetNode(id).Pressure_Bar_g + atmosphere > 0))
-            solved = false;
+    int jointsAtAbsoluteZero = 0, firstJointAtAbsoluteZero = 0;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
+        if (GetNode(id).Pressure_Bar_g + atmosphere > 0)
+            continue;
+        solved = false;
+        if (GetNode(id).NodeType == Joint && ++jointsAtAbsoluteZero == 1)
+            firstJointAtAbsoluteZero = id;
+    }
+    // Newton steps on all joints together find a balance wherever one exists
+    // above absolute zero; joints still held there mean the demands exceed
+    // what the supply pressures can drive through the pipes.
+    nodeAdjustJointsAtAbsoluteZero = newton && !ok && !StopCalculating && jointsAtAbsoluteZero > 0;
 
     const std::string massUnit = unitName(unt_kg_sec);
     Log.Add(" ");
@@ -350,39 +383,38 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     else
         Log.Add("(outside specified tolerance of " + formatFixed(12, CompressibleMaxAllowedFlowContinuitySumKgSec) +
                 " " + massUnit + ")");
+    if (cycling && !ok)
+        Log.Add("The flow balance has not improved in " + std::to_string(ReadingsWithoutProgress * 300) +
+                " iterations: node adjust cannot balance this network.");
+    if (nodeAdjustJointsAtAbsoluteZero) {
+        Log.Add(" ");
+        Log.Add("*** PROBLEM WITH SOLUTION: ");
+        Log.Add("The pressure at " + std::to_string(jointsAtAbsoluteZero) + " joint(s), first Node " +
+                std::to_string(firstJointAtAbsoluteZero) +
+                ", falls to absolute zero: the demands cannot be delivered from the supply pressures through "
+                "these pipes.");
+    }
 }
 
 // --- The Newton stage ------------------------------------------------------------------
 
 bool TNetwork::nodeAdjustNewtonApplies() const
 {
-    // Valves and set-flow pumps are carried by their own steps, and curve
-    // pumps and components by a bisection of their own: those stay with the
-    // sweep.
-    if (NodeLinksFlowControlCount > 0 || NodeLinksPumpAtSetFlowRateCount > 0)
-        return false;
-    for (int i = 1; i <= NodeLinksCount; ++i) {
-        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
-        if (pipe.PumpCount == 1 && pipe.PumpUseInCalc && pipe.Pump.PumpType != PumpFixedHead)
-            return false;
-        if (pipe.ComponentInUse() && pipe.ComponentPressure.PressureType == ComponentPressureCurve)
-            return false;
-    }
-    return true;
+    // Valves and set-flow pumps are carried by steps of their own, outside
+    // the joints' equations: those stay with the sweep. A machine's head or
+    // a component's loss joins the pipe's law as the sweep applies it.
+    return NodeLinksFlowControlCount == 0 && NodeLinksPumpAtSetFlowRateCount == 0;
 }
 
 double TNetwork::nodeAdjustFlowAt_kgs(int ThePipeId, double startPressure_bar_g, double endPressure_bar_g) const
 {
     const TPipe &pipe = GetPipe(ThePipeId);
     const TFluid &fluid = GetPipeFluid(ThePipeId);
-    const double rho = fluid.density_kgs_m3;
     double ps = startPressure_bar_g;
     double pe = endPressure_bar_g + pipe.PressureLossDueToElevationChange_Bar;
-    if (pipe.PumpCount == 1 && pipe.PumpUseInCalc && pipe.Pump.PumpType == PumpFixedHead)
-        ps += pipe.Pump.calcPumpHead_Bar(1.0, rho);
-    if (pipe.ComponentInUse() && pipe.ComponentPressure.PressureType == ComponentPressureFixed)
-        pe += pipe.ComponentPressure.calcLoss_Bar(1.0, rho, pipe.InnerDiameter_m);
-    return compressiblePipeFlow_kgs(pipe, fluid, compressiblePipeLength_m(pipe), ps, pe);
+    const double length = compressiblePipeLength_m(pipe);
+    nodeAdjustDrivingPressures(pipe, fluid, length, ps, pe);
+    return compressiblePipeFlow_kgs(pipe, fluid, length, ps, pe);
 }
 
 double TNetwork::largestJointImbalance_kgs(double &sumOfSquares) const

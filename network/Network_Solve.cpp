@@ -77,7 +77,9 @@ void TNetwork::SolveNetwork(bool &solved, bool &solutionOk, TResultsLog &Log, TR
                 parameters[CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec];
             SolveNetworkCompressibleIsothermalNodeAdjustments(solved, solutionOk, Log, PrivateLog);
             parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = kept;
-            if (StopCalculating)
+            // Refining a start whose joints fell to absolute zero cannot
+            // deliver the demands either.
+            if (StopCalculating || nodeAdjustJointsAtAbsoluteZero)
                 break;
             Log.Add(" ");
             Log.Add("Find Compressible Isothermal Flow Balance solution:");

@@ -35,6 +35,44 @@ inline int AddBenchmarkNode(TNetwork &network, TNodeType type, double elevation,
     return id;
 }
 
+// The largest near-square grid of rows x columns joints, each joined to its
+// right and lower neighbours, that leaves room for `feedPipes` more pipes
+// within `pipes`; shared by the liquid and the gas grids.
+struct GridShape {
+    int Rows = 2, Columns = 2;
+};
+
+inline GridShape NearSquareGridShape(int pipes, int feedPipes)
+{
+    GridShape shape;
+    while (true) {
+        int r = shape.Rows, c = shape.Columns;
+        if (c <= r)
+            ++c;
+        else
+            ++r;
+        if (r * (c - 1) + c * (r - 1) + feedPipes > pipes)
+            break;
+        shape.Rows = r;
+        shape.Columns = c;
+    }
+    return shape;
+}
+
+// Calls join(here, neighbour) with the grid positions (row by row) of each
+// pair of neighbouring joints, the right one before the lower one.
+template <typename Join> void ForEachGridNeighbourPair(const GridShape &shape, Join join)
+{
+    for (int r = 0; r < shape.Rows; ++r)
+        for (int c = 0; c < shape.Columns; ++c) {
+            const int here = r * shape.Columns + c;
+            if (c + 1 < shape.Columns)
+                join(here, here + 1);
+            if (r + 1 < shape.Rows)
+                join(here, here + shape.Columns);
+        }
+}
+
 // About `pipes` pipes: the largest near-square grid that leaves room for the
 // four tank pipes, then dead-end branches.
 inline std::unique_ptr<TNetwork> GridNetwork(int pipes, unsigned seed, TUserInterfaceSeam *ui)
@@ -45,18 +83,8 @@ inline std::unique_ptr<TNetwork> GridNetwork(int pipes, unsigned seed, TUserInte
     auto network = std::make_unique<TNetwork>();
     network->UserInterface = ui;
 
-    int rows = 2, columns = 2;
-    while (true) {
-        int r = rows, c = columns;
-        if (c <= r)
-            ++c;
-        else
-            ++r;
-        if (r * (c - 1) + c * (r - 1) + tanks > pipes)
-            break;
-        rows = r;
-        columns = c;
-    }
+    const GridShape shape = NearSquareGridShape(pipes, tanks);
+    const int rows = shape.Rows, columns = shape.Columns;
     const int joints = rows * columns;
     const double demand = 0.25 / joints;
     std::vector<int> ids;
@@ -78,14 +106,9 @@ inline std::unique_ptr<TNetwork> GridNetwork(int pipes, unsigned seed, TUserInte
         ++count;
     };
     static const double diameters[] = {0.1, 0.125, 0.15, 0.2};
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const int here = ids[static_cast<std::size_t>(r * columns + c)];
-            if (c + 1 < columns)
-                pipe(here, ids[static_cast<std::size_t>(r * columns + c + 1)], diameters[random() % 4]);
-            if (r + 1 < rows)
-                pipe(here, ids[static_cast<std::size_t>((r + 1) * columns + c)], diameters[random() % 4]);
-        }
+    ForEachGridNeighbourPair(shape, [&](int here, int neighbour) {
+        pipe(ids[static_cast<std::size_t>(here)], ids[static_cast<std::size_t>(neighbour)], diameters[random() % 4]);
+    });
     const int corners[tanks] = {0, columns - 1, joints - columns, joints - 1};
     for (int t = 0; t < tanks; ++t) {
         const int tank = AddBenchmarkNode(*network, Tank, uniform(30, 40), 2, 0, -200, 100 * t);

@@ -4,6 +4,7 @@
 // a small mass flow, fed by three supplies held at 5 bar g, and an
 // independent check of the Weymouth balance at every joint.
 
+#include "Benchmark_Networks.h"
 #include "network/Network_Class.h"
 #include "units/Units.h"
 
@@ -21,6 +22,7 @@ struct GasGridOptions {
     int Pipes = 100;
     double DemandPerJoint_kgs = 0.002;
     bool Elevations = false; // joints between 0 and 40 m
+    TMethodOfCalculationCompressible Equation = WeymouthIsothermalFlowEquation;
     unsigned Seed = 5;
 };
 
@@ -32,24 +34,14 @@ inline std::unique_ptr<TNetwork> GasGridNetwork(const GasGridOptions &o, TUserIn
     TNetwork &n = *network;
     n.UserInterface = ui;
     n.FluidZones[1].Fluid.SetToAir();
-    n.ConfigOptions.MethodOfCalculationCompressible = WeymouthIsothermalFlowEquation;
+    n.ConfigOptions.MethodOfCalculationCompressible = o.Equation;
     n.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
     gasStandardConditions(n.ConfigOptions.GasFlowTemperaturePressureModel, n.GasModel_Std_Temp_degrees_k,
                           n.GasModel_Std_Pressure_Pa_a);
 
     constexpr int supplies = 3;
-    int rows = 2, columns = 2;
-    while (true) {
-        int r = rows, c = columns;
-        if (c <= r)
-            ++c;
-        else
-            ++r;
-        if (r * (c - 1) + c * (r - 1) + supplies > o.Pipes)
-            break;
-        rows = r;
-        columns = c;
-    }
+    const GridShape shape = NearSquareGridShape(o.Pipes, supplies);
+    const int rows = shape.Rows, columns = shape.Columns;
     auto node = [&](TNodeType type, int x, int y) {
         TNode node;
         node.NodeType = type;
@@ -83,15 +75,10 @@ inline std::unique_ptr<TNetwork> GasGridNetwork(const GasGridOptions &o, TUserIn
         ++count;
     };
     static const double diameters[] = {0.05, 0.08, 0.1, 0.15};
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const int here = ids[static_cast<std::size_t>(r * columns + c)];
-            if (c + 1 < columns)
-                pipe(here, ids[static_cast<std::size_t>(r * columns + c + 1)], diameters[random() % 4], uniform(80, 300));
-            if (r + 1 < rows)
-                pipe(here, ids[static_cast<std::size_t>((r + 1) * columns + c)], diameters[random() % 4],
-                     uniform(80, 300));
-        }
+    ForEachGridNeighbourPair(shape, [&](int here, int neighbour) {
+        pipe(ids[static_cast<std::size_t>(here)], ids[static_cast<std::size_t>(neighbour)], diameters[random() % 4],
+             uniform(80, 300));
+    });
     const int fed[supplies] = {0, columns - 1, rows * columns - 1 - columns / 2};
     for (int s = 0; s < supplies; ++s) {
         const int supply = node(Tank, -200, 100 * s);
@@ -143,17 +130,40 @@ inline double WeymouthMassFlow_kgs(const TNetwork &n, const TPipe &pipe, double 
     return sign * standardPerDay / 86400 * standardDensity;
 }
 
-// The largest imbalance of Weymouth flows between the solved pressures at any
-// joint, over the joint's demand plus the largest flow through it.
+// The complete isothermal mass flow from the first node to the second for an
+// ideal gas, with the friction factor the solver settled on: the gas density
+// is taken at the first node's pressure, as the equation is stated.
+inline double CompleteIsothermalMassFlow_kgs(const TNetwork &n, const TPipe &pipe, double p1_bar_g, double p2_bar_g)
+{
+    const TFluid &gas = n.FluidZones[1].Fluid;
+    const double A = n.ConfigOptions.Atmosphere_bar_a;
+    const double density1 = gas.density_kgs_m3 * (p1_bar_g + A) / (gas.pressure_bar_g + A);
+    double P1 = (p1_bar_g + A) * 1e5, P2 = (p2_bar_g + A) * 1e5;
+    const double sign = P1 >= P2 ? 1 : -1;
+    if (P1 < P2)
+        std::swap(P1, P2);
+    if (P1 == P2)
+        return 0;
+    const double area = 3.14159265358979 * pipe.InnerDiameter_m * pipe.InnerDiameter_m / 4;
+    const double resistance = pipe.FrictionFactor * pipe.Length_m / pipe.InnerDiameter_m + 2 * std::log(P1 / P2);
+    return sign * std::sqrt(area * area * (P1 * P1 - P2 * P2) / P1 * density1 / resistance);
+}
+
+// The largest imbalance of the gas equation's flows between the solved
+// pressures at any joint, over the joint's demand plus the largest flow
+// through it.
 inline double LargestRelativeJointImbalance(const TNetwork &n)
 {
+    const bool complete = n.ConfigOptions.MethodOfCalculationCompressible == CompleteIsothermalFlowEquation;
     std::vector<double> balance(TNetwork::MaxNodes + 1, 0.0), scale(TNetwork::MaxNodes + 1, 0.0);
     for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
         int from = 0, to = 0;
         n.GetFromAndToNodeIds(id, from, to);
         const TNode &start = n.GetNode(from), &end = n.GetNode(to);
-        const double m = WeymouthMassFlow_kgs(n, n.GetPipe(id), start.Pressure_Bar_g, end.Pressure_Bar_g,
-                                              end.Elevation_m - start.Elevation_m);
+        const double m = complete ? CompleteIsothermalMassFlow_kgs(n, n.GetPipe(id), start.Pressure_Bar_g,
+                                                                   end.Pressure_Bar_g)
+                                  : WeymouthMassFlow_kgs(n, n.GetPipe(id), start.Pressure_Bar_g, end.Pressure_Bar_g,
+                                                         end.Elevation_m - start.Elevation_m);
         balance[static_cast<std::size_t>(from)] -= m;
         balance[static_cast<std::size_t>(to)] += m;
         for (int node : {from, to})

@@ -48,21 +48,62 @@ TEST(GasGrid, BothMethodsBalanceGridsOfManyNearZeroFlowPipes)
     struct Case {
         int Pipes;
         double Demand_kgs;
+        TMethodOfCalculationCompressible Equation;
     };
-    for (const Case c : {Case{100, 0.002}, Case{300, 0.002}, Case{100, 0.2}}) {
+    // A small demand, and ten and a hundred times it. The complete equation's
+    // friction factor is settled from the flows after each run, so it is
+    // held to the balance where the flows are fully turbulent.
+    const TMethodOfCalculationCompressible weymouth = WeymouthIsothermalFlowEquation,
+                                           complete = CompleteIsothermalFlowEquation;
+    for (const Case c : {Case{100, 0.002, weymouth}, Case{300, 0.002, weymouth}, Case{300, 0.02, weymouth},
+                         Case{100, 0.2, weymouth}, Case{300, 0.02, complete}, Case{100, 0.2, complete}}) {
         GasGridOptions options;
         options.Pipes = c.Pipes;
         options.DemandPerJoint_kgs = c.Demand_kgs;
+        options.Equation = c.Equation;
         for (const TMethodOfSolution method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
             SolvedGrid grid(options, method);
             const std::string name = std::to_string(c.Pipes) + " pipes, " + std::to_string(c.Demand_kgs) +
-                                     " kg/s, method " + std::to_string(static_cast<int>(method));
+                                     " kg/s, equation " + std::to_string(static_cast<int>(c.Equation)) + ", method " +
+                                     std::to_string(static_cast<int>(method));
             ASSERT_TRUE(grid.Solved) << name;
             EXPECT_TRUE(grid.SolutionOk) << name;
-            // The balance of the Weymouth flows between the solved pressures.
+            // The balance of the equation's flows between the solved pressures.
             EXPECT_LT(LargestRelativeJointImbalance(*grid.Network), 0.02) << name;
             // Well short of the hundreds of thousands of sweeps a stall takes.
             EXPECT_LT(grid.Sweeps(), 20000) << name;
+        }
+    }
+}
+
+// Demands the supplies cannot deliver above absolute zero (no balance exists,
+// as a Newton solve of the same equations confirms): both methods refuse
+// soon, saying why, and never ask to turn pipes of a solution that is none.
+TEST(GasGrid, DemandsBeyondWhatTheSuppliesCanDeliverAreRefusedWithTheReason)
+{
+    for (const TMethodOfCalculationCompressible equation :
+         {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation}) {
+        GasGridOptions options;
+        options.Pipes = 300;
+        options.DemandPerJoint_kgs = 0.2;
+        options.Equation = equation;
+        for (const TMethodOfSolution method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
+            SolvedGrid grid(options, method);
+            const std::string name =
+                "equation " + std::to_string(static_cast<int>(equation)) + ", method " + std::to_string(static_cast<int>(method));
+            EXPECT_FALSE(grid.Solved) << name;
+            EXPECT_FALSE(grid.SolutionOk) << name;
+            EXPECT_EQ(grid.Ui.QuestionsAsked, 0) << name;
+            EXPECT_LT(grid.Sweeps(), 20000) << name;
+            const auto reason = std::find_if(grid.Log.Lines.begin(), grid.Log.Lines.end(), [](const std::string &line) {
+                return line.find("falls to absolute zero: the demands cannot be delivered") != std::string::npos;
+            });
+            EXPECT_NE(reason, grid.Log.Lines.end()) << name;
+            // No refinement of a start that has no balance.
+            EXPECT_EQ(std::find(grid.Log.Lines.begin(), grid.Log.Lines.end(),
+                                "Find Compressible Isothermal Flow Balance solution:"),
+                      grid.Log.Lines.end())
+                << name;
         }
     }
 }
@@ -71,18 +112,37 @@ TEST(GasGrid, BothMethodsBalanceGridsOfManyNearZeroFlowPipes)
 // run and the checks must weigh it that way.
 TEST(GasGrid, BothMethodsVerifyWhereTheJointsLieAtDifferentHeights)
 {
-    GasGridOptions options;
-    options.Pipes = 100;
-    options.Elevations = true;
-    for (const TMethodOfSolution method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
-        SolvedGrid grid(options, method);
-        ASSERT_TRUE(grid.Solved) << static_cast<int>(method);
-        EXPECT_TRUE(grid.SolutionOk) << static_cast<int>(method);
-        EXPECT_LT(grid.Sweeps(), 20000);
-        // Node adjust weighs the gas column at the pipe's average pressure,
-        // as the independent balance does.
-        if (method == CompressibleNodeAdjust)
-            EXPECT_LT(LargestRelativeJointImbalance(*grid.Network), 0.02);
+    for (const int pipes : {100, 300}) {
+        GasGridOptions options;
+        options.Pipes = pipes;
+        options.Elevations = true;
+        for (const TMethodOfSolution method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
+            SolvedGrid grid(options, method);
+            const std::string name = std::to_string(pipes) + " pipes, method " + std::to_string(static_cast<int>(method));
+            ASSERT_TRUE(grid.Solved) << name;
+            EXPECT_TRUE(grid.SolutionOk) << name;
+            EXPECT_LT(grid.Sweeps(), 20000) << name;
+            if (method == CompressibleNodeAdjust) {
+                // Node adjust weighs the gas column at the pipe's average
+                // pressure, as the independent balance does.
+                EXPECT_LT(LargestRelativeJointImbalance(*grid.Network), 0.02) << name;
+            } else {
+                // Flow adjust weighs it at the gas's own density; after its
+                // last turning of pipes each pipe's elevation term is the
+                // rise along the direction the pipe now has.
+                const TNetwork &n = *grid.Network;
+                const double density = n.FluidZones[1].Fluid.density_kgs_m3;
+                for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+                    int from = 0, to = 0;
+                    n.GetFromAndToNodeIds(id, from, to);
+                    const double rise = n.GetNode(to).Elevation_m - n.GetNode(from).Elevation_m;
+                    EXPECT_NEAR(n.GetPipe(id).PressureLossDueToElevationChange_Bar, rise * 9.80665 * density / 1e5,
+                                1e-9)
+                        << name << ", pipe " << id;
+                    EXPECT_GE(n.GetPipe(id).FlowUncompressed_m3s, 0) << name << ", pipe " << id;
+                }
+            }
+        }
     }
 }
 

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace tessaran;
 using namespace tessaran::test;
@@ -295,4 +299,184 @@ TEST(NetworkCompressibleMethods, PressureValvesHoldTheirSettingUnderBothMethods)
             EXPECT_NEAR(gas.MassFlow(toUser), gas.MassFlow(valvePipe), 1e-4);
             EXPECT_GT(gas.MassFlow(toUser), 0.2);
         }
+}
+
+// Every control element in a small looped gas network, through the solve
+// driver by both gas methods: each run ends soon with a verdict (here the
+// reducing valve would close, the back-pressure valve cannot hold, the
+// set-flow machine would need a negative head and the fixed-speed machine's
+// curve ends short of the demand under node adjust), and a solved run
+// delivers the joints' demands from the supply above absolute zero.
+TEST(NetworkCompressibleMethods, EveryControlElementEndsWithAVerdictUnderBothMethods)
+{
+    struct Case {
+        std::string Name;
+        bool Solves; // by both methods
+        std::function<void(TPipe &, double rho)> Fit;
+    };
+    const std::vector<Case> cases = {
+        {"flow control valve", true,
+         [](TPipe &pipe, double rho) {
+             pipe.FlowControlCount = 1;
+             pipe.FlowControl.ControlType = FCV;
+             pipe.FlowControl.FlowControl_kgs = 0.25;
+             pipe.FlowControl.FlowControl_m3s = 0.25 / rho;
+         }},
+        {"pressure reducing valve", false,
+         [](TPipe &pipe, double) {
+             pipe.FlowControlCount = 1;
+             pipe.FlowControl.ControlType = PRV;
+             pipe.FlowControl.RegulatedPressure_Bar_g = 3;
+         }},
+        {"back pressure valve", false,
+         [](TPipe &pipe, double) {
+             pipe.FlowControlCount = 1;
+             pipe.FlowControl.ControlType = BPV;
+             pipe.FlowControl.RegulatedPressure_Bar_g = 7.5;
+         }},
+        {"fixed head compressor", true,
+         [](TPipe &pipe, double) {
+             pipe.PumpCount = 1;
+             pipe.Pump.PumpType = PumpFixedHead;
+             pipe.Pump.SetFixedHead_FluidHead_m = 2000;
+         }},
+        {"fixed speed compressor", false,
+         [](TPipe &pipe, double rho) {
+             pipe.PumpCount = 1;
+             pipe.Pump.PumpType = PumpFixedSpeed;
+             pipe.Pump.AddPumpCurvePointFlowm3s(0.0, 3000, 0, 0, rho);
+             pipe.Pump.AddPumpCurvePointFlowm3s(0.1, 2700, 60, 0, rho);
+             pipe.Pump.AddPumpCurvePointFlowm3s(0.2, 1800, 70, 0, rho);
+             pipe.Pump.calcPumpCurves(rho);
+         }},
+        {"set flow compressor", false,
+         [](TPipe &pipe, double rho) {
+             pipe.PumpCount = 1;
+             pipe.Pump.PumpType = PumpFixedFlow;
+             pipe.Pump.SetFlowRate_m3s = 0.25 / rho;
+             pipe.Pump.SetFlowRate_kgs = 0.25;
+         }},
+        {"fixed loss component", true,
+         [](TPipe &pipe, double) {
+             pipe.ComponentPressureCount = 1;
+             pipe.ComponentPressure.PressureType = ComponentPressureFixed;
+             pipe.ComponentPressure.SetPressureLoss_Stored_mH2O = false;
+             pipe.ComponentPressure.FixedPressureLoss_mHd = 1000;
+         }},
+        {"loss curve component", true,
+         [](TPipe &pipe, double rho) {
+             TComponentPressure &component = pipe.ComponentPressure;
+             pipe.ComponentPressureCount = 1;
+             component.PressureType = ComponentPressureCurve;
+             component.SetPressureLoss_Stored_mH2O = false;
+             component.CurvePoints.UseMassFlow = true;
+             component.CurvePoints.PointsCount = 3;
+             component.CurvePoints.Point(1).Flow_kgs = 0;
+             component.CurvePoints.Point(2).Flow_kgs = 1;
+             component.CurvePoints.Point(2).Loss_mHd = 500;
+             component.CurvePoints.Point(3).Flow_kgs = 2;
+             component.CurvePoints.Point(3).Loss_mHd = 2000;
+             component.SetCurvePointsQm3sFromQkgs(rho);
+         }},
+        {"Kv component", true,
+         [](TPipe &pipe, double) {
+             pipe.ComponentPressureCount = 1;
+             pipe.ComponentPressure.PressureType = ComponentPressureKv;
+             pipe.ComponentPressure.Kv = 200;
+         }},
+    };
+    for (const Case &c : cases)
+        for (const TMethodOfSolution method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
+            SCOPED_TRACE(c.Name + ", method " + std::to_string(static_cast<int>(method)));
+            AirNetwork gas;
+            gas.Ui.Answers.assign(20, true);
+            const int supply = gas.Fixed(Tank, 8);
+            const int before = gas.Joint(0.05);
+            const int after = gas.Joint(0.2);
+            const int side = gas.Joint(0.1);
+            const int feed = gas.Pipe(supply, before, 300, 0.1);
+            const int element = gas.Pipe(before, after, 50, 0.1);
+            gas.Pipe(after, side, 200, 0.08);
+            gas.Pipe(before, side, 400, 0.05);
+            c.Fit(gas.Network->GetPipe(element), gas.Network->FluidZones[1].Fluid.density_kgs_m3);
+            gas.Network->ConfigOptions.MethodOfSolution = method;
+            bool solved = false, solutionOk = false;
+            gas.Network->SolveNetwork(solved, solutionOk, gas.Log, gas.PrivateLog);
+            const auto &lines = gas.Log.Lines;
+            // A sweep that cannot settle hands over to Newton steps rather
+            // than running out its iteration limit run after run.
+            int sweeps = 0;
+            const std::string sweepLine = "Node Adjust Iterations: ";
+            for (const std::string &line : lines)
+                if (line.rfind(sweepLine, 0) == 0)
+                    sweeps += std::stoi(line.substr(sweepLine.size()));
+            EXPECT_LT(sweeps, 30000);
+            if (c.Solves) {
+                EXPECT_TRUE(solved);
+                EXPECT_TRUE(solutionOk);
+            }
+            if (solved && solutionOk) {
+                EXPECT_NEAR(std::fabs(gas.MassFlow(feed)), 0.35, 1e-3);
+                for (const int joint : {before, after, side})
+                    EXPECT_GT(gas.Network->GetNode(joint).Pressure_Bar_g + gas.Network->ConfigOptions.Atmosphere_bar_a,
+                              0);
+            } else {
+                EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string &line) {
+                                           return line.find("NOT SOLVED") != std::string::npos ||
+                                                  line.find("NOT VALID") != std::string::npos;
+                                       }),
+                          lines.end());
+            }
+        }
+}
+
+// A network that holds a valve stays with the joint-by-joint sweep; where a
+// fixed-speed machine's curve ends short of the demand that sweep cycles
+// without end. Node adjust ends it soon, saying so, instead of running out
+// 500,000 iterations in each of its runs.
+TEST(NetworkCompressibleMethods, NodeAdjustEndsASweepThatCyclesWithTheReason)
+{
+    AirNetwork gas;
+    gas.Ui.Answers.assign(20, true);
+    const int supply = gas.Fixed(Tank, 8);
+    const int before = gas.Joint(0.05);
+    const int after = gas.Joint(0.2);
+    const int side = gas.Joint(0.1);
+    const int metered = gas.Joint(0.02);
+    gas.Pipe(supply, before, 300, 0.1);
+    const int machine = gas.Pipe(before, after, 50, 0.1);
+    gas.Pipe(after, side, 200, 0.08);
+    gas.Pipe(before, side, 400, 0.05);
+    const int valve = gas.Pipe(side, metered, 50, 0.05);
+    const double rho = gas.Network->FluidZones[1].Fluid.density_kgs_m3;
+    TPump &pump = gas.Network->GetPipe(machine).Pump;
+    gas.Network->GetPipe(machine).PumpCount = 1;
+    pump.PumpType = PumpFixedSpeed;
+    pump.AddPumpCurvePointFlowm3s(0.0, 3000, 0, 0, rho);
+    pump.AddPumpCurvePointFlowm3s(0.1, 2700, 60, 0, rho);
+    pump.AddPumpCurvePointFlowm3s(0.2, 1800, 70, 0, rho);
+    pump.calcPumpCurves(rho);
+    TPipe &valvePipe = gas.Network->GetPipe(valve);
+    valvePipe.FlowControlCount = 1;
+    valvePipe.FlowControl.ControlType = FCV;
+    valvePipe.FlowControl.FlowControl_kgs = 0.02;
+    valvePipe.FlowControl.FlowControl_m3s = 0.02 / rho;
+    gas.Network->ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+    bool solved = true, solutionOk = true;
+    gas.Network->SolveNetwork(solved, solutionOk, gas.Log, gas.PrivateLog);
+    EXPECT_FALSE(solved);
+    int sweeps = 0;
+    const std::string sweepLine = "Node Adjust Iterations: ";
+    for (const std::string &line : gas.Log.Lines)
+        if (line.rfind(sweepLine, 0) == 0)
+            sweeps += std::stoi(line.substr(sweepLine.size()));
+    // Each run ends after 12,000 iterations without a new low, against the
+    // 500,000 of its limit.
+    EXPECT_LT(sweeps, 150000);
+    EXPECT_NE(std::find_if(gas.Log.Lines.begin(), gas.Log.Lines.end(),
+                           [](const std::string &line) {
+                               return line.find("node adjust cannot balance this network") != std::string::npos;
+                           }),
+              gas.Log.Lines.end());
 }
