@@ -465,7 +465,9 @@ void TQtCanvas::TextOutAdvances(int x, int y, std::u16string_view text, std::spa
         painter_->fillRect(QRect(0, 0, width, metrics.Height), ToQColor(Brush.Color));
     painter_->setFont(ToQFont(Font));
     painter_->setPen(ToQColor(Font.Color));
-    if (drawAsOneGlyphRun(*painter_, text, advances, metrics.Ascent)) {
+    // On pictures only: a printer's or document's engine keeps a text's
+    // characters with its glyphs only when given them character by character.
+    if (image_ && drawAsOneGlyphRun(*painter_, text, advances, metrics.Ascent)) {
         painter_->restore();
         return;
     }
