@@ -864,6 +864,7 @@ private:
     bool collectingStartUpMessages_ = false;
     std::vector<std::pair<TMessageKind, std::string>> startUpMessages_;
     void renderNetwork(bool ShowGridLines);
+    void refreshPanels();
     bool handlePanelEditorTab(QObject *editor);
     void repaintNetworkImage();
     // Mouse helpers (NetworkForm_Mouse.cpp).

@@ -451,12 +451,21 @@ void TNetworkForm::BitBtnCalculateClick()
             PanelCalculating2->repaint();
             net.solvedSuccessful = false;
 
-            // A short flow animation before the solve.
+            // A short flow animation before the solve. Nothing changes the
+            // network between its frames, so the two pictures it alternates
+            // are drawn once each and shown again from their copies.
             const int delay = CalculationAnimationDelay(net.NodeLinksCount);
+            QImage alternating[2];
             for (int frame = 1; frame <= 11; ++frame) {
-                MetaFileDrawing->DrawMetaFileFromNetwork(net, NetworkStates, true, false, true,
-                                                         frame <= 10 ? frame % 2 : 2, true);
-                DrawNetworkImageFromMetaFileAutomatic(MetaFileOffsetX, MetaFileOffsetY);
+                const int step = frame <= 10 ? frame % 2 : 2;
+                if (step < 2 && !alternating[step].isNull()) {
+                    NetworkImage->Picture = alternating[step];
+                } else {
+                    MetaFileDrawing->DrawMetaFileFromNetwork(net, NetworkStates, true, false, true, step, true);
+                    DrawNetworkImageFromMetaFileAutomatic(MetaFileOffsetX, MetaFileOffsetY);
+                    if (step < 2)
+                        alternating[step] = NetworkImage->Picture;
+                }
                 NetworkImage->repaint();
                 if (frame <= 10)
                     QThread::msleep(static_cast<unsigned long>(delay));
@@ -485,7 +494,13 @@ void TNetworkForm::BitBtnCalculateClick()
             lockedDown = false;
             CalculationRunning = false;
             ClearNetworkStates(NetworkStates);
-            RefreshScreen(true);
+            // A sound solution goes straight on to results mode, which draws
+            // the network again before anything can be seen: drawing the
+            // design here as well would cost a whole drawing and flash it.
+            if (Solved && SolutionOk)
+                refreshPanels();
+            else
+                RefreshScreen(true);
             PanelInvalidSolution->hide();
             bool viewInvalid = false;
             if (Solved && !SolutionOk) {

@@ -26,13 +26,18 @@ void TNetworkForm::renderNetwork(bool ShowGridLines)
 
 void TNetworkForm::repaintNetworkImage() { NetworkImage->repaint(); }
 
-void TNetworkForm::RefreshScreen(bool ShowGridLines)
+void TNetworkForm::refreshPanels()
 {
     UpdatePanelsNode(NetworkStates.CurrentNodeIdSelected, false);
     UpdatePanelsPipe(NetworkStates.CurrentPipeIdSelected, false);
     UpdateFluidDisplay(true);
     UpdatePanelResultsKey();
     UpdatePanelResultsColorKey();
+}
+
+void TNetworkForm::RefreshScreen(bool ShowGridLines)
+{
+    refreshPanels();
     renderNetwork(ShowGridLines);
     DrawNetworkImageFromMetaFileAutomatic(MetaFileOffsetX, MetaFileOffsetY);
     repaintNetworkImage();

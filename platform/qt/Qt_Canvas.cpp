@@ -5,8 +5,10 @@
 #include "platform/qt/Emf_Player.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <cmath>
 #include <map>
@@ -75,6 +77,54 @@ QFont ToQFont(const TFont &font)
 }
 
 // ---- TQtCanvas -----------------------------------------------------------------
+
+namespace {
+
+// Characters whose glyph is the font's own for the character alone: no
+// controls, no soft hyphen, nothing a shaper would join or move.
+bool drawnAlone(char16_t c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF && c != 0xAD);
+}
+
+// Writes the glyphs of a text in one run, each where drawing its character
+// alone would put it: shaping every character on its own is most of the cost
+// of a drawing full of labels. False (nothing drawn) when a character could
+// need another font or shaping, or the font draws lines through or under the
+// text, which only character by character come out the same.
+bool drawAsOneGlyphRun(QPainter &painter, std::u16string_view text, std::span<const int> advances, int ascent)
+{
+    const QFont &font = painter.font();
+    if (font.underline() || font.strikeOut() || font.overline())
+        return false;
+    for (char16_t c : text)
+        if (!drawnAlone(c))
+            return false;
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return false;
+    const QList<quint32> glyphs =
+        raw.glyphIndexesForString(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    if (glyphs.size() != static_cast<qsizetype>(text.size()))
+        return false;
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    int at = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (glyphs[static_cast<qsizetype>(i)] == 0)
+            return false;
+        positions.append(QPointF(at, ascent));
+        at += i < advances.size() ? advances[i] : 0;
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    return true;
+}
+
+} // namespace
 
 TQtCanvas::TQtCanvas(QPaintDevice *device) : ownPainter_(std::make_unique<QPainter>(device)), painter_(ownPainter_.get())
 {
@@ -404,6 +454,8 @@ void TQtCanvas::TextOutAdvances(int x, int y, std::u16string_view text, std::spa
     int width = 0;
     for (std::size_t i = 0; i < text.size() && i < advances.size(); ++i)
         width += advances[i];
+    if (image_ && !mayReachImage(x, y, width, metrics.Height))
+        return;
     painter_->save();
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_->translate(x, y);
@@ -413,6 +465,12 @@ void TQtCanvas::TextOutAdvances(int x, int y, std::u16string_view text, std::spa
         painter_->fillRect(QRect(0, 0, width, metrics.Height), ToQColor(Brush.Color));
     painter_->setFont(ToQFont(Font));
     painter_->setPen(ToQColor(Font.Color));
+    // On pictures only: a printer's or document's engine keeps a text's
+    // characters with its glyphs only when given them character by character.
+    if (image_ && drawAsOneGlyphRun(*painter_, text, advances, metrics.Ascent)) {
+        painter_->restore();
+        return;
+    }
     int at = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::size_t units = 1;
@@ -425,6 +483,21 @@ void TQtCanvas::TextOutAdvances(int x, int y, std::u16string_view text, std::spa
         i += units - 1;
     }
     painter_->restore();
+}
+
+// Shaping a text costs far more than the clip's test of it, and a drawing
+// seen in part writes most of its texts off the picture: a text whose box,
+// widened by a line height for overhanging glyphs, misses the image is not
+// drawn at all.
+bool TQtCanvas::mayReachImage(int x, int y, int width, int height) const
+{
+    QTransform place = QTransform::fromTranslate(x, y);
+    if (Font.Escapement != 0)
+        place.rotate(-Font.Escapement / 10.0);
+    const double margin = std::abs(height);
+    const QRectF box = QRectF(0, 0, width, height).normalized().adjusted(-margin, -margin, margin, margin);
+    const QRectF onImage = (place * painter_->combinedTransform()).mapRect(box).adjusted(-2, -2, 2, 2);
+    return onImage.intersects(QRectF(image_->rect()));
 }
 
 void TQtCanvas::IntersectClipRect(const TRect &r)

@@ -72,6 +72,7 @@ private:
     void applyBrush();
     void applyPenAndBrush();
     QPainterPath qtPath() const;
+    bool mayReachImage(int x, int y, int width, int height) const;
 
     std::unique_ptr<QPainter> ownPainter_;
     QPainter *painter_;

@@ -1,3 +1,4 @@
+#include "platform/Font_Engine.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/qt/Emf_Player.h"
 #include "platform/qt/Qt_Canvas.h"
@@ -198,6 +199,112 @@ TEST(QtCanvas, MetafilesPlayStretchedIntoARectangle)
         PlayMetafile(painter, outer, QRectF(0, 0, 300, 200));
     }
     EXPECT_LE(differingShare(twice, image), 0.001);
+}
+
+// A text written the plain way: every character shaped and drawn on its own
+// at its measured advance.
+QImage textCharacterByCharacter(const QSize &size, const QTransform &view, const TFont &font, int x, int y,
+                                std::u16string_view text)
+{
+    QImage image = whiteImage(size.width(), size.height());
+    QPainter painter(&image);
+    painter.setTransform(view);
+    const TTextMeasure measure = MeasureText(font, text);
+    painter.translate(x, y);
+    if (font.Escapement != 0)
+        painter.rotate(-font.Escapement / 10.0);
+    painter.setFont(ToQFont(font));
+    painter.setPen(ToQColor(font.Color));
+    int at = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t units = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+        painter.drawText(QPoint(at, MeasureFont(font).Ascent),
+                         QString::fromUtf16(text.data() + i, static_cast<qsizetype>(units)));
+        for (std::size_t k = 0; k < units; ++k)
+            at += measure.Advances[i + k];
+        i += units - 1;
+    }
+    return image;
+}
+
+TEST(QtCanvas, TextDrawsTheSamePixelsAsEachCharacterDrawnAlone)
+{
+    // Labels as the drawing writes them, and characters that need another
+    // font, a shaper or two code units.
+    const std::u16string texts[] = {u"f=0.0034",         u"0.0002 m\u00B3/sec", u"N513  4.1m",
+                                    u"3.7220 bar.g",     u"\u00C4\u00E9 \u00B0C \u00B1 \u00BD", u"tab\there",
+                                    u"soft\u00ADhyphen", u"\u4E2D\u6587 mixed",  u"A\U0001F600B",
+                                    u"\u05E9\u05DC\u05D5\u05DD abc"};
+    struct Style {
+        const char *Name;
+        int Size;
+        TFontStyles Styles;
+    };
+    const Style styles[] = {{"Arial", 7, {}},
+                            {"Arial", 12, {TFontStyle::fsBold}},
+                            {"Arial", 9, {TFontStyle::fsItalic}},
+                            {"Courier New", 10, {}},
+                            {"Arial", 8, {TFontStyle::fsUnderline}},
+                            {"Times New Roman", 30, {TFontStyle::fsStrikeOut}}};
+    const QTransform views[] = {QTransform(), QTransform::fromScale(0.37, 0.37),
+                                QTransform::fromScale(2.5, 2.5).translate(-40, -30),
+                                QTransform::fromScale(0.8, 1.3).translate(13.7, 5.2)};
+    const QSize size(360, 240);
+    int compared = 0;
+    for (const std::u16string &text : texts)
+        for (const Style &style : styles)
+            for (const QTransform &view : views)
+                for (int escapement : {0, 450, 900, -300}) {
+                    TFont font;
+                    font.Name = style.Name;
+                    font.Size = style.Size;
+                    font.Style = style.Styles;
+                    font.Color = clBlue;
+                    font.Escapement = escapement;
+                    QImage image = whiteImage(size.width(), size.height());
+                    {
+                        QPainter painter(&image);
+                        painter.setTransform(view);
+                        TQtCanvas canvas(painter);
+                        canvas.Font = font;
+                        canvas.Brush.Style = TBrushStyle::bsClear;
+                        canvas.TextOutAdvances(90, 120, text, MeasureText(font, std::u16string_view(text)).Advances);
+                    }
+                    const QImage expected = textCharacterByCharacter(size, view, font, 90, 120, text);
+                    ASSERT_EQ(image, expected) << QString::fromStdU16String(text).toStdString() << " in "
+                                               << style.Name << " " << style.Size << " turned " << escapement
+                                               << " scaled " << view.m11();
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 10 * 6 * 4 * 4);
+}
+
+// Texts off the picture are passed over, but one reaching in by any part of
+// a glyph is drawn, at any turn.
+TEST(QtCanvas, TextPartlyOnThePictureIsDrawn)
+{
+    TFont font;
+    font.Size = 20;
+    font.Style = TFontStyles{TFontStyle::fsItalic};
+    const std::u16string text = u"WWW jjj";
+    const QSize size(120, 80);
+    const int width = MeasureText(font, std::u16string_view(text)).Extent.cx;
+    const struct {
+        int X, Y, Escapement;
+    } places[] = {{-width + 4, 30, 0}, {116, 30, 0}, {40, -25, 0}, {40, 78, 0}, {-width - 40, 30, 0},
+                  {60, 95, 900},       {60, -3, -900}, {130, 40, 1800}, {500, 500, 0}};
+    for (const auto &place : places) {
+        font.Escapement = place.Escapement;
+        QImage image = whiteImage(size.width(), size.height());
+        {
+            TQtCanvas canvas(&image);
+            canvas.Font = font;
+            canvas.Brush.Style = TBrushStyle::bsClear;
+            canvas.TextOutAdvances(place.X, place.Y, text, MeasureText(font, std::u16string_view(text)).Advances);
+        }
+        EXPECT_EQ(image, textCharacterByCharacter(size, QTransform(), font, place.X, place.Y, text))
+            << place.X << "," << place.Y << " turned " << place.Escapement;
+    }
 }
 
 TEST(QtCanvas, TextStaysInsideItsMeasuredExtent)
