@@ -490,21 +490,38 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
     for (int i = 0; i < loops; ++i)
         for (const TEntry *e = LoopBegin(i); e != LoopEnd(i); ++e)
             loopsOf[at(e->Column)].push_back({i, e->Sign});
-    std::vector<Eigen::Triplet<double, int>> triplets;
-    for (int i = 0; i < loops; ++i)
-        triplets.emplace_back(i, i, 0.0);
-    for (int c = 1; c <= columns; ++c)
-        for (const TEntry &a : loopsOf[at(c)])
-            for (const TEntry &b : loopsOf[at(c)])
-                if (a.Column > b.Column)
-                    triplets.emplace_back(a.Column, b.Column, 0.0);
-    Eigen::SparseMatrix<double, Eigen::ColMajor, int> lower(loops, loops);
-    lower.setFromTriplets(triplets.begin(), triplets.end());
-    lower.makeCompressed();
+    // Which loops share which pipes follows from the positions of the
+    // pattern and which rows are loops, not from the signs: a pattern that
+    // differs from the one last analysed only in signs (pipes reversed, or
+    // loops walked the other way) keeps the ordering and the factor's
+    // pattern worked out for it.
+    const bool analysed = analysed_ && analysedStart_ == rowStart_ && analysedColumns_ == rowColumns_ &&
+                          analysedLoopRows_ == loopRow_;
+    if (!analysed) {
+        analysed_ = false;
+        std::vector<Eigen::Triplet<double, int>> triplets;
+        for (int i = 0; i < loops; ++i)
+            triplets.emplace_back(i, i, 0.0);
+        for (int c = 1; c <= columns; ++c)
+            for (const TEntry &a : loopsOf[at(c)])
+                for (const TEntry &b : loopsOf[at(c)])
+                    if (a.Column > b.Column)
+                        triplets.emplace_back(a.Column, b.Column, 0.0);
+        Eigen::SparseMatrix<double, Eigen::ColMajor, int> lower(loops, loops);
+        lower.setFromTriplets(triplets.begin(), triplets.end());
+        lower.makeCompressed();
+        lowerOuter_.assign(lower.outerIndexPtr(), lower.outerIndexPtr() + loops + 1);
+        lowerInner_.assign(lower.innerIndexPtr(), lower.innerIndexPtr() + lower.nonZeros());
+        place_ = factor_->Analyse(lower);
+        analysedStart_ = rowStart_;
+        analysedColumns_ = rowColumns_;
+        analysedLoopRows_ = loopRow_;
+        analysed_ = true;
+    }
     const auto target = [&](int row, int column) {
-        const int *first = lower.innerIndexPtr() + lower.outerIndexPtr()[column];
-        const int *last = lower.innerIndexPtr() + lower.outerIndexPtr()[column + 1];
-        return static_cast<int>(std::lower_bound(first, last, row) - lower.innerIndexPtr());
+        const int *first = lowerInner_.data() + lowerOuter_[at(column)];
+        const int *last = lowerInner_.data() + lowerOuter_[at(column + 1)];
+        return static_cast<int>(std::lower_bound(first, last, row) - lowerInner_.data());
     };
     for (int c = 1; c <= columns; ++c)
         for (const TEntry &a : loopsOf[at(c)])
@@ -515,9 +532,8 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
               [](const TAssembly &x, const TAssembly &y) { return x.Target < y.Target; });
     // Each entry is summed in the same order once it is placed in the
     // ordered matrix.
-    const std::vector<int> place = factor_->Analyse(lower);
     for (TAssembly &a : assembly_)
-        a.Target = place[at(a.Target)];
+        a.Target = place_[at(a.Target)];
     std::stable_sort(assembly_.begin(), assembly_.end(),
                      [](const TAssembly &x, const TAssembly &y) { return x.Target < y.Target; });
     // The factorisation takes each column's terms in turn and adds them at

@@ -104,6 +104,12 @@ private:
         double Sign;
     };
     std::vector<TAssembly> assembly_;
+    // The loop matrix's lower triangle (compressed columns), the place of
+    // each of its entries in the factor, and the pattern positions and loop
+    // rows they were analysed for.
+    bool analysed_ = false;
+    std::vector<int> lowerOuter_, lowerInner_, place_;
+    std::vector<int> analysedStart_, analysedColumns_, analysedLoopRows_;
     std::vector<double> corrections_;
     // The spanning forest of the joints, in the order it was grown: joint,
     // its column towards the parent (a joint, or -1 for a fixed-pressure
