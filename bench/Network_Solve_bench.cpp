@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -72,12 +73,34 @@ void BM_LoopFinding(benchmark::State &state)
     state.counters["loops"] = network->PipeLoopsCount;
 }
 
-// Loops are kept while the layout stays; reversing one pipe in every round
-// makes each round a fresh search.
+// Loops are kept while the layout stays: each round searches a network
+// that has never been searched, built outside the timing.
 void BM_LoopFindingFresh(benchmark::State &state)
+{
+    TResultsLog log;
+    int loops = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = benchNetwork(state);
+        log.Clear();
+        state.ResumeTiming();
+        network->PipeLoopsRemoveAllLoops();
+        network->PipeLoopsGenerateAllLoops(log);
+        state.PauseTiming();
+        loops = network->PipeLoopsCount;
+        network.reset();
+        state.ResumeTiming();
+    }
+    state.counters["loops"] = loops;
+}
+
+// A reversed pipe keeps the searches of the last generation: each round
+// turns one pipe and finds the loops again.
+void BM_LoopFindingAfterReversal(benchmark::State &state)
 {
     auto network = benchNetwork(state);
     TResultsLog log;
+    network->PipeLoopsGenerateAllLoops(log);
     const int pipe = network->NodeLinks[1].PipeId;
     for (auto _ : state) {
         network->ReversePipeLink(pipe);
@@ -86,6 +109,45 @@ void BM_LoopFindingFresh(benchmark::State &state)
         log.Clear();
     }
     state.counters["loops"] = network->PipeLoopsCount;
+}
+
+// What the discharge-estimate method repeats for each pipe the user agrees
+// to turn round: the loops, the equations and a Newton run again. Each round
+// turns another pipe of the solved network against the flow it carries (and
+// back again outside the timing), so the run starts from one flow the wrong
+// way round in a layout the loop finder has not seen.
+void BM_ReRunAfterReversal(benchmark::State &state)
+{
+    auto network = benchNetwork(state);
+    network->ConfigOptions.MethodOfSolution = EstimateDischargeNewtonOnly;
+    TResultsLog log, privateLog;
+    bool solved = false, solutionOk = false;
+    network->SolveNetwork(solved, solutionOk, log, privateLog);
+    requireSolved(state, solved);
+    const auto &parameters = network->ConfigOptions.CalculationParameters;
+    TMatrixEquations &equations = network->MatrixEquations;
+    int status = 0, iterations = 0, round = 0;
+    std::string statusText;
+    for (auto _ : state) {
+        log.Clear();
+        const auto link = static_cast<std::size_t>(1 + (round++ * 7) % network->NodeLinksCount);
+        const int pipe = network->NodeLinks[link].PipeId;
+        network->ReversePipeLink(pipe);
+        network->PipeLoopsRemoveAllLoops();
+        network->PipeLoopsGenerateAllLoops(log);
+        network->MatrixEquationsGenerate(equations, log, true);
+        // The settings of the approximate run whose reverse flows are taken.
+        equations.MaxNewtonIterations =
+            static_cast<std::int32_t>(parameters[NewtonDarcyFromDischargeEstMaxIterationsInitial]);
+        equations.NewtonIterationDeltaMultiplier = 1.0;
+        equations.MinHeadTermsAccuracy_bar = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceInitialBar];
+        equations.SolveQkgsVariables(solved, status, statusText, log, MatrixCalculationMethodDarcy);
+        state.PauseTiming();
+        iterations += equations.IterationCount;
+        network->ReversePipeLink(pipe);
+        state.ResumeTiming();
+    }
+    state.counters["newton_iterations"] = benchmark::Counter(iterations, benchmark::Counter::kAvgIterations);
 }
 
 void BM_EquationGeneration(benchmark::State &state)
@@ -331,6 +393,8 @@ void networkSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_LoopFinding)->Apply(networkSizes);
 BENCHMARK(BM_LoopFindingFresh)->Apply(networkSizes);
+BENCHMARK(BM_LoopFindingAfterReversal)->Apply(networkSizes);
+BENCHMARK(BM_ReRunAfterReversal)->Apply(networkSizes);
 BENCHMARK(BM_EquationGeneration)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryOnly)->Apply(networkSizes);

@@ -337,6 +337,10 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
         version_ = version;
         return applies_;
     }
+    if (applies_ && resign(pattern, rows, columns, rowStart, rowColumns)) {
+        version_ = version;
+        return applies_;
+    }
     rowStart_.assign(rowStart.begin(), rowStart.begin() + std::max(rows, 0) + 1);
     rowColumns_.assign(rowColumns.begin(), rowColumns.begin() + static_cast<std::ptrdiff_t>(entries));
     rowElements_.resize(entries);
@@ -486,40 +490,73 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
 
     // The loop matrix: one entry for each pair of loops sharing a pipe,
     // lower triangle, and how each pipe adds to it.
-    std::vector<std::vector<TEntry>> loopsOf(at(columns + 1));
+    struct TLoopOf {
+        int Column; // the loop
+        int Sign;
+        int Entry; // in loopEntries_
+    };
+    std::vector<std::vector<TLoopOf>> loopsOf(at(columns + 1));
     for (int i = 0; i < loops; ++i)
         for (const TEntry *e = LoopBegin(i); e != LoopEnd(i); ++e)
-            loopsOf[at(e->Column)].push_back({i, e->Sign});
-    std::vector<Eigen::Triplet<double, int>> triplets;
-    for (int i = 0; i < loops; ++i)
-        triplets.emplace_back(i, i, 0.0);
-    for (int c = 1; c <= columns; ++c)
-        for (const TEntry &a : loopsOf[at(c)])
-            for (const TEntry &b : loopsOf[at(c)])
-                if (a.Column > b.Column)
-                    triplets.emplace_back(a.Column, b.Column, 0.0);
-    Eigen::SparseMatrix<double, Eigen::ColMajor, int> lower(loops, loops);
-    lower.setFromTriplets(triplets.begin(), triplets.end());
-    lower.makeCompressed();
+            loopsOf[at(e->Column)].push_back({i, e->Sign, static_cast<int>(e - loopEntries_.data())});
+    // Which loops share which pipes follows from the positions of the
+    // pattern and which rows are loops, not from the signs: a pattern that
+    // differs from the one last analysed only in signs (pipes reversed, or
+    // loops walked the other way) keeps the ordering and the factor's
+    // pattern worked out for it.
+    const bool analysed = analysed_ && analysedStart_ == rowStart_ && analysedColumns_ == rowColumns_ &&
+                          analysedLoopRows_ == loopRow_;
+    if (!analysed) {
+        analysed_ = false;
+        std::vector<Eigen::Triplet<double, int>> triplets;
+        for (int i = 0; i < loops; ++i)
+            triplets.emplace_back(i, i, 0.0);
+        for (int c = 1; c <= columns; ++c)
+            for (const TLoopOf &a : loopsOf[at(c)])
+                for (const TLoopOf &b : loopsOf[at(c)])
+                    if (a.Column > b.Column)
+                        triplets.emplace_back(a.Column, b.Column, 0.0);
+        Eigen::SparseMatrix<double, Eigen::ColMajor, int> lower(loops, loops);
+        lower.setFromTriplets(triplets.begin(), triplets.end());
+        lower.makeCompressed();
+        lowerOuter_.assign(lower.outerIndexPtr(), lower.outerIndexPtr() + loops + 1);
+        lowerInner_.assign(lower.innerIndexPtr(), lower.innerIndexPtr() + lower.nonZeros());
+        place_ = factor_->Analyse(lower);
+        analysedStart_ = rowStart_;
+        analysedColumns_ = rowColumns_;
+        analysedLoopRows_ = loopRow_;
+        analysed_ = true;
+    }
     const auto target = [&](int row, int column) {
-        const int *first = lower.innerIndexPtr() + lower.outerIndexPtr()[column];
-        const int *last = lower.innerIndexPtr() + lower.outerIndexPtr()[column + 1];
-        return static_cast<int>(std::lower_bound(first, last, row) - lower.innerIndexPtr());
+        const int *first = lowerInner_.data() + lowerOuter_[at(column)];
+        const int *last = lowerInner_.data() + lowerOuter_[at(column + 1)];
+        return static_cast<int>(std::lower_bound(first, last, row) - lowerInner_.data());
     };
+    // Each term with the two loop entries whose signs give its own.
+    struct TTerm {
+        TAssembly Term;
+        int EntryA, EntryB;
+    };
+    std::vector<TTerm> terms;
     for (int c = 1; c <= columns; ++c)
-        for (const TEntry &a : loopsOf[at(c)])
-            for (const TEntry &b : loopsOf[at(c)])
+        for (const TLoopOf &a : loopsOf[at(c)])
+            for (const TLoopOf &b : loopsOf[at(c)])
                 if (a.Column >= b.Column)
-                    assembly_.push_back({target(a.Column, b.Column), c, static_cast<double>(a.Sign * b.Sign)});
-    std::sort(assembly_.begin(), assembly_.end(),
-              [](const TAssembly &x, const TAssembly &y) { return x.Target < y.Target; });
+                    terms.push_back(
+                        {{target(a.Column, b.Column), c, static_cast<double>(a.Sign * b.Sign)}, a.Entry, b.Entry});
+    std::sort(terms.begin(), terms.end(), [](const TTerm &x, const TTerm &y) { return x.Term.Target < y.Term.Target; });
     // Each entry is summed in the same order once it is placed in the
     // ordered matrix.
-    const std::vector<int> place = factor_->Analyse(lower);
-    for (TAssembly &a : assembly_)
-        a.Target = place[at(a.Target)];
-    std::stable_sort(assembly_.begin(), assembly_.end(),
-                     [](const TAssembly &x, const TAssembly &y) { return x.Target < y.Target; });
+    for (TTerm &t : terms)
+        t.Term.Target = place_[at(t.Term.Target)];
+    std::stable_sort(terms.begin(), terms.end(),
+                     [](const TTerm &x, const TTerm &y) { return x.Term.Target < y.Term.Target; });
+    assembly_.resize(terms.size());
+    assemblyEntries_.resize(terms.size());
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        assembly_[k] = terms[k].Term;
+        assemblyEntries_[k] = {terms[k].EntryA, terms[k].EntryB};
+    }
     // The factorisation takes each column's terms in turn and adds them at
     // their rows.
     TFactor &f = *factor_;
@@ -535,6 +572,90 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
     corrections_.assign(at(loops), 0);
     applies_ = true;
     return applies_;
+}
+
+bool TLoopCorrectionSolver::resign(const TFixedMatrix<TMatrixElementEnum> &pattern, int rows, int columns,
+                                   const std::vector<int> &rowStart, const std::vector<int> &rowColumns)
+{
+    const std::size_t entries = at(rowStart[at(std::max(rows, 0))]);
+    if (!analysed_ || rows != rows_ || columns != columns_ || rows < 1 || rowStart_.size() != at(rows + 1) ||
+        !std::equal(rowStart.begin(), rowStart.begin() + rows + 1, rowStart_.begin()) ||
+        rowColumns_.size() != entries ||
+        !std::equal(rowColumns.begin(), rowColumns.begin() + static_cast<std::ptrdiff_t>(entries), rowColumns_.begin()))
+        return false;
+    const auto isHead = [](TMatrixElementEnum e) { return e == HeadKqn || e == minus_HeadKqn; };
+    const auto isFlow = [](TMatrixElementEnum e) { return e == one || e == minus_one; };
+    for (int r = 1; r <= rows; ++r) {
+        const TMatrixElementEnum *row = pattern[r];
+        for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
+            const TMatrixElementEnum now = row[rowColumns[at(e)]], was = rowElements_[at(e)];
+            if (isHead(now) != isHead(was) || isFlow(now) != isFlow(was) || !(isHead(now) || isFlow(now)))
+                return false;
+        }
+    }
+    // The continuity entries of each column with their new signs: a flow
+    // must still leave one joint for the other.
+    signRow_.assign(at(columns + 1) * 2, -1);
+    signOf_.assign(at(columns + 1) * 2, 0);
+    for (std::size_t j = 0; j < continuityRow_.size(); ++j) {
+        const int r = continuityRow_[j];
+        const TMatrixElementEnum *row = pattern[r];
+        for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
+            const int c = rowColumns[at(e)];
+            const std::size_t k = signRow_[at(c) * 2] < 0 ? 0 : 1;
+            signRow_[at(c) * 2 + k] = static_cast<int>(j);
+            signOf_[at(c) * 2 + k] = row[c] == one ? 1 : -1;
+        }
+    }
+    for (int c = 1; c <= columns; ++c)
+        if (signRow_[at(c) * 2 + 1] >= 0 && signOf_[at(c) * 2] == signOf_[at(c) * 2 + 1])
+            return false;
+    // Every loop still keeps every joint's continuity.
+    signBalance_.assign(continuityRow_.size(), 0);
+    for (std::size_t i = 0; i < loopRow_.size(); ++i) {
+        const int r = loopRow_[i];
+        const TMatrixElementEnum *row = pattern[r];
+        for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
+            const int c = rowColumns[at(e)];
+            const int sign = row[c] == HeadKqn ? 1 : -1;
+            for (std::size_t k = 0; k < 2; ++k)
+                if (const int j = signRow_[at(c) * 2 + k]; j >= 0)
+                    signBalance_[at(j)] += signOf_[at(c) * 2 + k] * sign;
+        }
+        for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
+            const int c = rowColumns[at(e)];
+            for (std::size_t k = 0; k < 2; ++k)
+                if (const int j = signRow_[at(c) * 2 + k]; j >= 0) {
+                    if (signBalance_[at(j)] != 0)
+                        return false;
+                }
+        }
+    }
+    // The same structure with the new signs.
+    for (int r = 1; r <= rows; ++r) {
+        const TMatrixElementEnum *row = pattern[r];
+        for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e)
+            rowElements_[at(e)] = row[rowColumns[at(e)]];
+    }
+    for (std::size_t i = 0; i < loopRow_.size(); ++i) {
+        const int r = loopRow_[i];
+        TEntry *entry = loopEntries_.data() + loopStart_[i];
+        for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e, ++entry) {
+            entry->Sign = rowElements_[at(e)] == HeadKqn ? 1 : -1;
+            if (firstLoop_[at(entry->Column)].Column == static_cast<int>(i))
+                firstLoop_[at(entry->Column)].Sign = entry->Sign;
+        }
+    }
+    const auto signIn = [&](int joint, int c) { return pattern[continuityRow_[at(joint)]][c] == one ? 1 : -1; };
+    for (TTreeEdge &edge : tree_) {
+        edge.Sign = signIn(edge.Joint, edge.Column);
+        if (edge.Parent >= 0)
+            edge.ParentSign = signIn(edge.Parent, edge.Column);
+    }
+    for (std::size_t k = 0; k < assembly_.size(); ++k)
+        assembly_[k].Sign = static_cast<double>(loopEntries_[at(assemblyEntries_[k].first)].Sign *
+                                                loopEntries_[at(assemblyEntries_[k].second)].Sign);
+    return true;
 }
 
 bool TLoopCorrectionSolver::Factorise(const std::vector<double> &coefficient)

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tessaran {
@@ -104,6 +105,21 @@ private:
         double Sign;
     };
     std::vector<TAssembly> assembly_;
+    // The two loop entries (in loopEntries_) whose signs give each term's.
+    std::vector<std::pair<int, int>> assemblyEntries_;
+    // For a pattern that differs from the one prepared only in the signs of
+    // its elements: the same structure with the new signs, after the
+    // checks that the signs would fail. False when it is not such a pattern
+    // or a check fails (the whole preparation then decides).
+    bool resign(const TFixedMatrix<TMatrixElementEnum> &pattern, int rows, int columns,
+                const std::vector<int> &rowStart, const std::vector<int> &rowColumns);
+    std::vector<int> signRow_, signOf_, signBalance_;
+    // The loop matrix's lower triangle (compressed columns), the place of
+    // each of its entries in the factor, and the pattern positions and loop
+    // rows they were analysed for.
+    bool analysed_ = false;
+    std::vector<int> lowerOuter_, lowerInner_, place_;
+    std::vector<int> analysedStart_, analysedColumns_, analysedLoopRows_;
     std::vector<double> corrections_;
     // The spanning forest of the joints, in the order it was grown: joint,
     // its column towards the parent (a joint, or -1 for a fixed-pressure

@@ -776,6 +776,16 @@ struct TNetwork::TLoopFinder {
     bool kept = false;
     std::vector<std::vector<std::int32_t>> loops; // as the store holds them: entry 0, then the pipes
     std::int32_t realLoops = 0, pseudoLoops = 0;
+    // What the searches of the last generation left before the loops were
+    // completed and turned to their start directions, for the layout with
+    // each link's ends taken as a pair: the searches take links either way
+    // round, so a reversed pipe finds the same, and only the completion and
+    // the start directions, which follow the links' directions, are worked
+    // again.
+    std::vector<TLoopFinderLayoutEntry> searchLayout, nextSearchLayout;
+    bool searchKept = false;
+    std::vector<std::vector<std::int32_t>> searchedLoops;
+    std::int32_t searchedRealLoops = 0, searchedJoints = 0;
     // The progress texts shown, one after another, and where each ends.
     std::string progress;
     std::vector<std::size_t> progressEnds;
@@ -1892,30 +1902,34 @@ void TNetwork::PipeLoopsGenerateFromNode(int FromNodeId, int maxPipesInLoop, boo
 
 namespace {
 
+// A link as the layout notes it: its ends in order, or as a pair.
+TNetwork::TLoopFinderLayoutEntry layoutEntry(const TNodeLink &l, bool directed)
+{
+    if (directed || l.FromNodeId <= l.ToNodeId)
+        return {l.PipeId, l.FromNodeId, l.ToNodeId};
+    return {l.PipeId, l.ToNodeId, l.FromNodeId};
+}
+
 // Loops are found from the active links and the kinds of the nodes alone.
-void noteLayout(const TNetwork &n, std::vector<TNetwork::TLoopFinderLayoutEntry> &layout)
+void noteLayout(const TNetwork &n, std::vector<TNetwork::TLoopFinderLayoutEntry> &layout, bool directed = true)
 {
     layout.clear();
     layout.push_back({n.NodeLinksCount, 0, 0});
-    for (int k = 1; k <= n.NodeLinksCount; ++k) {
-        const TNodeLink &l = n.NodeLinks[at(k)];
-        layout.push_back({l.PipeId, l.FromNodeId, l.ToNodeId});
-    }
+    for (int k = 1; k <= n.NodeLinksCount; ++k)
+        layout.push_back(layoutEntry(n.NodeLinks[at(k)], directed));
     for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id))
         layout.push_back({-id, static_cast<std::int32_t>(n.GetNode(id).NodeType), 0});
 }
 
 // Whether the layout is the one noted, read in the order noteLayout writes it.
-bool isLayout(const TNetwork &n, const std::vector<TNetwork::TLoopFinderLayoutEntry> &layout)
+bool isLayout(const TNetwork &n, const std::vector<TNetwork::TLoopFinderLayoutEntry> &layout, bool directed = true)
 {
     const std::size_t links = at(std::max(n.NodeLinksCount, 0));
     if (layout.size() < links + 1 || !(layout[0] == TNetwork::TLoopFinderLayoutEntry{n.NodeLinksCount, 0, 0}))
         return false;
-    for (std::size_t k = 1; k <= links; ++k) {
-        const TNodeLink &l = n.NodeLinks[k];
-        if (!(layout[k] == TNetwork::TLoopFinderLayoutEntry{l.PipeId, l.FromNodeId, l.ToNodeId}))
+    for (std::size_t k = 1; k <= links; ++k)
+        if (!(layout[k] == layoutEntry(n.NodeLinks[k], directed)))
             return false;
-    }
     std::size_t entry = links + 1;
     for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id), ++entry)
         if (entry >= layout.size() ||
@@ -1924,17 +1938,27 @@ bool isLayout(const TNetwork &n, const std::vector<TNetwork::TLoopFinderLayoutEn
     return entry == layout.size();
 }
 
+// The loops of the store, each kept as the store holds it (entry 0 first);
+// each kept loop's storage is used again.
+void keepStoreLoops(const TNetwork &n, std::vector<std::vector<std::int32_t>> &kept)
+{
+    kept.resize(at(n.PipeLoopsCount));
+    for (int i = 1; i <= n.PipeLoopsCount; ++i) {
+        const auto &loop = n.PipeLoops[at(i)];
+        std::vector<std::int32_t> &into = kept[at(i - 1)];
+        into.assign(at(n.PipeLoopsPipeCount[at(i)]) + 1, 0);
+        for (int k = 1; k <= n.PipeLoopsPipeCount[at(i)]; ++k)
+            into[at(k)] = loop[at(k)];
+    }
+}
+
 } // namespace
 
 void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
 {
     TLoopFinder &finder = loopFinder();
-    // The same layout gives the same loops: those of the last generation are
-    // taken again, with the same progress, log lines and message.
-    if (finder.kept && PipeLoopsCount == 0 && isLayout(*this, finder.layout)) {
-        for (std::size_t i = 0; i < finder.progressEnds.size(); ++i)
-            finder.ShowProgress(*this, i);
-        for (const auto &loop : finder.loops) {
+    const auto restoreLoops = [this](const std::vector<std::vector<std::int32_t>> &loops) {
+        for (const auto &loop : loops) {
             const int id = PipeLoopsCount + 1;
             const int count = static_cast<int>(loop.size()) - 1;
             if (id > MaxLoops || count < 1 || count > MaxLoopPipes) {
@@ -1948,6 +1972,39 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
             PipeLoopsPipeCount[at(id)] = count;
             PipeLoopsCount = id;
         }
+    };
+    // The end of a generation once the searches are done (or taken from the
+    // last generation): the loops completed, turned to their start
+    // directions and counted; keep notes them for the layout as it stands.
+    const auto finishLoops = [&](int joints, bool keep) {
+        // The searches miss cycles that close on a fixed-pressure node without a
+        // pipe between two joints, and paths from different fixed-pressure nodes
+        // can repeat a ring already held.
+        completeLoops(*this);
+
+        PipeLoopsReOrderRealLoopsForPositiveStartDirection();
+        PipePseudoLoopCount = PipeLoopsCount - PipeRealLoopCount;
+
+        std::vector<std::string> lines;
+        const int total = joints + PipeLoopsCount;
+        if (total != NodeLinksCount)
+            lines = loopCountLines(NodeLinksCount, joints);
+        if (keep) {
+            finder.layout.swap(finder.nextLayout);
+            keepStoreLoops(*this, finder.loops);
+            finder.realLoops = PipeRealLoopCount;
+            finder.pseudoLoops = PipePseudoLoopCount;
+            finder.countLines = lines;
+            finder.kept = true;
+        }
+        reportLoopCount(Log, lines);
+    };
+    // The same layout gives the same loops: those of the last generation are
+    // taken again, with the same progress, log lines and message.
+    if (finder.kept && PipeLoopsCount == 0 && isLayout(*this, finder.layout)) {
+        for (std::size_t i = 0; i < finder.progressEnds.size(); ++i)
+            finder.ShowProgress(*this, i);
+        restoreLoops(finder.loops);
         PipeRealLoopCount = finder.realLoops;
         PipePseudoLoopCount = finder.pseudoLoops;
         reportLoopCount(Log, finder.countLines);
@@ -1957,6 +2014,18 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     std::vector<TLoopFinderLayoutEntry> &layout = finder.nextLayout;
     noteLayout(*this, layout);
     const bool fromEmptyStore = PipeLoopsCount == 0;
+    // Pipes reversed since the last generation: its searches stand, and the
+    // loops are completed and turned to their start directions afresh.
+    if (fromEmptyStore && finder.searchKept && isLayout(*this, finder.searchLayout, false)) {
+        for (std::size_t i = 0; i < finder.progressEnds.size(); ++i)
+            finder.ShowProgress(*this, i);
+        restoreLoops(finder.searchedLoops);
+        PipeRealLoopCount = finder.searchedRealLoops;
+        PipePseudoLoopCount = PipeLoopsCount - PipeRealLoopCount;
+        finishLoops(finder.searchedJoints, true);
+        return;
+    }
+    finder.searchKept = false;
     finder.progress.clear();
     finder.progressEnds.clear();
     finder.countLines.clear();
@@ -2052,36 +2121,15 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
         }
     }
 
-    // The searches above miss cycles that close on a fixed-pressure node
-    // without a pipe between two joints, and paths from different
-    // fixed-pressure nodes can repeat a ring already held.
-    completeLoops(*this);
-
-    PipeLoopsReOrderRealLoopsForPositiveStartDirection();
-    PipePseudoLoopCount = PipeLoopsCount - PipeRealLoopCount;
-
-    std::vector<std::string> lines;
-    const int total = joints + PipeLoopsCount;
-    if (total != NodeLinksCount)
-        lines = loopCountLines(links, joints);
     if (fromEmptyStore) {
-        finder.layout.swap(layout);
-        // Each kept loop's storage is used again; a loop is kept as the store
-        // holds it, entry 0 first.
-        finder.loops.resize(at(PipeLoopsCount));
-        for (int i = 1; i <= PipeLoopsCount; ++i) {
-            const TPipeLoopEntries &loop = std::as_const(PipeLoops)[at(i)];
-            std::vector<std::int32_t> &kept = finder.loops[at(i - 1)];
-            kept.assign(at(PipeLoopsPipeCount[at(i)]) + 1, 0);
-            for (int k = 1; k <= PipeLoopsPipeCount[at(i)]; ++k)
-                kept[at(k)] = loop[at(k)];
-        }
-        finder.realLoops = PipeRealLoopCount;
-        finder.pseudoLoops = PipePseudoLoopCount;
-        finder.countLines = lines;
-        finder.kept = true;
+        noteLayout(*this, finder.nextSearchLayout, false);
+        finder.searchLayout.swap(finder.nextSearchLayout);
+        keepStoreLoops(*this, finder.searchedLoops);
+        finder.searchedRealLoops = PipeRealLoopCount;
+        finder.searchedJoints = joints;
+        finder.searchKept = true;
     }
-    reportLoopCount(Log, lines);
+    finishLoops(joints, fromEmptyStore);
 }
 
 std::vector<std::string> TNetwork::loopCountLines(int links, int joints) const

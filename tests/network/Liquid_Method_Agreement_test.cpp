@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace tessaran;
 using namespace tessaran::test;
@@ -166,43 +167,48 @@ std::vector<Case> Cases()
     cases.push_back({"FixedFlowPump", [] {
                          return ControlNetwork([](TNetwork &n, int p) { AddFixedFlowPump(n, p, 0.2); });
                      }});
-    cases.push_back({"CurvePump", [] {
-                         return ControlNetwork([](TNetwork &n, int p) {
-                             n.GetPipe(p).AddPump(CurvePump());
-                             n.GetPipe(p).PumpUseInCalc = true;
-                         });
-                     }});
-    cases.push_back({"FixedHeadPump", [] {
-                         return ControlNetwork([](TNetwork &n, int p) {
-                             TPump pump;
-                             pump.Name = "Boost";
-                             pump.PumpType = PumpFixedHead;
-                             pump.SetFixedHead_Stored_mH2O = true;
-                             pump.SetFixedHead_FluidHead_m = 10;
-                             n.GetPipe(p).AddPump(pump);
-                             n.GetPipe(p).PumpUseInCalc = true;
-                         });
-                     }});
-    cases.push_back({"KvComponent", [] {
-                         return ControlNetwork([](TNetwork &n, int p) {
-                             TPipe &pipe = n.GetPipe(p);
-                             pipe.ComponentPressureCount = 1;
-                             pipe.ComponentPressureUseInCalc = true;
-                             pipe.ComponentPressure.Name = "Strainer";
-                             pipe.ComponentPressure.PressureType = ComponentPressureKv;
-                             pipe.ComponentPressure.Kv = 400;
-                         });
-                     }});
-    cases.push_back({"FixedLossComponent", [] {
-                         return ControlNetwork([](TNetwork &n, int p) {
-                             TPipe &pipe = n.GetPipe(p);
-                             pipe.ComponentPressureCount = 1;
-                             pipe.ComponentPressureUseInCalc = true;
-                             pipe.ComponentPressure.Name = "Meter";
-                             pipe.ComponentPressure.PressureType = ComponentPressureFixed;
-                             pipe.ComponentPressure.FixedPressureLoss_mHd = 3;
-                         });
-                     }});
+    TPump fixedHead;
+    fixedHead.Name = "Boost";
+    fixedHead.PumpType = PumpFixedHead;
+    fixedHead.SetFixedHead_Stored_mH2O = true;
+    fixedHead.SetFixedHead_FluidHead_m = 10;
+    // One pump in the element pipe, by its curve or at a fixed head.
+    for (const auto &[name, pump] : {std::pair<const char *, TPump>{"CurvePump", CurvePump()},
+                                     std::pair<const char *, TPump>{"FixedHeadPump", fixedHead}})
+        cases.push_back({name, [pump] {
+                             return ControlNetwork([&pump](TNetwork &n, int p) {
+                                 n.GetPipe(p).AddPump(pump);
+                                 n.GetPipe(p).PumpUseInCalc = true;
+                             });
+                         }});
+    // One component in the element pipe, each as the pipe's dialog sets it.
+    struct ComponentCase {
+        const char *Name;
+        std::function<void(TComponentPressure &)> Set;
+    };
+    const ComponentCase components[] = {
+        {"KvComponent",
+         [](TComponentPressure &c) {
+             c.Name = "Strainer";
+             c.PressureType = ComponentPressureKv;
+             c.Kv = 400;
+         }},
+        {"FixedLossComponent",
+         [](TComponentPressure &c) {
+             c.Name = "Meter";
+             c.PressureType = ComponentPressureFixed;
+             c.FixedPressureLoss_mHd = 3;
+         }},
+    };
+    for (const ComponentCase &component : components)
+        cases.push_back({component.Name, [set = component.Set] {
+                             return ControlNetwork([&set](TNetwork &n, int p) {
+                                 TPipe &pipe = n.GetPipe(p);
+                                 pipe.ComponentPressureCount = 1;
+                                 pipe.ComponentPressureUseInCalc = true;
+                                 set(pipe.ComponentPressure);
+                             });
+                         }});
     return cases;
 }
 
@@ -221,9 +227,10 @@ TEST(LiquidMethodAgreement, EveryMethodFindsTheSameFlowsOrSaysWhyNot)
         EXPECT_TRUE(estimate.Solved && estimate.SolutionOk) << ::testing::PrintToString(estimate.Log.Lines);
         // Both stop within a loop balance of 1e-5 bar, the pressure a
         // laminar flow of some 2e-5 m3/s loses in the thinnest pipe here.
-        if (estimate.Solved && estimate.SolutionOk)
+        if (estimate.Solved && estimate.SolutionOk) {
             for (const auto &[pipe, flow] : reference.Flows)
                 EXPECT_NEAR(estimate.Flows.at(pipe), flow, 1e-3 * std::fabs(flow) + 1e-5) << "pipe " << pipe;
+        }
 
         // Linear theory settles on its own power-law form of the pipe law.
         if (linear.Solved && linear.SolutionOk) {

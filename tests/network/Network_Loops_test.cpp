@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace tessaran {
 namespace {
@@ -430,6 +431,56 @@ TEST(NetworkLoops, KeptLoopsFollowEveryEditOfTheLayout)
                           fresh->PipeLoops[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
         }
         EXPECT_EQ(keptLog.Lines, freshLog.Lines);
+    }
+}
+
+// A reversed pipe is searched no differently, but the loops completed
+// through the fixed-pressure nodes and the start direction of every loop
+// follow the pipes' directions: loops kept across a reversal are those a
+// fresh search of the turned network finds, pipe for pipe and in order, with
+// the same log. Every pipe is turned in turn, then all of them at once.
+TEST(NetworkLoops, LoopsKeptAcrossReversalsAreThoseOfAFreshSearch)
+{
+    struct Layout {
+        std::string Name;
+        std::function<void(SolverNetwork &)> Build;
+    };
+    std::vector<Layout> layouts;
+    for (const auto &c : test::ThroughFixedCases())
+        layouts.push_back({c.Name, c.Build});
+    layouts.push_back({"bench grid", [](SolverNetwork &s) {
+                           s.net = test::GridNetwork(100, 3, &s.ui);
+                       }});
+    layouts.push_back({"irregular bench network", [](SolverNetwork &s) {
+                           s.net = test::IrregularNetwork(100, 11, &s.ui);
+                       }});
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.Name);
+        SolverNetwork kept;
+        layout.Build(kept);
+        kept.FindLoops();
+        const int links = kept.net->NodeLinksCount;
+        // Each pipe alone (turned back before the next), then all together.
+        for (int turned = 1; turned <= links + 1; ++turned) {
+            SCOPED_TRACE("turned: " + (turned <= links ? std::to_string(turned) : std::string("all")));
+            const auto turn = [&](TNetwork &n) {
+                for (int k = 1; k <= links; ++k)
+                    if (k == turned || turned > links)
+                        n.ReversePipeLink(n.NodeLinks[static_cast<std::size_t>(k)].PipeId);
+            };
+            SolverNetwork fresh;
+            layout.Build(fresh);
+            turn(*fresh.net);
+            fresh.FindLoops();
+            turn(*kept.net);
+            kept.log.Clear();
+            kept.FindLoops();
+            EXPECT_EQ(kept.net->PipeRealLoopCount, fresh.net->PipeRealLoopCount);
+            EXPECT_EQ(kept.net->PipePseudoLoopCount, fresh.net->PipePseudoLoopCount);
+            ASSERT_EQ(kept.Loops(), fresh.Loops());
+            EXPECT_EQ(kept.log.Lines, fresh.log.Lines);
+            turn(*kept.net);
+        }
     }
 }
 
