@@ -223,17 +223,21 @@ TEST(ImageCalls, PassThroughImagesAndMetafilesLandOnThePage)
 namespace tessaran {
 namespace {
 
+// Appends one record of 32-bit fields.
+void AddRecord(TEmfWriter &writer, std::uint32_t type, std::initializer_list<std::int64_t> fields)
+{
+    const std::size_t start = writer.Begin(type);
+    for (std::int64_t v : fields)
+        writer.U32(static_cast<std::uint32_t>(v));
+    writer.End(start);
+}
+
 // A picture made record by record, as another program writes one: its own
 // anisotropic mapping, a world transform and a clip region in device units.
 TMetafile ForeignPicture()
 {
     TEmfWriter writer(200, 100);
-    auto add = [&](std::uint32_t type, std::initializer_list<std::int64_t> fields) {
-        const std::size_t start = writer.Begin(type);
-        for (std::int64_t v : fields)
-            writer.U32(static_cast<std::uint32_t>(v));
-        writer.End(start);
-    };
+    auto add = [&](std::uint32_t type, std::initializer_list<std::int64_t> fields) { AddRecord(writer, type, fields); };
     auto bits = [](float v) {
         std::uint32_t u;
         std::memcpy(&u, &v, 4);
@@ -257,12 +261,7 @@ TMetafile ForeignPicture()
 TMetafile FixedModePicture()
 {
     TEmfWriter writer(200, 100);
-    auto add = [&](std::uint32_t type, std::initializer_list<std::int64_t> fields) {
-        const std::size_t start = writer.Begin(type);
-        for (std::int64_t v : fields)
-            writer.U32(static_cast<std::uint32_t>(v));
-        writer.End(start);
-    };
+    auto add = [&](std::uint32_t type, std::initializer_list<std::int64_t> fields) { AddRecord(writer, type, fields); };
     add(emr::EMR_SETMAPMODE, {4});
     add(emr::EMR_SETVIEWPORTORGEX, {0, 100});
     add(emr::EMR_RECTANGLE, {25, 72, 60, 31});
