@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Environment.h"
+
 int main(int argc, char **argv)
 {
+    tessaran::test::ApplyTestEnvironment();
     // Test discovery runs the executable outside ctest's environment:
     // stay headless there too.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
