@@ -3,7 +3,10 @@
 // calls them.
 
 #include "network/Network_Class.h"
+#include "units/Unit_Format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -13,12 +16,16 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// A general float text: as many digits as the value needs, at most 15.
+// A general float text: as many digits as the value needs, at most 15, with
+// the user's decimal separator (never the C locale's, which the window
+// system sets from the environment).
 std::string general(double value)
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    std::string result(text, written.ptr);
+    std::replace(result.begin(), result.end(), '.', userDecimalSeparator());
+    return result;
 }
 
 const char *nodeTypeText(TNodeType type)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,9 +139,10 @@ std::vector<NetworkCase> Networks()
 
 std::string Number(double value)
 {
+    // The recorded files hold points whatever the locale of the run.
     char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    return std::string(text, written.ptr);
 }
 
 // Everything a calculation shows: outcome, iteration counts, the flows and
@@ -201,9 +204,11 @@ bool SameLine(const std::string &expected, const std::string &actual)
             return true;
         if (x == y)
             continue;
-        char *endX = nullptr, *endY = nullptr;
-        const double vx = std::strtod(x.c_str(), &endX), vy = std::strtod(y.c_str(), &endY);
-        if (*endX != 0 || *endY != 0 || endX == x.c_str() || endY == y.c_str())
+        double vx = 0, vy = 0;
+        const auto readX = std::from_chars(x.data(), x.data() + x.size(), vx);
+        const auto readY = std::from_chars(y.data(), y.data() + y.size(), vy);
+        if (readX.ec != std::errc() || readY.ec != std::errc() || readX.ptr != x.data() + x.size() ||
+            readY.ptr != y.data() + y.size())
             return false;
         // Recorded flows and pressures to 1e-9; texts with 8 decimals to their last one.
         if (std::fabs(vx - vy) > 1e-9 * std::max(std::fabs(vx), std::fabs(vy)) + 1.01e-8)
@@ -221,9 +226,9 @@ std::vector<std::string> WithoutZeroFlowBalance(std::vector<std::string> lines)
         const std::string lead = "log Flows Balanced to ";
         if (line.rfind(lead, 0) != 0)
             return false;
-        char *end = nullptr;
-        const double value = std::strtod(line.c_str() + lead.size(), &end);
-        return end != line.c_str() + lead.size() && std::fabs(value) < 1e-8;
+        double value = 0;
+        const auto read = std::from_chars(line.data() + lead.size(), line.data() + line.size(), value);
+        return read.ec == std::errc() && read.ptr != line.data() + lead.size() && std::fabs(value) < 1e-8;
     });
     return lines;
 }

@@ -118,7 +118,7 @@ TEST(Stream, SavesAtomicallyAndKeepsTheOldFileOnFailure)
 TEST(Stream, AKilledSaveLeavesTheOldFileAndNoTemporary)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(::testing::TempDir()) / "killed_save";
+    const fs::path folder = fs::path(::testing::TempDir()) / ("killed_save_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string path = (folder / "net.trz").string();
