@@ -1,6 +1,7 @@
 #include "dialogs/Excel_Functions.h"
 
 #include <charconv>
+#include <clocale>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <locale.h>
 #include <xlsxwriter.h>
 
 #include "network/User_Interface_Seam.h"
@@ -47,10 +49,37 @@ std::string SheetName(const std::string &title)
     return name.toStdString();
 }
 
+// The workbook library prints its numbers with the C library, which follows
+// the user's locale: under a comma locale "89.5" would be stored as "89,5"
+// and read back by any reader as 89. This thread prints with "." while the
+// workbook is written.
+class TPointNumbersOnThisThread {
+public:
+    TPointNumbersOnThisThread()
+        : point_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))),
+          previous_(point_ ? uselocale(point_) : static_cast<locale_t>(0))
+    {
+    }
+    ~TPointNumbersOnThisThread()
+    {
+        if (point_) {
+            uselocale(previous_);
+            freelocale(point_);
+        }
+    }
+    TPointNumbersOnThisThread(const TPointNumbersOnThisThread &) = delete;
+    TPointNumbersOnThisThread &operator=(const TPointNumbersOnThisThread &) = delete;
+
+private:
+    locale_t point_;
+    locale_t previous_;
+};
+
 // Writes the workbook; an empty text on success, else the reason.
 std::string WriteWorkbook(const TStringGrid &grid, const std::string &sheetTitle, const QString &fileName,
                           int columnWidth)
 {
+    const TPointNumbersOnThisThread pointNumbers;
     const QByteArray path = QFile::encodeName(fileName);
     lxw_workbook *workbook = workbook_new(path.constData());
     if (!workbook)

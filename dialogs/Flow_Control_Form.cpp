@@ -453,7 +453,10 @@ bool TFlowControlForm::checkBox(TRightEdit *box, const QString &emptyMessage, co
         box->setText(QStringLiteral("0"));
         return false;
     }
-    if (!IsRealText(box->text().toStdString(), static_cast<char>(LocaleDecimalSeparator()))) {
+    // The locale's separator as typed, or the point of the values the form
+    // fills in itself.
+    const std::string text = box->text().toStdString();
+    if (!IsRealText(text, static_cast<char>(LocaleDecimalSeparator())) && !IsRealText(text, '.')) {
         Dialogs().ShowMessage(TDialogKind::Information, invalidMessage, this);
         return false;
     }

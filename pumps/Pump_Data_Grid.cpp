@@ -202,7 +202,8 @@ void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QStrin
             if (text.empty())
                 continue;
             anyContent = true;
-            if (!IsRealText(text, separator))
+            // The locale's separator as typed, or the point the grid writes.
+            if (!IsRealText(text, separator) && !IsRealText(text, '.'))
                 badColumn = c;
         }
         if (badColumn >= 0) {

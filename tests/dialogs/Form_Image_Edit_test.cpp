@@ -19,6 +19,7 @@
 #include "platform/Bitmap.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "support/Recording_Main_Window.h"
+#include "support/qt/Locale_Numbers.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
 
@@ -143,8 +144,8 @@ TEST_F(FormImageEdit, ScaledSizesOutsideTheSheetAreRefused)
                                              "post-decimal digits and then update the value as required.");
     Open([](TFormImageEdit &f) {
         f.RightEditScaledWidth->clear();
-        QTest::keyClicks(f.RightEditScaledWidth, "-1.5");
-        EXPECT_EQ(f.RightEditScaledWidth->text(), "1.");
+        QTest::keyClicks(f.RightEditScaledWidth, test::Typed("-1.5"));
+        EXPECT_EQ(f.RightEditScaledWidth->text(), test::Typed("1."));
     });
 }
 

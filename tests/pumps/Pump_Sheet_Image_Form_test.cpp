@@ -202,8 +202,8 @@ protected:
         ClickPicture(f, CurvePixel(Q));
         if (f.PanelAdditionalData->isHidden())
             return;
-        Type(f.RightEditEffic, effic);
-        Type(f.RightEditNPSHr, npshr);
+        Type(f.RightEditEffic, test::Typed(effic));
+        Type(f.RightEditNPSHr, test::Typed(npshr));
         Click(f.ButtonSaveAndClose);
     }
 
