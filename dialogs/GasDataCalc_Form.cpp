@@ -71,7 +71,11 @@ const QString HelpText = QStringLiteral(
 // Digits, "-" and the locale's separator only.
 bool HoldsNumber(const QString &text)
 {
-    return !text.isEmpty() && IsRealText(text.toStdString(), static_cast<char>(LocaleDecimalSeparator()));
+    // The locale's separator as typed, or the point of the values the form
+    // fills in itself.
+    const std::string typed = text.toStdString();
+    return !typed.empty() &&
+           (IsRealText(typed, static_cast<char>(LocaleDecimalSeparator())) || IsRealText(typed, '.'));
 }
 
 // A unit list the user picks from and never types into.
