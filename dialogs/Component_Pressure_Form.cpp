@@ -688,9 +688,7 @@ bool TComponentPressureForm::CheckStringGridValid(int &firstEmptyRow, QString &m
     for (int row = 1; row <= PointRows && valid; ++row) {
         for (int col = 0; col < 2 && valid; ++col) {
             const QString text = cell(col, row);
-            // The locale's separator as typed, or the point of the values the
-            // form writes itself.
-            if (!text.isEmpty() && !IsRealText(text.toStdString(), separator()) && !IsRealText(text.toStdString(), '.')) {
+            if (!text.isEmpty() && !IsRealTextWithSeparatorOrPoint(text.toStdString(), separator())) {
                 valid = false;
                 message = QStringLiteral("Component pressure data for row ") + QString::number(row) +
                           QStringLiteral(" column ") + QString::number(col + 1) + QStringLiteral(" is not valid.") +

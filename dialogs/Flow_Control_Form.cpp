@@ -453,10 +453,7 @@ bool TFlowControlForm::checkBox(TRightEdit *box, const QString &emptyMessage, co
         box->setText(QStringLiteral("0"));
         return false;
     }
-    // The locale's separator as typed, or the point of the values the form
-    // fills in itself.
-    const std::string text = box->text().toStdString();
-    if (!IsRealText(text, static_cast<char>(LocaleDecimalSeparator())) && !IsRealText(text, '.')) {
+    if (!IsRealTextWithSeparatorOrPoint(box->text().toStdString(), static_cast<char>(LocaleDecimalSeparator()))) {
         Dialogs().ShowMessage(TDialogKind::Information, invalidMessage, this);
         return false;
     }

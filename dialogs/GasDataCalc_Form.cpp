@@ -68,14 +68,11 @@ const QString HelpText = QStringLiteral(
     "significant change unless under high pressures above 35 bar g).\rFor high pressure systems the gas "
     "properties can be defined at a pressurised condition.\r\r ");
 
-// Digits, "-" and the locale's separator only.
+// Digits, "-" and the locale's separator or a point only.
 bool HoldsNumber(const QString &text)
 {
-    // The locale's separator as typed, or the point of the values the form
-    // fills in itself.
     const std::string typed = text.toStdString();
-    return !typed.empty() &&
-           (IsRealText(typed, static_cast<char>(LocaleDecimalSeparator())) || IsRealText(typed, '.'));
+    return !typed.empty() && IsRealTextWithSeparatorOrPoint(typed, static_cast<char>(LocaleDecimalSeparator()));
 }
 
 // A unit list the user picks from and never types into.

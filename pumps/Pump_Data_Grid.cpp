@@ -202,8 +202,7 @@ void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QStrin
             if (text.empty())
                 continue;
             anyContent = true;
-            // The locale's separator as typed, or the point the grid writes.
-            if (!IsRealText(text, separator) && !IsRealText(text, '.'))
+            if (!IsRealTextWithSeparatorOrPoint(text, separator))
                 badColumn = c;
         }
         if (badColumn >= 0) {

@@ -325,6 +325,11 @@ bool IsRealText(std::string_view text, char decimalSeparator)
     return true;
 }
 
+bool IsRealTextWithSeparatorOrPoint(std::string_view text, char decimalSeparator)
+{
+    return IsRealText(text, decimalSeparator) || IsRealText(text, '.');
+}
+
 void PadLeft(std::string &text, int width) { PadLeftWith(text, ' ', width); }
 
 void PadRight(std::string &text, int width)

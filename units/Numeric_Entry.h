@@ -79,6 +79,10 @@ std::string DecimalSeparatorToPoint(std::string_view text, char decimalSeparator
 
 bool IsIntegerText(std::string_view text);
 bool IsRealText(std::string_view text, char decimalSeparator);
+// Whether the text is a real written with the locale's separator (as a user
+// types it) or with a point (as forms write the values they fill in
+// themselves); one text may not mix the two.
+bool IsRealTextWithSeparatorOrPoint(std::string_view text, char decimalSeparator);
 
 // Widths count characters, not bytes.
 void PadLeft(std::string &text, int width);

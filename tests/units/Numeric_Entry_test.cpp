@@ -160,6 +160,12 @@ TEST(NumericEntry, DecimalSeparatorHelpers)
     EXPECT_TRUE(IsRealText("-1,2", ','));
     EXPECT_FALSE(IsRealText("-1.2", ','));
     EXPECT_FALSE(IsRealText("1 2", '.'));
+    // The locale's comma or a point, but never both in one text.
+    EXPECT_TRUE(IsRealTextWithSeparatorOrPoint("-1,2", ','));
+    EXPECT_TRUE(IsRealTextWithSeparatorOrPoint("-1.2", ','));
+    EXPECT_FALSE(IsRealTextWithSeparatorOrPoint("1,2.5", ','));
+    EXPECT_FALSE(IsRealTextWithSeparatorOrPoint("1,2", '.'));
+    EXPECT_FALSE(IsRealTextWithSeparatorOrPoint("1e3", ','));
 }
 
 TEST(NumericEntry, TextHelpers)
