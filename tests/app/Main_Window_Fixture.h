@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QDir>
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,38 @@ inline int AddPipeBetween(TNetwork &network, int fromNodeId, int toNodeId)
     TPipe pipe;
     pipe.FluidZoneIndex = 1;
     return network.AddPipeLink(fromNodeId, toNodeId, pipe);
+}
+
+// The main window made and shown as the program starts it: the first show
+// runs the whole start-up.
+inline std::unique_ptr<TNetworkForm> StartMainWindow()
+{
+    auto form = std::make_unique<TNetworkForm>();
+    form->CountryCode = "44";
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+struct TTwoTanks {
+    int High = 0, Low = 0, Pipe = 0;
+};
+
+// Two tanks at 30 m and 10 m joined by a 100 m pipe of the network's default
+// kind: the smallest system that flows.
+inline TTwoTanks AddTwoTanksAndAPipe(TNetwork &network, QPoint high = {4000, 4000}, QPoint low = {4400, 4200})
+{
+    TTwoTanks added;
+    added.High = AddNodeAt(network, high.x(), high.y(), Tank);
+    added.Low = AddNodeAt(network, low.x(), low.y(), Tank);
+    network.GetNode(added.High).Elevation_m = 30;
+    network.GetNode(added.Low).Elevation_m = 10;
+    TPipe pipe;
+    pipe.Copy(*network.ConfigOptions.DefaultPipe);
+    pipe.FluidZoneIndex = 1;
+    pipe.Length_m = 100;
+    added.Pipe = network.AddPipeLink(added.High, added.Low, pipe);
+    return added;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -104,6 +137,13 @@ protected:
                        true);
         form->BitBtnNextExampleClick();
         return example;
+    }
+
+    // The two tanks and their pipe, loaded as the Next Example button loads them.
+    void LoadTwoTankExample()
+    {
+        AddTwoTanksAndAPipe(*form->CurrentNetwork);
+        LoadAsNextExample();
     }
 
     int BoxesShown() const { return static_cast<int>(dialogs.Boxes.size()); }

@@ -59,15 +59,7 @@ protected:
     // An example system as the Next Example button loads it: two tanks and a pipe.
     void LoadExample()
     {
-        const int high = AddNodeAt(Net(), 4000, 4000, Tank), low = AddNodeAt(Net(), 4400, 4200, Tank);
-        Net().GetNode(high).Elevation_m = 30;
-        Net().GetNode(low).Elevation_m = 10;
-        TPipe pipe;
-        pipe.Copy(*Net().ConfigOptions.DefaultPipe);
-        pipe.FluidZoneIndex = 1;
-        pipe.Length_m = 100;
-        Net().AddPipeLink(high, low, pipe);
-        LoadAsNextExample();
+        LoadTwoTankExample();
         ASSERT_TRUE(dialogs.AllShown());
         form->NetworkStates.CurrentNodeIdSelected = Net().GetNextNodeId(0);
         form->UpdatePanelsNode(form->NetworkStates.CurrentNodeIdSelected, false);

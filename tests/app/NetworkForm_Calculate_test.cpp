@@ -92,13 +92,6 @@ protected:
         pipe.Length_m = length_m;
         return Net().AddPipeLink(from, to, pipe);
     }
-    // Two tanks 20 m apart in height joined by one pipe.
-    void TwoTanks()
-    {
-        const int high = Tank(4000, 4000, 30);
-        const int low = Tank(4400, 4200, 10);
-        Pipe(high, low, 100);
-    }
 
     // Whether the window is usable again (and, with the calculate button,
     // wholly so).
@@ -127,7 +120,7 @@ protected:
 
 TEST_F(CalculateCommand, TwoTanksAreSolvedThenReDesignReturnsToDesignMode)
 {
-    TwoTanks();
+    AddTwoTanksAndAPipe(Net());
     ExpectNoSizeTables();
     QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
     ASSERT_TRUE(dialogs.AllShown());
@@ -171,7 +164,7 @@ TEST_F(CalculateCommand, TwoTanksAreSolvedThenReDesignReturnsToDesignMode)
 
 TEST_F(CalculateCommand, LiquidAndGasZonesAreRefusedWithoutAQuestion)
 {
-    TwoTanks();
+    AddTwoTanksAndAPipe(Net());
     Net().FluidZones[2].Fluid = Net().FluidZones[1].Fluid;
     Net().FluidZones[2].Fluid.FluidIsGas = true;
     const int a = Joint(4000, 4400, 0);
@@ -191,7 +184,7 @@ TEST_F(CalculateCommand, LiquidAndGasZonesAreRefusedWithoutAQuestion)
 
 TEST_F(CalculateCommand, StopPressedWhileTheSolverPumpsEndsUnsolved)
 {
-    TwoTanks();
+    AddTwoTanksAndAPipe(Net());
     TPumpWatch watch(form->Messages);
     Net().UserInterface = &watch;
     bool lockedDuringSolve = false, closeRefused = false;
@@ -233,7 +226,7 @@ TEST_F(CalculateCommand, StopPressedWhileTheSolverPumpsEndsUnsolved)
 
 TEST_F(CalculateCommand, AnExceptionDuringTheSolveGivesTheWholeWindowBack)
 {
-    TwoTanks();
+    AddTwoTanksAndAPipe(Net());
     TPumpWatch watch(form->Messages);
     Net().UserInterface = &watch;
     watch.OnPump = [] { throw std::runtime_error("solver failed"); };
@@ -386,7 +379,7 @@ TEST_F(CalculateCommand, AnInvalidSolutionIsShownOnlyWhenTheUserAsks)
 
 TEST_F(CalculateCommand, ProgressTimerBlinksCountsAndStopsWhenTheSolverIsDone)
 {
-    TwoTanks();
+    AddTwoTanksAndAPipe(Net());
     const int pipe = Net().GetNextPipeId(0);
     auto background = [&] { return form->LabelCalculatingUpdate->palette().color(QPalette::Window); };
     const QColor lightBlue(241, 250, 255), yellow(255, 255, 0);

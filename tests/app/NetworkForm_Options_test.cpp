@@ -154,15 +154,7 @@ protected:
 
 TEST_F(OptionsEndToEnd, ImperialUnitsFromTheDialogShowInThePanelAndTheResults)
 {
-    const int high = AddNodeAt(Net(), ox + 200, oy + 200, Tank);
-    const int low = AddNodeAt(Net(), ox + 600, oy + 200, Tank);
-    Net().GetNode(high).Elevation_m = 30;
-    Net().GetNode(low).Elevation_m = 10;
-    TPipe drawn;
-    drawn.Copy(*Net().ConfigOptions.DefaultPipe);
-    drawn.FluidZoneIndex = 1;
-    drawn.Length_m = 100;
-    const int pipe = Net().AddPipeLink(high, low, drawn);
+    const int pipe = AddTwoTanksAndAPipe(Net(), {ox + 200, oy + 200}, {ox + 600, oy + 200}).Pipe;
     form->RefreshScreen(true);
 
     QTimer::singleShot(0, form.get(), [this] {

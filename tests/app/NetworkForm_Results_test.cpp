@@ -28,20 +28,6 @@ bool Near(const QColor &a, const QColor &b)
 
 class ResultsDisplay : public DrawingTest {
 protected:
-    int Tank(int x, int y, double elevation)
-    {
-        const int id = AddNodeAt(Net(), x, y, ::tessaran::Tank);
-        Net().GetNode(id).Elevation_m = elevation;
-        return id;
-    }
-    int Pipe(int from, int to)
-    {
-        TPipe pipe;
-        pipe.Copy(*Net().ConfigOptions.DefaultPipe);
-        pipe.FluidZoneIndex = 1;
-        pipe.Length_m = 100;
-        return Net().AddPipeLink(from, to, pipe);
-    }
     bool Enabled(const char *name) const
     {
         auto *button = form->findChild<QToolButton *>(name);
@@ -262,9 +248,8 @@ TEST_F(ResultsDisplay, KeyPanelsAreDraggedInsideTheDrawingArea)
 
 TEST_F(ResultsDisplay, StatusBarTellsAboutTheClickedPipe)
 {
-    const int a = Tank(ox + 200, oy + 200, 30);
-    const int b = Tank(ox + 600, oy + 200, 10);
-    const int pipe = Pipe(a, b);
+    const TTwoTanks tanks = AddTwoTanksAndAPipe(Net(), {ox + 200, oy + 200}, {ox + 600, oy + 200});
+    const int a = tanks.High, b = tanks.Low, pipe = tanks.Pipe;
     Net().GetPipe(pipe).Name = "P1";
     Net().GetNode(a).Pressure_Bar_g = 1.5;
     Net().GetNode(b).Pressure_Bar_g = 1.0;
@@ -308,9 +293,7 @@ TEST_F(ResultsDisplay, StatusBarTellsAboutTheClickedPipe)
 
 TEST_F(ResultsDisplay, AClickOnAComponentInResultsModeTellsItsPressureDrop)
 {
-    const int a = Tank(ox + 200, oy + 200, 30);
-    const int b = Tank(ox + 600, oy + 200, 10);
-    const int pipe = Pipe(a, b);
+    const int pipe = AddTwoTanksAndAPipe(Net(), {ox + 200, oy + 200}, {ox + 600, oy + 200}).Pipe;
     TPipe &p = Net().GetPipe(pipe);
     p.ComponentPressureCount = 1;
     p.ComponentPressure.Name = "V1";

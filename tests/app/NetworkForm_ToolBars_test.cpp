@@ -57,17 +57,7 @@ QList<QAction *> MenuActions(QMenuBar *bar)
 
 TEST_F(ToolBars, CalculateStaysInSightAndStartsTheCalculationAfterAnExampleLoads)
 {
-    const int high = JointAt(4000, 4000), low = JointAt(4400, 4200);
-    Net().GetNode(high).NodeType = Tank;
-    Net().GetNode(high).Elevation_m = 30;
-    Net().GetNode(low).NodeType = Tank;
-    Net().GetNode(low).Elevation_m = 10;
-    TPipe pipe;
-    pipe.Copy(*Net().ConfigOptions.DefaultPipe);
-    pipe.FluidZoneIndex = 1;
-    pipe.Length_m = 100;
-    Net().AddPipeLink(high, low, pipe);
-    LoadAsNextExample();
+    LoadTwoTankExample();
     QApplication::processEvents();
     ASSERT_EQ(Nodes(), 2);
 
