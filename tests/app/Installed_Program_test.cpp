@@ -4,7 +4,8 @@
 // which installs the build, takes write access away, runs these tests under a
 // throw-away user id and then looks for anything written elsewhere.
 
-#include "app/NetworkForm.h"
+#include "Main_Window_Fixture.h"
+
 #include "app/Program_Folder.h"
 #include "dialogs/Fitting_Manager_Form.h"
 #include "dialogs/Fitting_Sudden_Forms.h"
@@ -126,10 +127,7 @@ TEST_F(InstalledProgram, DrawSaveAutosaveAFluidAFittingAndAPdfGoToTheUsersFolder
     EXPECT_EQ(UserDataFolder(), (data + "/").toStdString());
 
     TScriptedDialogs dialogs; // a message box at start-up or after fails the test
-    auto form = std::make_unique<TNetworkForm>();
-    form->CountryCode = "44";
-    form->show();
-    QApplication::processEvents();
+    auto form = StartMainWindow();
     // The shipped tables are read where they are installed.
     EXPECT_GT(form->FittingSet->FittingCount, 100);
     EXPECT_GT(form->PipeNominalSizeSet->PipeCount, 100);

@@ -218,10 +218,7 @@ TEST(StartUpWithoutAUserFolder, OneMessageNamesTheFolderAndSavingStillWorks)
     {
         TScriptedDialogs dialogs; // any other message box fails the test
         dialogs.Expect(TDialogKind::Warning, QString::fromStdString(UnwritableFolderMessage(user)));
-        auto form = std::make_unique<TNetworkForm>();
-        form->CountryCode = "44";
-        form->show();
-        QApplication::processEvents();
+        auto form = StartMainWindow();
         ASSERT_TRUE(dialogs.AllShown());
         EXPECT_TRUE(dialogs.Boxes.front().Request.Text.contains(blocker + "/Tessaran\r"));
 
@@ -249,10 +246,7 @@ TEST(StartUpWithShippedData, TheFittingsAndPipeTablesLoadWithoutAMessage)
     SetUserDataFolder(user.path().toStdString());
     {
         TScriptedDialogs dialogs; // any message box fails the test
-        auto form = std::make_unique<TNetworkForm>();
-        form->CountryCode = "44";
-        form->show();
-        QApplication::processEvents();
+        auto form = StartMainWindow();
         EXPECT_GT(form->FittingSet->FittingCount, 100);
         EXPECT_GT(form->PipeNominalSizeSet->PipeCount, 100);
         EXPECT_GT(form->PipeNominalSizeSet->MaterialCount, 5);
