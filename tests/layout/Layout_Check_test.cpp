@@ -24,6 +24,23 @@ std::vector<QString> Kinds(const std::vector<TLayoutProblem> &problems)
     return kinds;
 }
 
+bool Has(const std::vector<QString> &kinds, const char *kind)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// A widget with its caption at a fixed place, as hand-placed forms do it.
+template <typename Widget>
+Widget *PlacedAt(QWidget *parent, const char *name, const QString &caption, const QRect &where)
+{
+    auto *widget = new Widget(caption, parent);
+    widget->setObjectName(name);
+    widget->setGeometry(where);
+    return widget;
+}
+
+const QRect Laptop(0, 0, 1366, 768);
+
 // The checker itself: each fault a fixed geometry makes is found, and a form
 // laid out by Qt layouts passes.
 TEST(LayoutCheck, FindsWhatFixedGeometryBreaksAndPassesALaidOutForm)
@@ -31,24 +48,12 @@ TEST(LayoutCheck, FindsWhatFixedGeometryBreaksAndPassesALaidOutForm)
     QDialog fixed;
     fixed.setObjectName("Fixed");
     fixed.resize(300, 200);
-    auto *label = new QLabel("A caption much wider than its box", &fixed);
-    label->setObjectName("NarrowLabel");
-    label->setGeometry(10, 10, 40, 20);
-    auto *first = new QPushButton("One", &fixed);
-    first->setObjectName("First");
-    first->setGeometry(10, 50, 100, 30);
-    auto *second = new QPushButton("Two", &fixed);
-    second->setObjectName("Second");
-    second->setGeometry(60, 60, 100, 30);
-    auto *away = new QCheckBox("Off", &fixed);
-    away->setObjectName("Away");
-    away->setGeometry(250, 150, 100, 30);
-    auto *sliver = new QPushButton("Sliver", &fixed);
-    sliver->setObjectName("Sliver");
-    sliver->setGeometry(10, 120, 100, 4);
-    auto *box = new QGroupBox("A group title far too long for it", &fixed);
-    box->setObjectName("Group");
-    box->setGeometry(120, 100, 60, 40);
+    PlacedAt<QLabel>(&fixed, "NarrowLabel", "A caption much wider than its box", {10, 10, 40, 20});
+    PlacedAt<QPushButton>(&fixed, "First", "One", {10, 50, 100, 30});
+    PlacedAt<QPushButton>(&fixed, "Second", "Two", {60, 60, 100, 30});
+    PlacedAt<QCheckBox>(&fixed, "Away", "Off", {250, 150, 100, 30});
+    PlacedAt<QPushButton>(&fixed, "Sliver", "Sliver", {10, 120, 100, 4});
+    PlacedAt<QGroupBox>(&fixed, "Group", "A group title far too long for it", {120, 100, 60, 40});
     QStandardItemModel model(1, 1);
     model.setHorizontalHeaderLabels({"K"});
     model.setData(model.index(0, 0), "0.123456789012");
@@ -59,21 +64,20 @@ TEST(LayoutCheck, FindsWhatFixedGeometryBreaksAndPassesALaidOutForm)
     table->setGeometry(180, 10, 110, 80);
     ShowForLayoutCheck(&fixed);
 
-    const std::vector<QString> found = Kinds(CheckLayout(&fixed, {QRect(0, 0, 1366, 768), {}, {}}));
+    const std::vector<QString> found = Kinds(CheckLayout(&fixed, {Laptop, {}, {}}));
     for (const char *expected : {"cut:NarrowLabel", "overlap:First", "outside:Away", "squeezed:Sliver",
                                  "cut:Group", "cut:Table"})
-        EXPECT_NE(std::find(found.begin(), found.end(), expected), found.end()) << expected;
+        EXPECT_TRUE(Has(found, expected)) << expected;
 
     // A declared overlay and an elided column by design are not faults.
     const std::vector<TLayoutProblem> excused =
-        CheckLayout(&fixed, {QRect(0, 0, 1366, 768), {"Second"}, {"Table"}});
+        CheckLayout(&fixed, {Laptop, {"Second"}, {"Table"}});
     for (const QString &kind : Kinds(excused))
         EXPECT_TRUE(kind != "overlap:First" && kind != "cut:Table") << kind.toStdString();
 
     // The same window off the screen's edge.
     fixed.move(1200, 700);
-    const std::vector<QString> moved = Kinds(CheckLayout(&fixed, {QRect(0, 0, 1366, 768), {}, {}}));
-    EXPECT_NE(std::find(moved.begin(), moved.end(), "outside:Fixed"), moved.end());
+    EXPECT_TRUE(Has(Kinds(CheckLayout(&fixed, {Laptop, {}, {}})), "outside:Fixed"));
 
     QDialog laidOut;
     auto *rows = new QVBoxLayout(&laidOut);
@@ -85,7 +89,7 @@ TEST(LayoutCheck, FindsWhatFixedGeometryBreaksAndPassesALaidOutForm)
     rows->addWidget(group);
     ShowForLayoutCheck(&laidOut);
     laidOut.move(0, 0);
-    const std::vector<TLayoutProblem> none = CheckLayout(&laidOut, {QRect(0, 0, 1366, 768), {}, {}});
+    const std::vector<TLayoutProblem> none = CheckLayout(&laidOut, {Laptop, {}, {}});
     EXPECT_TRUE(none.empty()) << DescribeLayoutProblems(none).toStdString();
 }
 
@@ -99,25 +103,20 @@ TEST(LayoutCheck, AFloatingPanelMayPassItsParentButNotTheWindow)
     auto *drawing = new QWidget(&window);
     drawing->setObjectName("Drawing");
     drawing->setGeometry(50, 50, 200, 100);
-    auto *picture = new QLabel("Picture", drawing);
-    picture->setObjectName("Picture");
-    picture->setGeometry(0, 0, 100, 40);
-    auto *key = new QLabel("Key", drawing);
-    key->setObjectName("Key");
-    key->setGeometry(-10, -1, 80, 30);
+    PlacedAt<QLabel>(drawing, "Picture", "Picture", {0, 0, 100, 40});
+    QLabel *key = PlacedAt<QLabel>(drawing, "Key", "Key", {-10, -1, 80, 30});
     ShowForLayoutCheck(&window);
     window.move(0, 0);
 
-    const std::vector<QString> strict = Kinds(CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}}));
+    const std::vector<QString> strict = Kinds(CheckLayout(&window, {Laptop, {}, {}}));
     for (const char *expected : {"outside:Key", "overlap:Picture"})
-        EXPECT_NE(std::find(strict.begin(), strict.end(), expected), strict.end()) << expected;
+        EXPECT_TRUE(Has(strict, expected)) << expected;
 
-    const std::vector<TLayoutProblem> floating = CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}, {"Key"}});
+    const std::vector<TLayoutProblem> floating = CheckLayout(&window, {Laptop, {}, {}, {"Key"}});
     EXPECT_TRUE(floating.empty()) << DescribeLayoutProblems(floating).toStdString();
 
     key->move(-60, 0); // now past the window's left edge too
-    const std::vector<QString> away = Kinds(CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}, {"Key"}}));
-    EXPECT_NE(std::find(away.begin(), away.end(), "outside:Key"), away.end());
+    EXPECT_TRUE(Has(Kinds(CheckLayout(&window, {Laptop, {}, {}, {"Key"}})), "outside:Key"));
 }
 
 // A tool button that shows only its caption needs the caption's room, not
@@ -136,7 +135,7 @@ TEST(LayoutCheck, ATextOnlyToolButtonNeedsOnlyItsCaptionsRoom)
     narrow->setGeometry(10, 40, 30, small->height());
     ShowForLayoutCheck(&window);
     window.move(0, 0);
-    const std::vector<QString> found = Kinds(CheckLayout(&window, {QRect(0, 0, 1366, 768), {}, {}}));
+    const std::vector<QString> found = Kinds(CheckLayout(&window, {Laptop, {}, {}}));
     EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Small"), 0);
     EXPECT_EQ(std::count(found.begin(), found.end(), "squeezed:Small"), 0);
     EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Narrow"), 1);

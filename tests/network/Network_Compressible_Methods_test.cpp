@@ -131,6 +131,14 @@ struct GasRing : AirNetwork {
                               Pipe(R1, R4, 350, 0.1),      Pipe(R4, R3, 300, 0.08), Pipe(R3, Outlet, 600, 0.1)};
 };
 
+// A reducing or back-pressure valve on the pipe, at its setting.
+void FitPressureValve(TPipe &pipe, TControlType type, double setting_bar_g)
+{
+    pipe.FlowControlCount = 1;
+    pipe.FlowControl.ControlType = type;
+    pipe.FlowControl.RegulatedPressure_Bar_g = setting_bar_g;
+}
+
 } // namespace
 
 TEST(NetworkCompressibleMethods, NodeAdjustBalancesALoopedNetworkAndPutsTheLinksBack)
@@ -284,10 +292,7 @@ TEST(NetworkCompressibleMethods, PressureValvesHoldTheirSettingUnderBothMethods)
             const int valvePipe = gas.Pipe(before, after, 5, 0.1);
             const int toUser = gas.Pipe(after, user, 200, 0.1);
             gas.Pipe(user, outlet, 300, 0.08);
-            TPipe &valve = gas.Network->GetPipe(valvePipe);
-            valve.FlowControlCount = 1;
-            valve.FlowControl.ControlType = c.type;
-            valve.FlowControl.RegulatedPressure_Bar_g = c.setting_bar_g;
+            FitPressureValve(gas.Network->GetPipe(valvePipe), c.type, c.setting_bar_g);
             gas.Network->ConfigOptions.MethodOfSolution = method;
             bool solved = false, solutionOk = false;
             gas.Network->SolveNetwork(solved, solutionOk, gas.Log, gas.PrivateLog);
@@ -322,18 +327,8 @@ TEST(NetworkCompressibleMethods, EveryControlElementEndsWithAVerdictUnderBothMet
              pipe.FlowControl.FlowControl_kgs = 0.25;
              pipe.FlowControl.FlowControl_m3s = 0.25 / rho;
          }},
-        {"pressure reducing valve", false,
-         [](TPipe &pipe, double) {
-             pipe.FlowControlCount = 1;
-             pipe.FlowControl.ControlType = PRV;
-             pipe.FlowControl.RegulatedPressure_Bar_g = 3;
-         }},
-        {"back pressure valve", false,
-         [](TPipe &pipe, double) {
-             pipe.FlowControlCount = 1;
-             pipe.FlowControl.ControlType = BPV;
-             pipe.FlowControl.RegulatedPressure_Bar_g = 7.5;
-         }},
+        {"pressure reducing valve", false, [](TPipe &pipe, double) { FitPressureValve(pipe, PRV, 3); }},
+        {"back pressure valve", false, [](TPipe &pipe, double) { FitPressureValve(pipe, BPV, 7.5); }},
         {"fixed head compressor", true,
          [](TPipe &pipe, double) {
              pipe.PumpCount = 1;
