@@ -12,6 +12,7 @@
 #include "app/NetworkForm.h"
 #include "app/Program_Folder.h"
 #include "app/Results_Log_Form.h"
+#include "bench/Bench_Main.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
 #include "tests/network/Benchmark_Networks.h"
@@ -165,10 +166,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@
 // touched for the first time), making and destroying an empty network, and
 // the peak memory of a process that builds and solves one network.
 
+#include "bench/Bench_Main.h"
 #include "network/Network_Class.h"
 #include "tests/network/Benchmark_Networks.h"
 #include "tests/network/Gas_Grid_Network.h"
@@ -418,10 +419,5 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::string(argv[1]) == peakMemoryChildFlag)
         return peakMemoryChild(std::stoi(argv[2]), std::stoi(argv[3]) != 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }
