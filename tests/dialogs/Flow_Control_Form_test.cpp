@@ -225,8 +225,9 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
             f.RightEditToDpRange->setText(c.to);
             Click(f.ButtonOK);
             stayedOpen = f.isVisible();
-            if (c.flow.isEmpty())
+            if (c.flow.isEmpty()) {
                 EXPECT_EQ(f.RightEditFlowControl->text(), "0");
+            }
         });
         EXPECT_EQ(stayedOpen, !c.messages.empty()) << c.flow.toStdString() << " " << c.from.toStdString();
         EXPECT_TRUE(dialogs.AllShown());

@@ -635,8 +635,9 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
             EndEdit(f);
             EXPECT_TRUE(dialogs.AllShown());
             EXPECT_EQ(Cell(f, c.Col, row), leadingDigit ? QString(c.Keys).left(1) : before);
-            if (!leadingDigit)
+            if (!leadingDigit) {
                 EXPECT_DOUBLE_EQ(c.Held(), held);
+            }
             // The same cell takes a good value afterwards.
             Type(f, row, c.Col, "7");
             EXPECT_EQ(Cell(f, c.Col, row), "7");
