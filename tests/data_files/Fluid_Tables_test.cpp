@@ -136,8 +136,9 @@ TEST_F(ShippedGases, AreGasesAtAtmosphericPressureWithTheirIdealDensity)
         EXPECT_GT(g.Centipoise, 0.0) << g.Name;
         EXPECT_LT(g.Centipoise, 0.03) << g.Name;
         auto m = molarMass.find(g.Name);
-        if (m != molarMass.end())
+        if (m != molarMass.end()) {
             EXPECT_NEAR(g.Density, 101325 * m->second / 1000 / (8.314462618 * g.Temperature_K), 0.0011) << g.Name;
+        }
     }
 }
 

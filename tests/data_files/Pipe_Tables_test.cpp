@@ -55,8 +55,9 @@ TEST_F(ShippedPipeTables, EveryRowOfEveryTableLoadsWithoutAWarning)
         EXPECT_LT(row.Density_lb_per_inch3, 0.33) << i;
         if (i > database.LastDefaultPipeIndex && i < database.PipeCount) {
             const TPipeNominalSizeData next = database.getPipeNominalSizeData(i + 1);
-            if (next.Material == row.Material && next.ScheduleClass == row.ScheduleClass)
+            if (next.Material == row.Material && next.ScheduleClass == row.ScheduleClass) {
                 EXPECT_GT(next.OuterDiameter_m, row.OuterDiameter_m) << row.Material << " " << row.ScheduleClass;
+            }
         }
     }
 }

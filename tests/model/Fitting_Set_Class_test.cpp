@@ -121,7 +121,7 @@ TEST(Fitting, MalformedLinesAreRefusedAndLeaveTheFittingCleared)
 // never makes one, and one read from a binary record is written as "~!~".
 TEST(Fitting, SavedTextsNeverHoldTheFieldSeparator)
 {
-    for (const std::string &bad : {"Gate ~|~ valve", "ends in ~|"})
+    for (const char *bad : {"Gate ~|~ valve", "ends in ~|"})
         EXPECT_THROW(MakeFitting(25, 9, "GateV", 0.5, bad), EFittingClass) << bad;
 
     const TFitting cut = MakeFitting(25, 9, "GateV", 0.5, std::string(78, 'd') + "~|x");

@@ -195,8 +195,9 @@ TEST(NetworkCompressibleMethods, TheRelaxQuestionIsAskedOnceAndItsAnswerHonoured
         ASSERT_EQ(ring.Ui.QuestionsAsked, 1);
         EXPECT_EQ(ring.Ui.Messages[0].Text.rfind("Cannot converge further.\r\rOption: Allow relaxation of Loop Balance.", 0),
                   0u);
-        if (!answer)
+        if (!answer) {
             EXPECT_FALSE(solved);
+        }
         EXPECT_EQ(ring.Network->StopCalculating, !answer);
         const bool relaxedLine =
             std::any_of(ring.Log.Lines.begin(), ring.Log.Lines.end(), [](const std::string &line) {
@@ -224,8 +225,9 @@ TEST(NetworkCompressibleMethods, NodeAdjustReversalQuestionIsNotRepeatedAfterARe
         int from = 0, to = 0;
         gas.Network->GetFromAndToNodeIds(p1, from, to);
         EXPECT_EQ(from, answer ? mid : low);
-        if (answer)
+        if (answer) {
             EXPECT_GT(gas.MassFlow(p1), 0);
+        }
     }
 }
 

@@ -331,7 +331,7 @@ TEST(NetworkFile, CharactersOutsideTheCodePageComeBackAsQuestionMarksExceptInFre
     EXPECT_EQ(n.GetPipe(1).Name, "??");
     EXPECT_EQ(n.GetPipe(1).Material, "St\u00e4hl ?????");
     EXPECT_EQ(n.GetPipe(1).Notes, std::vector<std::string>{"?????"});
-    EXPECT_EQ(n.GetPipe(1).Pump.Name, "??-1");
+    EXPECT_EQ(n.GetPipe(1).Pump.Name, "?\?-1");
     EXPECT_EQ(n.GetPipe(2).ComponentPressure.Name, "?????");
     EXPECT_EQ(n.GetPipe(2).FlowControl.Name, "V ??");
     EXPECT_EQ(n.FluidZones[1].Fluid.name, "\u00c5 ?????");
@@ -439,8 +439,9 @@ TEST(NetworkFile, EveryLayoutVersionReadsItsFields)
         ASSERT_EQ(n.FreeTextsCount, 1);
         EXPECT_EQ(n.FreeTexts[1].GetText(), "label");
         EXPECT_EQ(n.FreeTexts[1].Size, 9);
-        if (VersionAtLeast(version, "7.03"))
+        if (VersionAtLeast(version, "7.03")) {
             EXPECT_EQ(n.ConfigOptions.CalculationParameters, source->ConfigOptions.CalculationParameters);
+        }
     }
 }
 
@@ -732,8 +733,9 @@ TEST(NetworkFile, ComponentNoticeOnlyForTheTwoAffectedReleasesWithAComponent)
         for (std::size_t at = notice.find("4.10"); at != std::string::npos; at = notice.find("4.10", at + 1))
             notice.replace(at, 4, k.version);
         EXPECT_EQ(loaded.Texts(), k.notice ? std::vector<std::string>{notice} : std::vector<std::string>{});
-        if (k.notice)
+        if (k.notice) {
             EXPECT_EQ(loaded.Ui.Messages.front().Kind, TMessageKind::Warning);
+        }
         EXPECT_EQ(loaded.Network->GetPipeCount(), 2);
     }
 }
@@ -755,8 +757,9 @@ TEST(NetworkFile, OldVersionNoticeUpToVersion639UnlessGeneratingTestResults)
         TLoaded loaded(WriteAs(*source, k.version), k.testResultsMode);
         EXPECT_EQ(loaded.Texts(),
                   k.notice ? std::vector<std::string>{OldVersionNotice(k.version)} : std::vector<std::string>{});
-        if (k.notice)
+        if (k.notice) {
             EXPECT_EQ(loaded.Ui.Messages.front().Kind, TMessageKind::Information);
+        }
         EXPECT_EQ(loaded.Network->GetNodeCount(), 3); // the notice does not stop the load
     }
 }

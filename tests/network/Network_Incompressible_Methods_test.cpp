@@ -89,8 +89,9 @@ TEST_P(AgainstReference, BothMethodsMatchTheIndependentSolution)
 
         const SolveResult result = Solve(network, method);
         ASSERT_TRUE(result.Solved) << ::testing::PrintToString(result.Log.Lines);
-        if (exact)
+        if (exact) {
             EXPECT_TRUE(result.SolutionOk) << ::testing::PrintToString(result.Log.Lines);
+        }
 
         double largest = 0;
         for (const auto &[id, q] : random.Reference.Flow_m3s)
@@ -194,8 +195,9 @@ TEST_P(ControlElement, HoldsItsSettingAndLeavesTheNetworkAsItWas)
 
         const SolveResult result = Solve(n, method);
         ASSERT_TRUE(result.Solved) << ::testing::PrintToString(result.Log.Lines);
-        if (method == LinearTheoryThenNewton)
+        if (method == LinearTheoryThenNewton) {
             EXPECT_TRUE(result.SolutionOk) << ::testing::PrintToString(result.Log.Lines);
+        }
         EXPECT_FALSE(n.IsCalculating());
 
         const TPipe &element = n.GetPipe(net.Element);
@@ -211,8 +213,9 @@ TEST_P(ControlElement, HoldsItsSettingAndLeavesTheNetworkAsItWas)
         // Mass balance at B and C with the element's flow.
         EXPECT_NEAR(n.GetPipe(5).FlowUncompressed_m3s, 0.003, 1e-6);
         EXPECT_NEAR(element.FlowUncompressed_m3s, n.GetPipe(4).FlowUncompressed_m3s + 0.007, 1e-6);
-        if (c.Pump)
+        if (c.Pump) {
             EXPECT_GT(element.Pump_mHd_Fluid, 0);
+        }
 
         EXPECT_EQ(n.GetNodeCount(), nodes);
         EXPECT_EQ(n.GetPipeCount(), pipes);
@@ -480,8 +483,9 @@ TEST(LiquidMethodsLog, PreparationNamesTheFirstFaultAlsoWhenTheLoopsAreKept)
             const std::string fault = c.Fault(ring);
             EXPECT_EQ(solved, fault.empty()) << ::testing::PrintToString(log.Lines);
             EXPECT_EQ(CountStarting(log, ">>> PROBLEM:"), fault.empty() ? 0 : 1);
-            if (!fault.empty())
+            if (!fault.empty()) {
                 EXPECT_TRUE(Contains(log, fault)) << ::testing::PrintToString(log.Lines);
+            }
         }
 }
 

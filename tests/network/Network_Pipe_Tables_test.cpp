@@ -344,11 +344,13 @@ TEST(PipeTables, FactorColumnsFollowTheGasEquation)
         ASSERT_EQ(headings.size(), 14 + c.Extra.size());
         EXPECT_EQ(std::vector<std::string>(headings.begin() + 8, headings.begin() + 8 + c.Extra.size()), c.Extra);
         EXPECT_EQ(headings[8 + c.Extra.size()], "Entry Fittings");
-        if (c.Method == WeymouthIsothermalFlowEquation)
+        if (c.Method == WeymouthIsothermalFlowEquation) {
             EXPECT_EQ(grid.Cell(8, 2), "0.920000");
+        }
         // An ideal gas has Z = 1 whatever its pressure.
-        if (c.Gas)
+        if (c.Gas) {
             EXPECT_EQ(grid.Cell(7 + static_cast<int>(c.Extra.size()), 2), "1.0000");
+        }
     }
 }
 

@@ -124,9 +124,10 @@ TEST(NetworkOkToCalculate, ACustomCompressibilityFactorMustLieBetweenHalfAndOneP
         network.ConfigOptions.ZCompressibilityFactor = c.z;
         const Verdict v = Check(network);
         EXPECT_EQ(v.ok, c.ok) << c.z;
-        if (c.z == 0.49)
+        if (c.z == 0.49) {
             EXPECT_EQ(v.message, "Invalid value for Z Compressibility Factor\r\rZ Compressibility Factor = "
                                  "0.49\r\rValid range for Z is 0.5 to 1.1");
+        }
         // Other models and incompressible methods do not look at the factor.
         network.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
         EXPECT_TRUE(Check(network).ok);
@@ -154,10 +155,11 @@ TEST(NetworkOkToCalculate, AFlowControlValveNeedsASetFlowInItsOwnFlowType)
         pipe.FlowControl.FlowControl_SCMH = c.scmh;
         const Verdict v = Check(*chain.network);
         EXPECT_EQ(v.ok, c.ok) << int(c.type) << " " << c.count;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(v.message, "Pipe " + std::to_string(chain.first) +
                                      ", P, has a Flow Control Valve (FCV) with a set flow rate of zero, which is not "
                                      "allowed.\r\rPlease update the FCV flow rate to a non-zero value.");
+        }
     }
 }
 
@@ -295,10 +297,11 @@ TEST(NetworkPipeLengths, PipesShorterThanTheirRiseAreFoundOneAtATime)
         if (networkOk)
             break;
         found.push_back(zoom);
-        if (found.size() == 1)
+        if (found.size() == 1) {
             EXPECT_EQ(message, "Pipe " + std::to_string(shortOne) +
                                    ", P, Length (9.9000 m) is less than the change in elevation (10.0000 m) between "
                                    "the start and end nodes.");
+        }
     }
     EXPECT_EQ(found, (std::vector<int>{shortOne, shortTwo}));
     EXPECT_EQ(zoom, 0);
@@ -468,9 +471,10 @@ TEST(NetworkFixUps, GasFlowControlValvesMoveCloseToTheEndOfTheirDrawnPipe)
         EXPECT_EQ(network->GetPipe(pipe).FlowControlPositionPercentageAlongPipe, c.expected) << c.drawnLength;
         const bool moved = c.expected != c.position;
         EXPECT_EQ(ui.Messages.size(), moved ? 1u : 0u);
-        if (moved)
+        if (moved) {
             EXPECT_EQ(log.Lines, (std::vector<std::string>{
                                      "Pipe " + std::to_string(pipe) + ": FCV position set to end of pipe", " "}));
+        }
     }
 }
 

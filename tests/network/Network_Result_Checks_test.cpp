@@ -243,8 +243,9 @@ TEST(CheckResults, PumpSuctionHeadAgainstTheRequiredHead)
         EXPECT_EQ(solved, c.solved) << c.npsha_m;
         for (const std::string &line : c.expected)
             EXPECT_TRUE(Contains(log, line)) << c.npsha_m << ": " << line;
-        if (c.expected.empty())
+        if (c.expected.empty()) {
             EXPECT_EQ(log[2], "No issues to report.");
+        }
         if (!c.solved) {
             const auto at = std::find(log.Lines.begin(), log.Lines.end(), ">>> PROBLEM:");
             EXPECT_EQ(*(at - 1), " ");

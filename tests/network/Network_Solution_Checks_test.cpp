@@ -181,9 +181,10 @@ TEST(SolutionChecks, NodePressuresAgainstVapourPressureAndAbsoluteZero)
         n.Network->CheckNetworkSolutionOk(log, ok);
         EXPECT_EQ(ok, c.Ok);
         EXPECT_EQ(Contains(log, ">>> PROBLEM:"), c.VapourLine);
-        if (c.Pressure_bar_g == -1.0)
+        if (c.Pressure_bar_g == -1.0) {
             EXPECT_TRUE(Contains(log, "Node 1, S, Pressure at node 0.0133 bar.a is less than the fluid vapour pressure "
                                       "0.0240 bar.a"));
+        }
     }
 }
 

@@ -257,10 +257,11 @@ TEST(ImpossibleNetworks, AreRefusedAndNeverVerified)
             EXPECT_FALSE(n.solvedSuccessful);
             EXPECT_EQ(std::count(log.Lines.begin(), log.Lines.end(), ">>> Solution Verified."), 0);
             // Without a fixed pressure every method says what is missing.
-            if (std::string(c.Name) == "no tank")
+            if (std::string(c.Name) == "no tank") {
                 EXPECT_TRUE(std::any_of(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
                     return line.find("neither a Tank nor an End Pressure node") != std::string::npos;
                 })) << ::testing::PrintToString(log.Lines);
+            }
         }
     }
 }

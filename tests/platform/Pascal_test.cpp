@@ -183,8 +183,9 @@ TEST(Stream, SavesNeverWriteThroughPlantedNamesAndWritersDoNotCollide)
     EXPECT_EQ(ReadWholeFile(victim), (std::vector<std::uint8_t>{42}));
     EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{1, 2}));
     for (const auto &entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("net.trz.", 0) == 0)
+        if (entry.path().filename().string().rfind("net.trz.", 0) == 0) {
             EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << entry.path();
+        }
 
     const std::vector<std::uint8_t> a(1 << 20, 'a'), b(1 << 20, 'b');
     const pid_t child = ::fork();

@@ -199,8 +199,9 @@ TEST(FrictionFactor, BatchOfCarriedRootsGivesEachLaneItsOwnBits)
         EXPECT_EQ(roots[i], root);
         bool converged = false;
         const double fresh = calcFrictionFactor(re[i], *of[i], converged);
-        if (converged)
+        if (converged) {
             EXPECT_NEAR(f[i], fresh, 1e-15 * fresh);
+        }
     }
 }
 
