@@ -24,7 +24,7 @@ namespace {
 void HideTip()
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
 }
 
 const QString OutFlowInvalid = "Joint Out Flow value entered was not valid (may have been empty). \r\rThe value will "

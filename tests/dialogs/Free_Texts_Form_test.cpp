@@ -32,7 +32,7 @@ namespace {
 void HideTip()
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
 }
 
 // Opens the dialog on free text id and lets user act on it while it is up.

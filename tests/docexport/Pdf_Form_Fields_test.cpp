@@ -157,8 +157,9 @@ TEST_F(PdfFormFields, CheckerReadsEveryKindPlainAndEncrypted)
             const std::string entry = json.substr(start, json.find("}", at) - start);
             EXPECT_NE(entry.find(std::string("\"fieldtype\": \"") + f.type + "\""), std::string::npos) << entry;
             EXPECT_NE(entry.find("\"fieldflags\": " + std::to_string(f.flags) + ","), std::string::npos) << entry;
-            if (*f.value)
+            if (*f.value) {
                 EXPECT_NE(entry.find(std::string("\"value\": \"") + f.value + "\""), std::string::npos) << entry;
+            }
         }
         EXPECT_EQ(json.find("\"fullname\": \"Lost\""), std::string::npos);
         // Two radio widgets (the third was outside the band), the second on.

@@ -232,8 +232,9 @@ TEST_F(PdfSignature, MessageLargerThanTheUsualReserveStillFits)
     const ByteRange r = ReadByteRange(ReadFileText(path));
     EXPECT_GT(r.c - r.b - 2, 3000) << "reserve grown past 3000 digits";
     ExpectSignedRanges(path, folder);
-    if (HasTool("qpdf"))
+    if (HasTool("qpdf")) {
         EXPECT_EQ(RunCommand("qpdf --check '" + path + "'", &output), 0) << output;
+    }
 }
 
 TEST_F(PdfSignature, UnusableCertificateSignsNothing)

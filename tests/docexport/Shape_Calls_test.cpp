@@ -69,8 +69,9 @@ TEST_F(ShapeCalls, EveryCallMakesOneItemInNativeUnitsFromTheBandOrigin)
         EXPECT_EQ(shapes[i]->ShapeType, expected[i].type);
         EXPECT_EQ(shapes[i]->NoPoints(), expected[i].points);
         EXPECT_EQ(shapes[i]->Brush() != nullptr, expected[i].filled);
-        if (shapes[i]->Brush())
+        if (shapes[i]->Brush()) {
             EXPECT_EQ(shapes[i]->Brush()->Color, clBlue);
+        }
         EXPECT_EQ(shapes[i]->Pen.Color, clRed);
         EXPECT_EQ(shapes[i]->PenJoinStyle, TdePenJoinStyle::pjsNone);
         EXPECT_EQ(shapes[i]->GetPoints()[0], (TdePoint{96, 96}));

@@ -384,8 +384,9 @@ TEST_F(PumpAdjust, ReadOutTable)
                 EXPECT_FALSE(f.RightEditFlow->text().isEmpty()) << id;
                 EXPECT_FALSE(f.RightEditHead->text().isEmpty()) << id;
                 EXPECT_FALSE(f.LabelShowEffic->text().isEmpty()) << id;
-                if (!c.power.isEmpty())
+                if (!c.power.isEmpty()) {
                     EXPECT_EQ(f.LabelShowPower->text(), c.power) << id;
+                }
             } else {
                 EXPECT_TRUE(f.RightEditFlow->text().isEmpty()) << id;
                 EXPECT_TRUE(f.RightEditHead->text().isEmpty()) << id;

@@ -330,7 +330,7 @@ TEST_F(PumpManager, FindPumpsChecksItsInputsAndListsThePumpsThatMeetTheDuty)
 TEST_F(PumpManager, AddToFilteredListTakesSelectedPumpsUpToTwoLevelsDown)
 {
     Open([&](TPumpManagerForm &f) {
-        for (const QString &file : {"Alpha.trpm", "Beta.trpm", "Gamma.trpm"}) {
+        for (const char *file : {"Alpha.trpm", "Beta.trpm", "Gamma.trpm"}) {
             QTreeWidgetItem *node = FindNode(f.TreeViewPumps, file);
             ASSERT_NE(node, nullptr);
             node->setSelected(true);
