@@ -363,8 +363,9 @@ TEST_F(CalculateCommand, AnInvalidSolutionIsShownOnlyWhenTheUserAsks)
             // The warning is never under the results keys.
             QWidget *banner = form->PanelInvalidSolution;
             for (QWidget *key : {form->PanelResultsKey, form->PanelResultsColorKey})
-                if (key->isVisible())
+                if (key->isVisible()) {
                     EXPECT_FALSE(key->geometry().intersects(banner->geometry())) << key->objectName().toStdString();
+                }
             QWidget *top = form->ScrollBox1->childAt(banner->geometry().center());
             EXPECT_TRUE(top == banner || banner->isAncestorOf(top));
             form->BitBtnCalculateClick(); // back to design mode

@@ -37,7 +37,7 @@ namespace {
 void HideTip()
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
 }
 
 class Panels : public DrawingTest {

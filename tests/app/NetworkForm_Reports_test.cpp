@@ -79,8 +79,9 @@ TEST_F(MainWindowReports, TheResultsPdfButtonMakesTheReportAndOpensIt)
             page = QImage(prefix + "-2.png");
         ASSERT_FALSE(page.isNull());
         const QString reference = QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/report_drawing_page.png");
-        if (std::getenv("TESSARAN_WRITE_REFERENCES"))
+        if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
             ASSERT_TRUE(page.save(reference));
+        }
         const QImage expected(reference);
         ASSERT_FALSE(expected.isNull()) << "missing reference " << reference.toStdString();
         EXPECT_LE(DifferingShare(page.convertToFormat(QImage::Format_RGB32),
@@ -106,8 +107,9 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
     form->CreatePDFSystemDrawing->trigger();
     ASSERT_EQ(dialogs.Opened.size(), 1u);
     EXPECT_TRUE(dialogs.Opened[0].endsWith("/TRZ_IMG_No Name.pdf")) << dialogs.Opened[0].toStdString();
-    if (HasTool("qpdf"))
+    if (HasTool("qpdf")) {
         EXPECT_EQ(RunCommand("qpdf --check '" + dialogs.Opened[0].toStdString() + "' >/dev/null"), 0);
+    }
     if (HasTool("pdfinfo")) {
         std::string info;
         RunCommand("pdfinfo '" + dialogs.Opened[0].toStdString() + "'", &info);

@@ -437,8 +437,9 @@ TEST_F(PdfReports, TheReportHasACoverSheetHeadersFootersAndTablesOverPages)
     }
     EXPECT_GE(pagesWithTitle, 3) << flowTitle;
 
-    if (HasTool("qpdf"))
+    if (HasTool("qpdf")) {
         EXPECT_EQ(RunCommand("qpdf --check '" + path + "' >/dev/null"), 0);
+    }
     if (HasTool("pdffonts")) {
         const std::string fonts = Run("pdffonts '" + path + "'");
         EXPECT_NE(fonts.find("Verdana"), std::string::npos) << fonts;

@@ -42,8 +42,9 @@ TEST(ResultsSummary, TextAndColoursFollowTheCounts)
         EXPECT_EQ(s.Yellow, c.Yellow);
         EXPECT_EQ(s.Red, c.Red);
         EXPECT_EQ(s.Bold, c.Bold);
-        if (c.Solved)
+        if (c.Solved) {
             EXPECT_EQ(s.Text2, "The solution values are displayed on the drawing.");
+        }
     }
     EXPECT_EQ(ResultsSummaryFor(false, false, 0, 0, true).Text2,
               "The Final Pressure balance tolerance may be set too low.\r\rPlease review the details above and "

@@ -177,8 +177,9 @@ TEST(PumpSymbols, DispatcherRangesColoursAndEveryStyleInBothViews)
                 for (const std::string &line : log->Lines) {
                     for (const TPoint &p : PointsOf(line))
                         EXPECT_TRUE(std::abs(p.X - 160) <= 160 && std::abs(p.Y - 200) <= 160) << style << line;
-                    if (line.rfind("Polygon", 0) == 0)
+                    if (line.rfind("Polygon", 0) == 0) {
                         EXPECT_EQ(line.find("pen 000000"), std::string::npos) << style; // light grey outlines
+                    }
                 }
             }
     // Style 9's shading has no outline.

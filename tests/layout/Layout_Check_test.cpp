@@ -64,20 +64,20 @@ TEST(LayoutCheck, FindsWhatFixedGeometryBreaksAndPassesALaidOutForm)
     table->setGeometry(180, 10, 110, 80);
     ShowForLayoutCheck(&fixed);
 
-    const std::vector<QString> found = Kinds(CheckLayout(&fixed, {Laptop, {}, {}}));
+    const std::vector<QString> found = Kinds(CheckLayout(&fixed, {Laptop, {}, {}, {}}));
     for (const char *expected : {"cut:NarrowLabel", "overlap:First", "outside:Away", "squeezed:Sliver",
                                  "cut:Group", "cut:Table"})
         EXPECT_TRUE(Has(found, expected)) << expected;
 
     // A declared overlay and an elided column by design are not faults.
     const std::vector<TLayoutProblem> excused =
-        CheckLayout(&fixed, {Laptop, {"Second"}, {"Table"}});
+        CheckLayout(&fixed, {Laptop, {"Second"}, {"Table"}, {}});
     for (const QString &kind : Kinds(excused))
         EXPECT_TRUE(kind != "overlap:First" && kind != "cut:Table") << kind.toStdString();
 
     // The same window off the screen's edge.
     fixed.move(1200, 700);
-    EXPECT_TRUE(Has(Kinds(CheckLayout(&fixed, {Laptop, {}, {}})), "outside:Fixed"));
+    EXPECT_TRUE(Has(Kinds(CheckLayout(&fixed, {Laptop, {}, {}, {}})), "outside:Fixed"));
 
     QDialog laidOut;
     auto *rows = new QVBoxLayout(&laidOut);
@@ -89,7 +89,7 @@ TEST(LayoutCheck, FindsWhatFixedGeometryBreaksAndPassesALaidOutForm)
     rows->addWidget(group);
     ShowForLayoutCheck(&laidOut);
     laidOut.move(0, 0);
-    const std::vector<TLayoutProblem> none = CheckLayout(&laidOut, {Laptop, {}, {}});
+    const std::vector<TLayoutProblem> none = CheckLayout(&laidOut, {Laptop, {}, {}, {}});
     EXPECT_TRUE(none.empty()) << DescribeLayoutProblems(none).toStdString();
 }
 
@@ -108,7 +108,7 @@ TEST(LayoutCheck, AFloatingPanelMayPassItsParentButNotTheWindow)
     ShowForLayoutCheck(&window);
     window.move(0, 0);
 
-    const std::vector<QString> strict = Kinds(CheckLayout(&window, {Laptop, {}, {}}));
+    const std::vector<QString> strict = Kinds(CheckLayout(&window, {Laptop, {}, {}, {}}));
     for (const char *expected : {"outside:Key", "overlap:Picture"})
         EXPECT_TRUE(Has(strict, expected)) << expected;
 
@@ -135,7 +135,7 @@ TEST(LayoutCheck, ATextOnlyToolButtonNeedsOnlyItsCaptionsRoom)
     narrow->setGeometry(10, 40, 30, small->height());
     ShowForLayoutCheck(&window);
     window.move(0, 0);
-    const std::vector<QString> found = Kinds(CheckLayout(&window, {Laptop, {}, {}}));
+    const std::vector<QString> found = Kinds(CheckLayout(&window, {Laptop, {}, {}, {}}));
     EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Small"), 0);
     EXPECT_EQ(std::count(found.begin(), found.end(), "squeezed:Small"), 0);
     EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Narrow"), 1);

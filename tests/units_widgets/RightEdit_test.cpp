@@ -23,7 +23,7 @@ namespace {
 void HideTip()
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
 }
 
 // What the next modal box showed; the box is closed as soon as it is up.
