@@ -47,6 +47,19 @@ void zeroFirst(std::vector<T, A> &v, std::size_t count)
     std::memset(static_cast<void *>(v.data()), 0, std::min(count, v.size()) * sizeof(T));
 }
 
+// The sum over entries first..last-1 of sign times the value of the entry's
+// column, in entry order. Kept out of line: inside a large function the
+// extended-precision sum is kept in memory from one entry to the next, and
+// the store and reload of each step cost more than the addition.
+[[gnu::noinline]] Extended signedSum(const double *signs, const int *columns, const Extended *values, int first,
+                                     int last)
+{
+    Extended f = 0;
+    for (int e = first; e < last; ++e)
+        f += signs[e] * values[columns[e]];
+    return f;
+}
+
 } // namespace
 
 void *AllocateZeroPages(std::size_t bytes)
@@ -634,11 +647,9 @@ void TMatrixEquations::CalculateF(bool &success)
             Extended f = 0;
             const char kind = patternRowKind_[at(r)];
             if (kind == FlowRow || kind == EmptyRow) {
-                for (int e = first; e < last; ++e)
-                    f += patternSigns_[at(e)] * flows[patternColumns_[at(e)]];
+                f = signedSum(patternSigns_.data(), patternColumns_.data(), flows, first, last);
             } else if (kind == HeadRow && darcy) {
-                for (int e = first; e < last; ++e)
-                    f += patternSigns_[at(e)] * heads[patternColumns_[at(e)]];
+                f = signedSum(patternSigns_.data(), patternColumns_.data(), heads, first, last);
             } else {
                 for (int e = first; e < last; ++e) {
                     const int c = patternColumns_[at(e)];
