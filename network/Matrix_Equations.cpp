@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #if defined(__unix__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace tessaran {
@@ -83,6 +85,28 @@ void *TZeroPageArena::Take(std::size_t bytes, std::size_t align)
         return nullptr;
     used_ = start + bytes;
     return data_ + start;
+}
+
+void TZeroPageArena::Zero(void *p, std::size_t bytes)
+{
+    auto *first = static_cast<char *>(p);
+    char *const end = first + bytes;
+#if defined(__unix__) && defined(MADV_DONTNEED)
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto up = [page](const char *a) {
+        return reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(a) + page - 1) / page * page);
+    };
+    const auto down = [page](const char *a) {
+        return reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(a) / page * page);
+    };
+    char *const pagesFirst = up(first), *const pagesEnd = down(end);
+    if (pagesFirst < pagesEnd && madvise(pagesFirst, static_cast<std::size_t>(pagesEnd - pagesFirst), MADV_DONTNEED) == 0) {
+        std::memset(first, 0, static_cast<std::size_t>(pagesFirst - first));
+        std::memset(pagesEnd, 0, static_cast<std::size_t>(end - pagesEnd));
+        return;
+    }
+#endif
+    std::memset(first, 0, bytes);
 }
 
 void FreeZeroPages(void *data, std::size_t bytes)
@@ -163,9 +187,16 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     // written directly may have written anywhere.
     const std::size_t used = recordsTracked_ ? at(std::max({vectorsUsed_, nextX, nextY}) + 1) : VectorSize;
     // A system made without columns holds nothing to zero until its first
-    // clearing: its vectors are still the zero pages they were made in.
+    // clearing: its vectors are still the zero pages they were made in. A
+    // system written directly is zeroed whole, by giving its pages back:
+    // after a network is cleared that costs nothing for the pages never
+    // written, where a block write would take every page of every vector.
     const auto zero = [used, this](auto &v) {
-        if (!unwritten_)
+        if (unwritten_)
+            return;
+        if (!recordsTracked_ && vectorPages_.Holds(v.data()))
+            vectorPages_.Zero(v.data(), v.size() * sizeof(v[0]));
+        else
             zeroFirst(v, used);
     };
     std::fill(frictionFlow_.begin(), frictionFlow_.begin() + static_cast<std::ptrdiff_t>(std::min(used, frictionFlow_.size())),

@@ -270,6 +270,10 @@ public:
         const auto *c = static_cast<const char *>(p);
         return c >= data_ && c < data_ + size_;
     }
+    // Zeroes bytes from p (inside the arena): the whole pages among them are
+    // given back, to read as zero again, so that zeroing pages never written
+    // costs no memory and no first write.
+    void Zero(void *p, std::size_t bytes);
 
 private:
     char *data_;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -199,6 +200,30 @@ TEST(EquationTable, SwapRowsExchangesTheGivenColumnsOnly)
     EXPECT_EQ(read[2][35], minus_one) << "past the columns swapped each row keeps its own";
     EXPECT_EQ(read[9][36], HeadKqn);
     EXPECT_EQ(read[2][36], zero);
+}
+
+// Zeroing a stretch of the vectors' arena gives its whole pages back: the
+// stretch must read zero afterwards, its partial pages included, and the
+// bytes either side (another vector's) must stay as written.
+TEST(ZeroPageArena, ZeroClearsTheStretchAndNothingBeside)
+{
+    TZeroPageArena arena(64 * 1024);
+    auto *bytes = static_cast<unsigned char *>(arena.Take(64 * 1024, 1));
+    ASSERT_NE(bytes, nullptr);
+    struct Stretch {
+        std::size_t First, Count;
+    };
+    // Inside one page, across one boundary, and over several whole pages
+    // with ragged ends.
+    for (const Stretch stretch : {Stretch{100, 50}, Stretch{4000, 300}, Stretch{5000, 40000}}) {
+        std::memset(bytes, 0xA5, 64 * 1024);
+        arena.Zero(bytes + stretch.First, stretch.Count);
+        for (std::size_t i = 0; i < 64 * 1024; ++i) {
+            const bool inside = i >= stretch.First && i < stretch.First + stretch.Count;
+            ASSERT_EQ(bytes[i], inside ? 0 : 0xA5) << "byte " << i << " zeroing " << stretch.First << " + "
+                                                   << stretch.Count;
+        }
+    }
 }
 
 TEST(MatrixEquations, ResidualsOfFlowAndEnergyEquations)
