@@ -243,10 +243,14 @@ void TNetworkForm::NetWorkImageRescaleFromIndex(int, int NumIntervals, bool Repa
     const double target = ScaleFromScaleText(ScaleComboBox1->currentText().toStdString());
     const int n = std::max(1, NumIntervals);
     const double step = (target - old) / n;
+    // At an unchanged scale the frames between show the view already on the
+    // screen: their draws join the last step's.
+    const THeldImageDraws oneDraw(*this);
     if (RepaintIntervals)
         for (int i = 1; i < n; ++i) {
             NetWorkImageRescale(old + i * step, true);
-            repaintNetworkImage();
+            if (step != 0)
+                repaintNetworkImage();
         }
     NetWorkImageRescale(target, RepaintIntervals);
 }

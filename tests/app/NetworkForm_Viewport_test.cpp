@@ -214,7 +214,8 @@ TEST_F(Viewport, ZoomToAPipeUsesTheBandLeftOfAResultsSheetOnTheRight)
 // A play of a large drawing onto the screen image takes milliseconds; a view
 // change made in steps (two scroll bars, a scale, the item's place) used to
 // play it once a step. Now each change plays it once, plus once for each
-// frame of the zoom's animation, and the image shows where the view ended.
+// frame of the zoom's animation when the scale changes, and the image shows
+// where the view ended.
 TEST_F(Viewport, EachViewChangePlaysTheDrawingOnceAFrame)
 {
     const int a = AddNodeAt(*form->CurrentNetwork, 5000, 5000, Tank);
@@ -231,12 +232,19 @@ TEST_F(Viewport, EachViewChangePlaysTheDrawingOnceAFrame)
         {"zoom out", [&] { form->ToolButtonZoomOutClick(); }, 2},
         {"scale list entry", [&] { chooseScale(*form, 3); }, 2},
         {"zoom to fit", [&] { form->ZoomtoFitonScreen1Click(); }, 1},
-        {"zoom to a pipe",
+        {"zoom to a pipe, already at 100 %",
          [&] {
+             ASSERT_DOUBLE_EQ(form->MetaFileScale, 1.0);
              form->NetworkStates.CurrentPipeIdSelected = pipe;
              form->ZoomtoPipe();
          },
-         2},
+         1},
+        {"zoom to a pipe from 50 %",
+         [&] {
+             chooseScale(*form, 3);
+             form->ZoomtoPipe();
+         },
+         2 + 2},
         {"pipe left of the screen",
          [&] {
              chooseScale(*form, 3);
@@ -248,7 +256,7 @@ TEST_F(Viewport, EachViewChangePlaysTheDrawingOnceAFrame)
              form->NetworkStates.CurrentNodeIdSelected = b;
              form->ZoomtoNodeBottomOfScreen();
          },
-         2},
+         1},
         {"one scroll bar", [&] { form->ScrollBar1->setValue(form->ScrollBar1->value() + 50); }, 1},
     };
     for (const Case &c : cases) {
