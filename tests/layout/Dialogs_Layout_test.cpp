@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -38,6 +39,7 @@
 #include "docexport/dialogs/Document_Dlg.h"
 #include "docexport/dialogs/Pdf_Engine_Dlg.h"
 #include "model/Fitting_Set_Class.h"
+#include "model/Fluid_Class.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
@@ -107,7 +109,7 @@ TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
         {"PipeDataForm", [this] { return std::make_unique<TPipeDataForm>(mainWindow); }},
         {"PumpManagerSaveForm", [] { return std::make_unique<TPumpManagerSaveForm>(); }},
         {"PumpPopupForm", [] { return std::make_unique<TPumpPopupForm>(); }},
-        {"PumpSheetImageForm", [] { return std::make_unique<TPumpSheetImageForm>(); }, FixedGeometry},
+        {"PumpSheetImageForm", [] { return std::make_unique<TPumpSheetImageForm>(); }},
         {"DocumentDlg", [] { return std::make_unique<TdeDocumentDlg>(); }},
         {"PlainSheetDlg", [] { return std::make_unique<TdePlainSheetDlg>(); }},
         {"ImgPrvwDlg", [] { return std::make_unique<TdeImgPrvwDlg>(); }},
@@ -234,9 +236,40 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
     TPumpDatabase database;
     TPump pump;
     bool deleted = false;
-    CheckWhileOpen(
-        "PumpDataForm", [&] { TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false); },
-        FixedGeometry);
+    CheckWhileOpen("PumpDataForm", [&] { TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false); });
+    // The symbol chooser opens over the pump data group.
+    TPumpDataForm &form = TPumpDataForm::Instance();
+    QTimer::singleShot(0, [&] {
+        form.BitBtnPumpIcon->click();
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.PanelPumpIcon->isVisible());
+        test::TLayoutCheckOptions options;
+        options.Floating << QStringLiteral("PanelPumpIcon");
+        ExpectFits(&form, "PumpDataForm_Icon", LaidOut, options);
+        static_cast<QDialog &>(form).done(QDialog::Rejected);
+    });
+    TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false);
+}
+
+TEST_F(OpenedDialogsLayout, TheDigitiserShowsItsNoteWhole)
+{
+    // A sheet traced for another speed than the pump's base data.
+    TPump pump;
+    pump.ImportedPumpSheet.Imported = true;
+    pump.ImportedPumpSheet.PumpSpeed_rpm = 1450;
+    pump.BaseDataSpeed_rpm = 2900;
+    TPumpSheetImageForm &form = TPumpSheetImageForm::Instance();
+    QTimer::singleShot(0, [&] {
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.PanelNote->isVisible());
+        test::TLayoutCheckOptions options;
+        options.Floating << QStringLiteral("PanelNote");
+        ExpectFits(&form, "PumpSheetImageForm_Note", LaidOut, options);
+        form.done(QDialog::Rejected);
+    });
+    TPumpSheetImageForm::OpenForm(pump, TFluid{});
 }
 
 } // namespace
