@@ -300,10 +300,12 @@ void TPumpDataForm::redrawSmallAndLarge()
 
 void TPumpDataForm::PanelGraphOptionsSetPosition()
 {
+    // Below the tool bar, over the pump data group (or the enlarged graph's
+    // left edge).
     if (Panel2->isVisible())
-        PanelGraphOptions->move(4, 54);
+        PanelGraphOptions->move(4, Panel2->y() + 10);
     else
-        PanelGraphOptions->move(24, 44);
+        PanelGraphOptions->move(GroupBoxPumpData->x() + 16, GroupBoxPumpData->y());
     PanelGraphOptions->resize(296, PanelGraphOptions->height());
     PanelGraphOptions->raise();
     PanelGraphOptions->show();

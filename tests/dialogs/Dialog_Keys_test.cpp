@@ -35,6 +35,7 @@
 #include "pumps/Pump_Database_Class.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "pumps/Pump_Sheet_Image_Form.h"
+#include "pumps/Sample_Pump.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
@@ -328,6 +329,38 @@ TEST_F(DialogKeys, APanelOpenInAPumpFormTakesEnterAndEscapeForItself)
         EXPECT_EQ(result, -2);
     }
     EXPECT_EQ(traced.ImportedPumpSheet.PumpSpeed_rpm, 1450) << "the digitiser saved";
+}
+
+TEST_F(DialogKeys, EnterEndingACellEditKeepsThePumpEditorOpen)
+{
+    TPumpDatabase database;
+    TPump pump;
+    test::MakeSamplePump(pump, 1450);
+    bool deleted = false;
+    TPumpDataForm &editor = TPumpDataForm::Instance();
+    QTableWidget *grid = editor.StringGridPumpPoints;
+    QString before;
+    const int result = PressWhileOpen(
+        [&] { TPumpDataForm::OpenForm(database, pump, pipe, *network, deleted, false); }, Qt::Key_Return,
+        [&](QDialog &) {
+            // The second point's head, typed again as the user reads it.
+            QTableWidgetItem *cell = grid->item(3, 1);
+            ASSERT_TRUE(cell && (cell->flags() & Qt::ItemIsEditable));
+            before = cell->text();
+            ASSERT_FALSE(before.isEmpty());
+            grid->setFocus();
+            grid->setCurrentCell(3, 1);
+            grid->editItem(cell);
+            auto *cellEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            ASSERT_NE(cellEditor, nullptr) << "no cell editor";
+            cellEditor->selectAll();
+            QTest::keyClicks(cellEditor, before);
+        },
+        [&](QDialog &shown) {
+            EXPECT_TRUE(shown.isVisible()) << "Enter closed the pump editor";
+            EXPECT_EQ(grid->item(3, 1)->text(), before);
+        });
+    EXPECT_EQ(result, -2);
 }
 
 } // namespace

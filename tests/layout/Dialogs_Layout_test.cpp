@@ -48,6 +48,7 @@
 #include "pumps/Pump_Manager_Save_Form.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "pumps/Pump_Sheet_Image_Form.h"
+#include "pumps/Sample_Pump.h"
 #include "support/Layout_Check.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -237,7 +238,14 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
     TPump pump;
     bool deleted = false;
     CheckWhileOpen("PumpDataForm", [&] { TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false); });
-    // The symbol chooser opens over the pump data group.
+    // A pump with its curve: the grid's figures, the symbol chooser over
+    // the pump data group, the enlarged graph.
+    TPump sample;
+    test::MakeSamplePump(sample, 2900);
+    sample.PumpImpellerDiameterMin_m = 0.20;
+    sample.PumpImpellerDiameterMax_m = 0.27;
+    sample.PumpSpeedMinRpm = 1000;
+    sample.PumpSpeedMaxRpm = 3000;
     TPumpDataForm &form = TPumpDataForm::Instance();
     QTimer::singleShot(0, [&] {
         form.BitBtnPumpIcon->click();
@@ -247,6 +255,61 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
         test::TLayoutCheckOptions options;
         options.Floating << QStringLiteral("PanelPumpIcon");
         ExpectFits(&form, "PumpDataForm_Icon", LaidOut, options);
+        form.BitBtnSavePumpIcon->click();
+        // The enlarged graph takes the place of both groups.
+        form.BitBtnEnlargeGraph->click();
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.Panel2->isVisible());
+        test::TLayoutCheckOptions enlarged;
+        enlarged.Overlays << QStringLiteral("Panel2");
+        enlarged.Floating << QStringLiteral("GroupBoxGraphMessage");
+        ExpectFits(&form, "PumpDataForm_Enlarged", LaidOut, enlarged);
+        form.BitBtn1->click();
+        EXPECT_FALSE(form.Panel2->isVisible());
+        static_cast<QDialog &>(form).done(QDialog::Rejected);
+    });
+    TPumpDataForm::OpenForm(database, sample, pipeId, network, deleted, false);
+}
+
+TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
+{
+    // A pump whose speed and impeller limits allow predictions, so that the
+    // model adjustments open too.
+    TPumpDatabase database;
+    TPump pump;
+    test::MakeSamplePump(pump, 2900);
+    pump.PumpImpellerDiameterMin_m = 0.20;
+    pump.PumpImpellerDiameterMax_m = 0.27;
+    pump.PumpSpeedMinRpm = 1000;
+    pump.PumpSpeedMaxRpm = 3000;
+    bool deleted = false;
+    TPumpDataForm &form = TPumpDataForm::Instance();
+    QTimer::singleShot(0, [&] {
+        const struct {
+            const char *Name;
+            QPushButton *Opener;
+            QStringList Floating;
+        } steps[] = {{"PumpDataForm_GraphOptions", form.BitBtnGraphOptions, {"PanelGraphOptions"}},
+                     {"PumpDataForm_Adjusting", form.BitBtnAdjustPumpGraphs,
+                      {"PanelGraphOptions", "GroupBoxGraphOptionsMultipliers", "GroupBoxGraphOptionsEfficiency",
+                       "GroupBoxAdjustPumpGraphs"}},
+                     {"PumpDataForm_Notes", form.BitBtnNotes,
+                      {"PanelGraphOptions", "GroupBoxGraphOptionsMultipliers", "GroupBoxGraphOptionsEfficiency",
+                       "GroupBoxAdjustPumpGraphs", "GroupBoxNotes"}}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.Name);
+            step.Opener->click();
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            EXPECT_TRUE(form.PanelGraphOptions->isVisible());
+            test::TLayoutCheckOptions options;
+            options.Floating = step.Floating;
+            // The graph's message box opens over the graph.
+            options.Floating << QStringLiteral("GroupBoxGraphMessage");
+            // The options panel and the adjustment boxes keep fixed positions.
+            ExpectFits(&form, QString::fromLatin1(step.Name), FixedGeometry, options);
+        }
         static_cast<QDialog &>(form).done(QDialog::Rejected);
     });
     TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false);
