@@ -7,8 +7,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,12 +27,15 @@
 #include "dialogs/Free_Texts_Form.h"
 #include "dialogs/Gravity_Helper_Form.h"
 #include "dialogs/Pipe_Data_Form.h"
+#include "model/Fluid_Class.h"
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
 #include "pumps/Pump_Data_Form.h"
 #include "pumps/Pump_Database_Class.h"
 #include "pumps/Pump_Popup_Form.h"
+#include "pumps/Pump_Sheet_Image_Form.h"
+#include "pumps/Sample_Pump.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
@@ -39,10 +44,12 @@ namespace tessaran {
 namespace {
 
 // Runs open (which shows a modal dialog); once the dialog is up, prepare
-// acts in it and key is pressed on the widget that has the focus. Hands
-// back the dialog's result, or -1 when no dialog was shown.
+// acts in it and key is pressed on the widget that has the focus; afterKey
+// looks at the dialog the key left. Hands back the dialog's result, or -1
+// when no dialog was shown.
 int PressWhileOpen(const std::function<void()> &open, Qt::Key key,
-                   const std::function<void(QDialog &)> &prepare = nullptr)
+                   const std::function<void(QDialog &)> &prepare = nullptr,
+                   const std::function<void(QDialog &)> &afterKey = nullptr)
 {
     int result = -1;
     QPointer<QDialog> shown;
@@ -62,6 +69,8 @@ int PressWhileOpen(const std::function<void()> &open, Qt::Key key,
             prepare(*shown);
         QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown.data();
         QTest::keyClick(target, key);
+        if (afterKey && shown)
+            afterKey(*shown);
         // Closes a dialog the key left open, so the test goes on.
         if (shown && shown->isVisible())
             QTimer::singleShot(0, shown, [d = shown] { d->done(-2); });
@@ -249,6 +258,109 @@ TEST_F(DialogKeys, EscapeInThePumpEditorAsksAsTheCloseBoxDoesAndLeavesThePipe)
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_FALSE(deleted);
     EXPECT_EQ(network->GetPipe(pipe).PumpCount, pumpsBefore);
+}
+
+// A panel opened inside a pump form takes the keys while it is open: Enter
+// confirms the panel and Escape closes it, dropping what it changed, and
+// the form stays open under it.
+TEST_F(DialogKeys, APanelOpenInAPumpFormTakesEnterAndEscapeForItself)
+{
+    TPumpDatabase database;
+    TPump pump;
+    bool deleted = false;
+    TPumpDataForm &editor = TPumpDataForm::Instance();
+    auto openEditor = [&] { TPumpDataForm::OpenForm(database, pump, pipe, *network, deleted, false); };
+    // A pump whose traced sheet was drawn for another speed opens the
+    // digitiser with its note.
+    TPump traced;
+    traced.ImportedPumpSheet.Imported = true;
+    traced.ImportedPumpSheet.PumpSpeed_rpm = 1450;
+    traced.BaseDataSpeed_rpm = 2900;
+    TPumpSheetImageForm &digitiser = TPumpSheetImageForm::Instance();
+    auto openDigitiser = [&] { TPumpSheetImageForm::OpenForm(traced, TFluid{}); };
+    const auto chooseStyle2 = [&](QDialog &) {
+        editor.BitBtnPumpIcon->click();
+        ASSERT_TRUE(editor.PanelPumpIcon->isVisible());
+        QListWidget *list = editor.ListBoxPumpTypes;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        ASSERT_EQ(editor.EditedPump.PumpImageIndex, 2);
+    };
+    const auto switchGridLines = [&](QDialog &) {
+        editor.BitBtnGraphOptions->click();
+        ASSERT_TRUE(editor.PanelGraphOptions->isVisible());
+        editor.CheckBoxGridLines->setFocus();
+        editor.CheckBoxGridLines->click();
+        ASSERT_EQ(editor.EditedPump.PumpGraphOptions.GridLinesStyle, GraphGridNone);
+    };
+    const auto noteShown = [&](QDialog &) {
+        ASSERT_TRUE(digitiser.PanelNote->isVisible());
+        digitiser.RightEditSpeed->setFocus();
+    };
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<void(QDialog &)> Prepare;
+        Qt::Key Key;
+        QWidget *Panel;
+        // What the panel left behind.
+        std::function<void()> Check;
+    } cases[] = {
+        {"icon, Enter", openEditor, chooseStyle2, Qt::Key_Return, editor.PanelPumpIcon,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpImageIndex, 2); }},
+        {"icon, Escape", openEditor, chooseStyle2, Qt::Key_Escape, editor.PanelPumpIcon,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpImageIndex, 0); }},
+        {"graph options, Enter", openEditor, switchGridLines, Qt::Key_Return, editor.PanelGraphOptions,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpGraphOptions.GridLinesStyle, GraphGridNone); }},
+        {"graph options, Escape", openEditor, switchGridLines, Qt::Key_Escape, editor.PanelGraphOptions,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpGraphOptions.GridLinesStyle, GraphGridStandard); }},
+        {"digitiser note, Enter", openDigitiser, noteShown, Qt::Key_Return, digitiser.PanelNote, [] {}},
+        {"digitiser note, Escape", openDigitiser, noteShown, Qt::Key_Escape, digitiser.PanelNote, [] {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool checked = false;
+        const int result = PressWhileOpen(c.Open, c.Key, c.Prepare, [&](QDialog &shown) {
+            EXPECT_TRUE(shown.isVisible()) << "the key closed the form";
+            EXPECT_TRUE(c.Panel->isHidden()) << "the key left the panel open";
+            c.Check();
+            checked = true;
+        });
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(result, -2);
+    }
+    EXPECT_EQ(traced.ImportedPumpSheet.PumpSpeed_rpm, 1450) << "the digitiser saved";
+}
+
+TEST_F(DialogKeys, EnterEndingACellEditKeepsThePumpEditorOpen)
+{
+    TPumpDatabase database;
+    TPump pump;
+    test::MakeSamplePump(pump, 1450);
+    bool deleted = false;
+    TPumpDataForm &editor = TPumpDataForm::Instance();
+    QTableWidget *grid = editor.StringGridPumpPoints;
+    QString before;
+    const int result = PressWhileOpen(
+        [&] { TPumpDataForm::OpenForm(database, pump, pipe, *network, deleted, false); }, Qt::Key_Return,
+        [&](QDialog &) {
+            // The second point's head, typed again as the user reads it.
+            QTableWidgetItem *cell = grid->item(3, 1);
+            ASSERT_TRUE(cell && (cell->flags() & Qt::ItemIsEditable));
+            before = cell->text();
+            ASSERT_FALSE(before.isEmpty());
+            grid->setFocus();
+            grid->setCurrentCell(3, 1);
+            grid->editItem(cell);
+            auto *cellEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            ASSERT_NE(cellEditor, nullptr) << "no cell editor";
+            cellEditor->selectAll();
+            QTest::keyClicks(cellEditor, before);
+        },
+        [&](QDialog &shown) {
+            EXPECT_TRUE(shown.isVisible()) << "Enter closed the pump editor";
+            EXPECT_EQ(grid->item(3, 1)->text(), before);
+        });
+    EXPECT_EQ(result, -2);
 }
 
 } // namespace
