@@ -115,7 +115,7 @@ TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
         {"PlainSheetDlg", [] { return std::make_unique<TdePlainSheetDlg>(); }},
         {"ImgPrvwDlg", [] { return std::make_unique<TdeImgPrvwDlg>(); }},
         {"PDFEngineDlg", [] { return std::make_unique<TdePDFEngineDlg>(); }},
-        {"ConfigForm", [] { return std::make_unique<TConfigForm>(); }, FixedGeometry},
+        {"ConfigForm", [] { return std::make_unique<TConfigForm>(); }},
         {"FormPDFConfig", [] { return std::make_unique<TFormPDFConfig>(); }},
         {"ResultsLogForm", [] { return std::make_unique<TResultsLogForm>(); }},
     };
@@ -229,6 +229,34 @@ TEST_F(OpenedDialogsLayout, TheComponentPanelsOpenWholeOverTheForm)
         });
         form.OpenForm(pipe.ComponentPressure, pipe, pipeId, network, false);
         EXPECT_TRUE(checked);
+    }
+}
+
+TEST_F(OpenedDialogsLayout, EveryOptionsPageShowsWhole)
+{
+    // Gas shows the calculation page's longest rows (equation, efficiency,
+    // compressibility and the final balance).
+    network.FluidZones[1].Fluid.FluidIsGas = true;
+    network.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+    network.ConfigOptions.MethodOfCalculationCompressible = AGAIsothermalFlowEquation;
+    network.ConfigOptions.UnitOfPressure = unt_ft_H2O_A;
+    network.ConfigOptions.PressureReference = PressureAbsolute;
+    TConfigForm form;
+    const struct {
+        const char *Name;
+        TConfigTabs Tab;
+    } pages[] = {{"ConfigForm_Labels", ConfigDrawing},   {"ConfigForm_Units", ConfigUnits},
+                 {"ConfigForm_PipeData", ConfigDefaults}, {"ConfigForm_NodeData", ConfigNodes},
+                 {"ConfigForm_ResultsColors", ConfigResults}, {"ConfigForm_Calculations", ConfigSystem}};
+    QSize first;
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.Name);
+        CheckWhileOpen(QString::fromLatin1(p.Name),
+                       [&] { form.openForm(p.Tab, network.ConfigOptions, network, false, false); });
+        // Every page opens in a window of the same size.
+        if (first.isEmpty())
+            first = form.size();
+        EXPECT_EQ(form.size(), first);
     }
 }
 
