@@ -43,6 +43,7 @@
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
+#include "pumps/Image_Box.h"
 #include "pumps/Pump_Data_Form.h"
 #include "pumps/Pump_Database_Class.h"
 #include "pumps/Pump_Manager_Save_Form.h"
@@ -358,6 +359,14 @@ TEST_F(OpenedDialogsLayout, TheDigitiserShowsItsNoteWhole)
         test::TLayoutCheckOptions options;
         options.Floating << QStringLiteral("PanelNote");
         ExpectFits(&form, "PumpSheetImageForm_Note", LaidOut, options);
+        // The point panel docks over the picture's right-hand side and back
+        // to its place beside the picture.
+        form.ButtonDockRight->click();
+        EXPECT_EQ(form.PanelPoints->geometry().right(), form.ImagePumpSheet->geometry().right());
+        EXPECT_TRUE(form.rect().contains(form.PanelPoints->geometry()));
+        form.ButtonDockLeft->click();
+        EXPECT_FALSE(form.PanelPoints->geometry().intersects(form.ImagePumpSheet->geometry()));
+        EXPECT_FALSE(form.PanelPoints->geometry().intersects(form.ButtonCancel->geometry()));
         form.done(QDialog::Rejected);
     });
     TPumpSheetImageForm::OpenForm(pump, TFluid{});
