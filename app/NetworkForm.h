@@ -180,6 +180,7 @@ public:
     void TabControl1MouseDown(const QPoint &position);
     void SpeedButtonNewTabClick();
     void SpeedButtonDeleteTabClick();
+    void detachDeleteTabButton();
     int TabCount() const;
     void ShowLeftPanel();
     void HideLeftPanel();
