@@ -1,5 +1,5 @@
-// The desktop's keys in the item dialogs, pressed as a user presses them:
-// Escape cancels and leaves the network as it was, Enter confirms. Enter in
+// The desktop's keys in the dialogs, pressed as a user presses them:
+// Escape cancels and leaves what the dialog edits as it was, Enter confirms. Enter in
 // a multi-line text box starts a new line, and Enter that ends a cell's edit
 // in the edit grid keeps the grid open.
 
@@ -21,6 +21,12 @@
 
 #include "dialogs/Component_Pressure_Form.h"
 #include "dialogs/Demands_Form.h"
+#include "dialogs/File_Header_Display.h"
+#include "dialogs/Fitting_ChooseSymbol_Form.h"
+#include "dialogs/Fitting_Gradual_Forms.h"
+#include "dialogs/Fitting_LongBendCalculation_Form.h"
+#include "dialogs/Fitting_PipeEntranceCalculation_Form.h"
+#include "dialogs/Fitting_Sudden_Forms.h"
 #include "dialogs/Flow_Control_Form.h"
 #include "dialogs/Free_Texts_Form.h"
 #include "dialogs/Gravity_Helper_Form.h"
@@ -32,46 +38,14 @@
 #include "pumps/Pump_Database_Class.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "support/Recording_Main_Window.h"
+#include "support/qt/Press_While_Open.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
 namespace {
 
-// Runs open (which shows a modal dialog); once the dialog is up, prepare
-// acts in it and key is pressed on the widget that has the focus. Hands
-// back the dialog's result, or -1 when no dialog was shown.
-int PressWhileOpen(const std::function<void()> &open, Qt::Key key,
-                   const std::function<void(QDialog &)> &prepare = nullptr)
-{
-    int result = -1;
-    QPointer<QDialog> shown;
-    int waits = 0;
-    std::function<void()> act = [&] {
-        shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        // A form may pump events before it runs modally.
-        if (!shown && ++waits < 100) {
-            QTimer::singleShot(10, act);
-            return;
-        }
-        if (!shown)
-            return;
-        shown->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
-        if (prepare)
-            prepare(*shown);
-        QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown.data();
-        QTest::keyClick(target, key);
-        // Closes a dialog the key left open, so the test goes on.
-        if (shown && shown->isVisible())
-            QTimer::singleShot(0, shown, [d = shown] { d->done(-2); });
-    };
-    QTimer::singleShot(0, act);
-    open();
-    if (shown)
-        result = shown->result();
-    return result;
-}
+using test::PressWhileOpen;
 
 class DialogKeys : public ::testing::Test {
 protected:
@@ -102,17 +76,34 @@ protected:
     int pipe = 0, joint = 0, text = 0;
 };
 
-TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryItemDialog)
+TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryDialog)
 {
     TDemandsForm demands;
     TFlowControlForm flowControl;
     TComponentPressureForm component;
     TFreeTextsForm freeTexts;
+    TFileHeaderDisplayForm fileData;
+    TFormSpecificGravity gravity;
+    double temperature_K = 288.15, pressure_bar_g = 0, density = 0;
+    bool densitySaved = false;
+    TChooseSymbolForm symbols;
+    TSuddenContractionCalculationForm suddenContraction;
+    TSuddenEnlargementCalculationForm suddenEnlargement;
+    TGradualContractionCalculationForm gradualContraction;
+    TGradualEnlargementCalculationForm gradualEnlargement;
+    TLongPipeBendCalculationForm longBend;
+    TPipeEntranceCalculationForm pipeEntrance;
+    // A fitting calculator confirms by offering its K as a new fitting.
+    auto offered = [](const TFittingCalculationForm &form) {
+        return std::to_string(form.UseAsNewFitting()) + "|" + form.KResultText().toStdString();
+    };
     const struct {
         const char *Name;
         std::function<void()> Open;
         // Makes the entries valid for Enter, as a user would type them.
         std::function<void(QDialog &)> Prepare;
+        // What the dialog hands back; the network's items when empty.
+        std::function<std::string()> Outcome;
     } cases[] = {
         {"demand flows",
          [&] { demands.OpenForm(network->GetNode(joint), joint, network->ConfigOptions, TFluid{}, false); },
@@ -146,14 +137,62 @@ TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryItemDialog)
              freeTexts.MemoFreeText->setPlainText("Valve house");
              freeTexts.EditAngle->setFocus();
          }},
+        {"file data",
+         [&] {
+             fileData.SetData("Version 2", "pipes.dat", "2026-01-01");
+             fileData.exec();
+         },
+         nullptr,
+         // Nothing to confirm: Enter closes it as accepted, Escape as cancelled.
+         [&] { return std::to_string(fileData.result()); }},
+        {"specific gravity",
+         [&] {
+             gravity.OpenFormSpecificGravity(false, true, temperature_K, pressure_bar_g, density, densitySaved);
+         },
+         [&](QDialog &) {
+             gravity.EditSpecificGravity->setFocus();
+             QTest::keyClicks(gravity.EditSpecificGravity, "1");
+             gravity.BitBtnCalcDensity->click();
+             gravity.EditSpecificGravity->setFocus();
+         },
+         // The density counts only when saved.
+         [&] { return densitySaved ? "saved " + std::to_string(density) : std::string("not saved"); }},
+        {"fitting symbol",
+         [&] {
+             symbols.SymbolIndex = 0;
+             symbols.exec();
+         },
+         [&](QDialog &) {
+             symbols.SymbolDrawGrid->setFocus();
+             symbols.SymbolDrawGrid->setCurrentCell(0, 5);
+         },
+         [&] { return std::string(symbols.SymbolIndex == 5 ? "chose 5" : "kept"); }},
+        {"sudden contraction, from a box",
+         [&] { suddenContraction.exec(); },
+         [&](QDialog &) {
+             // A ratio the calculator takes without asking.
+             suddenContraction.SmallDiameterEdit->setFocus();
+             suddenContraction.SmallDiameterEdit->selectAll();
+             QTest::keyClicks(suddenContraction.SmallDiameterEdit, "3");
+         },
+         [&] { return offered(suddenContraction); }},
+        {"sudden enlargement", [&] { suddenEnlargement.exec(); }, nullptr,
+         [&] { return offered(suddenEnlargement); }},
+        {"gradual contraction", [&] { gradualContraction.exec(); }, nullptr,
+         [&] { return offered(gradualContraction); }},
+        {"gradual enlargement", [&] { gradualEnlargement.exec(); }, nullptr,
+         [&] { return offered(gradualEnlargement); }},
+        {"long bend", [&] { longBend.exec(); }, nullptr, [&] { return offered(longBend); }},
+        {"pipe entrance", [&] { pipeEntrance.exec(); }, nullptr, [&] { return offered(pipeEntrance); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string before = State();
+        auto outcome = [&] { return c.Outcome ? c.Outcome() : State(); };
+        const std::string before = outcome();
         EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Escape, c.Prepare), QDialog::Rejected);
-        EXPECT_EQ(State(), before) << "Escape changed the network";
+        EXPECT_EQ(outcome(), before) << "Escape changed what the dialog edits";
         EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Return, c.Prepare), QDialog::Accepted);
-        EXPECT_NE(State(), before) << "Enter did not keep the entries";
+        EXPECT_NE(outcome(), before) << "Enter did not keep the entries";
     }
 }
 
