@@ -270,10 +270,11 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
 
 void TMatrixEquations::makeColumnCaches(int columns)
 {
-    // Each column adds at most two of the linear theory's (a pump's and a
-    // component's), so a system never indexes these past three times its
-    // columns; they grow only here, never while a solve holds their entries.
-    const std::size_t entries = std::min(VectorSize, 3 * at(columns) + 1);
+    // Every pass over these goes over the pipes' columns 1..DimensionX, never
+    // the linear theory's transformation columns beyond them, and a system
+    // keeps the columns it was cleared for; they grow only here, never while
+    // a solve holds their entries.
+    const std::size_t entries = std::min(VectorSize, at(columns) + 1);
     if (frictionFlow_.size() >= entries)
         return;
     const double none = std::nan("");

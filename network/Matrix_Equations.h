@@ -712,7 +712,7 @@ private:
     void clearDMatrix();
     int linearTheoryRows_ = 0, linearTheoryColumns_ = 0;
     // The column caches below whose entries start other than zero are made
-    // for the columns a system has (and the linear theory's beyond them):
+    // for the columns a system has (its pipes' columns only):
     // a network that is never calculated does not pay for them.
     void makeColumnCaches(int columns);
     // True from the making of a system without columns until its first
