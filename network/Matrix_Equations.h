@@ -303,10 +303,15 @@ public:
     }
     T *allocate(std::size_t n)
     {
-        if (arena_)
-            if (void *p = arena_->Take(n * sizeof(T), alignof(T)))
-                return static_cast<T *>(p);
-        return std::allocator<T>{}.allocate(n);
+        if (!arena_)
+            return std::allocator<T>{}.allocate(n);
+        if (void *p = arena_->Take(n * sizeof(T), alignof(T)))
+            return static_cast<T *>(p);
+        // Past the arena's room: zeroed like its pages, so that construct
+        // can leave values as they are wherever the vector lives.
+        T *p = std::allocator<T>{}.allocate(n);
+        std::memset(static_cast<void *>(p), 0, n * sizeof(T));
+        return p;
     }
     void deallocate(T *p, std::size_t n) noexcept
     {
@@ -316,8 +321,10 @@ public:
     template <typename U, typename... Args>
     void construct(U *p, Args &&...args)
     {
+        // Every block an arena allocator hands out starts as zero bits, so
+        // the loop over a new vector's values compiles to nothing.
         if constexpr (sizeof...(Args) == 0 && ValueIsZeroBits<U>)
-            if (arena_ && arena_->Holds(p))
+            if (arena_)
                 return;
         ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
     }
