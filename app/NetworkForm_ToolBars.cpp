@@ -8,6 +8,7 @@
 #include "drawing/Node_Symbols.h"
 #include "drawing/Pipe_Items.h"
 #include "drawing/Pump_Symbols.h"
+#include "platform/qt/Letter_Icon.h"
 #include "platform/qt/Qt_Canvas.h"
 
 #include <QAction>
@@ -50,25 +51,6 @@ QIcon symbolIcon(const std::function<void(TCanvas &)> &draw)
         draw(canvas);
     }
     return QIcon(QPixmap::fromImage(image));
-}
-
-// The fallback when the desktop's theme has no such icon: the button's
-// short caption in a frame, so the button is never blank.
-QIcon letterIcon(const QString &letters)
-{
-    QPixmap picture(40, 40);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(60, 60, 60), 2));
-    painter.setBrush(QColor(250, 250, 250));
-    painter.drawRoundedRect(QRectF(2, 2, 36, 36), 6, 6);
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPixelSize(letters.size() > 2 ? 13 : 18);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, letters);
-    return QIcon(picture);
 }
 
 QIcon themeIcon(const char *themeName, const QIcon &fallback)
@@ -274,10 +256,10 @@ void TNetworkForm::dressToolButtons()
             if (button->objectName() == QLatin1String(look.Name)) {
                 fullName = QString::fromLatin1(look.FullName);
                 if (icon.isNull())
-                    icon = themeIcon(look.ThemeIcon, letterIcon(QString::fromLatin1(look.Letters)));
+                    icon = themeIcon(look.ThemeIcon, LetterIcon(QString::fromLatin1(look.Letters)));
             }
         if (icon.isNull())
-            icon = letterIcon(button->text().left(3));
+            icon = LetterIcon(button->text().left(3));
         button->setIcon(icon);
         button->setText(fullName);
         button->setToolTip(fullName);
