@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +27,7 @@
 #include "drawing/Canvas_Drawings.h"
 #include "model/Pipe_Class.h"
 #include "network/Network_Class.h"
+#include "platform/qt/Dialog_Keys.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "units/Unit_Format.h"
@@ -155,18 +159,21 @@ int PositionOf(const std::array<TUnitItem, 7> &list, TUnit unit)
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
+// A page: filled by one group box that its layout stretches to the page.
 QWidget *Panel(QWidget *parent, const char *name)
 {
     auto *panel = Named<QWidget>(name, parent);
-    panel->setGeometry(8, 24, 590, 495);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
     return panel;
 }
 
-template <class Button>
-Button *Place(Button *button, int x, int y, int w = 200, int h = 20)
+// The page's outer group box, laid out into the page.
+QGroupBox *PageGroup(QWidget *panel, const char *caption)
 {
-    button->setGeometry(x, y, w, h);
-    return button;
+    auto *group = new QGroupBox(caption, panel);
+    panel->layout()->addWidget(group);
+    return group;
 }
 
 } // namespace
@@ -178,13 +185,13 @@ TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent), DefaultPipeCopy(std
     setObjectName("ConfigForm");
     setWindowTitle("Configuration Options");
     setModal(true);
-    setFixedSize(626, 635);
 
     TabControlConfigOptions = Named<QTabBar>("TabControlConfigOptions", this);
-    TabControlConfigOptions->setGeometry(8, 8, 610, 24);
     for (const char *caption : {"Labels", "Units", "Pipe Data", "Node Data", "Results Colors", "Calculations"})
         TabControlConfigOptions->addTab(caption);
-    TabControlConfigOptions->setStyleSheet("QTabBar::tab { width: 96px; }");
+    // Tabs keep an even width where their captions allow it.
+    TabControlConfigOptions->setStyleSheet("QTabBar::tab { min-width: 96px; }");
+    TabControlConfigOptions->setExpanding(false);
     connect(TabControlConfigOptions, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index < 0 || index == TabControlConfigOptions->currentIndex())
             return;
@@ -193,8 +200,10 @@ TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent), DefaultPipeCopy(std
         TabControlConfigOptionsChange();
     });
 
+    // The pages share one place; the tab shown decides which is visible.
     auto *pages = new QWidget(this);
-    pages->setGeometry(8, 32, 610, 535);
+    auto *stack = new QGridLayout(pages);
+    stack->setContentsMargins(0, 0, 0, 0);
     PanelConfigDrawing = Panel(pages, "PanelConfigDrawing");
     PanelConfigUnits = Panel(pages, "PanelConfigUnits");
     PanelConfigPipeDefaults = Panel(pages, "PanelConfigPipeDefaults");
@@ -202,11 +211,26 @@ TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent), DefaultPipeCopy(std
     PanelConfigResultsColors = Panel(pages, "PanelConfigResultsColors");
     PanelConfigCalculations = Panel(pages, "PanelConfigCalculations");
     PanelConfigNotes = Panel(pages, "PanelConfigNotes");
+    for (QWidget *panel : {PanelConfigDrawing, PanelConfigUnits, PanelConfigPipeDefaults, PanelConfigNodes,
+                           PanelConfigResultsColors, PanelConfigCalculations, PanelConfigNotes})
+        stack->addWidget(panel, 0, 0);
 
-    ButtonOK = Place(Named<QPushButton>("ButtonOK", "OK", this), 430, 590, 80, 28);
-    ButtonCancel = Place(Named<QPushButton>("ButtonCancel", "Cancel", this), 520, 590, 80, 28);
+    ButtonOK = Named<QPushButton>("ButtonOK", "OK", this);
+    ButtonCancel = Named<QPushButton>("ButtonCancel", "Cancel", this);
     connect(ButtonOK, &QPushButton::clicked, this, &TConfigForm::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TConfigForm::ButtonCancelClick);
+    // Enter confirms, Escape cancels; Enter that ends a parameter's edit
+    // stays in the parameter grid.
+    SetDialogKeys(this, ButtonOK);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(TabControlConfigOptions);
+    layout->addWidget(pages, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOK);
+    buttons->addWidget(ButtonCancel);
+    layout->addLayout(buttons);
 
     createLabelsPage();
     createUnitsPage();
@@ -214,6 +238,17 @@ TConfigForm::TConfigForm(QWidget *parent) : QDialog(parent), DefaultPipeCopy(std
     createNodeDataPage();
     createResultsColorsPage();
     createCalculationsPage();
+
+    // The window keeps one size whichever page shows: room for the largest.
+    QSize largest;
+    for (QWidget *panel : {PanelConfigDrawing, PanelConfigUnits, PanelConfigPipeDefaults, PanelConfigNodes,
+                           PanelConfigResultsColors, PanelConfigCalculations})
+        largest = largest.expandedTo(panel->sizeHint());
+    pages->setMinimumSize(largest);
+    // Until a caller opens it on a page, the first page shows.
+    for (QWidget *panel : {PanelConfigUnits, PanelConfigPipeDefaults, PanelConfigNodes, PanelConfigResultsColors,
+                           PanelConfigCalculations, PanelConfigNotes})
+        panel->setVisible(false);
 }
 
 TConfigForm::~TConfigForm() = default;
@@ -228,75 +263,78 @@ void TConfigForm::showText(TRightEdit *edit, const std::string &text)
 
 void TConfigForm::createLabelsPage()
 {
-    auto *group = Named<QGroupBox>("GroupBoxDrawingOptions", " Drawing Options", PanelConfigDrawing);
-    group->setGeometry(0, 0, 590, 495);
-    auto box = [group](const char *caption, int x, int y, int w, int h) {
+    QGroupBox *group = PageGroup(PanelConfigDrawing, " Drawing Options");
+    group->setObjectName("GroupBoxDrawingOptions");
+    auto *columns = new QHBoxLayout(group);
+    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    // A group of options stacked one under the other in its column.
+    auto box = [group](QVBoxLayout *column, const char *caption) {
         auto *b = new QGroupBox(caption, group);
-        b->setGeometry(x, y, w, h);
+        new QVBoxLayout(b);
+        column->addWidget(b);
         return b;
     };
-    int y = 0;
-    auto check = [&y](QGroupBox *g, const char *name, const char *caption) {
-        y += 22;
-        return Place(Named<QCheckBox>(name, caption, g), 10, y);
+    auto check = [](QGroupBox *g, const char *name, const char *caption) {
+        auto *button = Named<QCheckBox>(name, caption, g);
+        g->layout()->addWidget(button);
+        return button;
     };
-    auto radio = [&y](QGroupBox *g, const char *name, const char *caption) {
-        y += 22;
-        return Place(Named<QRadioButton>(name, caption, g), 10, y, 260);
+    auto radio = [](QGroupBox *g, const char *name, const char *caption) {
+        auto *button = Named<QRadioButton>(name, caption, g);
+        g->layout()->addWidget(button);
+        return button;
     };
-    QGroupBox *pipes = box(" Pipes", 10, 20, 280, 160);
-    y = 0;
+    QGroupBox *pipes = box(left, " Pipes");
     CheckBoxDrawingShowPipeId = check(pipes, "CheckBoxDrawingShowPipeId", "Show Pipe#");
     CheckBoxDrawingShowPipeName = check(pipes, "CheckBoxDrawingShowPipeName", "Show Name");
     CheckBoxDrawingShowPipeDiam = check(pipes, "CheckBoxDrawingShowPipeDiam", "Show Diameter");
     CheckBoxDrawingShowPipeLength = check(pipes, "CheckBoxDrawingShowPipeLength", "Show Length");
     CheckBoxDrawingShowComponentName = check(pipes, "CheckBoxDrawingShowComponentName", "Component Name");
     CheckBoxDrawingShowFlowControlName = check(pipes, "CheckBoxDrawingShowFlowControlName", "Flow Control Name");
-    QGroupBox *pipeResults = box(" Pipe Results ", 300, 20, 280, 140);
-    y = 0;
+    QGroupBox *pipeResults = box(right, " Pipe Results ");
     RadioButtonShowFlowRate = radio(pipeResults, "RadioButtonShowFlowRate", "Show Flow Rate");
     RadioButtonShowVelocity = radio(pipeResults, "RadioButtonShowVelocity", "Show Velocity");
     RadioButtonShowPipePressureLoss =
         radio(pipeResults, "RadioButtonShowPipePressureLoss", "Show dP (Total Pressure Drop)");
     RadioButtonShowMassFlowRate = radio(pipeResults, "RadioButtonShowMassFlowRate", "Show Mass Flow");
     RadioButtonShowGasFlowRate = radio(pipeResults, "RadioButtonShowGasFlowRate", "Show Gas Flow (Std Vol)");
-    QGroupBox *nodes = box(" Nodes ", 10, 185, 280, 115);
-    y = 0;
+    QGroupBox *nodes = box(left, " Nodes ");
     CheckBoxDrawingShowNodeId = check(nodes, "CheckBoxDrawingShowNodeId", "Show Node#");
     CheckBoxDrawingShowNodeName = check(nodes, "CheckBoxDrawingShowNodeName", "Show Name");
     CheckBoxDrawingShowNodeElevation = check(nodes, "CheckBoxDrawingShowNodeElevation", "Show Elevation");
     CheckBoxDrawingShowNodeTankInfo = check(nodes, "CheckBoxDrawingShowNodeTankInfo", "Show Tank Info");
-    QGroupBox *nodeResults = box(" Node Results ", 300, 165, 280, 70);
-    y = 0;
+    QGroupBox *nodeResults = box(right, " Node Results ");
     RadioButtonShowNodePressure = radio(nodeResults, "RadioButtonShowNodePressure", "Show Pressure at Node");
     RadioButtonShowNodeNothing = radio(nodeResults, "RadioButtonShowNodeNothing", "Do Not Show on drawing");
-    QGroupBox *fittings = box(" Fittings ", 10, 305, 280, 95);
-    y = 0;
+    QGroupBox *fittings = box(left, " Fittings ");
     CheckBoxDrawingShowFittingsValves = check(fittings, "CheckBoxDrawingShowFittingsValves", "Show Valve Symbols");
     CheckBoxDrawingShowFittingsKValue = check(fittings, "CheckBoxDrawingShowFittingsKValue", "Show K Values");
     CheckBoxDrawingShowFittingsBends = check(fittings, "CheckBoxDrawingShowFittingsBends", "Show Fitting Symbols");
-    QGroupBox *pumps = box(" Pumps", 10, 405, 280, 50);
-    y = -22;
+    QGroupBox *pumps = box(left, " Pumps");
     CheckBoxDrawingShowPumpDistance = check(pumps, "CheckBoxDrawingShowPumpDistance", "Show Distance on Pipe ");
-    y = -22;
     CheckBoxDrawingShowPumpElevation = check(pumps, "CheckBoxDrawingShowPumpElevation", "Show Elevation");
-    y = 0;
     CheckBoxDrawingShowPumpName = check(pumps, "CheckBoxDrawingShowPumpName", "Show Pump Name");
     CheckBoxDrawingShowPumpDistance->setVisible(false);
     CheckBoxDrawingShowPumpElevation->setVisible(false);
-    QGroupBox *fittingResults = box(" Fitting Results ", 300, 240, 280, 70);
-    y = 0;
+    QGroupBox *fittingResults = box(right, " Fitting Results ");
     RadioButtonShowFittingsNothing = radio(fittingResults, "RadioButtonShowFittingsNothing", "Do Not Show on drawing");
     RadioButtonShowFittingsPressureLoss =
         radio(fittingResults, "RadioButtonShowFittingsPressureLoss", "Show Fitting Pressure Losses ");
-    QGroupBox *pumpResults = box(" Pump Results ", 300, 315, 280, 95);
-    y = 0;
+    QGroupBox *pumpResults = box(right, " Pump Results ");
     RadioButtonShowPumpHead = radio(pumpResults, "RadioButtonShowPumpHead", "Show Pump Head");
     RadioButtonShowPumpNPSHa = radio(pumpResults, "RadioButtonShowPumpNPSHa", "Show NPSH available");
     RadioButtonShowPumpNothing = radio(pumpResults, "RadioButtonShowPumpNothing", "Do Not Show on drawing");
-    QGroupBox *system = box(" System ", 300, 415, 280, 60);
-    Place(new QLabel("Drawing Text Size", system), 10, 25, 120);
-    ComboBoxTextSize = Place(Named<QComboBox>("ComboBoxTextSize", system), 140, 22, 60, 22);
+    auto *system = new QGroupBox(" System ", group);
+    auto *size = new QHBoxLayout(system);
+    size->addWidget(new QLabel("Drawing Text Size", system));
+    ComboBoxTextSize = Named<QComboBox>("ComboBoxTextSize", system);
+    size->addWidget(ComboBoxTextSize);
+    size->addStretch(1);
+    right->addWidget(system);
+    left->addStretch(1);
+    right->addStretch(1);
     for (int size = 7; size <= 12; ++size)
         ComboBoxTextSize->addItem(QString::number(size));
     connect(ComboBoxTextSize, &QComboBox::activated, this, [this](int i) {
@@ -369,21 +407,25 @@ void TConfigForm::SetConfigOptionsFromLabelsTab()
 
 void TConfigForm::createUnitsPage()
 {
-    auto *group = new QGroupBox(" Units Settings ", PanelConfigUnits);
-    group->setGeometry(0, 0, 590, 495);
-    auto box = [group](const char *caption, int x, int y, int w, int h) {
+    QGroupBox *group = PageGroup(PanelConfigUnits, " Units Settings ");
+    auto *columns = new QHBoxLayout(group);
+    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    // A group of rows, each a caption and its control.
+    auto box = [group](QVBoxLayout *column, const char *caption) {
         auto *b = new QGroupBox(caption, group);
-        b->setGeometry(x, y, w, h);
+        new QFormLayout(b);
+        column->addWidget(b);
         return b;
     };
-    int y = 0;
-    auto combo = [&y](QGroupBox *g, const char *label, const char *name) {
-        y += 26;
-        Place(new QLabel(label, g), 10, y + 2, 90);
-        return Place(Named<QComboBox>(name, g), 105, y, 160, 22);
+    auto rows = [](QGroupBox *g) { return static_cast<QFormLayout *>(g->layout()); };
+    auto combo = [&rows](QGroupBox *g, const char *label, const char *name) {
+        auto *c = Named<QComboBox>(name, g);
+        rows(g)->addRow(new QLabel(label, g), c);
+        return c;
     };
-    QGroupBox *pipes = box(" Pipes ", 10, 20, 280, 400);
-    y = 0;
+    QGroupBox *pipes = box(left, " Pipes ");
     ComboBoxLengthUnits = combo(pipes, "Length", "ComboBoxLengthUnits");
     ComboBoxDiameterUnits = combo(pipes, "Diameter", "ComboBoxDiameterUnits");
     ComboBoxRoughnessUnits = combo(pipes, "Roughness", "ComboBoxRoughnessUnits");
@@ -405,19 +447,25 @@ void TConfigForm::createUnitsPage()
             working_.GasFlowTemperaturePressureModel = static_cast<TGasFlowTemperaturePressureModel>(i);
     });
 
-    QGroupBox *results = box(" System Results ", 300, 20, 280, 190);
-    y = 0;
+    QGroupBox *results = box(right, " System Results ");
     ComboBoxTemperatureUnits = combo(results, "Temperature", "ComboBoxTemperatureUnits");
-    y += 26;
-    Place(new QLabel("Pressure Ref", results), 10, y + 2, 90);
-    RadioButtonAbsolute = Place(Named<QRadioButton>("RadioButtonAbsolute", "Absolute", results), 105, y, 80);
-    RadioButtonGage = Place(Named<QRadioButton>("RadioButtonGage", "Gage", results), 190, y, 70);
+    RadioButtonAbsolute = Named<QRadioButton>("RadioButtonAbsolute", "Absolute", results);
+    RadioButtonGage = Named<QRadioButton>("RadioButtonGage", "Gage", results);
+    auto *reference = new QHBoxLayout;
+    reference->addWidget(RadioButtonAbsolute);
+    reference->addWidget(RadioButtonGage);
+    reference->addStretch(1);
+    rows(results)->addRow(new QLabel("Pressure Ref", results), reference);
     connect(RadioButtonAbsolute, &QRadioButton::clicked, this, &TConfigForm::RadioButtonAbsoluteClick);
     connect(RadioButtonGage, &QRadioButton::clicked, this, &TConfigForm::RadioButtonGageClick);
-    y += 26;
-    Place(new QLabel("Atmosphere", results), 10, y + 2, 90);
-    RightEditAtmosphere = Place(Named<TRightEdit>("RightEditAtmosphere", results), 105, y, 100, 22);
-    LabelAtmosphereUnit = Place(Named<QLabel>("LabelAtmosphereUnit", results), 210, y + 2, 60);
+    RightEditAtmosphere = Named<TRightEdit>("RightEditAtmosphere", results);
+    LabelAtmosphereUnit = Named<QLabel>("LabelAtmosphereUnit", results);
+    // Room for the longest unit it names, so the row does not jump.
+    LabelAtmosphereUnit->setMinimumWidth(LabelAtmosphereUnit->fontMetrics().horizontalAdvance("ft H20 a") + 4);
+    auto *atmosphere = new QHBoxLayout;
+    atmosphere->addWidget(RightEditAtmosphere, 1);
+    atmosphere->addWidget(LabelAtmosphereUnit);
+    rows(results)->addRow(new QLabel("Atmosphere", results), atmosphere);
     RightEditAtmosphere->OnKeyPress = [](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, false, 6, 6);
     };
@@ -426,15 +474,21 @@ void TConfigForm::createUnitsPage()
     connect(ComboBoxFluidPressureUnits, &QComboBox::activated, this, &TConfigForm::ComboBoxFluidPressureUnitsChange);
     ComboBoxDensityUnits = combo(results, "Density", "ComboBoxDensityUnits");
 
-    QGroupBox *tanks = box(" Tanks, Nodes, Controls && Components ", 300, 215, 280, 110);
-    y = 0;
+    QGroupBox *tanks = box(right, " Tanks, Nodes, Controls && Components ");
     ComboBoxLiquidLevelUnits = combo(tanks, "Liquid Level", "ComboBoxLiquidLevelUnits");
     ComboBoxElevationUnits = combo(tanks, "Elevation", "ComboBoxElevationUnits");
     ComboBoxSurfacePressureUnits = combo(tanks, "Pressure", "ComboBoxSurfacePressureUnits");
 
-    QGroupBox *all = box(" Change All Units ", 300, 330, 280, 60);
-    RadioButtonImperialUnits = Place(Named<QRadioButton>("RadioButtonImperialUnits", "Imperial", all), 20, 25, 100);
-    RadioButtonMetricUnits = Place(Named<QRadioButton>("RadioButtonMetricUnits", "Metric", all), 140, 25, 100);
+    auto *all = new QGroupBox(" Change All Units ", group);
+    auto *presets = new QHBoxLayout(all);
+    RadioButtonImperialUnits = Named<QRadioButton>("RadioButtonImperialUnits", "Imperial", all);
+    RadioButtonMetricUnits = Named<QRadioButton>("RadioButtonMetricUnits", "Metric", all);
+    presets->addWidget(RadioButtonImperialUnits);
+    presets->addWidget(RadioButtonMetricUnits);
+    presets->addStretch(1);
+    right->addWidget(all);
+    left->addStretch(1);
+    right->addStretch(1);
     connect(RadioButtonImperialUnits, &QRadioButton::clicked, this, &TConfigForm::RadioButtonImperialUnitsClick);
     connect(RadioButtonMetricUnits, &QRadioButton::clicked, this, &TConfigForm::RadioButtonMetricUnitsClick);
 
@@ -798,27 +852,33 @@ void TConfigForm::RadioButtonMetricUnitsClick() { applyUnitPreset(false); }
 
 void TConfigForm::createResultsColorsPage()
 {
-    auto *group = new QGroupBox(" Results Colors ", PanelConfigResultsColors);
-    group->setGeometry(0, 0, 590, 495);
-    Place(new QLabel("Color Gradient: Used to highlight items on the Results Screen", group), 10, 20, 560);
-    RadioButtonUseDesignColors =
-        Place(Named<QRadioButton>("RadioButtonUseDesignColors", "Use Design Colors", group), 20, 45);
-    RadioButtonUseResultsColors =
-        Place(Named<QRadioButton>("RadioButtonUseResultsColors", "Use Color Gradient", group), 20, 70);
+    QGroupBox *group = PageGroup(PanelConfigResultsColors, " Results Colors ");
+    auto *page = new QVBoxLayout(group);
+    page->addWidget(new QLabel("Color Gradient: Used to highlight items on the Results Screen", group));
+    RadioButtonUseDesignColors = Named<QRadioButton>("RadioButtonUseDesignColors", "Use Design Colors", group);
+    RadioButtonUseResultsColors = Named<QRadioButton>("RadioButtonUseResultsColors", "Use Color Gradient", group);
+    CheckBoxShowColorKey = Named<QCheckBox>("CheckBoxShowColorKey", "Show Color Key on Results Screen", group);
+    page->addWidget(RadioButtonUseDesignColors);
+    auto *useGradient = new QHBoxLayout;
+    useGradient->addWidget(RadioButtonUseResultsColors);
+    useGradient->addWidget(CheckBoxShowColorKey);
+    useGradient->addStretch(1);
+    page->addLayout(useGradient);
     connect(RadioButtonUseDesignColors, &QRadioButton::clicked, this, &TConfigForm::RadioButtonUseDesignColorsClick);
     connect(RadioButtonUseResultsColors, &QRadioButton::clicked, this,
             &TConfigForm::RadioButtonUseResultsColorsClick);
-    CheckBoxShowColorKey =
-        Place(Named<QCheckBox>("CheckBoxShowColorKey", "Show Color Key on Results Screen", group), 240, 70, 260);
     CheckBoxShowColorKey->setVisible(false);
     // The key flag goes into the working copy: Cancel leaves the network's own.
     connect(CheckBoxShowColorKey, &QCheckBox::toggled, this,
             [this](bool checked) { working_.ShowResultsColorKey = checked; });
 
     auto *gradient = new QGroupBox(" Color Gradient", group);
-    gradient->setGeometry(10, 100, 570, 380);
-    Place(new QLabel("Determine the Results Color based on:", gradient), 10, 20, 300);
-    ListBoxResultsColorItems = Place(Named<QListWidget>("ListBoxResultsColorItems", gradient), 10, 42, 300, 280);
+    page->addWidget(gradient, 1);
+    auto *grid = new QGridLayout(gradient);
+    grid->addWidget(new QLabel("Determine the Results Color based on:", gradient), 0, 0);
+    ListBoxResultsColorItems = Named<QListWidget>("ListBoxResultsColorItems", gradient);
+    grid->addWidget(ListBoxResultsColorItems, 1, 0);
+    grid->setColumnStretch(0, 1);
     connect(ListBoxResultsColorItems, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = ListBoxResultsColorItems->row(item);
         if (row >= 0 && row < 15)
@@ -830,15 +890,26 @@ void TConfigForm::createResultsColorsPage()
             working_.ResultsColorItem = ResultsColorItemsInListOrder[static_cast<std::size_t>(row)];
         ButtonOKClick();
     });
-    ImageColorBar = Place(Named<QLabel>("ImageColorBar", gradient), 330, 42, 220, 30);
-    ButtonLowColor = Place(Named<QPushButton>("ButtonLowColor", "Low Color", gradient), 330, 85, 100, 26);
-    ButtonMiddleColor = Place(Named<QPushButton>("ButtonMiddleColor", "Middle Color", gradient), 330, 115, 100, 26);
-    ButtonHighColor = Place(Named<QPushButton>("ButtonHighColor", "High Color", gradient), 330, 145, 100, 26);
+    ImageColorBar = Named<QLabel>("ImageColorBar", gradient);
+    // The bar is painted at the size the layout gives it.
+    ImageColorBar->setMinimumSize(220, 30);
+    ImageColorBar->setScaledContents(true);
+    ButtonLowColor = Named<QPushButton>("ButtonLowColor", "Low Color", gradient);
+    ButtonMiddleColor = Named<QPushButton>("ButtonMiddleColor", "Middle Color", gradient);
+    ButtonHighColor = Named<QPushButton>("ButtonHighColor", "High Color", gradient);
     connect(ButtonLowColor, &QPushButton::clicked, this, [this] { ButtonColorClick(1); });
     connect(ButtonMiddleColor, &QPushButton::clicked, this, [this] { ButtonColorClick(2); });
     connect(ButtonHighColor, &QPushButton::clicked, this, [this] { ButtonColorClick(3); });
-    Place(new QLabel("Sample Gradients", gradient), 330, 185, 150);
-    ComboBoxSetColors = Place(Named<QComboBox>("ComboBoxSetColors", gradient), 330, 207, 160, 24);
+    ComboBoxSetColors = Named<QComboBox>("ComboBoxSetColors", gradient);
+    auto *colours = new QVBoxLayout;
+    colours->addWidget(ImageColorBar);
+    for (QPushButton *button : {ButtonLowColor, ButtonMiddleColor, ButtonHighColor})
+        colours->addWidget(button, 0, Qt::AlignLeft);
+    colours->addSpacing(12);
+    colours->addWidget(new QLabel("Sample Gradients", gradient));
+    colours->addWidget(ComboBoxSetColors, 0, Qt::AlignLeft);
+    colours->addStretch(1);
+    grid->addLayout(colours, 1, 1);
     for (int i = 0; i < 8; ++i) {
         QImage swatch(140, 16, QImage::Format_RGB32);
         swatch.fill(Qt::white);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,28 +31,20 @@ namespace tessaran {
 
 namespace {
 
-template <class Widget>
-Widget *Place(Widget *widget, int x, int y, int w, int h)
-{
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
 struct TEquationItem {
     const char *Caption;
     TMethodOfCalculationCompressible Equation;
-    int Width;
     bool Efficiency;
 };
 
 const std::array<TEquationItem, 7> EquationItems{{
-    {"General Fundamental Isothermal Flow Equation", GeneralIsothermalFlowEquation, 260, false},
-    {"Complete Isothermal Flow Equation", CompleteIsothermalFlowEquation, 260, false},
-    {"AGA Isothermal Flow Equation", AGAIsothermalFlowEquation, 210, true},
-    {"Weymouth Isothermal Flow Equation", WeymouthIsothermalFlowEquation, 210, true},
-    {"Panhandle A Isothermal FlowEquation", PanhandleAIsomthermalFlowEquation, 210, true},
-    {"Panhandle B Isothermal Flow Equation", PanhandleBIsomthermalFlowEquation, 210, true},
-    {"IGT Isothermal Flow Equation", IGTIsothermalFlowEquation, 210, true},
+    {"General Fundamental Isothermal Flow Equation", GeneralIsothermalFlowEquation, false},
+    {"Complete Isothermal Flow Equation", CompleteIsothermalFlowEquation, false},
+    {"AGA Isothermal Flow Equation", AGAIsothermalFlowEquation, true},
+    {"Weymouth Isothermal Flow Equation", WeymouthIsothermalFlowEquation, true},
+    {"Panhandle A Isothermal FlowEquation", PanhandleAIsomthermalFlowEquation, true},
+    {"Panhandle B Isothermal Flow Equation", PanhandleBIsomthermalFlowEquation, true},
+    {"IGT Isothermal Flow Equation", IGTIsothermalFlowEquation, true},
 }};
 
 // The parameters each method of solution reads, first and last index.
@@ -96,44 +90,61 @@ std::string MethodTitle(TMethodOfSolution method)
 
 void TConfigForm::createCalculationsPage()
 {
+    auto *page = static_cast<QVBoxLayout *>(PanelConfigCalculations->layout());
     auto *engine = new QGroupBox(" Calculation Engine ", PanelConfigCalculations);
     engine->setObjectName("GroupBoxCalculationEngine");
-    engine->setGeometry(0, 0, 590, 150);
-    Place(new QLabel("Method of Solution", engine), 10, 24, 150, 20);
-    ComboBoxMethodOfSolution = Place(Named<QComboBox>("ComboBoxMethodOfSolution", engine), 160, 22, 280, 22);
+    page->addWidget(engine);
+    auto *grid = new QGridLayout(engine);
+    grid->addWidget(new QLabel("Method of Solution", engine), 0, 0);
+    ComboBoxMethodOfSolution = Named<QComboBox>("ComboBoxMethodOfSolution", engine);
+    grid->addWidget(ComboBoxMethodOfSolution, 0, 1, 1, 2);
     for (const char *caption : {"Non-Compressible Flow [Accurate] ", "Non-Compressible Flow [Linear Approx]  ",
                                 "Compressible Gas Flow [Node Adjust]"})
         ComboBoxMethodOfSolution->addItem(caption);
     connect(ComboBoxMethodOfSolution, &QComboBox::activated, this, &TConfigForm::ComboBoxMethodOfSolutionChange);
-    Place(new QLabel("Method of Calculation", engine), 10, 52, 150, 20);
+    grid->addWidget(new QLabel("Method of Calculation", engine), 1, 0);
+    // The liquid and the gas equation lists take turns in one place.
     ComboBoxMethodOfCalculationNonCompressible =
-        Place(Named<QComboBox>("ComboBoxMethodOfCalculationNonCompressible", engine), 160, 50, 260, 22);
+        Named<QComboBox>("ComboBoxMethodOfCalculationNonCompressible", engine);
     ComboBoxMethodOfCalculationNonCompressible->addItem("Darcy-Weisbach Equation");
-    ComboBoxMethodOfCalculationCompressible =
-        Place(Named<QComboBox>("ComboBoxMethodOfCalculationCompressible", engine), 160, 50, 260, 22);
+    ComboBoxMethodOfCalculationCompressible = Named<QComboBox>("ComboBoxMethodOfCalculationCompressible", engine);
     for (const TEquationItem &item : EquationItems)
         ComboBoxMethodOfCalculationCompressible->addItem(item.Caption);
+    grid->addWidget(ComboBoxMethodOfCalculationNonCompressible, 1, 1, Qt::AlignLeft);
+    grid->addWidget(ComboBoxMethodOfCalculationCompressible, 1, 1, Qt::AlignLeft);
     connect(ComboBoxMethodOfCalculationCompressible, &QComboBox::activated, this,
             &TConfigForm::ComboBoxMethodOfCalculationCompressibleChange);
-    LabelPipelineEfficiency = Place(Named<QLabel>("LabelPipelineEfficiency", "Efficiency", engine), 380, 52, 70, 20);
-    RightEditPipelineEfficiency = Place(Named<TRightEdit>("RightEditPipelineEfficiency", engine), 450, 50, 60, 22);
-    LabelZ = Place(Named<QLabel>("LabelZ", "Z =", engine), 10, 80, 140, 20);
-    ComboBoxZ = Place(Named<QComboBox>("ComboBoxZ", engine), 160, 78, 220, 22);
+    LabelPipelineEfficiency = Named<QLabel>("LabelPipelineEfficiency", "Efficiency", engine);
+    RightEditPipelineEfficiency = Named<TRightEdit>("RightEditPipelineEfficiency", engine);
+    auto *efficiency = new QHBoxLayout;
+    efficiency->addWidget(LabelPipelineEfficiency);
+    efficiency->addWidget(RightEditPipelineEfficiency);
+    grid->addLayout(efficiency, 1, 2);
+    LabelZ = Named<QLabel>("LabelZ", "Z =", engine);
+    grid->addWidget(LabelZ, 2, 0);
+    ComboBoxZ = Named<QComboBox>("ComboBoxZ", engine);
     for (const char *caption : {"Ideal Gas Law", "Custom Compressibility Factor", "CNGA Compressibility Factor"})
         ComboBoxZ->addItem(caption);
     connect(ComboBoxZ, &QComboBox::activated, this, &TConfigForm::ComboBoxZChange);
-    RightEditZ = Place(Named<TRightEdit>("RightEditZ", engine), 390, 78, 90, 22);
-    LabelNodeBalanceFinal =
-        Place(Named<QLabel>("LabelNodeBalanceFinal", "Final Node Balance to", engine), 10, 108, 150, 20);
-    RightEditNodeBalancingTolerance =
-        Place(Named<TRightEdit>("RightEditNodeBalancingTolerance", engine), 160, 106, 100, 22);
-    LabelNodeBalanceFinalUnits = Place(Named<QLabel>("LabelNodeBalanceFinalUnits", engine), 265, 108, 60, 20);
-    CheckBoxFinalNodeBalanceUsePercent =
-        Place(Named<QCheckBox>("CheckBoxFinalNodeBalanceUsePercent", "Use %", engine), 470, 106, 110, 22);
+    RightEditZ = Named<TRightEdit>("RightEditZ", engine);
+    grid->addWidget(ComboBoxZ, 2, 1, Qt::AlignLeft);
+    grid->addWidget(RightEditZ, 2, 2);
+    LabelNodeBalanceFinal = Named<QLabel>("LabelNodeBalanceFinal", "Final Node Balance to", engine);
+    RightEditNodeBalancingTolerance = Named<TRightEdit>("RightEditNodeBalancingTolerance", engine);
+    LabelNodeBalanceFinalUnits = Named<QLabel>("LabelNodeBalanceFinalUnits", engine);
+    CheckBoxFinalNodeBalanceUsePercent = Named<QCheckBox>("CheckBoxFinalNodeBalanceUsePercent", "Use %", engine);
+    grid->addWidget(LabelNodeBalanceFinal, 3, 0);
+    auto *balance = new QHBoxLayout;
+    balance->addWidget(RightEditNodeBalancingTolerance);
+    balance->addWidget(LabelNodeBalanceFinalUnits);
+    balance->addStretch(1);
+    balance->addWidget(CheckBoxFinalNodeBalanceUsePercent);
+    grid->addLayout(balance, 3, 1, 1, 2);
     connect(CheckBoxFinalNodeBalanceUsePercent, &QCheckBox::clicked, this,
             &TConfigForm::CheckBoxFinalNodeBalanceUsePercentClick);
-    BitBtnCompressibleFlowEquations =
-        Place(Named<QPushButton>("BitBtnCompressibleFlowEquations", "Equations", engine), 500, 20, 80, 26);
+    BitBtnCompressibleFlowEquations = Named<QPushButton>("BitBtnCompressibleFlowEquations", "Equations", engine);
+    grid->addWidget(BitBtnCompressibleFlowEquations, 0, 3);
+    grid->setColumnStretch(1, 1);
     BitBtnCompressibleFlowEquations->setToolTip("Open PDF showing Compressible Flow Equations");
     connect(BitBtnCompressibleFlowEquations, &QPushButton::clicked, this,
             &TConfigForm::BitBtnCompressibleFlowEquationsClick);
@@ -169,24 +180,31 @@ void TConfigForm::createCalculationsPage()
     };
 
     auto *parameters = new QGroupBox(" Calculation Parameters ", PanelConfigCalculations);
-    parameters->setGeometry(0, 155, 590, 340);
-    Place(new QLabel("Most systems will solve without any changes to these parameters.", parameters), 10, 18, 570,
-          18);
-    Place(new QLabel("However, these values can be amended to change solution criteria or to adjust convergence "
-                     "properties. ",
-                     parameters),
-          10, 36, 570, 18);
-    ValueListEditor1 = Place(Named<QTableWidget>("ValueListEditor1", 0, 2, parameters), 10, 58, 530, 240);
+    page->addWidget(parameters, 1);
+    auto *list = new QVBoxLayout(parameters);
+    list->addWidget(new QLabel("Most systems will solve without any changes to these parameters.", parameters));
+    auto *however = new QLabel("However, these values can be amended to change solution criteria or to adjust "
+                               "convergence properties. ",
+                               parameters);
+    however->setWordWrap(true);
+    list->addWidget(however);
+    ValueListEditor1 = Named<QTableWidget>("ValueListEditor1", 0, 2, parameters);
+    list->addWidget(ValueListEditor1, 1);
     ValueListEditor1->setHorizontalHeaderLabels({"Calculation Parameter", "Value"});
-    ValueListEditor1->setColumnWidth(0, 359);
+    // The parameters' names show whole; their values take the rest.
+    ValueListEditor1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ValueListEditor1->setColumnWidth(1, 145);
+    ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
     ValueListEditor1->verticalHeader()->setVisible(false);
     ValueListEditor1->setItemDelegateForColumn(1, new TParameterDelegate(ValueListEditor1));
     ValueListEditor1->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    ButtonResetAllToDefaults =
-        Place(Named<QPushButton>("ButtonResetAllToDefaults", "Reset to Default Values", parameters), 10, 304, 180, 28);
-    ButtonRelaxNodeAdjust =
-        Place(Named<QPushButton>("ButtonRelaxNodeAdjust", "Reset to Lower Accuracy", parameters), 200, 304, 180, 28);
+    ButtonResetAllToDefaults = Named<QPushButton>("ButtonResetAllToDefaults", "Reset to Default Values", parameters);
+    ButtonRelaxNodeAdjust = Named<QPushButton>("ButtonRelaxNodeAdjust", "Reset to Lower Accuracy", parameters);
+    auto *resets = new QHBoxLayout;
+    resets->addWidget(ButtonResetAllToDefaults);
+    resets->addWidget(ButtonRelaxNodeAdjust);
+    resets->addStretch(1);
+    list->addLayout(resets);
     connect(ButtonResetAllToDefaults, &QPushButton::clicked, this, &TConfigForm::ButtonResetAllToDefaultsClick);
     connect(ButtonRelaxNodeAdjust, &QPushButton::clicked, this, &TConfigForm::ButtonRelaxNodeAdjustClick);
 }
@@ -203,15 +221,13 @@ void TConfigForm::UpdateDisplayMethodOfCalculationCompressible(const TConfigOpti
         ComboBoxMethodOfCalculationCompressible->setCurrentIndex(std::max(index, 0));
     }
     const TEquationItem item = index >= 0 ? EquationItems[static_cast<std::size_t>(index)]
-                                          : TEquationItem{"", GeneralIsothermalFlowEquation, 260, false};
-    ComboBoxMethodOfCalculationCompressible->resize(item.Width, ComboBoxMethodOfCalculationCompressible->height());
+                                          : TEquationItem{"", GeneralIsothermalFlowEquation, false};
     LabelPipelineEfficiency->setVisible(item.Efficiency);
     RightEditPipelineEfficiency->setVisible(item.Efficiency);
     RightEditPipelineEfficiency->setEnabled(item.Efficiency);
     if (index >= 0 && item.Equation == AGAIsothermalFlowEquation)
         LabelPipelineEfficiency->setText("Drag");
     showText(RightEditPipelineEfficiency, formatFixed(3, R.PipelineEfficiencyE));
-    ComboBoxMethodOfCalculationNonCompressible->move(ComboBoxMethodOfCalculationCompressible->pos());
 }
 
 void TConfigForm::SetCompressibleEntryValues(const TConfigOptions &R)
@@ -430,8 +446,6 @@ void TConfigForm::CheckBoxFinalNodeBalanceUsePercentClick()
     for (QWidget *w : std::initializer_list<QWidget *>{RightEditNodeBalancingTolerance, LabelNodeBalanceFinal,
                                                        LabelNodeBalanceFinalUnits})
         w->setVisible(!percent);
-    CheckBoxFinalNodeBalanceUsePercent->setGeometry(percent ? 274 : 470, CheckBoxFinalNodeBalanceUsePercent->y(),
-                                                    percent ? 300 : 110, CheckBoxFinalNodeBalanceUsePercent->height());
     CheckBoxFinalNodeBalanceUsePercent->setText(percent ? "Use % tolerance for final node balance check" : "Use %");
 }
 

@@ -3,7 +3,9 @@
 // values to the ticked items. These act on the network at once.
 #include "app/Config_Form.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -35,11 +37,27 @@ namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
-template <class Widget>
-Widget *Place(Widget *widget, int x, int y, int w, int h)
+// The page's outer group box, laid out into the page.
+QGroupBox *PageGroup(QWidget *panel, const char *caption)
 {
-    widget->setGeometry(x, y, w, h);
-    return widget;
+    auto *group = new QGroupBox(caption, panel);
+    panel->layout()->addWidget(group);
+    return group;
+}
+
+// A tick list with its count below it and a column of commands beside it;
+// returns the column, which ends in a stretch.
+QVBoxLayout *TickListWithCommands(QGroupBox *box, QListWidget *list, QLabel *count)
+{
+    auto *row = new QHBoxLayout(box);
+    auto *left = new QVBoxLayout;
+    left->addWidget(list, 1);
+    left->addWidget(count);
+    row->addLayout(left, 1);
+    auto *commands = new QVBoxLayout;
+    commands->addStretch(1);
+    row->addLayout(commands);
+    return commands;
 }
 
 const char *ColourNames[6] = {"Black", "Olive", "Red", "Lime", "Blue", "Silver"};
@@ -58,34 +76,53 @@ std::string NodeTypeName(TNodeType type)
 
 void TConfigForm::createPipeDataPage()
 {
-    auto *group = new QGroupBox(" Default Pipe Data", PanelConfigPipeDefaults);
-    group->setGeometry(0, 0, 590, 495);
+    QGroupBox *group = PageGroup(PanelConfigPipeDefaults, " Default Pipe Data");
+    auto *page = new QVBoxLayout(group);
     auto *pipe = new QGroupBox(" Default Pipe ", group);
-    pipe->setGeometry(10, 20, 570, 150);
-    auto entry = [this, pipe](const char *label, const char *name, const char *unitName, int y, QLabel *&unit) {
-        Place(new QLabel(label, pipe), 10, y + 2, 110, 20);
-        auto *edit = Place(Named<TRightEdit>(name, pipe), 120, y, 100, 22);
-        unit = Place(Named<QLabel>(unitName, pipe), 225, y + 2, 60, 20);
+    page->addWidget(pipe);
+    auto *grid = new QGridLayout(pipe);
+    // A row of caption, entry and unit, with the size table's matching value
+    // and the button that opens the table.
+    int row = 0;
+    auto entry = [this, pipe, grid, &row](const char *label, const char *name, const char *unitName, QLabel *&unit,
+                                          QLabel *&table, const char *tableName, QPushButton *&button,
+                                          const char *buttonName, const char *caption) {
+        auto *edit = Named<TRightEdit>(name, pipe);
+        unit = Named<QLabel>(unitName, pipe);
+        table = Named<QLabel>(tableName, pipe);
+        button = Named<QPushButton>(buttonName, caption, pipe);
+        grid->addWidget(new QLabel(label, pipe), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(unit, row, 2);
+        grid->addWidget(table, row, 3);
+        grid->addWidget(button, row, 4);
+        ++row;
         SelectAllOnEntry(edit);
         return edit;
     };
-    RightEditPipeDiameter = entry("Internal Diameter", "RightEditPipeDiameter", "LabelPipeDiameterUnits", 22,
-                                  LabelPipeDiameterUnits);
-    RightEditPipeRoughness =
-        entry("Roughness", "RightEditPipeRoughness", "LabelPipeRoughnessUnits", 50, LabelPipeRoughnessUnits);
-    RightEditPipeLength = entry("Length", "RightEditPipeLength", "LabelPipeLengthUnits", 78, LabelPipeLengthUnits);
-    LabelPipeSize = Place(Named<QLabel>("LabelPipeSize", pipe), 290, 24, 120, 20);
-    LabelPipeMaterial = Place(Named<QLabel>("LabelPipeMaterial", pipe), 290, 52, 150, 20);
-    LabelPipeSchedule = Place(Named<QLabel>("LabelPipeSchedule", pipe), 290, 80, 150, 20);
-    BitBtnPipeDiameter = Place(Named<QPushButton>("BitBtnPipeDiameter", "Diam?", pipe), 450, 20, 100, 24);
-    BitBtnPipeMaterial = Place(Named<QPushButton>("BitBtnPipeMaterial", "Material", pipe), 450, 48, 100, 24);
-    BitBtnPipeUnits = Place(Named<QPushButton>("BitBtnPipeUnits", "Units", pipe), 450, 76, 100, 24);
-    Place(new QLabel("Fittings", pipe), 10, 110, 60, 20);
-    BitBtnPipeFittings = Place(Named<QPushButton>("BitBtnPipeFittings", "None", pipe), 70, 106, 70, 26);
-    Place(new QLabel("Components", pipe), 150, 110, 80, 20);
-    BitBtnComponents = Place(Named<QPushButton>("BitBtnComponents", "None", pipe), 230, 106, 70, 26);
-    Place(new QLabel("Pipe Color", pipe), 310, 110, 70, 20);
-    ComboBoxPipeColors = Place(Named<QComboBox>("ComboBoxPipeColors", pipe), 380, 106, 170, 24);
+    RightEditPipeDiameter = entry("Internal Diameter", "RightEditPipeDiameter", "LabelPipeDiameterUnits",
+                                  LabelPipeDiameterUnits, LabelPipeSize, "LabelPipeSize", BitBtnPipeDiameter,
+                                  "BitBtnPipeDiameter", "Diam?");
+    RightEditPipeRoughness = entry("Roughness", "RightEditPipeRoughness", "LabelPipeRoughnessUnits",
+                                   LabelPipeRoughnessUnits, LabelPipeMaterial, "LabelPipeMaterial", BitBtnPipeMaterial,
+                                   "BitBtnPipeMaterial", "Material");
+    RightEditPipeLength = entry("Length", "RightEditPipeLength", "LabelPipeLengthUnits", LabelPipeLengthUnits,
+                                LabelPipeSchedule, "LabelPipeSchedule", BitBtnPipeUnits, "BitBtnPipeUnits", "Units");
+    grid->setColumnStretch(3, 1);
+    BitBtnPipeFittings = Named<QPushButton>("BitBtnPipeFittings", "None", pipe);
+    BitBtnComponents = Named<QPushButton>("BitBtnComponents", "None", pipe);
+    ComboBoxPipeColors = Named<QComboBox>("ComboBoxPipeColors", pipe);
+    auto *items = new QHBoxLayout;
+    items->addWidget(new QLabel("Fittings", pipe));
+    items->addWidget(BitBtnPipeFittings);
+    items->addSpacing(10);
+    items->addWidget(new QLabel("Components", pipe));
+    items->addWidget(BitBtnComponents);
+    items->addSpacing(10);
+    items->addWidget(new QLabel("Pipe Color", pipe));
+    items->addWidget(ComboBoxPipeColors);
+    items->addStretch(1);
+    grid->addLayout(items, row, 0, 1, 5);
     for (int i = 0; i < 18; ++i) {
         QImage bar(60, 12, QImage::Format_RGB32);
         bar.fill(Qt::white);
@@ -143,17 +180,17 @@ void TConfigForm::createPipeDataPage()
     connect(BitBtnPipeUnits, &QPushButton::clicked, this, [this] { SetSelectedTab(1); });
 
     auto *copy = new QGroupBox(" Copy Default Pipe Data to Selected Items: ", group);
-    copy->setGeometry(10, 175, 570, 310);
-    CheckListPipes = Place(Named<QListWidget>("CheckListPipes", copy), 10, 22, 370, 260);
-    LabelSelectedPipeCount = Place(Named<QLabel>("LabelSelectedPipeCount", copy), 10, 285, 200, 20);
+    page->addWidget(copy, 1);
+    CheckListPipes = Named<QListWidget>("CheckListPipes", copy);
+    LabelSelectedPipeCount = Named<QLabel>("LabelSelectedPipeCount", copy);
     connect(CheckListPipes, &QListWidget::itemChanged, this, [this] {
         if (!filling_)
             CheckListPipesClick();
     });
-    int y = 20;
+    auto *commands = TickListWithCommands(copy, CheckListPipes, LabelSelectedPipeCount);
     auto command = [&](const char *name, const char *caption) {
-        auto *button = Place(Named<QPushButton>(name, caption, copy), 390, y, 170, 24);
-        y += 26;
+        auto *button = Named<QPushButton>(name, caption, copy);
+        commands->insertWidget(commands->count() - 1, button);
         connect(button, &QPushButton::clicked, this, [this, button] { CopyPipes(button); });
         return button;
     };
@@ -362,30 +399,53 @@ void TConfigForm::CopyPipes(QPushButton *command)
 
 void TConfigForm::createNodeDataPage()
 {
-    auto *group = new QGroupBox(" Node Updates ", PanelConfigNodes);
-    group->setGeometry(0, 0, 590, 495);
+    QGroupBox *group = PageGroup(PanelConfigNodes, " Node Updates ");
+    auto *page = new QVBoxLayout(group);
     auto *adjust = new QGroupBox(" Adjust Node Data ", group);
-    adjust->setGeometry(10, 20, 570, 150);
-    ImageNodeSymbol = Place(Named<QLabel>("ImageNodeSymbol", adjust), 20, 25, 40, 40);
-    UpDown1Up = Place(Named<QToolButton>("UpDown1Up", adjust), 64, 25, 18, 20);
-    UpDown1Down = Place(Named<QToolButton>("UpDown1Down", adjust), 64, 45, 18, 20);
+    page->addWidget(adjust);
+    auto *grid = new QGridLayout(adjust);
+    ImageNodeSymbol = Named<QLabel>("ImageNodeSymbol", adjust);
+    ImageNodeSymbol->setMinimumSize(40, 40);
+    UpDown1Up = Named<QToolButton>("UpDown1Up", adjust);
+    UpDown1Down = Named<QToolButton>("UpDown1Down", adjust);
     UpDown1Up->setArrowType(Qt::UpArrow);
     UpDown1Down->setArrowType(Qt::DownArrow);
+    auto *arrows = new QVBoxLayout;
+    arrows->setSpacing(0);
+    arrows->addWidget(UpDown1Up);
+    arrows->addWidget(UpDown1Down);
+    auto *image = new QHBoxLayout;
+    image->addWidget(ImageNodeSymbol);
+    image->addLayout(arrows);
+    grid->addLayout(image, 1, 0, 2, 1, Qt::AlignTop);
+    RightEditJointElevation = Named<TRightEdit>("RightEditJointElevation", adjust);
+    LabelJointElevationUnits = Named<QLabel>("LabelJointElevationUnits", adjust);
+    grid->addWidget(new QLabel("Elevation", adjust), 1, 1);
+    grid->addWidget(RightEditJointElevation, 1, 2);
+    grid->addWidget(LabelJointElevationUnits, 1, 3);
+    grid->addWidget(new QLabel("Additional Flows", adjust), 0, 5, 1, 3);
+    RightEditDemandIn = Named<TRightEdit>("RightEditDemandIn", adjust);
+    LabelDemandInUnits = Named<QLabel>("LabelDemandInUnits", adjust);
+    grid->addWidget(new QLabel("Demand In", adjust), 1, 5);
+    grid->addWidget(RightEditDemandIn, 1, 6);
+    grid->addWidget(LabelDemandInUnits, 1, 7);
+    RightEditDemandOut = Named<TRightEdit>("RightEditDemandOut", adjust);
+    LabelDemandOutUnits = Named<QLabel>("LabelDemandOutUnits", adjust);
+    grid->addWidget(new QLabel("Demand Out", adjust), 2, 5);
+    grid->addWidget(RightEditDemandOut, 2, 6);
+    grid->addWidget(LabelDemandOutUnits, 2, 7);
+    auto note = [adjust](const char *text) {
+        auto *label = new QLabel(text, adjust);
+        label->setWordWrap(true);
+        return label;
+    };
+    grid->addWidget(note("Note: image will not be copied to tank & end pressure nodes."), 3, 0, 1, 4);
+    grid->addWidget(note("Note: Mass flow unit allows copy to different fluid zones."), 3, 5, 1, 3);
+    grid->setColumnStretch(4, 1);
+    BitBtnNodeUnits = Named<QPushButton>("BitBtnNodeUnits", "Units", adjust);
+    grid->addWidget(BitBtnNodeUnits, 4, 0, 1, 2, Qt::AlignLeft);
     connect(UpDown1Up, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
     connect(UpDown1Down, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
-    Place(new QLabel("Note: image will not be copied to tank && end pressure nodes.", adjust), 10, 75, 300, 20);
-    Place(new QLabel("Elevation", adjust), 100, 25, 70, 20);
-    RightEditJointElevation = Place(Named<TRightEdit>("RightEditJointElevation", adjust), 170, 23, 90, 22);
-    LabelJointElevationUnits = Place(Named<QLabel>("LabelJointElevationUnits", adjust), 265, 25, 50, 20);
-    Place(new QLabel("Additional Flows", adjust), 330, 5, 120, 20);
-    Place(new QLabel("Demand In", adjust), 330, 25, 70, 20);
-    RightEditDemandIn = Place(Named<TRightEdit>("RightEditDemandIn", adjust), 400, 23, 90, 22);
-    LabelDemandInUnits = Place(Named<QLabel>("LabelDemandInUnits", adjust), 495, 25, 60, 20);
-    Place(new QLabel("Demand Out", adjust), 330, 51, 70, 20);
-    RightEditDemandOut = Place(Named<TRightEdit>("RightEditDemandOut", adjust), 400, 49, 90, 22);
-    LabelDemandOutUnits = Place(Named<QLabel>("LabelDemandOutUnits", adjust), 495, 51, 60, 20);
-    Place(new QLabel("Note: Mass flow unit allows copy to different fluid zones.", adjust), 300, 75, 260, 20);
-    BitBtnNodeUnits = Place(Named<QPushButton>("BitBtnNodeUnits", "Units", adjust), 10, 110, 80, 26);
     connect(BitBtnNodeUnits, &QPushButton::clicked, this, [this] { SetSelectedTab(1); });
     for (TRightEdit *edit : {RightEditJointElevation, RightEditDemandIn, RightEditDemandOut})
         SelectAllOnEntry(edit);
@@ -410,17 +470,17 @@ void TConfigForm::createNodeDataPage()
     });
 
     auto *copy = new QGroupBox(" Copy Node Data to Selected Items:", group);
-    copy->setGeometry(10, 175, 570, 310);
-    CheckListNodes = Place(Named<QListWidget>("CheckListNodes", copy), 10, 22, 370, 260);
-    LabelSelectedNodeCount = Place(Named<QLabel>("LabelSelectedNodeCount", copy), 10, 285, 200, 20);
+    page->addWidget(copy, 1);
+    CheckListNodes = Named<QListWidget>("CheckListNodes", copy);
+    LabelSelectedNodeCount = Named<QLabel>("LabelSelectedNodeCount", copy);
     connect(CheckListNodes, &QListWidget::itemChanged, this, [this] {
         if (!filling_)
             CheckListNodesClick();
     });
-    int y = 20;
+    auto *commands = TickListWithCommands(copy, CheckListNodes, LabelSelectedNodeCount);
     auto command = [&](const char *name, const char *caption) {
-        auto *button = Place(Named<QPushButton>(name, caption, copy), 390, y, 170, 26);
-        y += 30;
+        auto *button = Named<QPushButton>(name, caption, copy);
+        commands->insertWidget(commands->count() - 1, button);
         connect(button, &QPushButton::clicked, this, [this, button] { CopyNodes(button); });
         return button;
     };

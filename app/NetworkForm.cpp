@@ -305,17 +305,22 @@ void TNetworkForm::createToolBars(QWidget *parent)
 void TNetworkForm::createTabRow(QWidget *parent)
 {
     TabRow = new QWidget(parent);
-    TabRow->setFixedHeight(28);
+    TabRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     TabControl1 = named(new QTabBar(TabRow), "TabControl1");
     TabControl1->setStyleSheet(QString("QTabBar::tab { width: %1px; padding: 0px; margin: 0px; }").arg(TabWidth));
     TabControl1->setExpanding(false);
     TabControl1->setDrawBase(false);
-    TabControl1->setGeometry(0, 2, TabWidth * MaxTabs + 30, 26);
     TabControl1->addTab("No Name");
     SpeedButtonNewTab = toolButton(TabRow, "SpeedButtonNewTab", "+", "New Tab");
-    SpeedButtonNewTab->setGeometry(0, 4, 18, 20);
+    // The delete button rides on the current tab (NewTabSetPosition).
     SpeedButtonDeleteTab = toolButton(TabRow, "SpeedButtonDeleteTab", "x", "Delete Tab");
-    SpeedButtonDeleteTab->setGeometry(0, 5, 14, 16);
+    TabControl1->setTabButton(0, QTabBar::RightSide, SpeedButtonDeleteTab);
+    auto *row = new QHBoxLayout(TabRow);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(TabControl1);
+    row->addWidget(SpeedButtonNewTab, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     connect(SpeedButtonNewTab, &QToolButton::clicked, this, &TNetworkForm::SpeedButtonNewTabClick);
     connect(SpeedButtonDeleteTab, &QToolButton::clicked, this, &TNetworkForm::SpeedButtonDeleteTabClick);
 }

@@ -137,6 +137,9 @@ public:
     void ClearNetworkStates(TNetworkStates &TheNetworkStates);
     static void ImageClear(QImage &TheImage);
     void DrawNetworkImageFromMetaFileAutomatic(int MetaFileFromX, int MetaFileFromY);
+    // How often the drawing has been played onto the screen image. A 1000-pipe
+    // drawing takes milliseconds a play, so a view change should cost one.
+    int NetworkImagePlays = 0;
     void DrawImageFromMetaFile(QImage &TheImage, int MetaFileFromX, int MetaFileFromY, int CaptureWidth,
                                int CaptureHeight);
     int GetMetaFileDrawingX(int NetworkImageX) const;
@@ -180,6 +183,7 @@ public:
     void TabControl1MouseDown(const QPoint &position);
     void SpeedButtonNewTabClick();
     void SpeedButtonDeleteTabClick();
+    void detachDeleteTabButton();
     int TabCount() const;
     void ShowLeftPanel();
     void HideLeftPanel();
@@ -916,7 +920,19 @@ private:
     bool mouseDownRunning_ = false;
     int toolCursorPicture_ = -1;
     bool zoomToItemAt100(bool pipe, int &itemX, int &itemY);
+    // While a view change is made in steps (both scroll bars, a scale, the
+    // item's place), each step's draw of the screen image waits: the image is
+    // drawn once, with the last step's offsets, when the change is done or
+    // when the image is shown on the screen in between.
+    class THeldImageDraws;
+    int imageDrawsHeld_ = 0;
+    bool imageDrawWanted_ = false;
+    int wantedDrawX_ = 0, wantedDrawY_ = 0;
+    double wantedDrawScale_ = 1.0;
+    void playNetworkImage(int MetaFileFromX, int MetaFileFromY, double Scale);
+    void drawWantedImage();
     void zoomBesideResultsSheet(bool pipe);
+    void placeBesideResultsSheet(int itemX, int itemY);
     void zoomToFixedPlacement(bool pipe, int viewWidthDivisor, bool nearBottom);
 
     std::vector<QObject *> panelEditors_;

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
+#include <QStyle>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -228,20 +230,50 @@ void TNetworkForm::createResultsKeys()
     connect(BitBtnResultsKeyUnits, &QPushButton::clicked, this, &TNetworkForm::ToolButtonConfigureUnitsClick);
 
     PanelResultsColorKey->setParent(ScrollBox1);
-    PanelResultsColorKey->resize(300, 41);
     setColours(PanelResultsColorKey, Qt::white, Qt::black);
     LabelColorKeyTitle = title(PanelResultsColorKey, "LabelColorKeyTitle", "  Results Color Key", 300);
-    ImageResultsColors = placed(new QLabel(PanelResultsColorKey), "ImageResultsColors", {4, 16, 266, 24});
+    ImageResultsColors = new QLabel(PanelResultsColorKey);
+    ImageResultsColors->setObjectName("ImageResultsColors");
+    // The scale is drawn at the label's size: room for its bar and figures.
+    ImageResultsColors->setMinimumSize(266, 24);
     ImageResultsColors->setToolTip("Click to change the color key items");
     ImageResultsColors->installEventFilter(mouse);
     const QString bottomHint = "Click to adjust the bottom end of the color range";
     const QString topHint = "Click to adjust the top end of the color range";
-    Button2 = button(PanelResultsColorKey, "Button2", "<", {4, 28, 12, 12}, bottomHint);
-    Button1 = button(PanelResultsColorKey, "Button1", ">", {16, 28, 12, 12}, bottomHint);
-    Button3 = button(PanelResultsColorKey, "Button3", "<", {246, 28, 12, 12}, topHint);
-    Button4 = button(PanelResultsColorKey, "Button4", ">", {258, 28, 12, 12}, topHint);
-    BitBtnResultsColorKey = button(PanelResultsColorKey, "BitBtnResultsColorKey", "...", {274, 17, 24, 23},
-                                   "Click to change the color key items");
+    // The arrows sit beside the scale, each pair by the end it moves, no
+    // wider than their one character needs.
+    auto arrow = [&](const char *name, const char *text, const QString &hint) {
+        auto *b = button(PanelResultsColorKey, name, text, {}, hint);
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(b->text()) + margin + 2 * frame + 2);
+        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        return b;
+    };
+    Button2 = arrow("Button2", "<", bottomHint);
+    Button1 = arrow("Button1", ">", bottomHint);
+    Button3 = arrow("Button3", "<", topHint);
+    Button4 = arrow("Button4", ">", topHint);
+    BitBtnResultsColorKey =
+        button(PanelResultsColorKey, "BitBtnResultsColorKey", "...", {}, "Click to change the color key items");
+    BitBtnResultsColorKey->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    BitBtnResultsColorKey->setMaximumWidth(BitBtnResultsColorKey->fontMetrics().horizontalAdvance("...") +
+                                           BitBtnResultsColorKey->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                                           2 * BitBtnResultsColorKey->style()->pixelMetric(
+                                                   QStyle::PM_DefaultFrameWidth) +
+                                           2);
+    auto *key = new QGridLayout(PanelResultsColorKey);
+    key->setContentsMargins(0, 0, 2, 2);
+    key->setSpacing(0);
+    key->addWidget(LabelColorKeyTitle, 0, 0, 1, 6);
+    key->addWidget(Button2, 1, 0, Qt::AlignBottom);
+    key->addWidget(Button1, 1, 1, Qt::AlignBottom);
+    key->addWidget(ImageResultsColors, 1, 2);
+    key->addWidget(Button3, 1, 3, Qt::AlignBottom);
+    key->addWidget(Button4, 1, 4, Qt::AlignBottom);
+    key->addWidget(BitBtnResultsColorKey, 1, 5, Qt::AlignBottom);
+    key->setColumnStretch(2, 1);
+    PanelResultsColorKey->adjustSize();
     PanelResultsColorKey->installEventFilter(mouse);
     connect(Button1, &QPushButton::clicked, this, &TNetworkForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TNetworkForm::Button2Click);

@@ -180,8 +180,7 @@ void TNetworkForm::applyStartUpColours()
 // come from the panel's layout.
 void TNetworkForm::applyLeftPanelGeometry()
 {
-    PanelTankTypes->setGeometry(112, 9, 92, 506);
-    PanelTankTypes->hide();
+    PanelTankTypes->hide(); // placed from its size hint when it opens
     PanelNodeDetailSupply->show();
     PanelNodeDetailJoint->hide();
     PanelNodeNotes->show();

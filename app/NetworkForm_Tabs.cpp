@@ -111,27 +111,20 @@ void TNetworkForm::CopyNetworkTab(int FromTabIndex, int ToTabIndex)
 
 void TNetworkForm::NewTabSetPosition(int TheCurrentTabIndex)
 {
-    const int n = TabCount();
-    const bool last = TheCurrentTabIndex == n;
-    int newLeft = n * TabWidth + 4;
-    int deleteLeft = TheCurrentTabIndex * TabWidth - 13;
-    if (!last) {
-        deleteLeft += 2;
-        newLeft -= 4;
-    }
-    if (n == MaxTabs) {
-        SpeedButtonNewTab->hide();
-        deleteLeft -= 2;
-    } else {
-        SpeedButtonNewTab->show();
-        if (!last)
-            deleteLeft -= 2;
-    }
-    SpeedButtonNewTab->move(newLeft, SpeedButtonNewTab->y());
-    SpeedButtonDeleteTab->move(deleteLeft, SpeedButtonDeleteTab->y());
-    SpeedButtonDeleteTab->raise();
-    SpeedButtonNewTab->raise();
-    SpeedButtonDeleteTab->repaint();
+    // The new-tab button follows the last tab in the row's layout; the
+    // delete button is the current tab's own button, at its right end.
+    SpeedButtonNewTab->setVisible(TabCount() < MaxTabs);
+    detachDeleteTabButton();
+    TabControl1->setTabButton(TheCurrentTabIndex - 1, QTabBar::RightSide, SpeedButtonDeleteTab);
+}
+
+void TNetworkForm::detachDeleteTabButton()
+{
+    // A tab bar deletes the buttons of a tab it removes: the one delete
+    // button leaves its tab first.
+    for (int i = 0; i < TabControl1->count(); ++i)
+        if (TabControl1->tabButton(i, QTabBar::RightSide) == SpeedButtonDeleteTab)
+            TabControl1->setTabButton(i, QTabBar::RightSide, nullptr);
 }
 
 void TNetworkForm::SwitchToTab(int t)
@@ -181,6 +174,7 @@ void TNetworkForm::SpeedButtonDeleteTabClick()
                            "Do you wish to continue to delete the tab?"))
         return;
     const QSignalBlocker blocker(TabControl1);
+    detachDeleteTabButton();
     if (CurrentTabIndex == n) {
         ClearNetworkTab(n);
         TabControl1->removeTab(n - 1);

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <exception>
+
 namespace tessaran {
 
 int TNetworkForm::ViewWidth() const { return ScrollBar1->width(); }
@@ -24,7 +26,35 @@ void TNetworkForm::renderNetwork(bool ShowGridLines)
                                              true);
 }
 
-void TNetworkForm::repaintNetworkImage() { NetworkImage->repaint(); }
+class TNetworkForm::THeldImageDraws {
+public:
+    explicit THeldImageDraws(TNetworkForm &form) : form_(form), unwinding_(std::uncaught_exceptions())
+    {
+        ++form_.imageDrawsHeld_;
+    }
+    THeldImageDraws(const THeldImageDraws &) = delete;
+    THeldImageDraws &operator=(const THeldImageDraws &) = delete;
+    ~THeldImageDraws()
+    {
+        if (--form_.imageDrawsHeld_ > 0)
+            return;
+        // A change broken off by an error leaves the image as it was.
+        if (std::uncaught_exceptions() > unwinding_)
+            form_.imageDrawWanted_ = false;
+        else
+            form_.drawWantedImage();
+    }
+
+private:
+    TNetworkForm &form_;
+    int unwinding_;
+};
+
+void TNetworkForm::repaintNetworkImage()
+{
+    drawWantedImage();
+    NetworkImage->repaint();
+}
 
 void TNetworkForm::refreshPanels()
 {
@@ -81,19 +111,14 @@ void TNetworkForm::ImageClear(QImage &TheImage)
 
 void TNetworkForm::DrawNetworkImageFromMetaFileAutomatic(int MetaFileFromX, int MetaFileFromY)
 {
-    QImage &image = NetworkImage->Picture;
-    if (image.size() != NetworkImage->size())
-        image = QImage(NetworkImage->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    ImageClear(image);
-    const double s = MetaFileScale;
-    const QRectF target(QPointF(static_cast<int>(-MetaFileFromX * s), static_cast<int>(-MetaFileFromY * s)),
-                        QPointF(static_cast<int>(SheetWidth * s - MetaFileFromX * s),
-                                static_cast<int>(SheetHeight * s - MetaFileFromY * s)));
-    {
-        QPainter painter(&image);
-        PlayMetafile(painter, DrawingMetaFile(), target);
+    if (imageDrawsHeld_ > 0) {
+        imageDrawWanted_ = true;
+        wantedDrawX_ = MetaFileFromX;
+        wantedDrawY_ = MetaFileFromY;
+        wantedDrawScale_ = MetaFileScale;
+    } else {
+        playNetworkImage(MetaFileFromX, MetaFileFromY, MetaFileScale);
     }
-    NetworkImage->update();
 
     const TNetworkStates &s2 = NetworkStates;
     const bool itemInHand = s2.CurrentNodeIdSelected > 0 || s2.CurrentPipeIdSelected > 0 || s2.DemandOutNodeId > 0 ||
@@ -102,6 +127,31 @@ void TNetworkForm::DrawNetworkImageFromMetaFileAutomatic(int MetaFileFromX, int 
                              s2.DrawingObject != DrawingStandardCursor;
     if (itemInHand || editingTool)
         NetworkStates.SystemUpdatedSinceLoad = true;
+}
+
+void TNetworkForm::drawWantedImage()
+{
+    if (!imageDrawWanted_)
+        return;
+    imageDrawWanted_ = false;
+    playNetworkImage(wantedDrawX_, wantedDrawY_, wantedDrawScale_);
+}
+
+void TNetworkForm::playNetworkImage(int MetaFileFromX, int MetaFileFromY, double s)
+{
+    ++NetworkImagePlays;
+    QImage &image = NetworkImage->Picture;
+    if (image.size() != NetworkImage->size())
+        image = QImage(NetworkImage->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    ImageClear(image);
+    const QRectF target(QPointF(static_cast<int>(-MetaFileFromX * s), static_cast<int>(-MetaFileFromY * s)),
+                        QPointF(static_cast<int>(SheetWidth * s - MetaFileFromX * s),
+                                static_cast<int>(SheetHeight * s - MetaFileFromY * s)));
+    {
+        QPainter painter(&image);
+        PlayMetafile(painter, DrawingMetaFile(), target);
+    }
+    NetworkImage->update();
 }
 
 void TNetworkForm::DrawImageFromMetaFile(QImage &TheImage, int MetaFileFromX, int MetaFileFromY, int CaptureWidth,
@@ -176,6 +226,8 @@ void rescaleAxis(QScrollBar *bar, int &offset, int sheet, int view, double oldSc
 
 void TNetworkForm::NetWorkImageRescale(double NewMetaFileScale, bool ReDrawImage)
 {
+    // The two bars' change handlers and the redraw make one draw.
+    const THeldImageDraws oneDraw(*this);
     const double old = MetaFileScale;
     MetaFileScale = NewMetaFileScale;
     rescaleAxis(ScrollBar1, MetaFileOffsetX, SheetWidth, ViewWidth(), old, NewMetaFileScale);
@@ -191,10 +243,14 @@ void TNetworkForm::NetWorkImageRescaleFromIndex(int, int NumIntervals, bool Repa
     const double target = ScaleFromScaleText(ScaleComboBox1->currentText().toStdString());
     const int n = std::max(1, NumIntervals);
     const double step = (target - old) / n;
+    // At an unchanged scale the frames between show the view already on the
+    // screen: their draws join the last step's.
+    const THeldImageDraws oneDraw(*this);
     if (RepaintIntervals)
         for (int i = 1; i < n; ++i) {
             NetWorkImageRescale(old + i * step, true);
-            repaintNetworkImage();
+            if (step != 0)
+                repaintNetworkImage();
         }
     NetWorkImageRescale(target, RepaintIntervals);
 }
@@ -226,6 +282,7 @@ void TNetworkForm::FormMouseWheel(int WheelDelta)
 
 void TNetworkForm::ZoomtoFitonScreen1Click()
 {
+    const THeldImageDraws oneDraw(*this);
     ScaleComboBox1->setCurrentIndex(ScaleIndex100);
     NetWorkImageRescaleFromIndex(ScaleIndex100, 1, false);
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -300,11 +357,20 @@ bool TNetworkForm::zoomToItemAt100(bool pipe, int &itemX, int &itemY)
 void TNetworkForm::zoomBesideResultsSheet(bool pipe)
 {
     int x = 0, y = 0;
-    if (!zoomToItemAt100(pipe, x, y)) {
-        if (pipe)
-            repaint();
-        return;
+    bool found = false;
+    {
+        // The zoom's last step and the item's place make one draw.
+        const THeldImageDraws oneDraw(*this);
+        found = zoomToItemAt100(pipe, x, y);
+        if (found)
+            placeBesideResultsSheet(x, y);
     }
+    if (found || pipe)
+        repaint();
+}
+
+void TNetworkForm::placeBesideResultsSheet(int x, int y)
+{
     const QRect window = frameGeometry();
     const QPoint scrollBoxOrigin = ScrollBox1->mapTo(this, QPoint(0, 0));
     const bool sheetVisible = FormResults && FormResults->isVisible();
@@ -318,12 +384,13 @@ void TNetworkForm::zoomBesideResultsSheet(bool pipe)
         MetaFileOffsetY = offsets->Y;
     }
     RefreshScreen(true);
-    repaint();
 }
 
 void TNetworkForm::zoomToFixedPlacement(bool pipe, int viewWidthDivisor, bool nearBottom)
 {
     int x = 0, y = 0;
+    // The zoom's last step and the item's place make one draw.
+    const THeldImageDraws oneDraw(*this);
     if (!zoomToItemAt100(pipe, x, y))
         return;
     MetaFileOffsetX = x - ViewWidth() / viewWidthDivisor;

@@ -331,8 +331,11 @@ void TPdfReports::PDFGenerateMetaFile(TMetafile &PDFMetafile)
         };
         int W = 0, H = 0;
         try {
-            Context.Renderer->DrawMetaFileFromNetwork(network, states, Context.ResultsMode,
-                                                      network.ReportOptions.showGridLines, false, 0, false);
+            // A selection open on the screen is not part of the document,
+            // and the crop measured the drawing without it.
+            Context.Renderer->DrawMetaFileFromNetwork(network, TMetaFileDrawing::DocumentStates(states),
+                                                      Context.ResultsMode, network.ReportOptions.showGridLines,
+                                                      false, 0, false);
             W = MaxX - MinX + X0;
             H = MaxY - MinY + Y0;
             if (W < 1)

@@ -3,6 +3,7 @@
 #include "app/Program_Folder.h"
 #include "dialogs/Dialog_Look.h"
 #include "network/Network_Class.h"
+#include "platform/qt/Dialog_Keys.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Stored_Text_Check.h"
 
@@ -284,6 +285,8 @@ TFormPDFConfig::TFormPDFConfig(QWidget *parent) : QDialog(parent), WorkGrid(Work
     whole->addLayout(buttons);
 
     connect(BitBtnCreatePDF, &QPushButton::clicked, this, &TFormPDFConfig::BitBtnCreatePDFClick);
+    // Enter creates the report, Escape cancels.
+    SetDialogKeys(this, BitBtnCreatePDF);
     connect(BitBtnCancelAndExit, &QPushButton::clicked, this, &TFormPDFConfig::BitBtnCancelAndExitClick);
     connect(BitBtnImageResetDefault, &QPushButton::clicked, this, &TFormPDFConfig::BitBtnImageResetDefaultClick);
     connect(BitBtnImageClear, &QPushButton::clicked, this, &TFormPDFConfig::BitBtnImageClearClick);

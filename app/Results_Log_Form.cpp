@@ -83,8 +83,9 @@ TResultsLogForm::TResultsLogForm(QWidget *parent) : QDialog(parent)
     setModal(true);
 
     Image1 = named(new QLabel(this), "Image1");
-    Image1->setFixedHeight(40);
-    Image1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A coloured strip at least 40 high, as wide as the window.
+    Image1->setMinimumHeight(40);
+    Image1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     QLinearGradient banner(0, 0, 600, 0);
     banner.setColorAt(0, QColor(0, 70, 140));
     banner.setColorAt(1, QColor(120, 180, 230));

@@ -7,7 +7,8 @@
 // The start animation sleeps on purpose between its frames; that sleep is
 // reported as the counter deliberate_ms and taken off the wall time in
 // beyond_ms. cpu_ms is the main thread's CPU time from the press to the
-// shown log, which a loaded machine disturbs least.
+// shown log, which a loaded machine disturbs least; plays counts the plays of
+// the drawing onto the screen image in that time.
 
 #include "app/NetworkForm.h"
 #include "app/Program_Folder.h"
@@ -101,6 +102,7 @@ void BM_CalculateClickToResultsLog(benchmark::State &state)
         Clock::time_point shown;
         double cpuShown = 0;
         std::size_t logLines = 0;
+        int playsShown = 0;
         bool solved = false;
         form.ResultsLogForm->ModalRunner = [&](TResultsLogForm &log) {
             // Shown and painted, as the modal loop would before the user
@@ -109,13 +111,14 @@ void BM_CalculateClickToResultsLog(benchmark::State &state)
             QApplication::processEvents();
             shown = Clock::now();
             cpuShown = threadCpuSeconds();
+            playsShown = form.NetworkImagePlays;
             logLines = static_cast<std::size_t>(log.MemoLog->blockCount());
             solved = log.BitBtnViewDrawing->isVisibleTo(&log);
             log.BitBtnViewDrawing->click();
         };
 
         double cpuTotal = 0, deliberateTotal = 0, beyondTotal = 0;
-        int boxes = 0;
+        int boxes = 0, plays = 0;
         for (auto _ : state) {
             form.LoadFileName(file);
             QApplication::processEvents();
@@ -125,6 +128,7 @@ void BM_CalculateClickToResultsLog(benchmark::State &state)
 
             const Clock::time_point pressed = Clock::now();
             const double cpuPressed = threadCpuSeconds();
+            const int playsPressed = form.NetworkImagePlays;
             form.BitBtnCalculate->click();
             const double wall = std::chrono::duration<double>(shown - pressed).count();
             state.SetIterationTime(wall);
@@ -133,6 +137,7 @@ void BM_CalculateClickToResultsLog(benchmark::State &state)
             deliberateTotal += deliberate;
             beyondTotal += wall - deliberate;
             boxes = dialogs.Boxes - boxesBefore;
+            plays = playsShown - playsPressed;
             if (!solved) {
                 state.SkipWithError("not solved");
                 break;
@@ -143,6 +148,7 @@ void BM_CalculateClickToResultsLog(benchmark::State &state)
         state.counters["deliberate_ms"] = 1000 * deliberateTotal / rounds;
         state.counters["beyond_ms"] = 1000 * beyondTotal / rounds;
         state.counters["boxes"] = boxes;
+        state.counters["plays"] = plays;
         state.counters["log_lines"] = static_cast<double>(logLines);
         state.counters["pipes"] = form.CurrentNetwork->GetPipeCount();
     }

@@ -87,6 +87,15 @@ void TFileHeaderDisplayForm::SetData(const QString &Version, const QString &File
     FileDateLabel->setText(Filedate);
 }
 
+void TFileHeaderDisplayForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 TFileHeaderDisplayForm &FileHeaderDisplayForm()
 {
     if (!instance) {

@@ -23,6 +23,10 @@ public:
     QLabel *VersionReferenceLabel;
     QLabel *FilenameLabel;
     QLabel *FileDateLabel;
+
+protected:
+    // Enter closes the window as Escape does: it has nothing to confirm.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The one instance, created on first use and destroyed with the application.

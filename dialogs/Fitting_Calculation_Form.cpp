@@ -105,6 +105,10 @@ TRightEdit *TFittingCalculationForm::AddBox(const char *name, const QString &def
     box->setText(defaultText);
     SelectAllOnEntry(box);
     box->OnKeyPress = [preDecimals, postDecimals, checkKeys](TRightEdit *sender, char16_t &key) {
+        // Enter is the dialog's (it offers the K as a new fitting), not a
+        // character of the number: the digit test used to swallow it.
+        if (key == KeyReturn)
+            return;
         if (checkKeys && !FilterNumericKey(sender, key, false)) {
             QApplication::beep();
             return;

@@ -137,16 +137,20 @@ void TMetaFileDrawing::DrawMetaFileFromNetwork(TNetwork &TheNetwork, const TNetw
     TransferMetaFileCanvasToMetaFile();
 }
 
-TRect TMetaFileDrawing::DrawnExtent(TNetwork &TheNetwork, const TNetworkStates &TheNetworkStates, bool ResultsMode)
+TNetworkStates TMetaFileDrawing::DocumentStates(const TNetworkStates &TheNetworkStates)
 {
-    TRect extent;
-    TheNetwork.GetMinMaxXY(extent.Left, extent.Top, extent.Right, extent.Bottom, false);
-    // The selection frame, the rubber band and the drag boxes belong to the
-    // screen, not to the drawing.
     TNetworkStates states = TheNetworkStates;
     states.SelectionStatus = 0;
     states.RubberBand = false;
     states.DrawingObject = DrawingStandardCursor;
+    return states;
+}
+
+TRect TMetaFileDrawing::DrawnExtent(TNetwork &TheNetwork, const TNetworkStates &TheNetworkStates, bool ResultsMode)
+{
+    TRect extent;
+    TheNetwork.GetMinMaxXY(extent.Left, extent.Top, extent.Right, extent.Bottom, false);
+    const TNetworkStates states = DocumentStates(TheNetworkStates);
     TMetafile scratch;
     scratch.Width = MetaFileWidth;
     scratch.Height = MetaFileHeight;

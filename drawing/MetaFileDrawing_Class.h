@@ -63,6 +63,10 @@ public:
     // overlays are left out; images still count by their corners. Renders
     // once onto a scratch recording, writing positions back as a render does.
     TRect DrawnExtent(TNetwork &TheNetwork, const TNetworkStates &TheNetworkStates, bool ResultsMode);
+    // The editing state as a document or an extent sees it: the selection
+    // frame, the rubber band, the drag boxes and the tools' highlights belong
+    // to the screen only.
+    static TNetworkStates DocumentStates(const TNetworkStates &TheNetworkStates);
     // Saves the picture as an enhanced metafile; file errors pass to the caller.
     void SaveToFile(const std::string &WmfFilename) const;
 

@@ -34,6 +34,7 @@ struct DemandSide {
 
 void TMetaFileDrawing::drawNodes(TRenderState &s)
 {
+    s.NodeZones = s.Network.NodeFluidZoneIndexes();
     for (int id = s.Network.GetNextNodeId(0); id > 0; id = s.Network.GetNextNodeId(id))
         drawNode(s, id);
 }
@@ -44,7 +45,9 @@ void TMetaFileDrawing::drawNode(TRenderState &s, int NodeId)
     TNetwork &net = s.Network;
     const TConfigOptions &opt = net.ConfigOptions;
     TNode &node = net.GetNode(NodeId);
-    const TFluid &fluid = s.ZoneFluid(net.GetNodeFluidZoneIndex(NodeId));
+    const TFluid &fluid = s.ZoneFluid(static_cast<std::size_t>(NodeId) < s.NodeZones.size()
+                                          ? s.NodeZones[static_cast<std::size_t>(NodeId)]
+                                          : net.GetNodeFluidZoneIndex(NodeId));
     const bool results = s.ResultsMode;
     const double yaw = net.IsometricXRadAng, tilt = net.IsometricYRadAng;
 

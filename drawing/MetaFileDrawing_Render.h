@@ -4,6 +4,8 @@
 
 #include "drawing/MetaFileDrawing_Class.h"
 
+#include <vector>
+
 namespace tessaran {
 
 // A pipe's ends and the distances its items keep from them.
@@ -26,6 +28,9 @@ struct TMetaFileDrawing::TRenderState {
     int AnimateId;
     bool DrawBackgroundImages;
     TCanvas *C = nullptr;
+    // Each node's fluid zone, found for all nodes in one pass over the links
+    // when the nodes are drawn (one search a node is quadratic).
+    std::vector<int> NodeZones;
 
     bool Dragging() const { return States.DrawingObject == DrawingDragNode; }
     bool Animated(int Id) const { return Animate && Id % 2 == AnimateId; }

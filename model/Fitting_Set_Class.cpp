@@ -36,8 +36,7 @@ TFittingSet::TFittingSet(int fittingSetSize)
 
 void TFittingSet::Clear()
 {
-    for (int i = 1; i <= MaxFittingCount; ++i)
-        FittingArray[i] = TFittingData{};
+    FittingArray.Clear();
     FittingCount = 0;
 }
 
@@ -45,6 +44,11 @@ void TFittingSet::CopyFittingSet(const TFittingSet &theFittingSet)
 {
     if (theFittingSet.FittingCount > MaxFittingCount)
         throw EFittingSetClass("TFittingSet.CopyFittingSet Failed: too many fittings for this set");
+    // A set without fittings, as most pipes', is copied without making entries.
+    if (theFittingSet.FittingCount == 0) {
+        Clear();
+        return;
+    }
     for (int i = 1; i <= theFittingSet.FittingCount; ++i)
         FittingArray[i] = theFittingSet.FittingArray[i];
     for (int i = theFittingSet.FittingCount + 1; i <= MaxFittingCount; ++i)

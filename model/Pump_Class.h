@@ -15,6 +15,7 @@
 #include "platform/Jpeg_Image.h"
 #include "platform/Stream.h"
 #include "units/Graph_Class.h"
+#include "platform/On_Demand_Array.h"
 #include "units/Quadratic_Curves.h"
 #include "units/Units.h"
 
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tessaran {
@@ -31,17 +33,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A fixed array addressed 1..N, as the record's point and multiplier tables are.
+// A fixed array addressed 1..N, as the record's point and multiplier tables
+// are. The large ones (the pump points) are made on their first write, as
+// every pipe carries a pump though few pipes have one.
 template <typename T, int N>
 class TPumpArray {
 public:
     static constexpr int Capacity = N;
-    T &operator[](int index) { return items_.at(checked(index)); }
-    const T &operator[](int index) const { return items_.at(checked(index)); }
-    void Fill(const T &value) { items_.fill(value); }
+    T &operator[](int index) { return items_[checked(index)]; }
+    const T &operator[](int index) const { return items_[checked(index)]; }
+    void Fill(const T &value)
+    {
+        if constexpr (OnDemand) {
+            if (value == T{}) {
+                items_.Release();
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i)
+            items_[i] = value;
+    }
     bool operator==(const TPumpArray &) const = default;
 
 private:
+    static constexpr bool OnDemand = sizeof(T) * N > 128;
     static std::size_t checked(int index)
     {
         if (index < 1 || index > N)
@@ -49,7 +64,14 @@ private:
                                     std::to_string(N));
         return static_cast<std::size_t>(index - 1);
     }
-    std::array<T, N> items_{};
+    std::conditional_t<OnDemand, TOnDemandArray<T>, std::array<T, N>> items_{makeItems()};
+    static auto makeItems()
+    {
+        if constexpr (OnDemand)
+            return TOnDemandArray<T>(static_cast<std::size_t>(N));
+        else
+            return std::array<T, N>{};
+    }
 };
 
 enum TPumpType : std::uint8_t { PumpFixedSpeed = 0, PumpFixedFlow = 1, PumpFixedHead = 2 };

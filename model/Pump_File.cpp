@@ -10,7 +10,11 @@
 #include "units/Util_Functions.h"
 #include "units/Unit_Format.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace tessaran {
@@ -39,6 +43,23 @@ void readPoint(TStream &s, TPumpPoint &p, bool withMassFlow)
     p.Head_mHd = s.ReadDouble();
     p.EfficiencyPercent = s.ReadDouble();
     p.NPSHr_mHd = s.ReadDouble();
+}
+
+// All ten points of a table. Points whose every byte is zero, as an unused
+// pump's are, are left unwritten so that the table takes no storage; a
+// negative zero is written, so that it saves back as it was read.
+void readPoints(TStream &s, TPumpArray<TPumpPoint, MaxPumpPoints> &points, bool withMassFlow)
+{
+    points.Fill(TPumpPoint{});
+    for (int i = 1; i <= MaxPumpPoints; ++i) {
+        TPumpPoint point;
+        readPoint(s, point, withMassFlow);
+        const double values[] = {point.Flow_m3s, point.Flow_kgs, point.Head_mHd, point.EfficiencyPercent,
+                                 point.NPSHr_mHd};
+        if (std::any_of(std::begin(values), std::end(values),
+                        [](double v) { return std::bit_cast<std::uint64_t>(v) != 0; }))
+            points[i] = point;
+    }
 }
 
 TUnit readUnit(TStream &s) { return s.ReadEnum<TUnit>(TUnitCount - 1); }
@@ -99,12 +120,13 @@ void TPump::Save(TStream &TheFileStream, const std::string &FileVersion, double,
     s.WriteBool(PumpPoints.SetHead_Stored_mH2O);
     s.WriteBool(PumpPoints.SetNPSHr_Stored_mH2O);
     s.WriteInt32(PumpPoints.PointsCount);
+    // Read through const: saving an unused pump must not make its tables.
     for (int i = 1; i <= MaxPumpPoints; ++i)
-        writePoint(s, PumpPoints.Points[i]);
+        writePoint(s, std::as_const(PumpPoints).Points[i]);
     s.WriteInt32(BaseDataSpeed_rpm);
     s.WriteDouble(BaseDataImpellerDiameter_m);
     for (int i = 1; i <= MaxPumpPoints; ++i)
-        writePoint(s, BaseDataPumpPoints.Points[i]);
+        writePoint(s, std::as_const(BaseDataPumpPoints).Points[i]);
 
     s.WriteDouble(ImpellerDiameter_m);
     s.WriteEnum(ImpellerDiameterDisplayUnit);
@@ -303,15 +325,13 @@ void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidD
         PumpPoints.SetNPSHr_Stored_mH2O = s.ReadBool();
     }
     PumpPoints.PointsCount = readCount(s, MaxPumpPoints, "pump points count");
-    for (int i = 1; i <= MaxPumpPoints; ++i)
-        readPoint(s, PumpPoints.Points[i], v >= "2.063");
+    readPoints(s, PumpPoints.Points, v >= "2.063");
 
     CopyBaseDataFromRunningData();
     if (v >= "5.50") {
         BaseDataSpeed_rpm = s.ReadInt32();
         BaseDataImpellerDiameter_m = s.ReadDouble();
-        for (int i = 1; i <= MaxPumpPoints; ++i)
-            readPoint(s, BaseDataPumpPoints.Points[i], true);
+        readPoints(s, BaseDataPumpPoints.Points, true);
     }
     BaseDataPumpPoints.SetHead_Stored_mH2O = PumpPoints.SetHead_Stored_mH2O;
     BaseDataPumpPoints.SetNPSHr_Stored_mH2O = PumpPoints.SetNPSHr_Stored_mH2O;

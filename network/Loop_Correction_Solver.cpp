@@ -329,7 +329,7 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
                 std::equal(rowColumns.begin(), rowColumns.begin() + static_cast<std::ptrdiff_t>(entries),
                            rowColumns_.begin());
     for (int r = 1; r <= rows && same; ++r) {
-        const TMatrixElementEnum *row = pattern[r];
+        const auto row = pattern[r];
         for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)] && same; ++e)
             same = row[rowColumns[at(e)]] == rowElements_[at(e)];
     }
@@ -345,7 +345,7 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
     rowColumns_.assign(rowColumns.begin(), rowColumns.begin() + static_cast<std::ptrdiff_t>(entries));
     rowElements_.resize(entries);
     for (int r = 1; r <= rows; ++r) {
-        const TMatrixElementEnum *row = pattern[r];
+        const auto row = pattern[r];
         for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e)
             rowElements_[at(e)] = row[rowColumns[at(e)]];
     }
@@ -370,7 +370,7 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
     };
     std::vector<TContinuity> continuity(at(columns + 1));
     for (int r = 1; r <= rows; ++r) {
-        const TMatrixElementEnum *row = pattern[r];
+        const auto row = pattern[r];
         bool flow = false, head = false;
         for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
             const TMatrixElementEnum element = row[rowColumns[at(e)]];
@@ -586,7 +586,7 @@ bool TLoopCorrectionSolver::resign(const TFixedMatrix<TMatrixElementEnum> &patte
     const auto isHead = [](TMatrixElementEnum e) { return e == HeadKqn || e == minus_HeadKqn; };
     const auto isFlow = [](TMatrixElementEnum e) { return e == one || e == minus_one; };
     for (int r = 1; r <= rows; ++r) {
-        const TMatrixElementEnum *row = pattern[r];
+        const auto row = pattern[r];
         for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
             const TMatrixElementEnum now = row[rowColumns[at(e)]], was = rowElements_[at(e)];
             if (isHead(now) != isHead(was) || isFlow(now) != isFlow(was) || !(isHead(now) || isFlow(now)))
@@ -599,7 +599,7 @@ bool TLoopCorrectionSolver::resign(const TFixedMatrix<TMatrixElementEnum> &patte
     signOf_.assign(at(columns + 1) * 2, 0);
     for (std::size_t j = 0; j < continuityRow_.size(); ++j) {
         const int r = continuityRow_[j];
-        const TMatrixElementEnum *row = pattern[r];
+        const auto row = pattern[r];
         for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
             const int c = rowColumns[at(e)];
             const std::size_t k = signRow_[at(c) * 2] < 0 ? 0 : 1;
@@ -614,7 +614,7 @@ bool TLoopCorrectionSolver::resign(const TFixedMatrix<TMatrixElementEnum> &patte
     signBalance_.assign(continuityRow_.size(), 0);
     for (std::size_t i = 0; i < loopRow_.size(); ++i) {
         const int r = loopRow_[i];
-        const TMatrixElementEnum *row = pattern[r];
+        const auto row = pattern[r];
         for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e) {
             const int c = rowColumns[at(e)];
             const int sign = row[c] == HeadKqn ? 1 : -1;
@@ -633,7 +633,7 @@ bool TLoopCorrectionSolver::resign(const TFixedMatrix<TMatrixElementEnum> &patte
     }
     // The same structure with the new signs.
     for (int r = 1; r <= rows; ++r) {
-        const TMatrixElementEnum *row = pattern[r];
+        const auto row = pattern[r];
         for (int e = rowStart[at(r - 1)]; e < rowStart[at(r)]; ++e)
             rowElements_[at(e)] = row[rowColumns[at(e)]];
     }
@@ -808,7 +808,7 @@ bool TMatrixEquations::linearTheoryLoopSolve()
     for (int k = DimensionX + 1; k <= nx; ++k)
         transformBase_[at(k)] = 0;
     for (int t = DimensionY + 1; t <= DimensionYWithLinearTransformationEquations; ++t) {
-        const Extended *row = std::as_const(DMatrix)[t];
+        const auto row = std::as_const(DMatrix)[t];
         int base = 0, k = 0, entries = 0;
         for (int c = 1; c <= nx; ++c) {
             if (row[c] == 0)
@@ -848,7 +848,7 @@ bool TMatrixEquations::linearTheoryLoopSolve()
             loopCoefficient_[at(c)] = first.Sign * static_cast<double>(plainEntry(c, first.Sign));
             continue;
         }
-        const Extended *row = std::as_const(DMatrix)[solver.LoopRow(first.Column)];
+        const auto row = std::as_const(DMatrix)[solver.LoopRow(first.Column)];
         Extended coefficient = row[c];
         int curves[2];
         curvesOf(c, curves);
@@ -861,7 +861,7 @@ bool TMatrixEquations::linearTheoryLoopSolve()
         return false;
     for (int i = 0; i < solver.LoopCount(); ++i) {
         const int r = solver.LoopRow(i);
-        const Extended *row = std::as_const(DMatrix)[r];
+        const auto row = std::as_const(DMatrix)[r];
         Extended rhs = FResults[r];
         for (const TLoopCorrectionSolver::TEntry *e = solver.LoopBegin(i); e != solver.LoopEnd(i); ++e) {
             const int c = e->Column;

@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #if defined(__unix__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace tessaran {
@@ -45,6 +47,19 @@ void zeroFirst(std::vector<T, A> &v, std::size_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     std::memset(static_cast<void *>(v.data()), 0, std::min(count, v.size()) * sizeof(T));
+}
+
+// The sum over entries first..last-1 of sign times the value of the entry's
+// column, in entry order. Kept out of line: inside a large function the
+// extended-precision sum is kept in memory from one entry to the next, and
+// the store and reload of each step cost more than the addition.
+[[gnu::noinline]] Extended signedSum(const double *signs, const int *columns, const Extended *values, int first,
+                                     int last)
+{
+    Extended f = 0;
+    for (int e = first; e < last; ++e)
+        f += signs[e] * values[columns[e]];
+    return f;
 }
 
 } // namespace
@@ -83,6 +98,28 @@ void *TZeroPageArena::Take(std::size_t bytes, std::size_t align)
         return nullptr;
     used_ = start + bytes;
     return data_ + start;
+}
+
+void TZeroPageArena::Zero(void *p, std::size_t bytes)
+{
+    auto *first = static_cast<char *>(p);
+    char *const end = first + bytes;
+#if defined(__unix__) && defined(MADV_DONTNEED)
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto up = [page](const char *a) {
+        return reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(a) + page - 1) / page * page);
+    };
+    const auto down = [page](const char *a) {
+        return reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(a) / page * page);
+    };
+    char *const pagesFirst = up(first), *const pagesEnd = down(end);
+    if (pagesFirst < pagesEnd && madvise(pagesFirst, static_cast<std::size_t>(pagesEnd - pagesFirst), MADV_DONTNEED) == 0) {
+        std::memset(first, 0, static_cast<std::size_t>(pagesFirst - first));
+        std::memset(pagesEnd, 0, static_cast<std::size_t>(end - pagesEnd));
+        return;
+    }
+#endif
+    std::memset(first, 0, bytes);
 }
 
 void FreeZeroPages(void *data, std::size_t bytes)
@@ -157,13 +194,22 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     clearQMatrix();
     const int nextX = std::clamp(pDimensionX, 0, MaxDimension);
     const int nextY = std::clamp(pDimensionY, 0, MaxDimension);
+    DMatrix.ReserveColumns(nextX);
+    QMatrix.ReserveColumns(nextX);
     // A tracked system wrote its vectors up to vectorsUsed_ only; a system
     // written directly may have written anywhere.
     const std::size_t used = recordsTracked_ ? at(std::max({vectorsUsed_, nextX, nextY}) + 1) : VectorSize;
     // A system made without columns holds nothing to zero until its first
-    // clearing: its vectors are still the zero pages they were made in.
+    // clearing: its vectors are still the zero pages they were made in. A
+    // system written directly is zeroed whole, by giving its pages back:
+    // after a network is cleared that costs nothing for the pages never
+    // written, where a block write would take every page of every vector.
     const auto zero = [used, this](auto &v) {
-        if (!unwritten_)
+        if (unwritten_)
+            return;
+        if (!recordsTracked_ && vectorPages_.Holds(v.data()))
+            vectorPages_.Zero(v.data(), v.size() * sizeof(v[0]));
+        else
             zeroFirst(v, used);
     };
     std::fill(frictionFlow_.begin(), frictionFlow_.begin() + static_cast<std::ptrdiff_t>(std::min(used, frictionFlow_.size())),
@@ -318,13 +364,13 @@ void TMatrixEquations::clearDMatrix()
         const int rows = std::max(patternRows_, linearTheoryRows_);
         const int columns = std::max(patternColumnCount_, linearTheoryColumns_);
         for (int r = 1; r <= rows; ++r) {
-            Extended *row = DMatrix.RowKeepingVersion(r);
+            const auto row = DMatrix.RowKeepingVersion(r);
             if (r <= patternRows_) {
                 for (int e = patternStart_[at(r - 1)]; e < patternStart_[at(r)]; ++e)
-                    row[patternColumns_[at(e)]] = 0;
-                std::fill(row + patternColumnCount_ + 1, row + columns + 1, Extended{0});
+                    row.Set(patternColumns_[at(e)], 0);
+                row.Zero(patternColumnCount_ + 1, columns);
             } else {
-                std::fill(row + 1, row + columns + 1, Extended{0});
+                row.Zero(1, columns);
             }
         }
         DMatrix.ForgetWrites();
@@ -634,11 +680,9 @@ void TMatrixEquations::CalculateF(bool &success)
             Extended f = 0;
             const char kind = patternRowKind_[at(r)];
             if (kind == FlowRow || kind == EmptyRow) {
-                for (int e = first; e < last; ++e)
-                    f += patternSigns_[at(e)] * flows[patternColumns_[at(e)]];
+                f = signedSum(patternSigns_.data(), patternColumns_.data(), flows, first, last);
             } else if (kind == HeadRow && darcy) {
-                for (int e = first; e < last; ++e)
-                    f += patternSigns_[at(e)] * heads[patternColumns_[at(e)]];
+                f = signedSum(patternSigns_.data(), patternColumns_.data(), heads, first, last);
             } else {
                 for (int e = first; e < last; ++e) {
                     const int c = patternColumns_[at(e)];
@@ -709,7 +753,7 @@ void TMatrixEquations::CalculateDMatrix()
         for (int r = 1; r <= DimensionY; ++r) {
             if (!(patternRowKind_[at(r)] & FlowRow))
                 continue;
-            Extended *row = DMatrix.RowKeepingVersion(r);
+            const auto row = DMatrix.RowKeepingVersion(r);
             for (int e = patternStart_[at(r - 1)]; e < patternStart_[at(r)]; ++e) {
                 const TMatrixElementEnum element = patternElements_[at(e)];
                 if (element == one || element == minus_one)
@@ -718,8 +762,8 @@ void TMatrixEquations::CalculateDMatrix()
         }
     }
     for (int r = 1; r <= (constantsHeld || wait ? 0 : DimensionY); ++r) {
-        const TMatrixElementEnum *pattern = std::as_const(QMatrix)[r];
-        Extended *row = DMatrix.RowKeepingVersion(r);
+        const auto pattern = std::as_const(QMatrix)[r];
+        const auto row = DMatrix.RowKeepingVersion(r);
         const int first = patternOnly ? patternStart_[r - 1] : 1;
         const int last = patternOnly ? patternStart_[r] - 1 : DimensionX;
         for (int e = first; e <= last; ++e) {
@@ -738,7 +782,7 @@ void TMatrixEquations::CalculateDMatrix()
                 row[c] = -columnHeadDerivative(c);
                 break;
             default:
-                row[c] = 0;
+                row.Set(c, 0);
                 break;
             }
         }
@@ -787,22 +831,18 @@ void TMatrixEquations::notePattern()
     headEntries_.clear();
     static_assert(sizeof(TMatrixElementEnum) == 1);
     for (int r = 1; r <= DimensionY; ++r) {
-        const TMatrixElementEnum *row = std::as_const(QMatrix)[r];
-        // A row holds a few elements among many zeros: eight columns at a
-        // time are passed over while they are all zero.
-        int c = 1;
-        while (c <= DimensionX) {
-            if (c + 7 <= DimensionX) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, row + c, sizeof word);
-                if (word == 0) {
-                    c += 8;
-                    continue;
-                }
-            }
-            if (row[c] != zero)
-                notePatternEntry(r, c, row[c]);
-            ++c;
+        const auto row = std::as_const(QMatrix)[r];
+        // A row holds a few elements among many zeros: a tile never written
+        // is passed over whole.
+        for (int t = 0; t <= (DimensionX >> QMatrix.TileShift); ++t) {
+            const TMatrixElementEnum *tile = row.Tile(t);
+            if (!tile)
+                continue;
+            const int first = std::max(t * QMatrix.TileWidth, 1);
+            const int last = std::min(t * QMatrix.TileWidth + QMatrix.TileMask, DimensionX);
+            for (int c = first; c <= last; ++c)
+                if (tile[c & QMatrix.TileMask] != zero)
+                    notePatternEntry(r, c, tile[c & QMatrix.TileMask]);
         }
         patternStart_[r] = static_cast<int>(patternColumns_.size());
     }
@@ -913,9 +953,9 @@ void TMatrixEquations::clearQMatrix()
         return;
     }
     for (int r = 1; r <= patternRows_; ++r) {
-        TMatrixElementEnum *row = QMatrix.RowKeepingVersion(r);
+        const auto row = QMatrix.RowKeepingVersion(r);
         for (int e = patternStart_[at(r - 1)]; e < patternStart_[at(r)]; ++e)
-            row[patternColumns_[at(e)]] = zero;
+            row.Set(patternColumns_[at(e)], zero);
     }
     QMatrix.ForgetWrites();
     patternHoldsEveryWrite_ = false;
@@ -926,7 +966,7 @@ void TMatrixEquations::addDMatrixToSparseSolver(int rows, int columns)
     const bool patternOnly = dMatrixFollowsPattern();
     for (int r = 1; r <= rows; ++r) {
         SparseSolvAddRHS(r, static_cast<double>(FResults[r]));
-        const Extended *row = std::as_const(DMatrix)[r];
+        const auto row = std::as_const(DMatrix)[r];
         int c = 1;
         if (patternOnly && r <= DimensionY) {
             // Outside the pattern the block up to DimensionX holds zeros.
@@ -1094,7 +1134,7 @@ void TMatrixEquations::CalculateQDeltaSize()
 void TMatrixEquations::CalculateFGradient()
 {
     for (int i = 1; i <= DimensionX; ++i) {
-        const Extended *row = std::as_const(DMatrix)[i];
+        const auto row = std::as_const(DMatrix)[i];
         Extended sum = 0;
         for (int k = 1; k <= DimensionX; ++k)
             sum += FResults[k] * row[k];
@@ -1115,8 +1155,7 @@ void TMatrixEquations::QMatrixSetRowToZero(int row)
 {
     if (row < 1 || row > MaxDimension)
         return;
-    TMatrixElementEnum *entries = QMatrix[row];
-    std::fill(entries + 1, entries + MaxDimension + 1, zero);
+    QMatrix[row].Zero(1, MaxDimension);
 }
 
 // --- Debug listings ------------------------------------------------------------------------

@@ -16,10 +16,10 @@
 //   Matrix_Newton.cpp         the Newton-Raphson iteration and its sparse step
 //   Matrix_Linear_Theory.cpp  the linear theory and the dense elimination
 //
-// The vectors and the two 2000-by-2000 matrices are allocated once when the
-// object is created, the matrices in zero pages that cost memory only where
-// they are written; a column's pump and component records are made when
-// first written. No iteration allocates apart from the sparse solver's own
+// The vectors are allocated once when the object is created, in zero pages
+// that cost memory only where they are written; the two 2000-by-2000
+// matrices hold only the tiles of the rows and columns written; a column's
+// pump and component records are made when first written. No iteration allocates apart from the sparse solver's own
 // work storage.
 
 #include "model/Component_Pressure_Class.h"
@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,70 +68,188 @@ enum TMatrixCalculationMethod : std::uint8_t {
 void *AllocateZeroPages(std::size_t bytes);
 void FreeZeroPages(void *data, std::size_t bytes);
 
-// A square table addressed [row][column], both 1..Size, allocated once in
-// zero pages: entries that are never written cost no memory. Clear zeroes
-// only the rows written since the last Clear, so a large capacity stays
-// cheap for the small systems that are the common case.
+// A square table addressed [row][column], both 0..Size, that holds only
+// what is written: each row is cut into tiles of TileWidth columns, and a
+// tile gets its storage on its first write, packed after the tiles written
+// before it. A network's equations touch a few columns of each row, so the
+// memory (and the first-write cost) follows the entries written rather than
+// the capacity, and Clear zeroes the tiles in use and nothing else. A tile
+// never written reads as zeros. The tiles sit in zero pages reserved once,
+// so they keep their places; the table of where each row's tiles live
+// covers the rows and columns written so far (ReserveColumns widens it at
+// the start of a system) and grows when a write goes past it.
 template <typename T>
 class TFixedMatrix {
 public:
+    // 128 bytes a tile for wide entries, 64 columns for byte-sized ones.
+    static constexpr int TileWidth = sizeof(T) >= 16 ? 8 : sizeof(T) >= 8 ? 16 : 64;
+    static constexpr int TileShift = TileWidth == 8 ? 3 : TileWidth == 16 ? 4 : 6;
+    static constexpr int TileMask = TileWidth - 1;
+    static_assert(1 << TileShift == TileWidth);
+
     explicit TFixedMatrix(int size)
-        : size_(size), stride_(static_cast<std::size_t>(size) + 1),
-          data_(static_cast<T *>(AllocateZeroPages(bytes())))
+        : size_(size), tilesPerRow_((size + TileWidth) >> TileShift),
+          data_(static_cast<T *>(AllocateZeroPages(dataBytes())))
     {
         static_assert(std::is_trivially_copyable_v<T>);
     }
     TFixedMatrix(const TFixedMatrix &) = delete;
     TFixedMatrix &operator=(const TFixedMatrix &) = delete;
-    ~TFixedMatrix() { FreeZeroPages(data_, bytes()); }
+    ~TFixedMatrix() { FreeZeroPages(data_, dataBytes()); }
+
+    // A row for writing, addressed by column: an entry taken as a reference
+    // gets its tile. Set and Zero write without making a tile where the
+    // value is one a missing tile already reads as.
+    class TRow {
+    public:
+        T &operator[](int c) const
+        {
+            std::uint32_t &tile = owner_->slot(r_, c >> TileShift);
+            if (tile == 0)
+                tile = owner_->newTile();
+            return owner_->data_[static_cast<std::size_t>(tile) * TileWidth + static_cast<std::size_t>(c & TileMask)];
+        }
+        T Get(int c) const { return owner_->entry(r_, c); }
+        void Set(int c, T value) const
+        {
+            if (!plainZero(value) || owner_->tileOf(r_, c >> TileShift) != 0)
+                (*this)[c] = value;
+        }
+        // Zeroes columns first..last.
+        void Zero(int first, int last) const
+        {
+            for (int c = first; c <= last; ++c)
+                if (owner_->tileOf(r_, c >> TileShift) != 0)
+                    (*this)[c] = T{};
+        }
+
+    private:
+        friend class TFixedMatrix;
+        TRow(int r, TFixedMatrix *owner) : r_(r), owner_(owner) {}
+        int r_;
+        TFixedMatrix *owner_;
+    };
+    class TConstRow {
+    public:
+        const T &operator[](int c) const { return owner_->entry(r_, c); }
+        // The tile holding columns t·TileWidth onwards, or nullptr while it
+        // has never been written (all zeros).
+        const T *Tile(int t) const
+        {
+            const std::uint32_t tile = owner_->tileOf(r_, t);
+            return tile == 0 ? nullptr : owner_->data_ + static_cast<std::size_t>(tile) * TileWidth;
+        }
+
+    private:
+        friend class TFixedMatrix;
+        TConstRow(int r, const TFixedMatrix *owner) : r_(r), owner_(owner) {}
+        int r_;
+        const TFixedMatrix *owner_;
+    };
 
     int Size() const { return size_; }
-    // Row r as an array addressed by column; writing marks the row as used.
-    T *operator[](int r)
+    // Row r for writing.
+    TRow operator[](int r)
     {
         ++version_;
         return RowKeepingVersion(r);
     }
-    // Row r for a writer that keeps its own account of what it changes: the
-    // row is marked as used but Version stays.
-    T *RowKeepingVersion(int r)
-    {
-        if (r > rowsWritten_)
-            rowsWritten_ = r;
-        return data_ + static_cast<std::size_t>(r) * stride_;
-    }
+    // Row r for a writer that keeps its own account of what it changes:
+    // Version stays.
+    TRow RowKeepingVersion(int r) { return TRow(r, this); }
     // Changes whenever a row is handed out for writing or the table is
     // cleared, so that a reader can tell whether a layout it noted still holds.
     std::uint64_t Version() const { return version_; }
-    const T *operator[](int r) const { return data_ + static_cast<std::size_t>(r) * stride_; }
+    TConstRow operator[](int r) const { return TConstRow(r, this); }
+    // Zeroes every tile in use; the tiles keep their places for the next
+    // system, which mostly writes the same ones.
     void Clear()
     {
         ++version_;
-        if (rowsWritten_ >= 0)
-            std::memset(static_cast<void *>(data_), 0, (static_cast<std::size_t>(rowsWritten_) + 1) * stride_ * sizeof(T));
-        rowsWritten_ = -1;
+        if (tilesUsed_ > 0)
+            std::memset(static_cast<void *>(data_ + TileWidth), 0,
+                        static_cast<std::size_t>(tilesUsed_) * TileWidth * sizeof(T));
     }
     // For a caller that has itself zeroed every entry written since the
-    // last Clear: the table counts as cleared without going over its rows.
-    void ForgetWrites()
-    {
-        ++version_;
-        rowsWritten_ = -1;
-    }
+    // last Clear: the table counts as cleared without going over its tiles.
+    void ForgetWrites() { ++version_; }
     void SwapRows(int a, int b, int columns)
     {
-        T *ra = (*this)[a];
-        T *rb = (*this)[b];
-        for (int c = 1; c <= columns; ++c)
-            std::swap(ra[c], rb[c]);
+        TRow ra = (*this)[a];
+        TRow rb = (*this)[b];
+        for (int c = 1; c <= columns; ++c) {
+            const T x = ra.Get(c), y = rb.Get(c);
+            ra.Set(c, y);
+            rb.Set(c, x);
+        }
     }
+    // Widens the table of tiles to columns 0..columns at once, for a system
+    // about to be written, rather than step by step as its rows go further.
+    void ReserveColumns(int columns)
+    {
+        const int tiles = std::clamp(columns, 0, size_) / TileWidth + 1;
+        if (tiles > stride_)
+            widen(tiles);
+    }
+    // The storage the written tiles take, in bytes.
+    std::size_t TileBytesInUse() const { return static_cast<std::size_t>(tilesUsed_) * TileWidth * sizeof(T); }
 
 private:
-    std::size_t bytes() const { return stride_ * stride_ * sizeof(T); }
+    // A positive zero (a long double's padding bytes are not its value).
+    static bool plainZero(const T &value)
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            return value == 0 && !std::signbit(value);
+        } else {
+            static const T zeroValue{};
+            return std::memcmp(&value, &zeroValue, sizeof(T)) == 0;
+        }
+    }
+    // The tile of row r's columns from t·TileWidth: 0, a tile never handed
+    // out and so all zeros, where none was written.
+    std::uint32_t tileOf(int r, int t) const
+    {
+        return r < rows_ && t < stride_ ? directory_[static_cast<std::size_t>(r) * stride_ + static_cast<std::size_t>(t)]
+                                        : 0;
+    }
+    const T &entry(int r, int c) const
+    {
+        return data_[static_cast<std::size_t>(tileOf(r, c >> TileShift)) * TileWidth + static_cast<std::size_t>(c & TileMask)];
+    }
+    std::uint32_t &slot(int r, int t)
+    {
+        if (t >= stride_)
+            widen(std::min(std::max(t + 1, stride_ + stride_ / 4), tilesPerRow_));
+        if (r >= rows_) {
+            rows_ = r + 1;
+            directory_.resize(static_cast<std::size_t>(rows_) * stride_, 0);
+        }
+        return directory_[static_cast<std::size_t>(r) * stride_ + static_cast<std::size_t>(t)];
+    }
+    void widen(int stride)
+    {
+        std::vector<std::uint32_t> wider(static_cast<std::size_t>(rows_) * stride, 0);
+        for (std::size_t r = 0; r < static_cast<std::size_t>(rows_); ++r)
+            std::copy_n(directory_.begin() + static_cast<std::ptrdiff_t>(r * stride_), stride_,
+                        wider.begin() + static_cast<std::ptrdiff_t>(r * stride));
+        directory_.swap(wider);
+        stride_ = stride;
+    }
+    std::uint32_t newTile()
+    {
+        if (static_cast<std::size_t>(tilesUsed_) + 1 >= tileCapacity())
+            throw std::length_error("equation table full");
+        return ++tilesUsed_;
+    }
+    std::size_t tileCapacity() const { return (static_cast<std::size_t>(size_) + 1) * tilesPerRow_ + 1; }
+    std::size_t dataBytes() const { return tileCapacity() * TileWidth * sizeof(T); }
     int size_;
-    std::size_t stride_;
+    int tilesPerRow_;
     T *data_;
-    int rowsWritten_ = -1;
+    // Rows 0..rows_-1 of the tile table, stride_ tiles each.
+    std::vector<std::uint32_t> directory_;
+    int rows_ = 0, stride_ = 0;
+    std::uint32_t tilesUsed_ = 0;
     std::uint64_t version_ = 0;
 };
 
@@ -151,6 +270,10 @@ public:
         const auto *c = static_cast<const char *>(p);
         return c >= data_ && c < data_ + size_;
     }
+    // Zeroes bytes from p (inside the arena): the whole pages among them are
+    // given back, to read as zero again, so that zeroing pages never written
+    // costs no memory and no first write.
+    void Zero(void *p, std::size_t bytes);
 
 private:
     char *data_;

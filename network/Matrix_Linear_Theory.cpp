@@ -519,8 +519,8 @@ void TMatrixEquations::LinearTheoryCalculateDMatrix()
         }
     }
     for (int r = 1; r <= (constantsHeld ? 0 : DimensionY); ++r) {
-        const TMatrixElementEnum *pattern = std::as_const(QMatrix)[r];
-        Extended *row = DMatrix.RowKeepingVersion(r);
+        const auto pattern = std::as_const(QMatrix)[r];
+        const auto row = DMatrix.RowKeepingVersion(r);
         const int first = patternOnly ? patternStart_[r - 1] : 1;
         const int last = patternOnly ? patternStart_[r] - 1 : DimensionX;
         for (int e = first; e <= last; ++e) {
@@ -543,7 +543,7 @@ void TMatrixEquations::LinearTheoryCalculateDMatrix()
                     LinearTheoryIncludeComponentHeadBar(r, c, element);
                 break;
             default:
-                row[c] = 0;
+                row.Set(c, 0);
                 break;
             }
         }
@@ -689,7 +689,7 @@ void TMatrixEquations::LinearTheorySolveQkgsVariablesFromDMatrix()
     bool success = false;
     DMatrixGaussElim(success);
     for (int r = n; r >= 1; --r) {
-        const Extended *row = std::as_const(DMatrix)[r];
+        const auto row = std::as_const(DMatrix)[r];
         if (row[r] == 0) {
             QkgsVariables[r] = 0;
             continue;
@@ -725,18 +725,18 @@ void TMatrixEquations::pivotRows(int row, int column, int rows, int columns)
 
 void TMatrixEquations::eliminateColumn(int row, int column, int rows, int columns)
 {
-    const Extended *pivot = std::as_const(DMatrix)[row];
+    const auto pivot = std::as_const(DMatrix)[row];
     for (int r = row + 1; r <= rows; ++r) {
-        Extended *target = DMatrix[r];
-        if (target[column] == 0)
+        const auto target = DMatrix[r];
+        if (target.Get(column) == 0)
             continue;
-        const Extended ratio = pivot[column] / target[column];
-        target[column] = 0;
+        const Extended ratio = pivot[column] / target.Get(column);
+        target.Set(column, 0);
         for (int c = column + 1; c <= columns; ++c) {
-            Extended value = pivot[c] - ratio * target[c];
+            Extended value = pivot[c] - ratio * target.Get(c);
             if (value != 0 && std::fabs(value) < EliminationZero)
                 value = 0;
-            target[c] = value;
+            target.Set(c, value);
         }
         FValues[r] = FValues[row] - ratio * FValues[r];
     }
@@ -787,7 +787,7 @@ void TMatrixEquations::CalculateDMatrixAndGaussElimForFlowContinuity(bool &Succe
         }
         Success = false;
         for (int r = 1; r <= DimensionY && !Success; ++r) {
-            const Extended *entries = std::as_const(DMatrix)[r];
+            const auto entries = std::as_const(DMatrix)[r];
             for (int c = 1; c <= DimensionX; ++c)
                 if (entries[c] != 0) {
                     Success = true;
@@ -824,7 +824,7 @@ void TMatrixEquations::SolveQkgsVariablesForFlowContinuity(bool &Solved, int &, 
         for (int r = 1; r <= rows; ++r) {
             FValues[r] = FResults[r];
             rhs[static_cast<std::size_t>(r)] = FValues[r];
-            const Extended *entries = std::as_const(DMatrix)[r];
+            const auto entries = std::as_const(DMatrix)[r];
             if (patternOnly) {
                 for (int e = patternStart_[r - 1]; e < patternStart_[r]; ++e) {
                     const int c = patternColumns_[e];
@@ -906,7 +906,7 @@ void TMatrixEquations::SolveQDeltas(bool &solved, int &ResultStatus, std::string
         const int n = DimensionX;
         if (success) {
             for (int r = n; r >= 1; --r) {
-                const Extended *row = std::as_const(DMatrix)[r];
+                const auto row = std::as_const(DMatrix)[r];
                 Extended sum = FValues[r];
                 for (int c = r + 1; c <= n; ++c)
                     sum -= row[c] * QDeltas[c];

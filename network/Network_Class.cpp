@@ -97,9 +97,12 @@ void TNetwork::Clear()
         NetworkClass_ArrayInitialGuessFlowVelocity_ms[static_cast<std::size_t>(i)] =
             minVelocity + (i - 1) * (maxVelocity - minVelocity) / InitialGuessVelocityCount;
 
+    // Texts once made are cleared in place: the drawing and the text form
+    // may hold one of them.
     FreeTextsCount = 0;
-    for (auto &text : FreeTexts)
-        text.Clear();
+    if (FreeTexts.Made())
+        for (std::size_t i = 0; i < FreeTexts.size(); ++i)
+            FreeTexts[i].Clear();
 
     ClearBackgroundImages();
 

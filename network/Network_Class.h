@@ -25,6 +25,7 @@
 #include "network/User_Interface_Seam.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphics.h"
+#include "platform/On_Demand_Array.h"
 #include "units/Calculation_Enums.h"
 
 #include <array>
@@ -687,7 +688,8 @@ public:
     TPipe TempPipe1;
 
     std::int32_t FreeTextsCount = 0;
-    std::vector<TFreeText> FreeTexts; // 1-based, MaxFreeTexts + 1 entries
+    // 1-based, MaxFreeTexts + 1 entries, made when the first is written.
+    TOnDemandArray<TFreeText> FreeTexts;
 
     std::int32_t NodeLinksCount = 0;
     TNodeLinks NodeLinks{};

@@ -120,6 +120,16 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
 
     std::string statusText;
     bool aborted = false;
+    // A run after a reversal starts from the approximate flows, as every
+    // run of the walk does, and nothing in the walk reads what it finds:
+    // the next run replaces it. So the runs after consecutive reversals are
+    // one run, made when the walk comes to anything else or to its end.
+    bool runPending = false;
+    const auto runIfPending = [&] {
+        if (runPending)
+            regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+        runPending = false;
+    };
     for (int i = NodeLinksCount; i >= 1 && !aborted; --i) {
         const TNodeLink link = NodeLinks[at(i)];
         TPipe &pipe = GetPipe(link.PipeId);
@@ -129,6 +139,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         UserInterface->ProcessMessages();
         const std::string original = std::to_string(GetOriginalPipeIdForThisControlPipe(link.PipeId));
         if (IsPipePRVNewControlPipe(link.PipeId)) {
+            runIfPending();
             solved = false;
             status = StatusStoppedByNegativeFlow;
             aborted = true;
@@ -141,6 +152,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                         " " + surfaceUnit + ".");
             }
         } else if (IsPipeBPVNewControlPipe(link.PipeId)) {
+            runIfPending();
             solved = false;
             status = StatusStoppedByNegativeFlow;
             aborted = true;
@@ -155,6 +167,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         } else if (pipe.PreventBackflow) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
+            runPending = false;
             regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
         } else {
             const std::string question =
@@ -168,8 +181,9 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                 std::swap(NodeLinks[at(i)].FromNodeId, NodeLinks[at(i)].ToNodeId);
                 Log.Add("Direction of pipe " + std::to_string(link.PipeId) + ", named " + pipe.Name +
                         " was reversed.");
-                regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+                runPending = true;
             } else {
+                runIfPending();
                 solved = false;
                 status = StatusStoppedByNegativeFlow;
                 guessIndex = InitialGuessVelocityCount;
@@ -178,6 +192,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         }
         HighlightPipeIdForNetworkFormTimer = 0;
     }
+    runIfPending();
     if (!solved && NodeLinksPreventBackflowCount > 0)
         RestoreAllNodeLinksForPreventBackflow(Log);
 }

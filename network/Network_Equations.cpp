@@ -219,7 +219,7 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
             stage.NodeName = &node.Name;
             ++row;
             bool any = false;
-            TMatrixElementEnum *entries = e.QMatrix[row];
+            const auto entries = e.QMatrix[row];
             const auto enter = [&](int nodeId) {
                 if (!touches(nodeId))
                     return;

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaran {
@@ -214,7 +215,7 @@ void TNetwork::Save(TStream &TheFileStream)
 
     s.WriteInt32(FreeTextsCount);
     for (int i = 1; i <= FreeTextsCount; ++i)
-        FreeTexts.at(static_cast<std::size_t>(i)).Save(s);
+        std::as_const(FreeTexts)[static_cast<std::size_t>(i)].Save(s);
 
     // A slot without a picture is stored as an empty picture.
     const TBitmap noPicture;
@@ -526,7 +527,7 @@ private:
     {
         const int count = readCount(s_, TNetwork::MaxFreeTexts, "free text");
         for (int i = 1; i <= count; ++i)
-            n_.FreeTexts.at(static_cast<std::size_t>(i)).Load(s_, v_);
+            n_.FreeTexts[static_cast<std::size_t>(i)].Load(s_, v_);
         n_.FreeTextsCount = count;
     }
 

@@ -150,15 +150,16 @@ void TNetwork::refuseUnsoundPipeData() const
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const int pipeId = NodeLinks[static_cast<std::size_t>(i)].PipeId;
         const TPipe &pipe = GetPipe(pipeId);
-        const std::string named = "Pipe " + std::to_string(pipeId) + ", " + pipe.Name + ", ";
+        // Named only for a fault: every calculation checks every pipe.
+        const auto named = [&] { return "Pipe " + std::to_string(pipeId) + ", " + pipe.Name + ", "; };
         if (!positive(pipe.Length_m))
-            throw ENetworkClass(named + "has a length that is not above zero or not a number.");
+            throw ENetworkClass(named() + "has a length that is not above zero or not a number.");
         if (!positive(pipe.InnerDiameter_m))
-            throw ENetworkClass(named + "has an inner diameter that is not above zero or not a number.");
+            throw ENetworkClass(named() + "has an inner diameter that is not above zero or not a number.");
         if (!std::isfinite(pipe.InnerRoughness_m) || pipe.InnerRoughness_m < 0)
-            throw ENetworkClass(named + "has an inner roughness that is negative or not a number.");
+            throw ENetworkClass(named() + "has an inner roughness that is negative or not a number.");
         if (!positive(GetPipeFluid(pipeId).centipoise))
-            throw ENetworkClass(named + "carries a fluid whose viscosity is not above zero.");
+            throw ENetworkClass(named() + "carries a fluid whose viscosity is not above zero.");
         if (const std::string fault = pipeItemDataFault(pipeId); !fault.empty())
             throw ENetworkClass(fault.substr(0, fault.find('\r')));
     }

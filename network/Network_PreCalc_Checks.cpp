@@ -168,31 +168,32 @@ ComponentLossFault ComponentLossFaultOf(const TComponentPressure &component)
 std::string TNetwork::pipeItemDataFault(int pipeId) const
 {
     const TPipe &pipe = GetPipe(pipeId);
-    const std::string pipeText = PipeText(pipeId, pipe);
+    // Named only for a fault: every calculation asks this of every pipe.
+    const auto pipeText = [&] { return PipeText(pipeId, pipe); };
     if (PumpInUse(pipe) && !PumpValuesFinite(pipe.Pump))
-        return pipeText + "has a pump whose flow or head is not a number, which is not allowed." + CR2 +
+        return pipeText() + "has a pump whose flow or head is not a number, which is not allowed." + CR2 +
                "Please enter the pump's data again.";
     if (pipe.FlowControlInUse() && !FlowControlValuesFinite(pipe.FlowControl))
-        return pipeText + "has a control valve whose set flow or pressure is not a number, which is not allowed." +
+        return pipeText() + "has a control valve whose set flow or pressure is not a number, which is not allowed." +
                CR2 + "Please enter the control valve's settings again.";
     // A negative loss would add pressure from nowhere and still balance.
     if (ComponentInUse(pipe)) {
         const ComponentLossFault fault = ComponentLossFaultOf(pipe.ComponentPressure);
         if (fault == ComponentLossFault::NotFinite)
-            return pipeText + "has a component whose pressure loss data is not a number, which is not allowed." +
+            return pipeText() + "has a component whose pressure loss data is not a number, which is not allowed." +
                    CR2 + "Please enter the component's data again.";
         if (fault == ComponentLossFault::Negative)
-            return pipeText + "has a component with a negative pressure loss or coefficient, which is not allowed." +
+            return pipeText() + "has a component with a negative pressure loss or coefficient, which is not allowed." +
                    CR2 + "Please amend the component's data to zero or positive values.";
     }
     if (pipe.FittingsInUse())
         for (int f = 1; f <= pipe.FittingSet.FittingCount; ++f) {
             const double k = pipe.FittingSet.GetFitting(f).KValue;
             if (!(k >= 0) || !std::isfinite(k))
-                return pipeText + "has a fitting with a loss coefficient (K) of " + formatFixed(2, k) +
+                return pipeText() + "has a fitting with a loss coefficient (K) of " + formatFixed(2, k) +
                        ", which is not allowed." + CR2 + "Please amend the fitting's K value to zero or a positive value.";
             if (pipe.FittingSet.GetQuantity(f) < 0)
-                return pipeText + "has a fitting with a negative quantity, which is not allowed." + CR2 +
+                return pipeText() + "has a fitting with a negative quantity, which is not allowed." + CR2 +
                        "Please amend the fitting's quantity to zero or a positive number.";
         }
     return {};

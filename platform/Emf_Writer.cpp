@@ -69,18 +69,6 @@ void TEmfWriter::AppendRecord(std::span<const std::uint8_t> record)
     ++records_;
 }
 
-void TEmfWriter::U16(std::uint16_t v)
-{
-    bytes_.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void TEmfWriter::U32(std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes_.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
-}
-
 void TEmfWriter::F32(float v)
 {
     std::uint32_t bits = 0;
@@ -130,6 +118,9 @@ std::vector<std::uint8_t> TEmfWriter::Finish()
     PatchU32(52, records_);
     bytes_[56] = static_cast<std::uint8_t>(handles_ & 0xFF);
     bytes_[57] = static_cast<std::uint8_t>((handles_ >> 8) & 0xFF);
+    // Room reserved for a much larger picture is given back.
+    if (bytes_.capacity() / 2 > bytes_.size())
+        bytes_.shrink_to_fit();
     return std::move(bytes_);
 }
 

@@ -23,9 +23,17 @@ public:
     void AppendRecord(std::span<const std::uint8_t> record);
 
     void U8(std::uint8_t v) { bytes_.push_back(v); }
-    void U16(std::uint16_t v);
+    void U16(std::uint16_t v)
+    {
+        bytes_.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
     void I16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
-    void U32(std::uint32_t v);
+    void U32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes_.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+    }
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
     void F32(float v);
     void Point(TPoint p)
@@ -55,6 +63,9 @@ public:
 
     // Writes the end-of-file record, completes the header and hands out the bytes.
     std::vector<std::uint8_t> Finish();
+    // Room for a recording of about that many bytes, so that a large one is
+    // not copied each time it outgrows its buffer.
+    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
 
 private:
     std::vector<std::uint8_t> bytes_;

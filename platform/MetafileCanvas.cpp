@@ -104,6 +104,8 @@ TMetafileCanvas::TMetafileCanvas(TMetafile &metafile)
     modes_.textAlign = 0;
     modes_.bkColor = clWhite;
     modes_.textColor = clBlack;
+    // A redraw records about as much as the picture it replaces.
+    writer_->Reserve(metafile.Bytes().size());
 }
 
 TMetafileCanvas::~TMetafileCanvas() = default;

@@ -3,6 +3,8 @@
 // rounding, truncation toward zero, extended-precision intermediates and
 // fixed-capacity 1-based arrays with a count.
 
+#include "platform/On_Demand_Array.h"
+
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -49,7 +51,9 @@ public:
 };
 
 // A fixed-capacity array addressed 1..Capacity, sized once by its owner.
-// There is no growth: Add past the capacity raises ERangeError.
+// There is no growth: Add past the capacity raises ERangeError. Its entries
+// are made on the first write (every pipe has a set of fittings, most pipes
+// none), so read through const to keep an unused array empty.
 template <typename T>
 class OneBasedArray {
 public:
@@ -60,13 +64,13 @@ public:
     {
         if (capacity < 0)
             throw ERangeError("OneBasedArray: negative capacity");
-        items_.assign(static_cast<std::size_t>(capacity), T{});
+        items_ = TOnDemandArray<T>(static_cast<std::size_t>(capacity));
         Count = 0;
     }
     int Capacity() const { return static_cast<int>(items_.size()); }
 
-    T &operator[](int index) { return items_.at(checked(index)); }
-    const T &operator[](int index) const { return items_.at(checked(index)); }
+    T &operator[](int index) { return items_[checked(index)]; }
+    const T &operator[](int index) const { return items_[checked(index)]; }
 
     // Appends after the last used entry; returns the new entry's index.
     int Add(const T &value)
@@ -86,10 +90,10 @@ public:
         items_[static_cast<std::size_t>(Count - 1)] = T{};
         --Count;
     }
+    // Every entry back to T{}, handing the storage back.
     void Clear()
     {
-        for (auto &item : items_)
-            item = T{};
+        items_.Release();
         Count = 0;
     }
 
@@ -103,7 +107,7 @@ private:
                               std::to_string(Capacity()));
         return static_cast<std::size_t>(index - 1);
     }
-    std::vector<T> items_;
+    TOnDemandArray<T> items_;
 };
 
 // Version texts ("1.15" .. "7.40") are compared as character strings, so

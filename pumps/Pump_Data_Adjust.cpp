@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "platform/qt/Dialog_Keys.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
 #include "pumps/Image_Box.h"
@@ -338,6 +339,13 @@ void TPumpDataForm::buildAdjustmentPanel()
         popup("GroupBoxPointEfficLargeGraph", Panel2, LabelPointEfficLargeGraph, "LabelPointEfficLargeGraph",
               "UpDownIndividualEfficiencyLargeGraph", UpDownIndividualEfficiencyLargeGraphUp,
               UpDownIndividualEfficiencyLargeGraphDown, ButtonPointEfficOkLargeGraph, "ButtonPointEfficOkLargeGraph");
+
+    // Enter saves and Escape cancels the options panel; in the notes and
+    // the individual-efficiency panel opened on it both close that panel.
+    SetPanelKeys(PanelGraphOptions, ButtonGraphOptionsOk, BitBtnSavePump, [this] { ButtonCancel->click(); });
+    SetPanelKeys(GroupBoxNotes, BitBtnCloseNotes, ButtonGraphOptionsOk, [this] { BitBtnCloseNotes->click(); });
+    SetPanelKeys(PanelPointEfficiencies, BitBtnReturnToGroupAdjustments, ButtonGraphOptionsOk,
+                 [this] { BitBtnReturnToGroupAdjustments->click(); });
 
     PopulateComboBoxDropDowns();
     userPointMax_.Fill(1.0);

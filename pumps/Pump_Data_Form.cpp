@@ -1,23 +1,30 @@
 #include "pumps/Pump_Data_Form.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -126,6 +133,25 @@ void destroyInstance()
     instance = nullptr;
 }
 
+// The picture of a tool button whose theme has none: its short caption in
+// a frame, so the button is never blank.
+QIcon LetterIcon(const QString &letters)
+{
+    QPixmap picture(40, 40);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 2));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawRoundedRect(QRectF(2, 2, 36, 36), 6, 6);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPixelSize(letters.size() > 2 ? 13 : 18);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, letters);
+    return QIcon(picture);
+}
+
 } // namespace
 
 bool IsBlankPump(const TPump &ThePump)
@@ -203,7 +229,6 @@ TPumpDataForm::TPumpDataForm(QWidget *parent) : QDialog(parent)
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(11);
     setFont(arial);
-    setFixedSize(921, 676 + 23 + 23);
 
     buildMenusAndTools();
     buildPumpDataSide();
@@ -215,6 +240,23 @@ TPumpDataForm::TPumpDataForm(QWidget *parent) : QDialog(parent)
     connectViews();
     connectPumpFiles();
     connectPdfSheet();
+    {
+        // Menu and tool bar across the top, the two groups side by side
+        // below; the enlarged graph takes the groups' place when shown.
+        auto *body = new QHBoxLayout;
+        body->setContentsMargins(8, 2, 8, 8);
+        body->setSpacing(8);
+        body->addWidget(GroupBoxPumpData);
+        body->addWidget(GroupBoxPumpGraph);
+        auto *form = new QGridLayout(this);
+        form->setContentsMargins(0, 0, 0, 0);
+        form->setSpacing(0);
+        form->setMenuBar(MainMenu);
+        form->addWidget(ToolBar1, 0, 0);
+        form->addLayout(body, 1, 0);
+        form->addWidget(Panel2, 1, 0);
+        form->setSizeConstraint(QLayout::SetFixedSize);
+    }
     if (!OpenCurveImageDigitiser)
         OpenCurveImageDigitiser = [](TPump &ThePump, const TFluid &TheFluid) {
             TPumpSheetImageForm::OpenForm(ThePump, TheFluid);
@@ -242,7 +284,6 @@ TPumpDataForm &TPumpDataForm::Instance()
 void TPumpDataForm::buildMenusAndTools()
 {
     MainMenu = Named<QMenuBar>("MainMenu", this);
-    MainMenu->setGeometry(0, 0, 921, 22);
     auto action = [this](QMenu *menu, const char *name, const char *caption) {
         QAction *a = menu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
@@ -273,23 +314,29 @@ void TPumpDataForm::buildMenusAndTools()
     CreatePDFPumpSheet1 = action(graph, "CreatePDFPumpSheet1", "Create PDF Pump Sheet");
 
     ToolBar1 = Named<QToolBar>("ToolBar1", this);
-    ToolBar1->setGeometry(0, 22, 921, 23);
-    auto tool = [this](const char *name, const char *hint, const char *caption = "") {
+    // Tool buttons show pictures from the desktop's theme, with their full
+    // names as tooltips; a theme without the picture gets the button's
+    // short caption drawn in a frame.
+    auto tool = [this](const char *name, const char *hint, const char *themeIcon, const char *letters) {
         auto *button = Named<QToolButton>(name, ToolBar1);
         button->setToolTip(QString::fromUtf8(hint));
-        button->setText(QString::fromUtf8(*caption ? caption : hint));
+        button->setText(QString::fromUtf8(hint));
+        button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon), LetterIcon(QString::fromLatin1(letters))));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         ToolBar1->addWidget(button);
         return button;
     };
-    ToolButtonLoadPump = tool("ToolButtonLoadPump", "Load Pump from File");
-    ToolButtonSavePump = tool("ToolButtonSavePump", "Save Pump to File");
-    ToolButtonOpenPumpDatabase = tool("ToolButtonOpenPumpDatabase", "Open Pump Database");
-    ToolButtonAddToPumpDatabase = tool("ToolButtonAddToPumpDatabase", "Add to Pump Database");
-    ToolButtonImportCurveImage = tool("ToolButtonImportCurveImage", "Import Pump Curve Image (to trace over)");
-    ToolButtonPDF = tool("ToolButtonPDF", "Create PDF Pump Sheet", "PDF");
-    ToolButtonGraphOptions = tool("ToolButtonGraphOptions", "Graph Options");
-    ToolButtonDrawGraph = tool("ToolButtonDrawGraph", "Draw Graph");
-    ToolButtonCopyGraph = tool("ToolButtonCopyGraph", "Copy Graph Image to Clipboard");
+    ToolButtonLoadPump = tool("ToolButtonLoadPump", "Load Pump from File", "document-open", "Open");
+    ToolButtonSavePump = tool("ToolButtonSavePump", "Save Pump to File", "document-save", "Save");
+    ToolButtonOpenPumpDatabase = tool("ToolButtonOpenPumpDatabase", "Open Pump Database", "folder-open", "DB");
+    ToolButtonAddToPumpDatabase = tool("ToolButtonAddToPumpDatabase", "Add to Pump Database", "list-add", "+DB");
+    ToolButtonImportCurveImage =
+        tool("ToolButtonImportCurveImage", "Import Pump Curve Image (to trace over)", "insert-image", "Img");
+    ToolButtonPDF = tool("ToolButtonPDF", "Create PDF Pump Sheet", "application-pdf", "PDF");
+    ToolButtonPDF->setText(QStringLiteral("PDF"));
+    ToolButtonGraphOptions = tool("ToolButtonGraphOptions", "Graph Options", "preferences-system", "Opt");
+    ToolButtonDrawGraph = tool("ToolButtonDrawGraph", "Draw Graph", "view-refresh", "Draw");
+    ToolButtonCopyGraph = tool("ToolButtonCopyGraph", "Copy Graph Image to Clipboard", "edit-copy", "Cpy");
     ToolBar1->addSeparator();
     auto toolBarButton = [this](const char *name, const char *caption) {
         auto *button = Named<QPushButton>(name, QString::fromUtf8(caption), ToolBar1);
@@ -310,80 +357,56 @@ void TPumpDataForm::buildMenusAndTools()
 
 void TPumpDataForm::buildPumpDataSide()
 {
-    const int top = 45;
     GroupBoxPumpData = Named<QGroupBox>("GroupBoxPumpData", QStringLiteral(" Pump Data "), this);
-    GroupBoxPumpData->setGeometry(8, top + 2, 326, 635);
     QWidget *g = GroupBoxPumpData;
 
     auto *labelName = new QLabel(QStringLiteral("Name"), g);
-    labelName->setGeometry(10, 22, 50, 18);
     EditPumpName = Named<QLineEdit>("EditPumpName", g);
-    EditPumpName->setGeometry(62, 20, 120, 20);
     EditPumpName->setMaxLength(20);
     auto *labelElevation = new QLabel(QStringLiteral("Elevation"), g);
-    labelElevation->setGeometry(10, 48, 50, 18);
     RightEditElevation = Named<TRightEdit>("RightEditElevation", g);
-    RightEditElevation->setGeometry(62, 46, 70, 20);
     RightEditElevation->setEnabled(false);
     LabelElevationUnit = Named<QLabel>("LabelElevationUnit", g);
-    LabelElevationUnit->setGeometry(136, 48, 40, 18);
+    LabelElevationUnit->setMinimumWidth(LabelElevationUnit->fontMetrics().horizontalAdvance(QStringLiteral("ft")) + 4);
     ImagePumpSymbol = Named<TImageBox>("ImagePumpSymbol", 100, 60, g);
-    ImagePumpSymbol->move(190, 14);
     BitBtnPumpIcon = Named<QPushButton>("BitBtnPumpIcon", QStringLiteral("Icon"), g);
-    BitBtnPumpIcon->setGeometry(290, 30, 32, 22);
 
     GroupBoxModelPump = Named<QGroupBox>("GroupBoxModelPump", QStringLiteral(" Model Pump for "), g);
-    GroupBoxModelPump->setGeometry(4, 76, 318, 408);
     QWidget *m = GroupBoxModelPump;
     RadioButtonFixedFlow = Named<QRadioButton>("RadioButtonFixedFlow", QStringLiteral("Set Flow Rate"), m);
-    RadioButtonFixedFlow->setGeometry(8, 18, 120, 20);
     RightEditSetFlowRate = Named<TRightEdit>("RightEditSetFlowRate", m);
-    RightEditSetFlowRate->setGeometry(130, 18, 80, 20);
     ComboBoxSetFlowUnits = Named<QComboBox>("ComboBoxSetFlowUnits", m);
-    ComboBoxSetFlowUnits->setGeometry(214, 18, 96, 20);
     for (const char *caption : FlowUnitCaptions)
         ComboBoxSetFlowUnits->addItem(QString::fromUtf8(caption));
     RadioButtonFixedHeadRise = Named<QRadioButton>("RadioButtonFixedHeadRise", QStringLiteral("Set Head Increase"), m);
-    RadioButtonFixedHeadRise->setGeometry(8, 42, 120, 20);
     RightEditSetFixedHead = Named<TRightEdit>("RightEditSetFixedHead", m);
-    RightEditSetFixedHead->setGeometry(130, 42, 80, 20);
     ComboBoxSetFixedHeadUnits = Named<QComboBox>("ComboBoxSetFixedHeadUnits", m);
-    ComboBoxSetFixedHeadUnits->setGeometry(214, 42, 96, 20);
     for (const char *caption : SetHeadCaptions)
         ComboBoxSetFixedHeadUnits->addItem(QString::fromUtf8(caption));
     LabelOrigCurveText = Named<QLabel>("LabelOrigCurveText", QStringLiteral("Edit Orig Curve:"), m);
-    LabelOrigCurveText->setGeometry(8, 66, 84, 18);
     LabelOrigCurveText->setCursor(Qt::PointingHandCursor);
     LabelOrigCurveText->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     LabelOrigCurveText->installEventFilter(this);
     LabelOrigCurve = Named<QLabel>("LabelOrigCurve", m);
-    LabelOrigCurve->setGeometry(94, 66, 220, 18);
     RadioButtonFixedSpeed = Named<QRadioButton>("RadioButtonFixedSpeed", QStringLiteral("Set Speed"), m);
-    RadioButtonFixedSpeed->setGeometry(8, 88, 120, 20);
     RightEditPumpSpeed = Named<TRightEdit>("RightEditPumpSpeed", m);
-    RightEditPumpSpeed->setGeometry(130, 88, 80, 20);
-    (new QLabel(QStringLiteral("rpm"), m))->setGeometry(214, 90, 30, 18);
-    (new QLabel(QStringLiteral("Set Impeller Diameter"), m))->setGeometry(26, 114, 104, 18);
+    auto *labelRpm = new QLabel(QStringLiteral("rpm"), m);
+    auto *labelDiameter = new QLabel(QStringLiteral("Set Impeller Diameter"), m);
     RightEditImpellerDiameter = Named<TRightEdit>("RightEditImpellerDiameter", m);
-    RightEditImpellerDiameter->setGeometry(130, 112, 80, 20);
     ComboBoxImpellerDiameterUnits = Named<QComboBox>("ComboBoxImpellerDiameterUnits", m);
-    ComboBoxImpellerDiameterUnits->setGeometry(214, 112, 96, 20);
     for (const char *caption : DiameterCaptions)
         ComboBoxImpellerDiameterUnits->addItem(QString::fromUtf8(caption));
     for (QRadioButton *button : {RadioButtonFixedFlow, RadioButtonFixedHeadRise, RadioButtonFixedSpeed})
         button->setAutoExclusive(false);
+    for (TRightEdit *box : {RightEditSetFlowRate, RightEditSetFixedHead, RightEditPumpSpeed, RightEditImpellerDiameter})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000.0000")));
 
     StringGridPumpPoints = Named<QTableWidget>("StringGridPumpPoints", 12, 4, m);
-    StringGridPumpPoints->setGeometry(14, 140, 74 + 70 + 69 + 69 + 4, 12 * 20 + 4);
     StringGridPumpPoints->horizontalHeader()->hide();
     StringGridPumpPoints->verticalHeader()->hide();
     StringGridPumpPoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGridPumpPoints->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int widths[] = {74, 70, 69, 69};
-    for (int c = 0; c < 4; ++c)
-        StringGridPumpPoints->setColumnWidth(c, widths[c]);
     for (int r = 0; r < 12; ++r) {
-        StringGridPumpPoints->setRowHeight(r, 20);
         for (int c = 0; c < 4; ++c) {
             auto *item = new QTableWidgetItem;
             if (r < 2 || (r == 2 && (c == 0 || c == 2)))
@@ -402,9 +425,28 @@ void TPumpDataForm::buildPumpDataSide()
         ComboBoxPumpHeadUnits->addItem(QString::fromUtf8(caption));
     StringGridPumpPoints->setCellWidget(1, 0, ComboBoxPumpFlowUnits);
     StringGridPumpPoints->setCellWidget(1, 1, ComboBoxPumpHeadUnits);
+    {
+        // Every row as high as the unit lists in the title rows, every
+        // column as wide as a list or a value with its decimals; the grid
+        // shows all twelve rows without scrolling.
+        const QFontMetrics metrics = StringGridPumpPoints->fontMetrics();
+        const int rowHeight = std::max({ComboBoxPumpFlowUnits->minimumSizeHint().height(),
+                                        ComboBoxPumpHeadUnits->minimumSizeHint().height(), metrics.height() + 6});
+        const int columnWidth = std::max({ComboBoxPumpFlowUnits->minimumSizeHint().width(),
+                                          ComboBoxPumpHeadUnits->minimumSizeHint().width(),
+                                          metrics.horizontalAdvance(QStringLiteral("Efficiency 00")),
+                                          metrics.horizontalAdvance(QStringLiteral("00000.0000")) + 8});
+        for (int r = 0; r < 12; ++r)
+            StringGridPumpPoints->setRowHeight(r, rowHeight);
+        for (int c = 0; c < 4; ++c)
+            StringGridPumpPoints->setColumnWidth(c, columnWidth);
+        const int frame = 2 * StringGridPumpPoints->frameWidth();
+        StringGridPumpPoints->setFixedSize(4 * columnWidth + frame, 12 * rowHeight + frame);
+    }
 
+    // The results-mode note lies over the set-flow and set-head rows
+    // (placed where it is shown).
     PanelWarning = Named<QFrame>("PanelWarning", m);
-    PanelWarning->setGeometry(4, 18, 310, 60);
     PanelWarning->setAutoFillBackground(true);
     PanelWarning->setStyleSheet(QStringLiteral("QFrame#PanelWarning { background: yellow; }"));
     auto *warning = new QLabel(
@@ -413,32 +455,88 @@ void TPumpDataForm::buildPumpDataSide()
         PanelWarning);
     warning->setObjectName(QStringLiteral("LabelWarning"));
     warning->setWordWrap(true);
-    warning->setGeometry(6, 4, 298, 52);
+    (new QVBoxLayout(PanelWarning))->addWidget(warning);
     PanelWarning->hide();
 
     GroupBoxPreferredRegion =
         Named<QGroupBox>("GroupBoxPreferredRegion", QStringLiteral(" Preferred Operating Region "), g);
-    GroupBoxPreferredRegion->setGeometry(4, 488, 318, 46);
-    (new QLabel(QStringLiteral("From"), GroupBoxPreferredRegion))->setGeometry(10, 20, 30, 18);
     RightEditPreferredOpRegionFromPercent = Named<TRightEdit>("RightEditPreferredOpRegionFromPercent", GroupBoxPreferredRegion);
-    RightEditPreferredOpRegionFromPercent->setGeometry(44, 18, 50, 20);
-    (new QLabel(QStringLiteral("% to"), GroupBoxPreferredRegion))->setGeometry(98, 20, 30, 18);
     RightEditPreferredOpRegionToPercent = Named<TRightEdit>("RightEditPreferredOpRegionToPercent", GroupBoxPreferredRegion);
-    RightEditPreferredOpRegionToPercent->setGeometry(130, 18, 50, 20);
-    (new QLabel(QStringLiteral("% of BEP flow"), GroupBoxPreferredRegion))->setGeometry(184, 20, 100, 18);
+    {
+        auto *row = new QHBoxLayout(GroupBoxPreferredRegion);
+        row->setContentsMargins(8, 4, 8, 6);
+        row->addWidget(new QLabel(QStringLiteral("From"), GroupBoxPreferredRegion));
+        row->addWidget(RightEditPreferredOpRegionFromPercent);
+        row->addWidget(new QLabel(QStringLiteral("% to"), GroupBoxPreferredRegion));
+        row->addWidget(RightEditPreferredOpRegionToPercent);
+        row->addWidget(new QLabel(QStringLiteral("% of BEP flow"), GroupBoxPreferredRegion));
+        row->addStretch(1);
+        for (TRightEdit *box : {RightEditPreferredOpRegionFromPercent, RightEditPreferredOpRegionToPercent})
+            box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    }
 
-    auto button = [g](const char *name, const char *caption, int x, int y) {
+    auto button = [g](const char *name, const char *caption) {
         auto *b = Named<QPushButton>(name, QString::fromUtf8(caption), g);
-        b->setGeometry(x, y, 150, 26);
         b->setAutoDefault(false);
         return b;
     };
-    BitBtnClearPump = button("BitBtnClearPump", "Clear Pump Curve", 8, 540);
-    BitBtnDeletePump = button("BitBtnDeletePump", "Delete Pump", 8, 570);
-    BitBtnCancelPump = button("BitBtnCancelPump", "Cancel and Close", 8, 600);
-    BitBtnGraphOptions = button("BitBtnGraphOptions", "Graph Options", 166, 540);
-    BitBtnDrawGraph = button("BitBtnDrawGraph", "Draw Graph", 166, 570);
-    BitBtnSavePump = button("BitBtnSavePump", "Save Pump to Pipe", 166, 600);
+    BitBtnClearPump = button("BitBtnClearPump", "Clear Pump Curve");
+    BitBtnDeletePump = button("BitBtnDeletePump", "Delete Pump");
+    BitBtnCancelPump = button("BitBtnCancelPump", "Cancel and Close");
+    BitBtnGraphOptions = button("BitBtnGraphOptions", "Graph Options");
+    BitBtnDrawGraph = button("BitBtnDrawGraph", "Draw Graph");
+    BitBtnSavePump = button("BitBtnSavePump", "Save Pump to Pipe");
+
+    {
+        auto *name = new QGridLayout;
+        name->addWidget(labelName, 0, 0);
+        name->addWidget(EditPumpName, 0, 1, 1, 2);
+        name->addWidget(labelElevation, 1, 0);
+        name->addWidget(RightEditElevation, 1, 1);
+        name->addWidget(LabelElevationUnit, 1, 2);
+        name->setColumnStretch(1, 1);
+        auto *top = new QHBoxLayout;
+        top->addLayout(name, 1);
+        top->addWidget(ImagePumpSymbol, 0, Qt::AlignTop);
+        top->addWidget(BitBtnPumpIcon, 0, Qt::AlignVCenter);
+
+        auto *model = new QGridLayout(m);
+        model->setContentsMargins(8, 4, 8, 6);
+        model->setVerticalSpacing(4);
+        model->addWidget(RadioButtonFixedFlow, 0, 0);
+        model->addWidget(RightEditSetFlowRate, 0, 1);
+        model->addWidget(ComboBoxSetFlowUnits, 0, 2);
+        model->addWidget(RadioButtonFixedHeadRise, 1, 0);
+        model->addWidget(RightEditSetFixedHead, 1, 1);
+        model->addWidget(ComboBoxSetFixedHeadUnits, 1, 2);
+        model->addWidget(LabelOrigCurveText, 2, 0);
+        model->addWidget(LabelOrigCurve, 2, 1, 1, 2);
+        model->addWidget(RadioButtonFixedSpeed, 3, 0);
+        model->addWidget(RightEditPumpSpeed, 3, 1);
+        model->addWidget(labelRpm, 3, 2);
+        labelDiameter->setIndent(RadioButtonFixedSpeed->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 4);
+        model->addWidget(labelDiameter, 4, 0);
+        model->addWidget(RightEditImpellerDiameter, 4, 1);
+        model->addWidget(ComboBoxImpellerDiameterUnits, 4, 2);
+        model->addWidget(StringGridPumpPoints, 5, 0, 1, 3, Qt::AlignHCenter | Qt::AlignTop);
+        model->setRowStretch(6, 1);
+
+        auto *buttons = new QGridLayout;
+        buttons->addWidget(BitBtnClearPump, 0, 0);
+        buttons->addWidget(BitBtnDeletePump, 1, 0);
+        buttons->addWidget(BitBtnCancelPump, 2, 0);
+        buttons->addWidget(BitBtnGraphOptions, 0, 1);
+        buttons->addWidget(BitBtnDrawGraph, 1, 1);
+        buttons->addWidget(BitBtnSavePump, 2, 1);
+
+        auto *side = new QVBoxLayout(g);
+        side->setContentsMargins(6, 4, 6, 6);
+        side->setSpacing(4);
+        side->addLayout(top);
+        side->addWidget(GroupBoxModelPump, 1);
+        side->addWidget(GroupBoxPreferredRegion);
+        side->addLayout(buttons);
+    }
     // Enter saves the pump (in the point grid it ends the cell's edit);
     // Escape asks, as the close box does.
     SetDialogKeys(this, BitBtnSavePump);
@@ -455,146 +553,177 @@ void TPumpDataForm::buildPumpDataSide()
 
 void TPumpDataForm::buildGraphSide()
 {
-    const int top = 45;
     GroupBoxPumpGraph = Named<QGroupBox>("GroupBoxPumpGraph", QStringLiteral(" Pump Performance Curve "), this);
-    GroupBoxPumpGraph->setGeometry(342, top + 2, 570, 635);
     QWidget *g = GroupBoxPumpGraph;
 
-    auto labelled = [g](const char *caption, int x, int y, int w) {
-        (new QLabel(QString::fromUtf8(caption), g))->setGeometry(x, y, w, 16);
+    auto labelled = [g](const char *caption) { return new QLabel(QString::fromUtf8(caption), g); };
+    auto *details = new QGridLayout;
+    details->setHorizontalSpacing(4);
+    details->setVerticalSpacing(1);
+    auto detail = [&](const char *caption, QLineEdit *box, int column, int stretch) {
+        details->addWidget(labelled(caption), 0, column);
+        details->addWidget(box, 1, column);
+        details->setColumnStretch(column, stretch);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6);
     };
-    labelled("Pump Catalog", 8, 16, 90);
     EditPumpCatalog = Named<QLineEdit>("EditPumpCatalog", g);
-    EditPumpCatalog->setGeometry(8, 32, 110, 20);
-    labelled("Manufacturer", 122, 16, 90);
     EditPumpManufacturer = Named<QLineEdit>("EditPumpManufacturer", g);
-    EditPumpManufacturer->setGeometry(122, 32, 110, 20);
-    labelled("Type", 236, 16, 90);
     EditPumpType = Named<QLineEdit>("EditPumpType", g);
-    EditPumpType->setGeometry(236, 32, 90, 20);
-    labelled("Motor rpm", 330, 16, 70);
     RightEditPumpMotorRpm = Named<TRightEdit>("RightEditPumpMotorRpm", g);
-    RightEditPumpMotorRpm->setGeometry(330, 32, 70, 20);
-    labelled("Pump Size", 404, 16, 80);
     EditPumpSize = Named<QLineEdit>("EditPumpSize", g);
-    EditPumpSize->setGeometry(404, 32, 100, 20);
-    labelled("Stages", 508, 16, 50);
     RightEditPumpStages = Named<TRightEdit>("RightEditPumpStages", g);
-    RightEditPumpStages->setGeometry(508, 32, 50, 20);
+    detail("Pump Catalog", EditPumpCatalog, 0, 3);
+    detail("Manufacturer", EditPumpManufacturer, 1, 3);
+    detail("Type", EditPumpType, 2, 2);
+    detail("Motor rpm", RightEditPumpMotorRpm, 3, 2);
+    detail("Pump Size", EditPumpSize, 4, 2);
+    detail("Stages", RightEditPumpStages, 5, 1);
     for (QLineEdit *box : {EditPumpCatalog, EditPumpManufacturer, EditPumpType})
         box->setMaxLength(30);
     EditPumpSize->setMaxLength(20);
 
     GroupBoxPumpNotes = Named<QGroupBox>("GroupBoxPumpNotes", QStringLiteral(" Notes "), g);
-    GroupBoxPumpNotes->setGeometry(8, 56, 300, 64);
     MemoPumpNotes = Named<TPlainTextBox>("MemoPumpNotes", GroupBoxPumpNotes);
-    MemoPumpNotes->setGeometry(6, 16, 288, 44);
     MemoPumpNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    labelled("Min Speed", 316, 62, 60);
+    {
+        auto *notes = new QVBoxLayout(GroupBoxPumpNotes);
+        notes->setContentsMargins(6, 2, 6, 6);
+        notes->addWidget(MemoPumpNotes);
+        // Three lines of text; the box scrolls for more.
+        MemoPumpNotes->setMinimumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 3 + 8);
+        MemoPumpNotes->setMaximumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 5 + 8);
+    }
     RightEditPumpSpeedMinRpm = Named<TRightEdit>("RightEditPumpSpeedMinRpm", g);
-    RightEditPumpSpeedMinRpm->setGeometry(380, 60, 60, 20);
-    labelled("rpm", 444, 62, 30);
-    labelled("Max Speed", 316, 84, 60);
     RightEditPumpSpeedMaxRpm = Named<TRightEdit>("RightEditPumpSpeedMaxRpm", g);
-    RightEditPumpSpeedMaxRpm->setGeometry(380, 82, 60, 20);
-    labelled("rpm", 444, 84, 30);
-    labelled("Min Impeller", 316, 106, 60);
     RightEditImpellerDiameterMin = Named<TRightEdit>("RightEditImpellerDiameterMin", g);
-    RightEditImpellerDiameterMin->setGeometry(380, 104, 60, 20);
-    LabelPumpMinDiam = Named<QLabel>("LabelPumpMinDiam", g);
-    LabelPumpMinDiam->setGeometry(444, 106, 70, 16);
-    labelled("Max Impeller", 316, 128, 60);
     RightEditImpellerDiameterMax = Named<TRightEdit>("RightEditImpellerDiameterMax", g);
-    RightEditImpellerDiameterMax->setGeometry(380, 126, 60, 20);
+    LabelPumpMinDiam = Named<QLabel>("LabelPumpMinDiam", g);
     LabelPumpMaxDiam = Named<QLabel>("LabelPumpMaxDiam", g);
-    LabelPumpMaxDiam->setGeometry(444, 128, 70, 16);
+    auto *limits = new QGridLayout;
+    limits->setHorizontalSpacing(4);
+    limits->setVerticalSpacing(2);
+    {
+        const struct {
+            const char *Caption;
+            TRightEdit *Box;
+            QLabel *Unit;
+        } rows[] = {{"Min Speed", RightEditPumpSpeedMinRpm, labelled("rpm")},
+                    {"Max Speed", RightEditPumpSpeedMaxRpm, labelled("rpm")},
+                    {"Min Impeller", RightEditImpellerDiameterMin, LabelPumpMinDiam},
+                    {"Max Impeller", RightEditImpellerDiameterMax, LabelPumpMaxDiam}};
+        int row = 0;
+        for (const auto &r : rows) {
+            limits->addWidget(labelled(r.Caption), row, 0);
+            limits->addWidget(r.Box, row, 1);
+            r.Box->setFixedWidth(r.Box->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12);
+            limits->addWidget(r.Unit, row, 2);
+            ++row;
+        }
+        // Room for the longest diameter unit name.
+        for (QLabel *unit : {LabelPumpMinDiam, LabelPumpMaxDiam})
+            unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("millimetres")) + 4);
+    }
 
     ImagePumpCurve = Named<TImageBox>("ImagePumpCurve", 550, 400, g);
-    ImagePumpCurve->move(10, 154);
-    labelled("Speed", 10, 560, 40);
+    QLabel *labelSpeed = labelled("Speed");
     RightEditPumpSpeedRpmGraph = Named<TRightEdit>("RightEditPumpSpeedRpmGraph", g);
-    RightEditPumpSpeedRpmGraph->setGeometry(50, 558, 60, 20);
     UpDownSpeedUp = Named<QToolButton>("UpDownSpeedUp", g);
     UpDownSpeedUp->setArrowType(Qt::UpArrow);
-    UpDownSpeedUp->setGeometry(112, 558, 16, 10);
     UpDownSpeedDown = Named<QToolButton>("UpDownSpeedDown", g);
     UpDownSpeedDown->setArrowType(Qt::DownArrow);
-    UpDownSpeedDown->setGeometry(112, 568, 16, 10);
-    labelled("Diameter", 136, 560, 50);
+    QLabel *labelDiameter = labelled("Diameter");
     RightEditPumpImpellerDiameterGraph = Named<TRightEdit>("RightEditPumpImpellerDiameterGraph", g);
-    RightEditPumpImpellerDiameterGraph->setGeometry(186, 558, 60, 20);
     UpDownImpellerDiameterUp = Named<QToolButton>("UpDownImpellerDiameterUp", g);
     UpDownImpellerDiameterUp->setArrowType(Qt::UpArrow);
-    UpDownImpellerDiameterUp->setGeometry(248, 558, 16, 10);
     UpDownImpellerDiameterDown = Named<QToolButton>("UpDownImpellerDiameterDown", g);
     UpDownImpellerDiameterDown->setArrowType(Qt::DownArrow);
-    UpDownImpellerDiameterDown->setGeometry(248, 568, 16, 10);
+    for (TRightEdit *box : {RightEditPumpSpeedRpmGraph, RightEditPumpImpellerDiameterGraph})
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12);
     BitBtnEnlargeGraph = Named<QPushButton>("BitBtnEnlargeGraph", QStringLiteral("Enlarge"), g);
-    BitBtnEnlargeGraph->setGeometry(470, 556, 80, 22);
     BitBtnAddLogo = Named<QPushButton>("BitBtnAddLogo", QStringLiteral("Logo"), g);
-    BitBtnAddLogo->setGeometry(390, 556, 76, 22);
     for (QPushButton *b : {BitBtnEnlargeGraph, BitBtnAddLogo})
         b->setAutoDefault(false);
+    GroupBoxImageOpacity2 = Named<QGroupBox>("GroupBoxImageOpacity2", QStringLiteral(" Fade "), g);
+    GroupBoxImageOpacity2->hide();
 
     GroupBoxShowPoint = Named<QGroupBox>("GroupBoxShowPoint", g);
-    GroupBoxShowPoint->setGeometry(8, 582, 552, 48);
     QWidget *s = GroupBoxShowPoint;
     LabelShowFlow = Named<QLabel>("LabelShowFlow", s);
-    LabelShowFlow->setGeometry(6, 6, 100, 16);
     RightEditFlow = Named<TRightEdit>("RightEditFlow", s);
-    RightEditFlow->setGeometry(6, 22, 80, 20);
     LabelShowHead = Named<QLabel>("LabelShowHead", s);
-    LabelShowHead->setGeometry(110, 6, 100, 16);
     RightEditHead = Named<TRightEdit>("RightEditHead", s);
-    RightEditHead->setGeometry(110, 22, 80, 20);
     ButtonCalcCurvePoint = Named<QPushButton>("ButtonCalcCurvePoint", QStringLiteral("Calculate"), s);
-    ButtonCalcCurvePoint->setGeometry(196, 20, 70, 22);
     ButtonCalcCurvePoint->setAutoDefault(false);
     LabelShowEffic = Named<QLabel>("LabelShowEffic", s);
-    LabelShowEffic->setGeometry(272, 6, 90, 16);
     LabelShowNPSHr = Named<QLabel>("LabelShowNPSHr", s);
-    LabelShowNPSHr->setGeometry(366, 6, 90, 16);
     LabelShowPower = Named<QLabel>("LabelShowPower", s);
-    LabelShowPower->setGeometry(460, 6, 90, 16);
 
+    {
+        auto *upper = new QHBoxLayout;
+        upper->addWidget(GroupBoxPumpNotes, 1);
+        upper->addLayout(limits);
+        auto *steer = new QHBoxLayout;
+        steer->setSpacing(4);
+        steer->addWidget(labelSpeed);
+        steer->addWidget(RightEditPumpSpeedRpmGraph);
+        steer->addWidget(UpDownSpeedUp);
+        steer->addWidget(UpDownSpeedDown);
+        steer->addSpacing(8);
+        steer->addWidget(labelDiameter);
+        steer->addWidget(RightEditPumpImpellerDiameterGraph);
+        steer->addWidget(UpDownImpellerDiameterUp);
+        steer->addWidget(UpDownImpellerDiameterDown);
+        steer->addStretch(1);
+        steer->addWidget(GroupBoxImageOpacity2);
+        steer->addWidget(BitBtnAddLogo);
+        steer->addWidget(BitBtnEnlargeGraph);
+        auto *side = new QVBoxLayout(g);
+        side->setContentsMargins(6, 2, 6, 6);
+        side->setSpacing(4);
+        side->addLayout(details);
+        side->addLayout(upper);
+        side->addWidget(ImagePumpCurve, 0, Qt::AlignHCenter);
+        side->addLayout(steer);
+        side->addWidget(GroupBoxShowPoint);
+        side->addStretch(1);
+    }
+
+    // The graph's message box opens over the graph (placed where it is shown).
     GroupBoxGraphMessage = Named<QGroupBox>("GroupBoxGraphMessage", g);
-    GroupBoxGraphMessage->setGeometry(20, 20, 400, 160);
     LabelGraphMessage = Named<QLabel>("LabelGraphMessage", GroupBoxGraphMessage);
     LabelGraphMessage->setWordWrap(true);
-    LabelGraphMessage->setGeometry(8, 8, 384, 144);
+    LabelGraphMessage->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     BitBtnMoveToProblemDiam = Named<QPushButton>("BitBtnMoveToProblemDiam", QStringLiteral("Show Problem Efficiency Line"),
                                                  GroupBoxGraphMessage);
-    BitBtnMoveToProblemDiam->setGeometry(8, 132, 200, 22);
     BitBtnMoveToProblemDiam->setAutoDefault(false);
     BitBtnMoveToProblemDiam->hide();
-    LabelGraphMessage->setGeometry(8, 8, 384, 120);
+    {
+        auto *message = new QVBoxLayout(GroupBoxGraphMessage);
+        message->setContentsMargins(8, 8, 8, 8);
+        message->addWidget(LabelGraphMessage, 1);
+        message->addWidget(BitBtnMoveToProblemDiam, 0, Qt::AlignLeft);
+    }
     GroupBoxGraphMessage->hide();
-    GroupBoxImageOpacity2 = Named<QGroupBox>("GroupBoxImageOpacity2", QStringLiteral(" Fade "), g);
-    GroupBoxImageOpacity2->setGeometry(280, 554, 100, 26);
-    GroupBoxImageOpacity2->hide();
     PanelPointEfficiencies = Named<QFrame>("PanelPointEfficiencies", g);
     PanelPointEfficiencies->setGeometry(300, 330, 250, 160);
     PanelPointEfficiencies->setEnabled(false);
     PanelPointEfficiencies->hide();
 
 
+    // The enlarged graph takes the place of both groups (laid out with the form).
     Panel2 = Named<QFrame>("Panel2", this);
-    Panel2->setGeometry(0, 45, 921, 676);
     Panel2->setAutoFillBackground(true);
     ImagePumpCurveLarge = Named<TImageBox>("ImagePumpCurveLarge", 900, 620, Panel2);
-    ImagePumpCurveLarge->move(10, 40);
-    auto arrow = [this](const char *name, Qt::ArrowType type, int x, int y) {
+    auto arrow = [this](const char *name, Qt::ArrowType type) {
         auto *b = Named<QToolButton>(name, Panel2);
         b->setArrowType(type);
-        b->setGeometry(x, y, 16, 10);
         return b;
     };
-    UpDownSpeedLargeGraphUp = arrow("UpDownSpeedLargeGraphUp", Qt::UpArrow, 200, 10);
-    UpDownSpeedLargeGraphDown = arrow("UpDownSpeedLargeGraphDown", Qt::DownArrow, 200, 20);
-    UpDownImpellerDiameterLargeGraphUp = arrow("UpDownImpellerDiameterLargeGraphUp", Qt::UpArrow, 400, 10);
-    UpDownImpellerDiameterLargeGraphDown = arrow("UpDownImpellerDiameterLargeGraphDown", Qt::DownArrow, 400, 20);
+    UpDownSpeedLargeGraphUp = arrow("UpDownSpeedLargeGraphUp", Qt::UpArrow);
+    UpDownSpeedLargeGraphDown = arrow("UpDownSpeedLargeGraphDown", Qt::DownArrow);
+    UpDownImpellerDiameterLargeGraphUp = arrow("UpDownImpellerDiameterLargeGraphUp", Qt::UpArrow);
+    UpDownImpellerDiameterLargeGraphDown = arrow("UpDownImpellerDiameterLargeGraphDown", Qt::DownArrow);
     GroupBoxImageOpacity = Named<QGroupBox>("GroupBoxImageOpacity", QStringLiteral(" Fade "), Panel2);
-    GroupBoxImageOpacity->setGeometry(600, 4, 140, 30);
     GroupBoxImageOpacity->hide();
     Panel2->hide();
 
@@ -654,7 +783,8 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     DeletePump = false;
     BitBtnDrawGraph->setText(QStringLiteral("Draw Graph"));
     PanelPumpIcon->hide();
-    PanelPumpIcon->move(162, 20);
+    // Beside the symbol preview, inside the pump data group.
+    PanelPumpIcon->move(std::max(0, GroupBoxPumpData->width() - PanelPumpIcon->width() - 4), 20);
 
     // The pump stands at its pipe's start node's elevation from now on.
     network_ = &TheNetwork;
@@ -672,7 +802,6 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     density_ = fluid.density_kgs_m3 > 0 ? fluid.density_kgs_m3 : 1000.0;
     setWindowTitle(fluid.FluidIsGas ? QStringLiteral("Pump Data (Fan / Blower / Compressor)")
                                     : QStringLiteral("Pump Data"));
-    PanelWarning->move(4, 18);
 
     // Working copies: SavedPump is what the closing hands back.
     SavedPump.CopyPump(ThePump);
@@ -697,7 +826,6 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     GroupBoxNoteSingleCurve->hide();
     GroupBoxNotes->hide();
     GroupBoxGraphMessage->hide();
-    GroupBoxGraphMessage->move(20, 20);
     BitBtnMoveToProblemDiam->hide();
     PanelPointEfficiencies->hide();
     PanelPointEfficiencies->setEnabled(false);
@@ -811,6 +939,10 @@ void TPumpDataForm::setResultsModeEnabling()
                                                             RightEditPumpImpellerDiameterGraph})
             setBoxEnabled(w, false);
         BitBtnCancelPump->setEnabled(true);
+        // Over the set-flow and set-head rows, whose values it explains.
+        const QRect rows = RadioButtonFixedFlow->geometry().united(ComboBoxSetFixedHeadUnits->geometry());
+        PanelWarning->setGeometry(rows.x(), rows.y(), rows.width(),
+                                  std::max(rows.height(), PanelWarning->heightForWidth(rows.width())));
         PanelWarning->setVisible(type == PumpFixedSpeed);
         PanelWarning->raise();
     } else {

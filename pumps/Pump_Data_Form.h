@@ -452,6 +452,9 @@ private:
     double selectedEfficiency_ = 0;
     double selectedEfficiencyBefore_ = 0, selectedEfficiencyAfter_ = 0;
     bool magnifierOn_ = false;
+    // The symbol as it was when the icon panel opened, for Escape.
+    int iconStyleBefore_ = 0, iconColourBefore_ = 0;
+    double iconScaleBefore_ = 1.0;
     // The user-defined match of the two preset lists.
     TPumpArray<double, 2> userFlowHeadMax_, userFlowHeadMin_;
     TPumpArray<double, 2> userEfficiencyMax_, userEfficiencyMin_;

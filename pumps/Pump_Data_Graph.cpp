@@ -55,6 +55,11 @@ void drawOnBox(TGraph &graph, TImageBox *box, Drawing drawing)
 void TPumpDataForm::showGraphMessage(const QString &text)
 {
     LabelGraphMessage->setText(DialogDisplayText(text));
+    // Over the graph's top left corner, as high as the text needs.
+    const int width = std::min(400, ImagePumpCurve->width() - 20);
+    GroupBoxGraphMessage->resize(width, std::max(GroupBoxGraphMessage->heightForWidth(width),
+                                                 GroupBoxGraphMessage->minimumSizeHint().height()));
+    GroupBoxGraphMessage->move(ImagePumpCurve->pos() + QPoint(10, 10));
     GroupBoxGraphMessage->show();
     GroupBoxGraphMessage->raise();
 }
@@ -408,9 +413,9 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
                                                   LightenColor(o.ColorEfficiency), widthIso + 1, errorText,
                                                   errorDiameter);
             if (errorDiameter > 0 && !errorText.empty()) {
-                showGraphMessage(q(errorText));
                 problemDiameter_m_ = errorDiameter;
                 BitBtnMoveToProblemDiam->show();
+                showGraphMessage(q(errorText));
             }
         }
 

@@ -4,9 +4,12 @@
 
 #include "pumps/Pump_Data_Form.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +20,7 @@
 
 #include "drawing/Canvas_Drawings.h"
 #include "drawing/Pump_Symbols.h"
+#include "platform/qt/Dialog_Keys.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "pumps/Image_Box.h"
 
@@ -118,36 +122,60 @@ void TPumpDataForm::buildIconPanel()
     PanelPumpIcon->setObjectName(QStringLiteral("PanelPumpIcon"));
     PanelPumpIcon->setFrameShape(QFrame::Box);
     PanelPumpIcon->setAutoFillBackground(true);
-    PanelPumpIcon->setGeometry(162, 20, 156, 400);
-    (new QLabel(QStringLiteral("Size"), PanelPumpIcon))->setGeometry(6, 6, 40, 18);
+    auto *sizeCaption = new QLabel(QStringLiteral("Size"), PanelPumpIcon);
     ComboBoxPumpScale = new QComboBox(PanelPumpIcon);
     ComboBoxPumpScale->setObjectName(QStringLiteral("ComboBoxPumpScale"));
-    ComboBoxPumpScale->setGeometry(50, 4, 100, 20);
     ComboBoxPumpScale->addItems({QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%"),
                                  QStringLiteral("250%")});
-    (new QLabel(QStringLiteral("Color"), PanelPumpIcon))->setGeometry(6, 30, 40, 18);
+    auto *colourCaption = new QLabel(QStringLiteral("Color"), PanelPumpIcon);
     ColorBoxPump = new QComboBox(PanelPumpIcon);
     ColorBoxPump->setObjectName(QStringLiteral("ColorBoxPump"));
-    ColorBoxPump->setGeometry(50, 28, 100, 20);
     ColorBoxPump->addItem(swatch(QColor(255, 0, 0)), QStringLiteral("Red"));
     ColorBoxPump->addItem(swatch(QColor(0, 0, 255)), QStringLiteral("Blue"));
     ColorBoxPump->addItem(swatch(QColor(0, 128, 0)), QStringLiteral("Green"));
     ColorBoxPump->addItem(swatch(QColor(255, 255, 0)), QStringLiteral("Yellow"));
     ListBoxPumpTypes = new QListWidget(PanelPumpIcon);
     ListBoxPumpTypes->setObjectName(QStringLiteral("ListBoxPumpTypes"));
-    ListBoxPumpTypes->setGeometry(6, 54, 144, 250);
+    // Four symbols in view; the list scrolls for the others.
+    ListBoxPumpTypes->setFixedHeight(4 * StyleEntryHeight + 2 * ListBoxPumpTypes->frameWidth() + 10);
+    ListBoxPumpTypes->setMinimumWidth(144);
     ListBoxPumpTypes->setItemDelegate(new TPumpStyleDelegate(*this, ListBoxPumpTypes));
     ListBoxPumpTypes->setUniformItemSizes(true);
+    // A choice, not a text to edit: Enter reaches the panel's button.
+    ListBoxPumpTypes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     BitBtnSavePumpIcon = new QPushButton(QStringLiteral("Save Icon"), PanelPumpIcon);
     BitBtnSavePumpIcon->setObjectName(QStringLiteral("BitBtnSavePumpIcon"));
-    BitBtnSavePumpIcon->setGeometry(6, 310, 144, 24);
     BitBtnSavePumpIcon->setAutoDefault(false);
     auto *note =
         new QLabel(QStringLiteral("Pump Icons are for visual reference only. They do not affect calculations."),
                    PanelPumpIcon);
     note->setObjectName(QStringLiteral("LabelPumpIconNote"));
     note->setWordWrap(true);
-    note->setGeometry(6, 338, 144, 56);
+    {
+        auto *grid = new QGridLayout(PanelPumpIcon);
+        grid->setContentsMargins(6, 6, 6, 6);
+        grid->setVerticalSpacing(4);
+        grid->addWidget(sizeCaption, 0, 0);
+        grid->addWidget(ComboBoxPumpScale, 0, 1);
+        grid->addWidget(colourCaption, 1, 0);
+        grid->addWidget(ColorBoxPump, 1, 1);
+        grid->addWidget(ListBoxPumpTypes, 2, 0, 1, 2);
+        grid->addWidget(BitBtnSavePumpIcon, 3, 0, 1, 2);
+        grid->addWidget(note, 4, 0, 1, 2);
+        grid->setColumnStretch(1, 1);
+    }
+    {
+        const int width = PanelPumpIcon->sizeHint().width();
+        PanelPumpIcon->resize(width, std::max(PanelPumpIcon->sizeHint().height(), PanelPumpIcon->heightForWidth(width)));
+    }
+    // Enter saves the icon while the panel is open, and the pump again once
+    // it is closed; Escape closes the panel and keeps the symbol it opened on.
+    SetPanelKeys(PanelPumpIcon, BitBtnSavePumpIcon, BitBtnSavePump, [this] {
+        EditedPump.PumpImageIndex = iconStyleBefore_;
+        EditedPump.PumpColorIndex = iconColourBefore_;
+        EditedPump.PumpScale = iconScaleBefore_;
+        BitBtnSavePumpIconClick();
+    });
     PanelPumpIcon->hide();
 
     connect(BitBtnPumpIcon, &QPushButton::clicked, this, [this] { BitBtnPumpIconClick(); });
@@ -174,6 +202,9 @@ void TPumpDataForm::BitBtnPumpIconClick()
     if (PanelPumpIcon->isHidden()) {
         // The pointer onto the panel, where the platform lets a program move it.
         QCursor::setPos(PanelPumpIcon->mapToGlobal(QPoint(10, 70)));
+        iconStyleBefore_ = EditedPump.PumpImageIndex;
+        iconColourBefore_ = EditedPump.PumpColorIndex;
+        iconScaleBefore_ = EditedPump.PumpScale;
         const int colour = EditedPump.PumpColorIndex;
         ColorBoxPump->setCurrentIndex(colour >= 0 && colour <= 3 ? colour : 0);
         fillStyleList();

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -76,51 +78,87 @@ std::string FlowText(TUnit to, double flow_m3s, double density)
 
 void TPumpDataForm::buildViewControls()
 {
-    // The read-out's headers above its values.
+    // The read-out: the headers above their values.
     QWidget *s = GroupBoxShowPoint;
-    GroupBoxShowPoint->setGeometry(8, 582, 552, 48);
-    auto header = [s](const char *text, int x) {
-        auto *label = new QLabel(QString::fromUtf8(text), s);
-        label->setGeometry(x, 4, 90, 16);
-        return label;
-    };
-    header("Effic.%", 272);
-    header("NPSHr", 366);
+    auto *readOut = new QGridLayout(s);
+    readOut->setContentsMargins(6, 4, 6, 4);
+    readOut->setHorizontalSpacing(6);
+    readOut->setVerticalSpacing(1);
     LabelHeaderPower = Named<QLabel>("LabelHeaderPower", QStringLiteral("Power"), s);
-    LabelHeaderPower->setGeometry(460, 4, 90, 16);
-    LabelShowEffic->setGeometry(272, 24, 90, 16);
-    LabelShowNPSHr->setGeometry(366, 24, 90, 16);
-    LabelShowPower->setGeometry(460, 24, 90, 16);
+    readOut->addWidget(LabelShowFlow, 0, 0);
+    readOut->addWidget(RightEditFlow, 1, 0);
+    readOut->addWidget(LabelShowHead, 0, 1);
+    readOut->addWidget(RightEditHead, 1, 1);
+    readOut->addWidget(ButtonCalcCurvePoint, 1, 2);
+    readOut->addWidget(new QLabel(QStringLiteral("Effic.%"), s), 0, 3);
+    readOut->addWidget(new QLabel(QStringLiteral("NPSHr"), s), 0, 4);
+    readOut->addWidget(LabelHeaderPower, 0, 5);
+    readOut->addWidget(LabelShowEffic, 1, 3);
+    readOut->addWidget(LabelShowNPSHr, 1, 4);
+    readOut->addWidget(LabelShowPower, 1, 5);
+    for (int column : {3, 4, 5})
+        readOut->setColumnStretch(column, 1);
+    for (TRightEdit *box : {RightEditFlow, RightEditHead})
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000.000")) + 12);
 
     ImagePumpCurve->installEventFilter(this);
     BitBtnEnlargeGraph->setToolTip(QStringLiteral("Expand graph to show in full window"));
     BitBtnAddLogo->setToolTip(QStringLiteral("Add Logo Image to Pump Graph"));
     GroupBoxImageOpacity2->setTitle(QStringLiteral("Fade Imported Image"));
-    GroupBoxImageOpacity2->setGeometry(270, 552, 116, 30);
     TrackBarImageOpacity2 = Named<QSlider>("TrackBarImageOpacity2", Qt::Horizontal, GroupBoxImageOpacity2);
-    TrackBarImageOpacity2->setGeometry(4, 14, 108, 14);
     TrackBarImageOpacity2->setRange(0, 100);
+    {
+        auto *fade = new QVBoxLayout(GroupBoxImageOpacity2);
+        fade->setContentsMargins(4, 0, 4, 2);
+        fade->addWidget(TrackBarImageOpacity2);
+    }
 
     QWidget *p = Panel2;
     BitBtn1 = Named<QPushButton>("BitBtn1", QStringLiteral("Close"), p);
-    BitBtn1->setGeometry(840, 8, 70, 24);
     BitBtn2 = Named<QPushButton>("BitBtn2", QStringLiteral("Magnify Off"), p);
-    BitBtn2->setGeometry(760, 8, 76, 24);
     for (QPushButton *b : {BitBtn1, BitBtn2})
         b->setAutoDefault(false);
     LabelSpeedLargeGraph = Named<QLabel>("LabelSpeedLargeGraph", p);
-    LabelSpeedLargeGraph->setGeometry(60, 12, 136, 16);
     LabelDiameterLargeGraph = Named<QLabel>("LabelDiameterLargeGraph", p);
-    LabelDiameterLargeGraph->setGeometry(230, 12, 166, 16);
     LabelFlow = Named<QLabel>("LabelFlow", QStringLiteral("Flow ="), p);
-    LabelFlow->setGeometry(430, 4, 160, 16);
     LabelHead = Named<QLabel>("LabelHead", QStringLiteral("Head  ="), p);
-    LabelHead->setGeometry(430, 20, 160, 16);
     GroupBoxImageOpacity->setTitle(QStringLiteral("Fade Imported Image"));
-    GroupBoxImageOpacity->setGeometry(600, 4, 150, 32);
     TrackBarImageOpacity = Named<QSlider>("TrackBarImageOpacity", Qt::Horizontal, GroupBoxImageOpacity);
-    TrackBarImageOpacity->setGeometry(4, 14, 142, 16);
     TrackBarImageOpacity->setRange(0, 100);
+    {
+        auto *fade = new QVBoxLayout(GroupBoxImageOpacity);
+        fade->setContentsMargins(4, 0, 4, 2);
+        fade->addWidget(TrackBarImageOpacity);
+        // The read-out of the pointer's flow and head, as wide as its
+        // longest figures so that the row does not jump as they change.
+        for (QLabel *label : {LabelFlow, LabelHead})
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Head  = 000000.000 ft Fluid")));
+        auto *readings = new QVBoxLayout;
+        readings->setSpacing(0);
+        readings->addWidget(LabelFlow);
+        readings->addWidget(LabelHead);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(4);
+        top->addWidget(LabelSpeedLargeGraph);
+        top->addWidget(UpDownSpeedLargeGraphUp);
+        top->addWidget(UpDownSpeedLargeGraphDown);
+        top->addSpacing(12);
+        top->addWidget(LabelDiameterLargeGraph);
+        top->addWidget(UpDownImpellerDiameterLargeGraphUp);
+        top->addWidget(UpDownImpellerDiameterLargeGraphDown);
+        top->addSpacing(12);
+        top->addLayout(readings);
+        top->addWidget(GroupBoxImageOpacity);
+        top->addStretch(1);
+        top->addWidget(BitBtn2);
+        top->addWidget(BitBtn1);
+        auto *large = new QVBoxLayout(p);
+        large->setContentsMargins(8, 4, 8, 8);
+        large->setSpacing(4);
+        large->addLayout(top);
+        large->addWidget(ImagePumpCurveLarge, 0, Qt::AlignHCenter);
+        large->addStretch(1);
+    }
     ImagePumpCurveLarge->setMouseTracking(true);
 }
 
@@ -262,10 +300,12 @@ void TPumpDataForm::redrawSmallAndLarge()
 
 void TPumpDataForm::PanelGraphOptionsSetPosition()
 {
+    // Below the tool bar, over the pump data group (or the enlarged graph's
+    // left edge).
     if (Panel2->isVisible())
-        PanelGraphOptions->move(4, 54);
+        PanelGraphOptions->move(4, Panel2->y() + 10);
     else
-        PanelGraphOptions->move(24, 44);
+        PanelGraphOptions->move(GroupBoxPumpData->x() + 16, GroupBoxPumpData->y());
     PanelGraphOptions->resize(296, PanelGraphOptions->height());
     PanelGraphOptions->raise();
     PanelGraphOptions->show();

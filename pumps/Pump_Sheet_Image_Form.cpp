@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QImageReader>
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpacerItem>
 #include <QTableWidget>
 #include <QThread>
 
@@ -137,7 +140,6 @@ TPumpSheetImageForm::TPumpSheetImageForm(QWidget *parent) : QDialog(parent)
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(11);
     setFont(arial);
-    setFixedSize(1200, 760);
     build();
     connectAll();
     WorkingPump.Clear();
@@ -156,140 +158,258 @@ TPumpSheetImageForm &TPumpSheetImageForm::Instance()
 
 void TPumpSheetImageForm::build()
 {
-    auto frame = [this](const char *name, int x, int y, int w, int h) {
+    // Laid out by rows and columns, so that the desktop's fonts and scale
+    // cannot cut a caption; only the picture keeps its size, since every
+    // pick and point is stored in its pixels.
+    auto frame = [this](const char *name) {
         QFrame *f = Named<QFrame>(name, this);
         f->setFrameShape(QFrame::Box);
-        f->setGeometry(x, y, w, h);
         f->setAutoFillBackground(true);
         return f;
     };
-    auto label = [](const char *name, QWidget *parent, const QString &text, int x, int y, int w) {
-        QLabel *l = Named<QLabel>(name, text, parent);
-        l->setGeometry(x, y, w, 18);
-        return l;
+    auto label = [](const char *name, QWidget *parent, const QString &text) {
+        return Named<QLabel>(name, text, parent);
     };
-    auto button = [](const char *name, QWidget *parent, const QString &text, int x, int y, int w, int h = 24) {
-        QPushButton *b = Named<QPushButton>(name, text, parent);
-        b->setGeometry(x, y, w, h);
-        return b;
+    auto button = [](const char *name, QWidget *parent, const QString &text) {
+        return Named<QPushButton>(name, text, parent);
     };
-    auto edit = [](const char *name, QWidget *parent, int x, int y, int w) {
+    auto edit = [](const char *name, QWidget *parent) {
         TRightEdit *e = Named<TRightEdit>(name, parent);
-        e->setGeometry(x, y, w, 21);
+        // Room for the longest scale value the boxes take.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000.000")));
         return e;
     };
-    auto combo = [](const char *name, QWidget *parent, int x, int y, int w) {
-        QComboBox *c = Named<QComboBox>(name, parent);
-        c->setGeometry(x, y, w, 21);
-        return c;
+    auto combo = [](const char *name, QWidget *parent) { return Named<QComboBox>(name, parent); };
+    auto grid = [](QWidget *parent) {
+        auto *g = new QGridLayout(parent);
+        g->setContentsMargins(6, 4, 6, 6);
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(4);
+        return g;
     };
 
-    GroupBoxStep1 = frame("GroupBoxStep1", 8, 6, 230, 124);
-    LabelStep1 = label("LabelStep1", GroupBoxStep1, QStringLiteral("Step 1: Import Pump Sheet Image"), 6, 4, 218);
-    ButtonImportImage =
-        button("ButtonImportImage", GroupBoxStep1, QStringLiteral("Import Pump Sheet Image"), 6, 26, 200);
-    label("LabelFade", GroupBoxStep1, QStringLiteral("Fade Image"), 6, 62, 100);
+    GroupBoxStep1 = frame("GroupBoxStep1");
+    LabelStep1 = label("LabelStep1", GroupBoxStep1, QStringLiteral("Step 1: Import Pump Sheet Image"));
+    ButtonImportImage = button("ButtonImportImage", GroupBoxStep1, QStringLiteral("Import Pump Sheet Image"));
+    QLabel *labelFade = label("LabelFade", GroupBoxStep1, QStringLiteral("Fade Image"));
     TrackBarFade = Named<QSlider>("TrackBarFade", Qt::Horizontal, GroupBoxStep1);
     TrackBarFade->setRange(0, 100);
-    TrackBarFade->setGeometry(6, 82, 200, 24);
+    {
+        QGridLayout *g = grid(GroupBoxStep1);
+        g->addWidget(LabelStep1, 0, 0);
+        g->addWidget(ButtonImportImage, 1, 0);
+        g->addWidget(labelFade, 2, 0);
+        g->addWidget(TrackBarFade, 3, 0);
+        g->setRowStretch(4, 1);
+    }
 
-    GroupBoxStep2 = frame("GroupBoxStep2", 244, 6, 300, 124);
-    LabelStep2 = label("LabelStep2", GroupBoxStep2, QStringLiteral("Step 2: Define X Axis"), 6, 4, 280);
-    label("LabelXMin", GroupBoxStep2, QStringLiteral("X Min"), 6, 28, 40);
-    RightEditXMin = edit("RightEditXMin", GroupBoxStep2, 50, 26, 80);
-    label("LabelXMax", GroupBoxStep2, QStringLiteral("X Max"), 140, 28, 40);
-    RightEditXMax = edit("RightEditXMax", GroupBoxStep2, 184, 26, 80);
-    ComboBoxXUnits = combo("ComboBoxXUnits", GroupBoxStep2, 50, 54, 120);
+    // The two axis frames: step caption, minimum and maximum, unit list and
+    // the command that starts the picks.
+    auto axisFrame = [&](QFrame *f, QLabel *step, const char *minName, const char *minCaption, TRightEdit *min,
+                         const char *maxName, const char *maxCaption, TRightEdit *max, QComboBox *units,
+                         QPushButton *select) {
+        QGridLayout *g = grid(f);
+        g->addWidget(step, 0, 0, 1, 4);
+        g->addWidget(label(minName, f, QString::fromUtf8(minCaption)), 1, 0);
+        g->addWidget(min, 1, 1);
+        g->addWidget(label(maxName, f, QString::fromUtf8(maxCaption)), 1, 2);
+        g->addWidget(max, 1, 3);
+        g->addWidget(units, 2, 1, 1, 2);
+        g->addWidget(select, 3, 0, 1, 4);
+        g->setRowStretch(4, 1);
+    };
+    GroupBoxStep2 = frame("GroupBoxStep2");
+    LabelStep2 = label("LabelStep2", GroupBoxStep2, QStringLiteral("Step 2: Define X Axis"));
+    RightEditXMin = edit("RightEditXMin", GroupBoxStep2);
+    RightEditXMax = edit("RightEditXMax", GroupBoxStep2);
+    ComboBoxXUnits = combo("ComboBoxXUnits", GroupBoxStep2);
     for (const TUnitItem &u : XUnitItems)
         ComboBoxXUnits->addItem(QString::fromUtf8(u.caption));
-    ButtonSelectXAxis = button("ButtonSelectXAxis", GroupBoxStep2,
-                               QStringLiteral("Select X Axis on Image (Click min && max X)"), 6, 86, 286);
+    ButtonSelectXAxis =
+        button("ButtonSelectXAxis", GroupBoxStep2, QStringLiteral("Select X Axis on Image (Click min && max X)"));
+    axisFrame(GroupBoxStep2, LabelStep2, "LabelXMin", "X Min", RightEditXMin, "LabelXMax", "X Max", RightEditXMax,
+              ComboBoxXUnits, ButtonSelectXAxis);
 
-    GroupBoxStep3 = frame("GroupBoxStep3", 550, 6, 300, 124);
-    LabelStep3 = label("LabelStep3", GroupBoxStep3, QStringLiteral("Step 3: Define Y Axis "), 6, 4, 280);
-    label("LabelYMin", GroupBoxStep3, QStringLiteral("Y Min"), 6, 28, 40);
-    RightEditYMin = edit("RightEditYMin", GroupBoxStep3, 50, 26, 80);
-    label("LabelYMax", GroupBoxStep3, QStringLiteral("Y Max"), 140, 28, 40);
-    RightEditYMax = edit("RightEditYMax", GroupBoxStep3, 184, 26, 80);
-    ComboBoxYUnits = combo("ComboBoxYUnits", GroupBoxStep3, 50, 54, 120);
+    GroupBoxStep3 = frame("GroupBoxStep3");
+    LabelStep3 = label("LabelStep3", GroupBoxStep3, QStringLiteral("Step 3: Define Y Axis "));
+    RightEditYMin = edit("RightEditYMin", GroupBoxStep3);
+    RightEditYMax = edit("RightEditYMax", GroupBoxStep3);
+    ComboBoxYUnits = combo("ComboBoxYUnits", GroupBoxStep3);
     for (const TUnitItem &u : YUnitItems)
         ComboBoxYUnits->addItem(QString::fromUtf8(u.caption));
-    ButtonSelectYAxis = button("ButtonSelectYAxis", GroupBoxStep3,
-                               QStringLiteral("Select Y Axis on Image (Click min && max Y)"), 6, 86, 286);
+    ButtonSelectYAxis =
+        button("ButtonSelectYAxis", GroupBoxStep3, QStringLiteral("Select Y Axis on Image (Click min && max Y)"));
+    axisFrame(GroupBoxStep3, LabelStep3, "LabelYMin", "Y Min", RightEditYMin, "LabelYMax", "Y Max", RightEditYMax,
+              ComboBoxYUnits, ButtonSelectYAxis);
 
-    GroupBoxStep4 = frame("GroupBoxStep4", 856, 6, 336, 124);
-    LabelStep4 = label("LabelStep4", GroupBoxStep4, QStringLiteral("Step 4: Select Pump Data Points"), 6, 4, 320);
-    ButtonSelectPoints =
-        button("ButtonSelectPoints", GroupBoxStep4, QStringLiteral("Select Points on Curve"), 6, 26, 160);
-    ButtonClearPoints =
-        button("ButtonClearPoints", GroupBoxStep4, QStringLiteral("Clear All Data Points"), 170, 26, 160);
-    label("LabelSpeed", GroupBoxStep4, QStringLiteral("Pump Speed (rpm)"), 6, 58, 110);
-    RightEditSpeed = edit("RightEditSpeed", GroupBoxStep4, 118, 56, 60);
-    label("LabelDiameter", GroupBoxStep4, QStringLiteral("Impeller Diam."), 6, 84, 110);
-    RightEditDiameter = edit("RightEditDiameter", GroupBoxStep4, 118, 82, 60);
-    ComboBoxDiameterUnits = combo("ComboBoxDiameterUnits", GroupBoxStep4, 182, 82, 60);
+    GroupBoxStep4 = frame("GroupBoxStep4");
+    LabelStep4 = label("LabelStep4", GroupBoxStep4, QStringLiteral("Step 4: Select Pump Data Points"));
+    ButtonSelectPoints = button("ButtonSelectPoints", GroupBoxStep4, QStringLiteral("Select Points on Curve"));
+    ButtonClearPoints = button("ButtonClearPoints", GroupBoxStep4, QStringLiteral("Clear All Data Points"));
+    QLabel *labelSpeed = label("LabelSpeed", GroupBoxStep4, QStringLiteral("Pump Speed (rpm)"));
+    RightEditSpeed = Named<TRightEdit>("RightEditSpeed", GroupBoxStep4);
+    QLabel *labelDiameter = label("LabelDiameter", GroupBoxStep4, QStringLiteral("Impeller Diam."));
+    RightEditDiameter = Named<TRightEdit>("RightEditDiameter", GroupBoxStep4);
+    for (TRightEdit *box : {RightEditSpeed, RightEditDiameter})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+    ComboBoxDiameterUnits = combo("ComboBoxDiameterUnits", GroupBoxStep4);
     for (const TUnitItem &u : DiameterUnitItems)
         ComboBoxDiameterUnits->addItem(QString::fromUtf8(u.caption));
     CheckBoxSaveImage = Named<QCheckBox>("CheckBoxSaveImage", QStringLiteral("Save Image with Pump"), GroupBoxStep4);
-    CheckBoxSaveImage->setGeometry(184, 56, 150, 20);
-    ButtonSaveData = button("ButtonSaveData", GroupBoxStep4, QStringLiteral("Save Data To Pump"), 6, 104, 160, 18);
-    ButtonCancel = button("ButtonCancel", this, QStringLiteral("Cancel Without Saving"), 1040, 724, 150);
+    ButtonSaveData = button("ButtonSaveData", GroupBoxStep4, QStringLiteral("Save Data To Pump"));
+    {
+        // Four rows, like the axis frames, so that the step row stays low
+        // enough for the picture below it on a laptop screen.
+        QGridLayout *g = grid(GroupBoxStep4);
+        g->addWidget(LabelStep4, 0, 0, 1, 4);
+        g->addWidget(ButtonSelectPoints, 1, 0, 1, 2);
+        g->addWidget(ButtonClearPoints, 1, 2, 1, 2);
+        g->addWidget(labelSpeed, 2, 0);
+        g->addWidget(RightEditSpeed, 2, 1);
+        g->addWidget(CheckBoxSaveImage, 2, 2, 1, 2);
+        g->addWidget(labelDiameter, 3, 0);
+        g->addWidget(RightEditDiameter, 3, 1);
+        g->addWidget(ComboBoxDiameterUnits, 3, 2);
+        g->addWidget(ButtonSaveData, 3, 3);
+        g->setRowStretch(4, 1);
+    }
+    ButtonCancel = button("ButtonCancel", this, QStringLiteral("Cancel Without Saving"));
 
     ImagePumpSheet = Named<TImageBox>("ImagePumpSheet", PumpSheetImageWidth, PumpSheetImageHeight, this);
-    ImagePumpSheet->move(250, 144);
     ImagePumpSheet->setMouseTracking(true);
 
-    // The point panel, docked left at first.
-    PanelPoints = frame("PanelPoints", 23, 144, 214, 420);
-    label("LabelPointsCaption", PanelPoints, QStringLiteral("   Data Points"), 2, 2, 120);
-    ButtonDockLeft = button("ButtonDockLeft", PanelPoints, QStringLiteral("<"), 170, 2, 18, 18);
-    ButtonDockRight = button("ButtonDockRight", PanelPoints, QStringLiteral(">"), 190, 2, 18, 18);
-    ComboBoxDataType = combo("ComboBoxDataType", PanelPoints, 6, 24, 100);
+    // The point panel floats: docked beside the picture at first, over the
+    // picture's right-hand side on request, or wherever the user drags it.
+    PanelPoints = frame("PanelPoints");
+    QLabel *pointsCaption = label("LabelPointsCaption", PanelPoints, QStringLiteral("   Data Points"));
+    ButtonDockLeft = button("ButtonDockLeft", PanelPoints, QStringLiteral("<"));
+    ButtonDockRight = button("ButtonDockRight", PanelPoints, QStringLiteral(">"));
+    ComboBoxDataType = combo("ComboBoxDataType", PanelPoints);
     ComboBoxDataType->addItems({QStringLiteral("Head"), QStringLiteral("Effic"), QStringLiteral("NPSHr")});
     StringGridPoints = Named<QTableWidget>("StringGridPoints", 11, 2, PanelPoints);
-    StringGridPoints->setGeometry(6, 50, 180, 11 * 24 + 4);
     StringGridPoints->horizontalHeader()->hide();
     StringGridPoints->verticalHeader()->hide();
+    StringGridPoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGridPoints->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows as high as a delete button beside them, columns wide enough for
+    // a unit name in the title row.
+    const int rowHeight = std::max(QPushButton(QStringLiteral("x")).sizeHint().height(),
+                                   StringGridPoints->fontMetrics().height() + 8);
+    const int columnWidth = StringGridPoints->fontMetrics().horizontalAdvance(QStringLiteral("in. Fluid 0000")) + 8;
     for (int r = 0; r < 11; ++r)
-        StringGridPoints->setRowHeight(r, 24);
-    StringGridPoints->setColumnWidth(0, 88);
-    StringGridPoints->setColumnWidth(1, 88);
+        StringGridPoints->setRowHeight(r, rowHeight);
+    StringGridPoints->setColumnWidth(0, columnWidth);
+    StringGridPoints->setColumnWidth(1, columnWidth);
+    StringGridPoints->setFixedSize(2 * columnWidth + 2 * StringGridPoints->frameWidth(),
+                                   11 * rowHeight + 2 * StringGridPoints->frameWidth());
     for (int r = 0; r < 11; ++r)
         for (int c = 0; c < 2; ++c)
             StringGridPoints->setItem(r, c, new QTableWidgetItem);
-    for (int i = 1; i <= MaxPumpSheetPoints; ++i) {
-        const QByteArray name = "ButtonDelete" + QByteArray::number(i);
-        ButtonDelete[static_cast<std::size_t>(i)] =
-            button(name.constData(), PanelPoints, QStringLiteral("x"), 190, 52 + i * 24, 18, 20);
+    {
+        auto *g = new QGridLayout(PanelPoints);
+        g->setContentsMargins(6, 4, 6, 6);
+        g->setHorizontalSpacing(4);
+        g->setVerticalSpacing(4);
+        auto *head = new QHBoxLayout;
+        head->addWidget(pointsCaption, 1);
+        for (QPushButton *dock : {ButtonDockLeft, ButtonDockRight}) {
+            dock->setMaximumWidth(dock->sizeHint().height());
+            head->addWidget(dock);
+        }
+        g->addLayout(head, 0, 0, 1, 2);
+        g->addWidget(ComboBoxDataType, 1, 0, Qt::AlignLeft);
+        g->addWidget(StringGridPoints, 2, 0, Qt::AlignTop);
+        // A delete button beside each point's row (the title row has none).
+        auto *deletes = new QVBoxLayout;
+        deletes->setSpacing(0);
+        deletes->setContentsMargins(0, StringGridPoints->frameWidth() + rowHeight, 0, 0);
+        for (int i = 1; i <= MaxPumpSheetPoints; ++i) {
+            const QByteArray name = "ButtonDelete" + QByteArray::number(i);
+            QPushButton *remove = button(name.constData(), PanelPoints, QStringLiteral("x"));
+            remove->setFixedSize(rowHeight, rowHeight);
+            ButtonDelete[static_cast<std::size_t>(i)] = remove;
+            deletes->addWidget(remove);
+        }
+        deletes->addStretch();
+        g->addLayout(deletes, 2, 1);
+    }
+    PanelPoints->adjustSize();
+
+    {
+        // The picture with the step frames above it; the point panel's
+        // place on its left, Cancel below that.
+        auto *steps = new QHBoxLayout;
+        steps->setSpacing(6);
+        for (QFrame *f : {GroupBoxStep1, GroupBoxStep2, GroupBoxStep3, GroupBoxStep4})
+            steps->addWidget(f);
+        auto *side = new QVBoxLayout;
+        pointsPlace_ = new QSpacerItem(PanelPoints->width(), PanelPoints->height(), QSizePolicy::Fixed,
+                                       QSizePolicy::Fixed);
+        side->addItem(pointsPlace_);
+        side->addStretch(1);
+        side->addWidget(ButtonCancel);
+        auto *body = new QHBoxLayout;
+        body->setSpacing(8);
+        body->addLayout(side);
+        body->addWidget(ImagePumpSheet, 0, Qt::AlignTop);
+        body->addStretch(1);
+        auto *form = new QVBoxLayout(this);
+        form->setContentsMargins(8, 6, 8, 8);
+        form->setSpacing(8);
+        form->addLayout(steps);
+        form->addLayout(body);
+        form->setSizeConstraint(QLayout::SetFixedSize);
     }
 
-    PanelAdditionalData = frame("PanelAdditionalData", 400, 300, 200, 110);
-    label("LabelAdditionalCaption", PanelAdditionalData, QStringLiteral("    Additional Data:"), 2, 2, 150);
-    ButtonCloseAdditionalData =
-        button("ButtonCloseAdditionalData", PanelAdditionalData, QStringLiteral("x"), 178, 2, 18, 18);
-    label("LabelEffic", PanelAdditionalData, QStringLiteral("Efficiency"), 6, 28, 70);
-    RightEditEffic = edit("RightEditEffic", PanelAdditionalData, 80, 26, 70);
-    label("LabelEfficUnit", PanelAdditionalData, QStringLiteral("%"), 154, 28, 30);
-    label("LabelNPSHr", PanelAdditionalData, QStringLiteral("NPSHr"), 6, 54, 70);
-    RightEditNPSHr = edit("RightEditNPSHr", PanelAdditionalData, 80, 52, 70);
-    LabelNPSHrUnit = label("LabelNPSHrUnit", PanelAdditionalData, QString(), 154, 54, 44);
-    ButtonSaveAndClose =
-        button("ButtonSaveAndClose", PanelAdditionalData, QStringLiteral("Save and Close"), 40, 80, 120);
+    PanelAdditionalData = frame("PanelAdditionalData");
+    QLabel *additionalCaption =
+        label("LabelAdditionalCaption", PanelAdditionalData, QStringLiteral("    Additional Data:"));
+    ButtonCloseAdditionalData = button("ButtonCloseAdditionalData", PanelAdditionalData, QStringLiteral("x"));
+    ButtonCloseAdditionalData->setMaximumWidth(ButtonCloseAdditionalData->sizeHint().height());
+    QLabel *labelEffic = label("LabelEffic", PanelAdditionalData, QStringLiteral("Efficiency"));
+    RightEditEffic = edit("RightEditEffic", PanelAdditionalData);
+    QLabel *labelEfficUnit = label("LabelEfficUnit", PanelAdditionalData, QStringLiteral("%"));
+    QLabel *labelNPSHr = label("LabelNPSHr", PanelAdditionalData, QStringLiteral("NPSHr"));
+    RightEditNPSHr = edit("RightEditNPSHr", PanelAdditionalData);
+    LabelNPSHrUnit = label("LabelNPSHrUnit", PanelAdditionalData, QString());
+    // As wide as the longest head unit's name it shows.
+    LabelNPSHrUnit->setMinimumWidth(LabelNPSHrUnit->fontMetrics().horizontalAdvance(QStringLiteral("in. Fluid")) + 4);
+    ButtonSaveAndClose = button("ButtonSaveAndClose", PanelAdditionalData, QStringLiteral("Save and Close"));
+    {
+        QGridLayout *g = grid(PanelAdditionalData);
+        g->addWidget(additionalCaption, 0, 0, 1, 2);
+        g->addWidget(ButtonCloseAdditionalData, 0, 2, Qt::AlignRight);
+        g->addWidget(labelEffic, 1, 0);
+        g->addWidget(RightEditEffic, 1, 1);
+        g->addWidget(labelEfficUnit, 1, 2);
+        g->addWidget(labelNPSHr, 2, 0);
+        g->addWidget(RightEditNPSHr, 2, 1);
+        g->addWidget(LabelNPSHrUnit, 2, 2);
+        g->addWidget(ButtonSaveAndClose, 3, 0, 1, 3, Qt::AlignHCenter);
+    }
+    PanelAdditionalData->adjustSize();
     PanelAdditionalData->hide();
 
-    PanelNote = frame("PanelNote", 400, 200, 380, 330);
-    label("LabelNoteCaption", PanelNote, QStringLiteral("  Note:"), 2, 2, 100);
+    PanelNote = frame("PanelNote");
+    QLabel *noteCaption = label("LabelNoteCaption", PanelNote, QStringLiteral("  Note:"));
     LabelNote = Named<QLabel>("LabelNote", PanelNote);
-    LabelNote->setGeometry(8, 24, 364, 270);
     LabelNote->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    ButtonNoteOk = button("ButtonNoteOk", PanelNote, QStringLiteral("Ok"), 150, 298, 80);
+    ButtonNoteOk = button("ButtonNoteOk", PanelNote, QStringLiteral("Ok"));
+    {
+        QGridLayout *g = grid(PanelNote);
+        g->setContentsMargins(8, 4, 8, 8);
+        g->addWidget(noteCaption, 0, 0);
+        g->addWidget(LabelNote, 1, 0);
+        g->addWidget(ButtonNoteOk, 2, 0, Qt::AlignHCenter);
+    }
     PanelNote->hide();
 
     // Enter saves the points to the pump, or confirms the panel open over
     // the picture; Escape cancels without saving.
     SetDialogKeys(this, ButtonSaveData);
-    SetPanelDefault(PanelAdditionalData, ButtonSaveAndClose, ButtonSaveData);
-    SetPanelDefault(PanelNote, ButtonNoteOk, ButtonSaveData);
+    // Escape closes such a panel as its own button does, and keeps the picks.
+    SetPanelKeys(PanelAdditionalData, ButtonSaveAndClose, ButtonSaveData, [this] { SaveAndCloseClick(); });
+    SetPanelKeys(PanelNote, ButtonNoteOk, ButtonSaveData, [this] { PanelNote->hide(); });
     for (QWidget *w : {static_cast<QWidget *>(PanelPoints), static_cast<QWidget *>(PanelAdditionalData),
                        static_cast<QWidget *>(PanelNote)})
         w->installEventFilter(this);
@@ -311,8 +431,8 @@ void TPumpSheetImageForm::connectAll()
     connect(ButtonSaveAndClose, &QPushButton::clicked, this, [this] { SaveAndCloseClick(); });
     connect(ButtonCloseAdditionalData, &QPushButton::clicked, this, [this] { SaveAndCloseClick(); });
     connect(ButtonNoteOk, &QPushButton::clicked, PanelNote, &QWidget::hide);
-    connect(ButtonDockLeft, &QPushButton::clicked, this, [this] { PanelPoints->move(23, 144); });
-    connect(ButtonDockRight, &QPushButton::clicked, this, [this] { PanelPoints->move(778, 144); });
+    connect(ButtonDockLeft, &QPushButton::clicked, this, [this] { dockPointsPanel(true); });
+    connect(ButtonDockRight, &QPushButton::clicked, this, [this] { dockPointsPanel(false); });
     connect(ImagePumpSheet, &TImageBox::Clicked, this, [this](QPoint at) { PictureClick(at); });
     connect(ImagePumpSheet, &TImageBox::Moved, this, [this](QPoint at) { PictureMove(at); });
     for (int i = 1; i <= MaxPumpSheetPoints; ++i)
@@ -362,6 +482,26 @@ void TPumpSheetImageForm::connectAll()
 
 QPoint TPumpSheetImageForm::pictureOrigin() const { return ImagePumpSheet->pos(); }
 
+void TPumpSheetImageForm::dockPointsPanel(bool Left)
+{
+    layout()->activate();
+    if (Left)
+        PanelPoints->move(pointsPlace_->geometry().topLeft());
+    else
+        PanelPoints->move(ImagePumpSheet->geometry().right() + 1 - PanelPoints->width(), ImagePumpSheet->y());
+    PanelPoints->raise();
+}
+
+void TPumpSheetImageForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The panel keeps the place the user gave it between openings.
+    if (!pointsPanelPlaced_) {
+        dockPointsPanel(true);
+        pointsPanelPlaced_ = true;
+    }
+}
+
 bool TPumpSheetImageForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The three panels are dragged by their caption strip or body.
@@ -406,7 +546,10 @@ void TPumpSheetImageForm::OpenForm(TPump &ThePump, const TFluid &TheFluid) { Ins
 void TPumpSheetImageForm::Open(TPump &ThePump, const TFluid &TheFluid)
 {
     // The form's colour, no picking, the fluid density, the Head page and blank images.
-    setStyleSheet(QStringLiteral("QDialog#PumpSheetImageForm { ") + FormColour + QStringLiteral(" }"));
+    // The form's font named again: the step frames' own colour rules would
+    // otherwise give their contents the desktop's font.
+    setStyleSheet(QStringLiteral("QDialog#PumpSheetImageForm { ") + FormColour +
+                  QStringLiteral(" } QWidget { font-family: Arial; font-size: 11px; }"));
     PickingMode = PickNone;
     ImagePumpSheet->setCursor(Qt::ArrowCursor);
     Density_kgm3 = TheFluid.density_kgs_m3 > 0 ? TheFluid.density_kgs_m3 : 1000.0;
@@ -528,6 +671,9 @@ void TPumpSheetImageForm::showNote()
                          "the imported pump points will be associated" + "\r" + "with the Pump Speed and Diameter as " +
                          "\r" + "specified on this screen.";
     LabelNote->setText(DialogDisplayText(text));
+    PanelNote->adjustSize();
+    layout()->activate();
+    PanelNote->move(ImagePumpSheet->geometry().center() - PanelNote->rect().center());
     PanelNote->show();
     PanelNote->raise();
 }

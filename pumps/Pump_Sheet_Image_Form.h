@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QSpacerItem;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -142,6 +143,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -161,7 +163,12 @@ private:
     void closeAdditionalData();
     void showNote();
     QPoint pictureOrigin() const;
+    // Left: the panel's place beside the picture; right: over the picture's
+    // right-hand side.
+    void dockPointsPanel(bool Left);
 
+    QSpacerItem *pointsPlace_ = nullptr;
+    bool pointsPanelPlaced_ = false;
     int filling_ = 0;
     QPoint rubberEnd_;
     bool rubberOn_ = false;

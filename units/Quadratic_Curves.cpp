@@ -84,19 +84,17 @@ void SolveQuadratic(double a2, double a1, double a0, double &Root1, double &Root
 TQuadraticCurves::TQuadraticCurves(int NumberOfCurvePoints)
 {
     MaxCurvePoints = std::max(0, NumberOfCurvePoints);
-    CurvePoints.assign(static_cast<std::size_t>(MaxCurvePoints) + 1, TCurvePoint{});
-    QuadraticCurvesSet.QuadraticCurvesCoeffs.assign(static_cast<std::size_t>(std::max(1, MaxCurvePoints - 1)),
-                                                    TCurveCoefficents{});
-    Clear();
+    CurvePoints = TOnDemandArray<TCurvePoint>(static_cast<std::size_t>(MaxCurvePoints) + 1);
+    QuadraticCurvesSet.QuadraticCurvesCoeffs =
+        TOnDemandArray<TCurveCoefficents>(static_cast<std::size_t>(std::max(1, MaxCurvePoints - 1)));
 }
 
 void TQuadraticCurves::Clear()
 {
     PointsCount = 0;
     QuadraticCurvesSet.QuadraticCurvesCount = 0;
-    std::fill(CurvePoints.begin(), CurvePoints.end(), TCurvePoint{});
-    std::fill(QuadraticCurvesSet.QuadraticCurvesCoeffs.begin(), QuadraticCurvesSet.QuadraticCurvesCoeffs.end(),
-              TCurveCoefficents{});
+    CurvePoints.Release();
+    QuadraticCurvesSet.QuadraticCurvesCoeffs.Release();
 }
 
 void TQuadraticCurves::CopyCurve(const TQuadraticCurves &TheCurve)
@@ -104,11 +102,15 @@ void TQuadraticCurves::CopyCurve(const TQuadraticCurves &TheCurve)
     if (&TheCurve == this)
         return;
     Clear();
-    const std::size_t points = std::min(CurvePoints.size(), TheCurve.CurvePoints.size());
-    std::copy_n(TheCurve.CurvePoints.begin(), points, CurvePoints.begin());
+    const auto &points = TheCurve.CurvePoints;
+    if (points.Made())
+        for (std::size_t i = 0, n = std::min(CurvePoints.size(), points.size()); i < n; ++i)
+            CurvePoints[i] = points[i];
     auto &mine = QuadraticCurvesSet.QuadraticCurvesCoeffs;
     const auto &theirs = TheCurve.QuadraticCurvesSet.QuadraticCurvesCoeffs;
-    std::copy_n(theirs.begin(), std::min(mine.size(), theirs.size()), mine.begin());
+    if (theirs.Made())
+        for (std::size_t i = 0, n = std::min(mine.size(), theirs.size()); i < n; ++i)
+            mine[i] = theirs[i];
     PointsCount = std::clamp(TheCurve.PointsCount, 0, MaxCurvePoints);
     QuadraticCurvesSet.QuadraticCurvesCount =
         std::clamp(TheCurve.QuadraticCurvesSet.QuadraticCurvesCount, 0, std::max(0, MaxCurvePoints - 2));
@@ -176,8 +178,7 @@ void TQuadraticCurves::CalculateCurveCoeffs(int ThePointsCount, bool &solved)
         solved = all;
     } else {
         QuadraticCurvesSet.QuadraticCurvesCount = 0;
-        std::fill(QuadraticCurvesSet.QuadraticCurvesCoeffs.begin(), QuadraticCurvesSet.QuadraticCurvesCoeffs.end(),
-                  TCurveCoefficents{});
+        QuadraticCurvesSet.QuadraticCurvesCoeffs.Release();
     }
 }
 
@@ -345,15 +346,15 @@ void TQuadraticCurves::CalculateXAtMaxY(double &X, double &MaxY, double FromX1, 
 void TQuadraticCurves::Save(TStream &stream, const std::string &) const
 {
     for (int i = 1; i <= MaxCurvePoints; ++i) {
-        stream.WriteDouble(CurvePoints[static_cast<std::size_t>(i)].X);
-        stream.WriteDouble(CurvePoints[static_cast<std::size_t>(i)].Y);
+        stream.WriteDouble(point(i).X);
+        stream.WriteDouble(point(i).Y);
     }
     stream.WriteInt32(PointsCount);
 }
 
 void TQuadraticCurves::Load(TStream &stream, const std::string &)
 {
-    std::vector<TCurvePoint> points(CurvePoints.size());
+    TOnDemandArray<TCurvePoint> points(CurvePoints.size());
     std::int32_t count = 0;
     try {
         for (int i = 1; i <= MaxCurvePoints; ++i) {

@@ -4,6 +4,7 @@
 // the interval starting at its first point.
 
 #include "platform/Stream.h"
+#include "platform/On_Demand_Array.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,7 @@ using TCurveCoefficents = std::array<double, 3>;
 
 struct TQuadraticCurvesSet {
     std::int32_t QuadraticCurvesCount = 0;
-    std::vector<TCurveCoefficents> QuadraticCurvesCoeffs; // used 1-based
+    TOnDemandArray<TCurveCoefficents> QuadraticCurvesCoeffs; // used 1-based
 };
 
 // The quadratic through three points. Coefficients whose pivot vanishes are 0;
@@ -46,10 +47,13 @@ public:
     explicit TQuadraticCurves(int NumberOfCurvePoints);
 
     std::int32_t MaxCurvePoints = 0;
-    std::vector<TCurvePoint> CurvePoints; // MaxCurvePoints + 1 places, used 1-based
+    // MaxCurvePoints + 1 places, used 1-based; a curve never given points or
+    // coefficients holds no storage for them.
+    TOnDemandArray<TCurvePoint> CurvePoints;
     std::int32_t PointsCount = 0;
     TQuadraticCurvesSet QuadraticCurvesSet;
 
+    // Also hands back the points' and coefficients' storage.
     void Clear();
     void CopyCurve(const TQuadraticCurves &TheCurve);
     // Inserts strictly inside an interval of the (increasing) points; does

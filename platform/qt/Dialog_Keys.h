@@ -4,6 +4,8 @@
 // in a grid stays in the grid and Enter in an entry panel opened inside the
 // form confirms that panel, not the whole form.
 
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -40,12 +42,23 @@ public:
 
 class TPanelDefault : public QObject {
 public:
-    TPanelDefault(QWidget *panel, QPushButton *panelButton, QPushButton *formButton)
-        : QObject(panel), panelButton_(panelButton), formButton_(formButton)
+    TPanelDefault(QWidget *panel, QPushButton *panelButton, QPushButton *formButton,
+                  std::function<void()> cancel = nullptr)
+        : QObject(panel), panel_(panel), panelButton_(panelButton), formButton_(formButton), cancel_(std::move(cancel))
     {
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched != panel_) {
+            // Escape reaches the form once no widget inside took it; while
+            // the panel is open it closes the panel, not the form.
+            if (event->type() == QEvent::KeyPress && cancel_ && panel_ && panel_->isVisible()
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                cancel_();
+                return true;
+            }
+            return false;
+        }
         if (event->type() == QEvent::Show && panelButton_)
             panelButton_->setDefault(true);
         else if (event->type() == QEvent::Hide && formButton_)
@@ -54,8 +67,10 @@ public:
     }
 
 private:
+    QPointer<QWidget> panel_;
     QPointer<QPushButton> panelButton_;
     QPointer<QPushButton> formButton_;
+    std::function<void()> cancel_;
 };
 
 } // namespace dialog_keys_detail
@@ -74,6 +89,16 @@ inline void SetDialogKeys(QDialog *dialog, QPushButton *confirm)
 inline void SetPanelDefault(QWidget *panel, QPushButton *panelButton, QPushButton *formButton)
 {
     panel->installEventFilter(new dialog_keys_detail::TPanelDefault(panel, panelButton, formButton));
+}
+
+// As SetPanelDefault, and Escape runs cancel while the panel is shown.
+// The panel must already sit in its form.
+inline void SetPanelKeys(QWidget *panel, QPushButton *panelButton, QPushButton *formButton,
+                         std::function<void()> cancel)
+{
+    auto *keys = new dialog_keys_detail::TPanelDefault(panel, panelButton, formButton, std::move(cancel));
+    panel->installEventFilter(keys);
+    panel->window()->installEventFilter(keys);
 }
 
 } // namespace tessaran

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace tessaran::test {
 namespace {
@@ -27,24 +28,6 @@ constexpr int FrameAllowance = 40;
 const QStringList FloatingWidgets = {"NetworkImage",         "PanelResultInfo",  "PanelResultsKey",
                                      "PanelResultsColorKey", "PanelCalculating", "PanelInvalidSolution",
                                      "ImageDrawCursorType",  "PanelTankTypes"};
-// The colour key's small arrow buttons sit on its colour bar; the tab
-// strip's new and delete buttons sit on the strip's free end.
-const QStringList DeclaredOverlays = {"ImageResultsColors", "SpeedButtonNewTab", "SpeedButtonDeleteTab"};
-
-// The colour key's four arrow buttons keep the small size the key gives
-// them on its colour bar: their one-character captions fit, but not with the
-// style's margins and height. Their other faults still count.
-std::vector<TLayoutProblem> WithoutKeyArrowMargins(std::vector<TLayoutProblem> problems)
-{
-    std::erase_if(problems, [](const TLayoutProblem &problem) {
-        const QString name = problem.Widget.section('/', -1);
-        return problem.Widget.contains("/PanelResultsColorKey/") &&
-               QStringList{"Button1", "Button2", "Button3", "Button4"}.contains(name) &&
-               (problem.Kind == "cut" || problem.Kind == "squeezed");
-    });
-    return problems;
-}
-
 QString ScreenshotFolder()
 {
     const QString folder = QCoreApplication::applicationDirPath() + "/layout_screenshots";
@@ -101,7 +84,7 @@ protected:
         PlaceOnWorkArea(workArea);
         const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
         form->grab().save(QString("%1/left_panel_%2_scale%3.png").arg(ScreenshotFolder(), picture, scale));
-        return CheckLayout(form.get(), {QRect(QPoint(0, 0), workArea), DeclaredOverlays, {}, FloatingWidgets});
+        return CheckLayout(form.get(), {QRect(QPoint(0, 0), workArea), {}, {}, FloatingWidgets});
     }
 
     // The window at the work area of each screen: it fits, and has no fault.
@@ -120,8 +103,8 @@ protected:
             EXPECT_LE(least.height(), room.height());
             PlaceOnWorkArea(screen.workArea);
             EXPECT_EQ(form->frameGeometry().size(), room);
-            const std::vector<TLayoutProblem> faults = WithoutKeyArrowMargins(
-                CheckLayout(form.get(), {QRect(QPoint(0, 0), screen.workArea), DeclaredOverlays, {}, FloatingWidgets}));
+            const std::vector<TLayoutProblem> faults =
+                CheckLayout(form.get(), {QRect(QPoint(0, 0), screen.workArea), {}, {}, FloatingWidgets});
             EXPECT_TRUE(faults.empty()) << DescribeLayoutProblems(faults).toStdString();
             const QString file = QString("%1/main_window_%2_%3_scale%4.png")
                                      .arg(ScreenshotFolder(), mode, QString::fromLatin1(screen.name), scale);
@@ -212,6 +195,39 @@ TEST_F(MainWindowLayout, EveryLeftPanelPageShowsItsCaptionsWhole)
     EXPECT_TRUE(folded.empty()) << DescribeLayoutProblems(folded).toStdString();
     QTest::mouseClick(form->ButtonLeftMenuCollapse1, Qt::LeftButton);
     EXPECT_EQ(form->LeftPanel1->width(), full);
+}
+
+TEST_F(MainWindowLayout, TheTabButtonsSitOnTheCurrentTabAndAfterTheLast)
+{
+    for (int tabs = 1; tabs <= TNetworkForm::MaxTabs; ++tabs) {
+        SCOPED_TRACE(tabs);
+        if (tabs > 1)
+            QTest::mouseClick(form->SpeedButtonNewTab, Qt::LeftButton);
+        ASSERT_EQ(form->TabControl1->count(), tabs);
+        const std::vector<TLayoutProblem> faults = FaultsOnALaptop(QString("tabs%1").arg(tabs));
+        EXPECT_TRUE(faults.empty()) << DescribeLayoutProblems(faults).toStdString();
+        // The delete button lies whole on the current tab, at its right
+        // end, clear of the tab's caption.
+        const QRect current = form->TabControl1->tabRect(form->TabControl1->currentIndex());
+        const QRect remove(form->SpeedButtonDeleteTab->mapTo(form->TabControl1, QPoint(0, 0)),
+                           form->SpeedButtonDeleteTab->size());
+        EXPECT_TRUE(form->SpeedButtonDeleteTab->isVisible());
+        EXPECT_TRUE(current.contains(remove));
+        const int caption = form->TabControl1->fontMetrics().horizontalAdvance(form->TabControl1->tabText(
+            form->TabControl1->currentIndex()));
+        EXPECT_GE(remove.left() - current.left(), caption) << "the button covers the tab's caption";
+        // The new-tab button follows the last tab, whole and clickable,
+        // until the last tab there may be.
+        EXPECT_EQ(form->SpeedButtonNewTab->isVisible(), tabs < TNetworkForm::MaxTabs);
+        if (tabs < TNetworkForm::MaxTabs) {
+            const QRect last = form->TabControl1->tabRect(tabs - 1).translated(form->TabControl1->pos());
+            const QRect add = form->SpeedButtonNewTab->geometry();
+            ASSERT_EQ(form->SpeedButtonNewTab->parentWidget(), form->TabControl1->parentWidget());
+            EXPECT_GT(add.left(), last.right());
+            EXPECT_LT(add.left() - last.right(), 20);
+            EXPECT_GE(add.height(), form->SpeedButtonNewTab->minimumSizeHint().height());
+        }
+    }
 }
 
 TEST_F(MainWindowLayout, TabWalksTheItemPanelsInReadingOrder)

@@ -654,7 +654,10 @@ TEST_F(Panels, TheLeftPanelMatchesItsReferencePicture)
     form->RefreshScreen(true);
     QApplication::processEvents();
     const QImage image = form->GroupBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ExpectMatchesReferenceIn(QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/"), image, "left_panel.png", 0.01);
+    // A scaled screen draws with more pixels: each scale has its own picture.
+    const qreal scale = image.devicePixelRatio();
+    const QString name = scale == 1 ? QString("left_panel.png") : QString("left_panel_scale%1.png").arg(scale);
+    ExpectMatchesReferenceIn(QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/"), image, name, 0.01);
 }
 
 } // namespace

@@ -140,7 +140,12 @@ TEST_F(Tabs, FourTabsHideNewTabAndAFifthIsRefused)
     EXPECT_EQ(form->TabControl1->count(), 4);
     EXPECT_TRUE(form->SpeedButtonNewTab->isHidden());
     // The delete button sits at the right end of the current tab.
-    EXPECT_EQ(form->SpeedButtonDeleteTab->x(), 4 * TNetworkForm::TabWidth - 13 - 2);
+    const QRect current = form->TabControl1->tabRect(3);
+    const QRect button(form->SpeedButtonDeleteTab->mapTo(form->TabControl1, QPoint(0, 0)),
+                       form->SpeedButtonDeleteTab->size());
+    EXPECT_TRUE(form->SpeedButtonDeleteTab->isVisibleTo(form.get()));
+    EXPECT_TRUE(current.contains(button)) << "on the current tab";
+    EXPECT_GT(button.left(), current.center().x()) << "at its right end";
     dialogs.Expect(TDialogKind::Information, "Cannot create new tab. Max tab limit reached.");
     form->NewTab1Click();
     EXPECT_EQ(form->TabControl1->count(), 4);
@@ -167,8 +172,10 @@ TEST_F(Tabs, TheStatusHintTurnsYellowAndBackAfterItsTimer)
 {
     auto panelColour = [&] {
         const QImage image = form->StatusBar1->grab().toImage();
-        // Below the text, clear of the panel border.
-        return image.pixelColor(form->StatusBar1->PanelRect(2).bottomRight() - QPoint(4, 1));
+        // Below the text, clear of the panel border, in the picture's own
+        // pixels (two to a point on a 200 % screen).
+        const QPointF point = QPointF(form->StatusBar1->PanelRect(2).bottomRight() - QPoint(4, 1));
+        return image.pixelColor((point * image.devicePixelRatio()).toPoint());
     };
     form->StatusBarHintColor = 0x00FFFF;
     form->StatusBar1->repaint();

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace tessaran::test {
 namespace {
 
@@ -207,6 +209,66 @@ TEST_F(Viewport, ZoomToAPipeUsesTheBandLeftOfAResultsSheetOnTheRight)
     form->NetworkStates.CurrentNodeIdSelected = b;
     form->ZoomtoNodeBottomOfScreen();
     EXPECT_EQ(form->MetaFileOffsetX, 5400 - form->ViewWidth() / 2);
+}
+
+// A play of a large drawing onto the screen image takes milliseconds; a view
+// change made in steps (two scroll bars, a scale, the item's place) used to
+// play it once a step. Now each change plays it once, plus once for each
+// frame of the zoom's animation when the scale changes, and the image shows
+// where the view ended.
+TEST_F(Viewport, EachViewChangePlaysTheDrawingOnceAFrame)
+{
+    const int a = AddNodeAt(*form->CurrentNetwork, 5000, 5000, Tank);
+    const int b = AddNodeAt(*form->CurrentNetwork, 5400, 5200, Tank);
+    const int pipe = AddPipeBetween(*form->CurrentNetwork, a, b);
+    form->RefreshScreen(true);
+    struct Case {
+        const char *change;
+        std::function<void()> make;
+        int plays;
+    };
+    const Case cases[] = {
+        {"zoom in (one frame between)", [&] { form->ToolButtonZoomInClick(); }, 2},
+        {"zoom out", [&] { form->ToolButtonZoomOutClick(); }, 2},
+        {"scale list entry", [&] { chooseScale(*form, 3); }, 2},
+        {"zoom to fit", [&] { form->ZoomtoFitonScreen1Click(); }, 1},
+        {"zoom to a pipe, already at 100 %",
+         [&] {
+             ASSERT_DOUBLE_EQ(form->MetaFileScale, 1.0);
+             form->NetworkStates.CurrentPipeIdSelected = pipe;
+             form->ZoomtoPipe();
+         },
+         1},
+        {"zoom to a pipe from 50 %",
+         [&] {
+             chooseScale(*form, 3);
+             form->ZoomtoPipe();
+         },
+         2 + 2},
+        {"pipe left of the screen",
+         [&] {
+             chooseScale(*form, 3);
+             form->ZoomtoPipeLeftOfScreen();
+         },
+         2 + 2},
+        {"node near the bottom",
+         [&] {
+             form->NetworkStates.CurrentNodeIdSelected = b;
+             form->ZoomtoNodeBottomOfScreen();
+         },
+         1},
+        {"one scroll bar", [&] { form->ScrollBar1->setValue(form->ScrollBar1->value() + 50); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const int before = form->NetworkImagePlays;
+        c.make();
+        EXPECT_EQ(form->NetworkImagePlays - before, c.plays);
+        // The image is the drawing at the view's final scale and offsets.
+        const QImage shown = form->NetworkImage->Picture.copy();
+        form->DrawNetworkImageFromMetaFileAutomatic(form->MetaFileOffsetX, form->MetaFileOffsetY);
+        EXPECT_TRUE(shown == form->NetworkImage->Picture);
+    }
 }
 
 TEST_F(Viewport, IdListsSelectTheirItemWithoutMovingTheView)

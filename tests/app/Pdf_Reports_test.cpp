@@ -329,6 +329,35 @@ TEST_F(PdfReports, TheDrawingMetafileIsCroppedAndLeavesEveryItemWhereItWas)
     EXPECT_FALSE(metafile.Empty());
 }
 
+TEST_F(PdfReports, ASelectionOpenOnTheScreenIsNotInTheDocument)
+{
+    BuildChain(5);
+    TMetafile plain;
+    reports.PDFGenerateMetaFile(plain);
+
+    // A selection frame dragged around part of the chain with the selection
+    // tool, which also marks every node on the screen.
+    states.DrawingObject = DrawingSelection;
+    states.SelectionStatus = 2;
+    states.SelectionStartX = 300;
+    states.SelectionStartY = 300;
+    states.SelectionEndX = 1300;
+    states.SelectionEndY = 500;
+    TMetafile screen;
+    {
+        TMetaFileDrawing onScreen{18060, 12020};
+        onScreen.DrawMetaFileFromNetwork(network, states, true, false, false, 0, false);
+        screen = onScreen.MetaFile;
+    }
+    TMetafile selected;
+    reports.PDFGenerateMetaFile(selected);
+    renderer.DrawMetaFileFromNetwork(network, TNetworkStates{}, true, false, false, 0, false);
+    ASSERT_FALSE(screen.Bytes() == renderer.MetaFile.Bytes()); // the screen shows the selection
+    EXPECT_TRUE(selected.Bytes() == plain.Bytes());
+    EXPECT_EQ(selected.Width, plain.Width);
+    EXPECT_EQ(selected.Height, plain.Height);
+}
+
 TEST_F(PdfReports, AFailedDrawingMetafileStillLeavesEveryItemWhereItWas)
 {
     // A node far beyond the sheet (as a damaged file can hold) makes a

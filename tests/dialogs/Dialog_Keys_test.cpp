@@ -1,5 +1,5 @@
-// The desktop's keys in the item dialogs, pressed as a user presses them:
-// Escape cancels and leaves the network as it was, Enter confirms. Enter in
+// The desktop's keys in the dialogs, pressed as a user presses them:
+// Escape cancels and leaves what the dialog edits as it was, Enter confirms. Enter in
 // a multi-line text box starts a new line, and Enter that ends a cell's edit
 // in the edit grid keeps the grid open.
 
@@ -7,8 +7,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -21,57 +23,34 @@
 
 #include "dialogs/Component_Pressure_Form.h"
 #include "dialogs/Demands_Form.h"
+#include "dialogs/File_Header_Display.h"
+#include "dialogs/Fitting_ChooseSymbol_Form.h"
+#include "dialogs/Fitting_Gradual_Forms.h"
+#include "dialogs/Fitting_LongBendCalculation_Form.h"
+#include "dialogs/Fitting_PipeEntranceCalculation_Form.h"
+#include "dialogs/Fitting_Sudden_Forms.h"
 #include "dialogs/Flow_Control_Form.h"
 #include "dialogs/Free_Texts_Form.h"
 #include "dialogs/Gravity_Helper_Form.h"
 #include "dialogs/Pipe_Data_Form.h"
+#include "model/Fluid_Class.h"
 #include "model/Free_Text_Class.h"
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
 #include "pumps/Pump_Data_Form.h"
 #include "pumps/Pump_Database_Class.h"
 #include "pumps/Pump_Popup_Form.h"
+#include "pumps/Pump_Sheet_Image_Form.h"
+#include "pumps/Sample_Pump.h"
 #include "support/Recording_Main_Window.h"
+#include "support/qt/Press_While_Open.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
 namespace {
 
-// Runs open (which shows a modal dialog); once the dialog is up, prepare
-// acts in it and key is pressed on the widget that has the focus. Hands
-// back the dialog's result, or -1 when no dialog was shown.
-int PressWhileOpen(const std::function<void()> &open, Qt::Key key,
-                   const std::function<void(QDialog &)> &prepare = nullptr)
-{
-    int result = -1;
-    QPointer<QDialog> shown;
-    int waits = 0;
-    std::function<void()> act = [&] {
-        shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        // A form may pump events before it runs modally.
-        if (!shown && ++waits < 100) {
-            QTimer::singleShot(10, act);
-            return;
-        }
-        if (!shown)
-            return;
-        shown->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
-        if (prepare)
-            prepare(*shown);
-        QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown.data();
-        QTest::keyClick(target, key);
-        // Closes a dialog the key left open, so the test goes on.
-        if (shown && shown->isVisible())
-            QTimer::singleShot(0, shown, [d = shown] { d->done(-2); });
-    };
-    QTimer::singleShot(0, act);
-    open();
-    if (shown)
-        result = shown->result();
-    return result;
-}
+using test::PressWhileOpen;
 
 class DialogKeys : public ::testing::Test {
 protected:
@@ -102,17 +81,34 @@ protected:
     int pipe = 0, joint = 0, text = 0;
 };
 
-TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryItemDialog)
+TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryDialog)
 {
     TDemandsForm demands;
     TFlowControlForm flowControl;
     TComponentPressureForm component;
     TFreeTextsForm freeTexts;
+    TFileHeaderDisplayForm fileData;
+    TFormSpecificGravity gravity;
+    double temperature_K = 288.15, pressure_bar_g = 0, density = 0;
+    bool densitySaved = false;
+    TChooseSymbolForm symbols;
+    TSuddenContractionCalculationForm suddenContraction;
+    TSuddenEnlargementCalculationForm suddenEnlargement;
+    TGradualContractionCalculationForm gradualContraction;
+    TGradualEnlargementCalculationForm gradualEnlargement;
+    TLongPipeBendCalculationForm longBend;
+    TPipeEntranceCalculationForm pipeEntrance;
+    // A fitting calculator confirms by offering its K as a new fitting.
+    auto offered = [](const TFittingCalculationForm &form) {
+        return std::to_string(form.UseAsNewFitting()) + "|" + form.KResultText().toStdString();
+    };
     const struct {
         const char *Name;
         std::function<void()> Open;
         // Makes the entries valid for Enter, as a user would type them.
         std::function<void(QDialog &)> Prepare;
+        // What the dialog hands back; the network's items when empty.
+        std::function<std::string()> Outcome;
     } cases[] = {
         {"demand flows",
          [&] { demands.OpenForm(network->GetNode(joint), joint, network->ConfigOptions, TFluid{}, false); },
@@ -146,14 +142,62 @@ TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryItemDialog)
              freeTexts.MemoFreeText->setPlainText("Valve house");
              freeTexts.EditAngle->setFocus();
          }},
+        {"file data",
+         [&] {
+             fileData.SetData("Version 2", "pipes.dat", "2026-01-01");
+             fileData.exec();
+         },
+         nullptr,
+         // Nothing to confirm: Enter closes it as accepted, Escape as cancelled.
+         [&] { return std::to_string(fileData.result()); }},
+        {"specific gravity",
+         [&] {
+             gravity.OpenFormSpecificGravity(false, true, temperature_K, pressure_bar_g, density, densitySaved);
+         },
+         [&](QDialog &) {
+             gravity.EditSpecificGravity->setFocus();
+             QTest::keyClicks(gravity.EditSpecificGravity, "1");
+             gravity.BitBtnCalcDensity->click();
+             gravity.EditSpecificGravity->setFocus();
+         },
+         // The density counts only when saved.
+         [&] { return densitySaved ? "saved " + std::to_string(density) : std::string("not saved"); }},
+        {"fitting symbol",
+         [&] {
+             symbols.SymbolIndex = 0;
+             symbols.exec();
+         },
+         [&](QDialog &) {
+             symbols.SymbolDrawGrid->setFocus();
+             symbols.SymbolDrawGrid->setCurrentCell(0, 5);
+         },
+         [&] { return std::string(symbols.SymbolIndex == 5 ? "chose 5" : "kept"); }},
+        {"sudden contraction, from a box",
+         [&] { suddenContraction.exec(); },
+         [&](QDialog &) {
+             // A ratio the calculator takes without asking.
+             suddenContraction.SmallDiameterEdit->setFocus();
+             suddenContraction.SmallDiameterEdit->selectAll();
+             QTest::keyClicks(suddenContraction.SmallDiameterEdit, "3");
+         },
+         [&] { return offered(suddenContraction); }},
+        {"sudden enlargement", [&] { suddenEnlargement.exec(); }, nullptr,
+         [&] { return offered(suddenEnlargement); }},
+        {"gradual contraction", [&] { gradualContraction.exec(); }, nullptr,
+         [&] { return offered(gradualContraction); }},
+        {"gradual enlargement", [&] { gradualEnlargement.exec(); }, nullptr,
+         [&] { return offered(gradualEnlargement); }},
+        {"long bend", [&] { longBend.exec(); }, nullptr, [&] { return offered(longBend); }},
+        {"pipe entrance", [&] { pipeEntrance.exec(); }, nullptr, [&] { return offered(pipeEntrance); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string before = State();
+        auto outcome = [&] { return c.Outcome ? c.Outcome() : State(); };
+        const std::string before = outcome();
         EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Escape, c.Prepare), QDialog::Rejected);
-        EXPECT_EQ(State(), before) << "Escape changed the network";
+        EXPECT_EQ(outcome(), before) << "Escape changed what the dialog edits";
         EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Return, c.Prepare), QDialog::Accepted);
-        EXPECT_NE(State(), before) << "Enter did not keep the entries";
+        EXPECT_NE(outcome(), before) << "Enter did not keep the entries";
     }
 }
 
@@ -249,6 +293,109 @@ TEST_F(DialogKeys, EscapeInThePumpEditorAsksAsTheCloseBoxDoesAndLeavesThePipe)
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_FALSE(deleted);
     EXPECT_EQ(network->GetPipe(pipe).PumpCount, pumpsBefore);
+}
+
+// A panel opened inside a pump form takes the keys while it is open: Enter
+// confirms the panel and Escape closes it, dropping what it changed, and
+// the form stays open under it.
+TEST_F(DialogKeys, APanelOpenInAPumpFormTakesEnterAndEscapeForItself)
+{
+    TPumpDatabase database;
+    TPump pump;
+    bool deleted = false;
+    TPumpDataForm &editor = TPumpDataForm::Instance();
+    auto openEditor = [&] { TPumpDataForm::OpenForm(database, pump, pipe, *network, deleted, false); };
+    // A pump whose traced sheet was drawn for another speed opens the
+    // digitiser with its note.
+    TPump traced;
+    traced.ImportedPumpSheet.Imported = true;
+    traced.ImportedPumpSheet.PumpSpeed_rpm = 1450;
+    traced.BaseDataSpeed_rpm = 2900;
+    TPumpSheetImageForm &digitiser = TPumpSheetImageForm::Instance();
+    auto openDigitiser = [&] { TPumpSheetImageForm::OpenForm(traced, TFluid{}); };
+    const auto chooseStyle2 = [&](QDialog &) {
+        editor.BitBtnPumpIcon->click();
+        ASSERT_TRUE(editor.PanelPumpIcon->isVisible());
+        QListWidget *list = editor.ListBoxPumpTypes;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        ASSERT_EQ(editor.EditedPump.PumpImageIndex, 2);
+    };
+    const auto switchGridLines = [&](QDialog &) {
+        editor.BitBtnGraphOptions->click();
+        ASSERT_TRUE(editor.PanelGraphOptions->isVisible());
+        editor.CheckBoxGridLines->setFocus();
+        editor.CheckBoxGridLines->click();
+        ASSERT_EQ(editor.EditedPump.PumpGraphOptions.GridLinesStyle, GraphGridNone);
+    };
+    const auto noteShown = [&](QDialog &) {
+        ASSERT_TRUE(digitiser.PanelNote->isVisible());
+        digitiser.RightEditSpeed->setFocus();
+    };
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<void(QDialog &)> Prepare;
+        Qt::Key Key;
+        QWidget *Panel;
+        // What the panel left behind.
+        std::function<void()> Check;
+    } cases[] = {
+        {"icon, Enter", openEditor, chooseStyle2, Qt::Key_Return, editor.PanelPumpIcon,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpImageIndex, 2); }},
+        {"icon, Escape", openEditor, chooseStyle2, Qt::Key_Escape, editor.PanelPumpIcon,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpImageIndex, 0); }},
+        {"graph options, Enter", openEditor, switchGridLines, Qt::Key_Return, editor.PanelGraphOptions,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpGraphOptions.GridLinesStyle, GraphGridNone); }},
+        {"graph options, Escape", openEditor, switchGridLines, Qt::Key_Escape, editor.PanelGraphOptions,
+         [&] { EXPECT_EQ(editor.EditedPump.PumpGraphOptions.GridLinesStyle, GraphGridStandard); }},
+        {"digitiser note, Enter", openDigitiser, noteShown, Qt::Key_Return, digitiser.PanelNote, [] {}},
+        {"digitiser note, Escape", openDigitiser, noteShown, Qt::Key_Escape, digitiser.PanelNote, [] {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool checked = false;
+        const int result = PressWhileOpen(c.Open, c.Key, c.Prepare, [&](QDialog &shown) {
+            EXPECT_TRUE(shown.isVisible()) << "the key closed the form";
+            EXPECT_TRUE(c.Panel->isHidden()) << "the key left the panel open";
+            c.Check();
+            checked = true;
+        });
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(result, -2);
+    }
+    EXPECT_EQ(traced.ImportedPumpSheet.PumpSpeed_rpm, 1450) << "the digitiser saved";
+}
+
+TEST_F(DialogKeys, EnterEndingACellEditKeepsThePumpEditorOpen)
+{
+    TPumpDatabase database;
+    TPump pump;
+    test::MakeSamplePump(pump, 1450);
+    bool deleted = false;
+    TPumpDataForm &editor = TPumpDataForm::Instance();
+    QTableWidget *grid = editor.StringGridPumpPoints;
+    QString before;
+    const int result = PressWhileOpen(
+        [&] { TPumpDataForm::OpenForm(database, pump, pipe, *network, deleted, false); }, Qt::Key_Return,
+        [&](QDialog &) {
+            // The second point's head, typed again as the user reads it.
+            QTableWidgetItem *cell = grid->item(3, 1);
+            ASSERT_TRUE(cell && (cell->flags() & Qt::ItemIsEditable));
+            before = cell->text();
+            ASSERT_FALSE(before.isEmpty());
+            grid->setFocus();
+            grid->setCurrentCell(3, 1);
+            grid->editItem(cell);
+            auto *cellEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            ASSERT_NE(cellEditor, nullptr) << "no cell editor";
+            cellEditor->selectAll();
+            QTest::keyClicks(cellEditor, before);
+        },
+        [&](QDialog &shown) {
+            EXPECT_TRUE(shown.isVisible()) << "Enter closed the pump editor";
+            EXPECT_EQ(grid->item(3, 1)->text(), before);
+        });
+    EXPECT_EQ(result, -2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -38,6 +39,7 @@
 #include "docexport/dialogs/Document_Dlg.h"
 #include "docexport/dialogs/Pdf_Engine_Dlg.h"
 #include "model/Fitting_Set_Class.h"
+#include "model/Fluid_Class.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
@@ -46,6 +48,7 @@
 #include "pumps/Pump_Manager_Save_Form.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "pumps/Pump_Sheet_Image_Form.h"
+#include "pumps/Sample_Pump.h"
 #include "support/Layout_Check.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -107,12 +110,12 @@ TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
         {"PipeDataForm", [this] { return std::make_unique<TPipeDataForm>(mainWindow); }},
         {"PumpManagerSaveForm", [] { return std::make_unique<TPumpManagerSaveForm>(); }},
         {"PumpPopupForm", [] { return std::make_unique<TPumpPopupForm>(); }},
-        {"PumpSheetImageForm", [] { return std::make_unique<TPumpSheetImageForm>(); }, FixedGeometry},
+        {"PumpSheetImageForm", [] { return std::make_unique<TPumpSheetImageForm>(); }},
         {"DocumentDlg", [] { return std::make_unique<TdeDocumentDlg>(); }},
         {"PlainSheetDlg", [] { return std::make_unique<TdePlainSheetDlg>(); }},
         {"ImgPrvwDlg", [] { return std::make_unique<TdeImgPrvwDlg>(); }},
         {"PDFEngineDlg", [] { return std::make_unique<TdePDFEngineDlg>(); }},
-        {"ConfigForm", [] { return std::make_unique<TConfigForm>(); }, FixedGeometry},
+        {"ConfigForm", [] { return std::make_unique<TConfigForm>(); }},
         {"FormPDFConfig", [] { return std::make_unique<TFormPDFConfig>(); }},
         {"ResultsLogForm", [] { return std::make_unique<TResultsLogForm>(); }},
     };
@@ -229,14 +232,135 @@ TEST_F(OpenedDialogsLayout, TheComponentPanelsOpenWholeOverTheForm)
     }
 }
 
+TEST_F(OpenedDialogsLayout, EveryOptionsPageShowsWhole)
+{
+    // Gas shows the calculation page's longest rows (equation, efficiency,
+    // compressibility and the final balance).
+    network.FluidZones[1].Fluid.FluidIsGas = true;
+    network.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+    network.ConfigOptions.MethodOfCalculationCompressible = AGAIsothermalFlowEquation;
+    network.ConfigOptions.UnitOfPressure = unt_ft_H2O_A;
+    network.ConfigOptions.PressureReference = PressureAbsolute;
+    TConfigForm form;
+    const struct {
+        const char *Name;
+        TConfigTabs Tab;
+    } pages[] = {{"ConfigForm_Labels", ConfigDrawing},   {"ConfigForm_Units", ConfigUnits},
+                 {"ConfigForm_PipeData", ConfigDefaults}, {"ConfigForm_NodeData", ConfigNodes},
+                 {"ConfigForm_ResultsColors", ConfigResults}, {"ConfigForm_Calculations", ConfigSystem}};
+    QSize first;
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.Name);
+        CheckWhileOpen(QString::fromLatin1(p.Name),
+                       [&] { form.openForm(p.Tab, network.ConfigOptions, network, false, false); });
+        // Every page opens in a window of the same size.
+        if (first.isEmpty())
+            first = form.size();
+        EXPECT_EQ(form.size(), first);
+    }
+}
+
 TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
 {
     TPumpDatabase database;
     TPump pump;
     bool deleted = false;
-    CheckWhileOpen(
-        "PumpDataForm", [&] { TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false); },
-        FixedGeometry);
+    CheckWhileOpen("PumpDataForm", [&] { TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false); });
+    // A pump with its curve: the grid's figures, the symbol chooser over
+    // the pump data group, the enlarged graph.
+    TPump sample;
+    test::MakeSamplePump(sample, 2900);
+    sample.PumpImpellerDiameterMin_m = 0.20;
+    sample.PumpImpellerDiameterMax_m = 0.27;
+    sample.PumpSpeedMinRpm = 1000;
+    sample.PumpSpeedMaxRpm = 3000;
+    TPumpDataForm &form = TPumpDataForm::Instance();
+    QTimer::singleShot(0, [&] {
+        form.BitBtnPumpIcon->click();
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.PanelPumpIcon->isVisible());
+        test::TLayoutCheckOptions options;
+        options.Floating << QStringLiteral("PanelPumpIcon");
+        ExpectFits(&form, "PumpDataForm_Icon", LaidOut, options);
+        form.BitBtnSavePumpIcon->click();
+        // The enlarged graph takes the place of both groups.
+        form.BitBtnEnlargeGraph->click();
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.Panel2->isVisible());
+        test::TLayoutCheckOptions enlarged;
+        enlarged.Overlays << QStringLiteral("Panel2");
+        enlarged.Floating << QStringLiteral("GroupBoxGraphMessage");
+        ExpectFits(&form, "PumpDataForm_Enlarged", LaidOut, enlarged);
+        form.BitBtn1->click();
+        EXPECT_FALSE(form.Panel2->isVisible());
+        static_cast<QDialog &>(form).done(QDialog::Rejected);
+    });
+    TPumpDataForm::OpenForm(database, sample, pipeId, network, deleted, false);
+}
+
+TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
+{
+    // A pump whose speed and impeller limits allow predictions, so that the
+    // model adjustments open too.
+    TPumpDatabase database;
+    TPump pump;
+    test::MakeSamplePump(pump, 2900);
+    pump.PumpImpellerDiameterMin_m = 0.20;
+    pump.PumpImpellerDiameterMax_m = 0.27;
+    pump.PumpSpeedMinRpm = 1000;
+    pump.PumpSpeedMaxRpm = 3000;
+    bool deleted = false;
+    TPumpDataForm &form = TPumpDataForm::Instance();
+    QTimer::singleShot(0, [&] {
+        const struct {
+            const char *Name;
+            QPushButton *Opener;
+            QStringList Floating;
+        } steps[] = {{"PumpDataForm_GraphOptions", form.BitBtnGraphOptions, {"PanelGraphOptions"}},
+                     {"PumpDataForm_Adjusting", form.BitBtnAdjustPumpGraphs,
+                      {"PanelGraphOptions", "GroupBoxGraphOptionsMultipliers", "GroupBoxGraphOptionsEfficiency",
+                       "GroupBoxAdjustPumpGraphs"}},
+                     {"PumpDataForm_Notes", form.BitBtnNotes,
+                      {"PanelGraphOptions", "GroupBoxGraphOptionsMultipliers", "GroupBoxGraphOptionsEfficiency",
+                       "GroupBoxAdjustPumpGraphs", "GroupBoxNotes"}}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.Name);
+            step.Opener->click();
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            EXPECT_TRUE(form.PanelGraphOptions->isVisible());
+            test::TLayoutCheckOptions options;
+            options.Floating = step.Floating;
+            // The graph's message box opens over the graph.
+            options.Floating << QStringLiteral("GroupBoxGraphMessage");
+            // The options panel and the adjustment boxes keep fixed positions.
+            ExpectFits(&form, QString::fromLatin1(step.Name), FixedGeometry, options);
+        }
+        static_cast<QDialog &>(form).done(QDialog::Rejected);
+    });
+    TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false);
+}
+
+TEST_F(OpenedDialogsLayout, TheDigitiserShowsItsNoteWhole)
+{
+    // A sheet traced for another speed than the pump's base data.
+    TPump pump;
+    pump.ImportedPumpSheet.Imported = true;
+    pump.ImportedPumpSheet.PumpSpeed_rpm = 1450;
+    pump.BaseDataSpeed_rpm = 2900;
+    TPumpSheetImageForm &form = TPumpSheetImageForm::Instance();
+    QTimer::singleShot(0, [&] {
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.PanelNote->isVisible());
+        test::TLayoutCheckOptions options;
+        options.Floating << QStringLiteral("PanelNote");
+        ExpectFits(&form, "PumpSheetImageForm_Note", LaidOut, options);
+        form.done(QDialog::Rejected);
+    });
+    TPumpSheetImageForm::OpenForm(pump, TFluid{});
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tessaran {
 namespace {
@@ -319,6 +321,103 @@ TEST(PumpClass, DisplayHelpers)
         pump.PumpPoints.FlowDisplayUnit = flow;
         EXPECT_EQ(pump.getPowerDisplayUnit(), power) << flow;
         EXPECT_EQ(pump.PumpPoints.PowerDisplayUnit, power);
+    }
+}
+
+// The fifteen curves of a pump, for checks that go over all of them.
+template <typename Pump>
+std::vector<decltype(&std::declval<Pump &>().PumpCurve_Qm3s_mHd)> AllCurves(Pump &p)
+{
+    return {&p.PumpCurve_Qm3s_mHd,
+            &p.PumpCurve_Qkgs_mHd,
+            &p.PumpCurve_Qkgs_Bar,
+            &p.PumpCurve_mHd_Qkgs,
+            &p.PumpEfficiencyCurve,
+            &p.PumpMinDiamCurrentSpeedEfficiencyCurve,
+            &p.PumpBaseDiamCurrentSpeedEfficiencyCurve,
+            &p.PumpMaxDiamCurrentSpeedEfficiencyCurve,
+            &p.PumpMinDiamCurve_Qkgs_mHd,
+            &p.PumpBaseDiamCurve_Qkgs_mHd,
+            &p.PumpMaxDiamCurve_Qkgs_mHd,
+            &p.PumpNPSHrCurve,
+            &p.PumpPowerKwCurve,
+            &p.PumpBaseDataNPSHrCurve,
+            &p.PumpBaseDataEfficiencyCurve};
+}
+
+// The last two curves, the base data's, are the only ones a Clear keeps.
+void ExpectNoCurveHeld(const TPump &pump, const char *what, bool baseDataCurvesToo = true)
+{
+    auto curves = AllCurves(pump);
+    if (!baseDataCurvesToo)
+        curves.resize(curves.size() - 2);
+    for (const TQuadraticCurves *curve : curves) {
+        EXPECT_FALSE(curve->CurvePoints.Made()) << what;
+        EXPECT_FALSE(curve->QuadraticCurvesSet.QuadraticCurvesCoeffs.Made()) << what;
+    }
+}
+
+// Every pipe carries a pump: one never given points holds no curves, and
+// saving, loading, copying or clearing it makes none.
+TEST(PumpClass, AnUnusedPumpHoldsNoCurves)
+{
+    TPump unused;
+    ExpectNoCurveHeld(unused, "new");
+    EXPECT_EQ(unused.calcPumpHead_mHd_Fluid(0.01, Water), 0.0);
+    EXPECT_EQ(unused.calcPumpEfficiency(0.01, Water), 0.0);
+    EXPECT_EQ(unused.calcPumpFlow_m3s(10), 0.0);
+
+    TMemoryStream stream;
+    unused.Save(stream, PumpCurrentFileVersion, Water, false);
+    ExpectNoCurveHeld(unused, "saved");
+    TPump loaded;
+    stream.Seek(0);
+    loaded.Load(stream, PumpCurrentFileVersion, Water, false);
+    ExpectNoCurveHeld(loaded, "loaded");
+
+    TPump constructed(unused), copied;
+    copied.CopyPump(unused);
+    ExpectNoCurveHeld(constructed, "copy-constructed");
+    ExpectNoCurveHeld(copied, "copied");
+
+    TPump cleared;
+    MakeTypicalPump(cleared);
+    cleared.Clear();
+    ExpectNoCurveHeld(cleared, "cleared", false);
+    EXPECT_EQ(cleared.calcPumpHead_mHd_Fluid(0.01, Water), 0.0);
+}
+
+// Undo, the clipboard and the pump library keep copies of pumps: whichever
+// way a copy is made, changing it leaves the original's points and curves
+// as they were.
+TEST(PumpClass, CopiesOfAPumpWithCurvesAreItsOwn)
+{
+    TPump source;
+    MakeTypicalPump(source);
+    const TPump &original = source;
+    const double head = original.calcPumpHead_mHd_Fluid(0.02, Water);
+    const double efficiency = original.calcPumpEfficiency(0.02, Water);
+
+    TPump constructed(source);
+    TPump assigned;
+    assigned = source;
+    TPump copied;
+    copied.CopyPump(source);
+    for (TPump *copy : {&constructed, &assigned, &copied}) {
+        EXPECT_EQ(copy->calcPumpHead_mHd_Fluid(0.02, Water), head);
+        EXPECT_EQ(copy->calcPumpEfficiency(0.02, Water), efficiency);
+        EXPECT_EQ(copy->PumpPoints, original.PumpPoints);
+        copy->PumpPoints.Points[3].Head_mHd = 99;
+        copy->BaseDataPumpPoints.Points[3].Head_mHd = 99;
+        for (TQuadraticCurves *curve : AllCurves(*copy)) {
+            curve->CurvePoints[3].Y = 99;
+            curve->QuadraticCurvesSet.QuadraticCurvesCoeffs[1] = {99, 99, 99};
+        }
+        EXPECT_EQ(original.calcPumpHead_mHd_Fluid(0.02, Water), head);
+        EXPECT_EQ(original.calcPumpEfficiency(0.02, Water), efficiency);
+        EXPECT_EQ(original.PumpPoints.Points[3].Head_mHd, 46);
+        EXPECT_EQ(original.BaseDataPumpPoints.Points[3].Head_mHd, 46);
+        EXPECT_EQ(original.PumpCurve_Qm3s_mHd.CurvePoints[3].Y, 46);
     }
 }
 

@@ -182,6 +182,38 @@ TEST(PumpFile, EmbeddedRecordHasNoHeader)
     EXPECT_EQ(Saved(loaded, false), embedded);
 }
 
+// Zero points are not kept in memory, yet every record must load back as
+// it was saved: points of zeros and of negative zeros among the others, and
+// a record of zeros read into a pump that had points.
+TEST(PumpFile, ZeroAndNegativeZeroPointsComeBackByteForByte)
+{
+    TPump unused;
+    TPump signedZeros = FullPump();
+    signedZeros.PumpPoints.Points[2] = {-0.0, -0.0, -0.0, -0.0, -0.0};
+    signedZeros.PumpPoints.Points[4] = {};
+    signedZeros.PumpPoints.Points[9].NPSHr_mHd = -0.0;
+    signedZeros.BaseDataPumpPoints.Points[3] = {};
+    signedZeros.BaseDataPumpPoints.Points[10].Head_mHd = -0.0;
+    for (TPump *pump : {&unused, &signedZeros}) {
+        for (bool standalone : {false, true}) {
+            const auto bytes = Saved(*pump, standalone);
+            TPump loaded = FullPump();
+            TMemoryStream stream(bytes);
+            loaded.Load(stream, PumpCurrentFileVersion, Water, standalone);
+            EXPECT_EQ(Saved(loaded, standalone), bytes) << (pump == &unused ? "unused" : "signed zeros");
+        }
+    }
+
+    TPump reused = FullPump();
+    TMemoryStream stream(Saved(unused, false));
+    reused.Load(stream, PumpCurrentFileVersion, Water, false);
+    const TPump &read = reused;
+    for (int i = 1; i <= MaxPumpPoints; ++i) {
+        EXPECT_EQ(read.PumpPoints.Points[i], TPumpPoint{}) << i;
+        EXPECT_EQ(read.BaseDataPumpPoints.Points[i], TPumpPoint{}) << i;
+    }
+}
+
 // A JPEG made at another quality than the default one comes back byte for
 // byte: nothing is re-encoded on the way.
 TEST(PumpFile, PicturesAreStoredAsTheyCame)

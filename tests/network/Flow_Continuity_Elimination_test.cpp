@@ -76,7 +76,7 @@ std::vector<Extended> DenseFlows(TMatrixEquations &m)
     m.CalculateDMatrixAndGaussElimForFlowContinuity(success);
     const int n = std::min(m.DimensionX, m.DimensionY);
     for (int r = n; r >= 1; --r) {
-        const Extended *entries = std::as_const(m.DMatrix)[r];
+        const auto entries = std::as_const(m.DMatrix)[r];
         int leading = 0;
         for (int c = 1; c <= m.DimensionX && leading == 0; ++c)
             if (entries[c] != 0)

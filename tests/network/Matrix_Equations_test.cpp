@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,6 +120,113 @@ TEST(MatrixEquations, CreateAndClearResultsSetTheDocumentedDefaults)
     m->ClearResults(3, 4);
     EXPECT_EQ(m->QPump[7].PumpType, PumpFixedSpeed);
     EXPECT_EQ(m->QComponentPressure[7].PressureType, TComponentPressure().PressureType);
+}
+
+// The equation tables hold only the tiles written; these check that what
+// is written reads back, that everything else (the rest of a tile, other
+// tiles, other rows, past the columns reserved) reads zero, and that the
+// table follows writes that go past its reserved columns after rows exist.
+TEST(EquationTable, KeepsEveryWriteAndReadsZeroElsewhere)
+{
+    TFixedMatrix<Extended> table(TMatrixEquations::MaxDimension);
+    table.ReserveColumns(20);
+    struct Write {
+        int Row, Column;
+        Extended Value;
+    };
+    // Rows out of order, both ends of a tile, a column past the reserved
+    // ones once rows exist, the last row and column, and a negative zero.
+    const Write writes[] = {{5, 1, 1.5L},     {5, 8, -2.25L},  {5, 9, 3},          {1, 2000, 7},
+                            {2000, 1, -1},    {2000, 2000, 9}, {3, 21, 1e-300L},   {3, 1000, 4},
+                            {5, 1999, 6},     {1, 0, 8},       {1200, 640, 2.5L}};
+    for (const Write &w : writes)
+        table.RowKeepingVersion(w.Row)[w.Column] = w.Value;
+    table.RowKeepingVersion(7).Set(3, -0.0L);
+    table.RowKeepingVersion(7).Set(4, 0.0L);
+    const auto &read = std::as_const(table);
+    for (const Write &w : writes)
+        EXPECT_EQ(read[w.Row][w.Column], w.Value) << "row " << w.Row << " column " << w.Column;
+    EXPECT_TRUE(std::signbit(read[7][3])) << "a negative zero is kept as written";
+    int nonZero = 0;
+    for (int r = 0; r <= TMatrixEquations::MaxDimension; ++r)
+        for (int c = 0; c <= TMatrixEquations::MaxDimension; ++c)
+            nonZero += read[r][c] != 0;
+    EXPECT_EQ(nonZero, static_cast<int>(std::size(writes)));
+    EXPECT_LE(table.TileBytesInUse(), (std::size(writes) + 1) * 128) << "a tile for each entry at most";
+
+    table.Clear();
+    for (const Write &w : writes)
+        EXPECT_EQ(read[w.Row][w.Column], 0) << "row " << w.Row << " column " << w.Column;
+    EXPECT_FALSE(std::signbit(read[7][3]));
+    table.RowKeepingVersion(5)[8] = 11;
+    EXPECT_EQ(read[5][8], 11) << "a cleared table takes writes again";
+    EXPECT_EQ(read[5][9], 0);
+
+    // A zero written where nothing was takes no storage.
+    const std::size_t before = table.TileBytesInUse();
+    table.RowKeepingVersion(1500).Zero(1, 2000);
+    table.RowKeepingVersion(1500).Set(700, 0.0L);
+    EXPECT_EQ(table.TileBytesInUse(), before);
+}
+
+TEST(EquationTable, StorageFollowsTheEntriesWrittenNotTheCapacity)
+{
+    // A banded system of 2000 rows, three entries a row: what a large
+    // network writes. Dense storage would take 64 MB.
+    TFixedMatrix<Extended> table(TMatrixEquations::MaxDimension);
+    for (int r = 1; r <= TMatrixEquations::MaxDimension; ++r)
+        for (const int c : {r, (r * 7) % 2000 + 1, 2001 - r})
+            table[r][c] = r + c / 4096.0L;
+    EXPECT_LE(table.TileBytesInUse(), 3u * 2000 * 128);
+    for (int r = 1; r <= TMatrixEquations::MaxDimension; ++r)
+        for (const int c : {r, (r * 7) % 2000 + 1, 2001 - r})
+            ASSERT_EQ(std::as_const(table)[r][c], r + c / 4096.0L) << "row " << r << " column " << c;
+}
+
+TEST(EquationTable, SwapRowsExchangesTheGivenColumnsOnly)
+{
+    TFixedMatrix<TMatrixElementEnum> table(40);
+    table[2][1] = one;
+    table[2][30] = HeadKqn;
+    table[2][35] = minus_one;
+    table[9][30] = minus_HeadKqn;
+    table[9][5] = one;
+    table[9][36] = HeadKqn;
+    table.SwapRows(2, 9, 32);
+    const auto &read = std::as_const(table);
+    EXPECT_EQ(read[2][1], zero);
+    EXPECT_EQ(read[2][5], one);
+    EXPECT_EQ(read[2][30], minus_HeadKqn);
+    EXPECT_EQ(read[9][1], one);
+    EXPECT_EQ(read[9][5], zero);
+    EXPECT_EQ(read[9][30], HeadKqn);
+    EXPECT_EQ(read[2][35], minus_one) << "past the columns swapped each row keeps its own";
+    EXPECT_EQ(read[9][36], HeadKqn);
+    EXPECT_EQ(read[2][36], zero);
+}
+
+// Zeroing a stretch of the vectors' arena gives its whole pages back: the
+// stretch must read zero afterwards, its partial pages included, and the
+// bytes either side (another vector's) must stay as written.
+TEST(ZeroPageArena, ZeroClearsTheStretchAndNothingBeside)
+{
+    TZeroPageArena arena(64 * 1024);
+    auto *bytes = static_cast<unsigned char *>(arena.Take(64 * 1024, 1));
+    ASSERT_NE(bytes, nullptr);
+    struct Stretch {
+        std::size_t First, Count;
+    };
+    // Inside one page, across one boundary, and over several whole pages
+    // with ragged ends.
+    for (const Stretch stretch : {Stretch{100, 50}, Stretch{4000, 300}, Stretch{5000, 40000}}) {
+        std::memset(bytes, 0xA5, 64 * 1024);
+        arena.Zero(bytes + stretch.First, stretch.Count);
+        for (std::size_t i = 0; i < 64 * 1024; ++i) {
+            const bool inside = i >= stretch.First && i < stretch.First + stretch.Count;
+            ASSERT_EQ(bytes[i], inside ? 0 : 0xA5) << "byte " << i << " zeroing " << stretch.First << " + "
+                                                   << stretch.Count;
+        }
+    }
 }
 
 TEST(MatrixEquations, ResidualsOfFlowAndEnergyEquations)

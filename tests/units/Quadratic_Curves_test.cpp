@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace tessaran;
@@ -239,4 +241,46 @@ TEST(QuadraticCurves, PointFileRoundTripsAndBadFilesLeaveTheCurveCleared)
     EXPECT_THROW(copy.Load(tooMany, "7.40"), EStreamError);
     EXPECT_EQ(copy.PointsCount, 0);
     EXPECT_EQ(copy.QuadraticCurvesSet.QuadraticCurvesCount, 0);
+}
+
+// Every pump carries fifteen curves, most never fitted: a new or cleared
+// curve holds no points, evaluates as the zero curve, and a copy of a fitted
+// curve is its own.
+TEST(QuadraticCurves, UnfittedCurvesHoldNothingAndCopiesAreTheirOwn)
+{
+    const TQuadraticCurves unfitted(10);
+    EXPECT_FALSE(unfitted.CurvePoints.Made());
+    EXPECT_FALSE(unfitted.QuadraticCurvesSet.QuadraticCurvesCoeffs.Made());
+    EXPECT_EQ(unfitted.CurvePoints.size(), 11u);
+    EXPECT_EQ(unfitted.CalculateY(3.0), 0.0);
+    EXPECT_EQ(unfitted.CalculateX(1.0), 0.0);
+    TMemoryStream stream;
+    unfitted.Save(stream, "7.40");
+    EXPECT_EQ(stream.Bytes(), std::vector<std::uint8_t>(10 * 16 + 4, 0));
+    EXPECT_FALSE(unfitted.CurvePoints.Made()) << "saving reads without making";
+
+    TQuadraticCurves fitted = curveThrough(fallingHead);
+    const double y = fitted.CalculateY(25);
+    TQuadraticCurves constructed(fitted);
+    TQuadraticCurves assigned(10);
+    assigned = fitted;
+    TQuadraticCurves copied(10);
+    copied.CopyCurve(fitted);
+    for (TQuadraticCurves *copy : {&constructed, &assigned, &copied}) {
+        EXPECT_EQ(copy->CalculateY(25), y);
+        copy->CurvePoints[3].Y = 1000;
+        copy->QuadraticCurvesSet.QuadraticCurvesCoeffs[2][0] = 1000;
+        EXPECT_EQ(fitted.CalculateY(25), y);
+        EXPECT_EQ(std::as_const(fitted).CurvePoints[3].Y, 45);
+    }
+
+    TQuadraticCurves fromUnfitted(10);
+    fromUnfitted.CopyCurve(unfitted);
+    EXPECT_FALSE(fromUnfitted.CurvePoints.Made());
+
+    fitted.Clear();
+    EXPECT_FALSE(fitted.CurvePoints.Made());
+    EXPECT_FALSE(fitted.QuadraticCurvesSet.QuadraticCurvesCoeffs.Made());
+    EXPECT_EQ(fitted.CalculateY(25), 0.0);
+    EXPECT_EQ(std::as_const(fitted).CurvePoints[3].Y, 0.0);
 }
