@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Locale_Texts.h"
 #include "support/qt/Locale_Numbers.h"
 
 #include "docexport/Pdf_Test_Reader.h"
@@ -493,6 +494,15 @@ TEST_F(PumpSheetImageForm, TracedCurveBecomesThePumpAndItsDataSheet)
     QTimer::singleShot(0, [&] {
         TPumpDataForm &editor = TPumpDataForm::Instance();
         ASSERT_TRUE(editor.isVisible());
+        // A failed assertion below must still close the editor, or its modal loop waits for ever.
+        struct TCloseEditor {
+            TPumpDataForm &Editor;
+            ~TCloseEditor()
+            {
+                if (Editor.isVisible())
+                    Click(Editor.BitBtnCancelPump);
+            }
+        } closeEditor{editor};
         QTimer::singleShot(0, [&] {
             TPumpSheetImageForm &f = TPumpSheetImageForm::Instance();
             ASSERT_TRUE(f.isVisible());
@@ -540,12 +550,12 @@ TEST_F(PumpSheetImageForm, TracedCurveBecomesThePumpAndItsDataSheet)
         pdftest::RunCommand("pdftotext -layout '" + dialogs.Opened[0].toStdString() + "' -", &text);
         EXPECT_NE(text.find("Traced"), std::string::npos) << text;
         EXPECT_NE(text.find("2900 Rpm"), std::string::npos) << text;
+        // The sheet shows its numbers in the user's decimal separator.
+        const std::string pointText = test::WithPoints(text);
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(BEP:\s+([0-9.]+)% @ ([0-9.]+))"))) << text;
+        ASSERT_TRUE(std::regex_search(pointText, m, std::regex(R"(BEP:\s+([0-9.]+)% @ ([0-9.]+))"))) << text;
         EXPECT_NEAR(test::PointNumber(m[1].str()), p.GetPercentAtBEP(), 0.05);
         EXPECT_GT(test::PointNumber(m[1].str()), 70);
-        if (editor.isVisible())
-            Click(editor.BitBtnCancelPump);
     });
     TPumpDataForm::OpenForm(database, pump, pumpPipe, network, deleted, false);
     QApplication::processEvents();
