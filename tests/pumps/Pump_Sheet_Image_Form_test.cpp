@@ -320,10 +320,10 @@ TEST_F(PumpSheetImageForm, CalibrationOrientationAndPointLimits)
         EXPECT_EQ(f.PointsCount, 10);
         EXPECT_TRUE(f.PanelAdditionalData->isHidden());
         // The grid lists the flows; a delete button takes its row out.
-        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), "10.000");
+        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), test::Typed("10.000"));
         Click(f.ButtonDelete[2]);
         EXPECT_EQ(f.PointsCount, 9);
-        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), "20.000");
+        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), test::Typed("20.000"));
         EXPECT_DOUBLE_EQ(f.Effic[2], 45);
     });
     // Cancelled: the pump is as it was.
@@ -457,7 +457,7 @@ TEST_F(PumpSheetImageForm, NPSHrRecordedInWaterIsReadAsFluidHead)
             EXPECT_NEAR(f.NPSHr_mHd[static_cast<std::size_t>(i)], 2.0 * i * 1000 / 800, 1e-9) << i;
         // The grid shows them in the axis unit, metres of fluid.
         Pick(f.ComboBoxDataType, "NPSHr");
-        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), "5.00");
+        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), test::Typed("5.00"));
         // A new head unit, the values meant in it: the numbers stay, read in feet.
         dialogs.Expect(TDialogKind::Confirmation,
                        "Existing NPSHr values were entered in m.hd Fluid\r\rIf the actual NPSHr values entered should "
@@ -466,7 +466,7 @@ TEST_F(PumpSheetImageForm, NPSHrRecordedInWaterIsReadAsFluidHead)
                        DialogYes);
         Pick(f.ComboBoxYUnits, "ft Fluid");
         EXPECT_NEAR(f.NPSHr_mHd[2], 5.0 * 0.3048, 1e-9);
-        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), "5.00");
+        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), test::Typed("5.00"));
     });
 }
 
