@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 
+#include <QLocale>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -105,7 +106,7 @@ TEST_F(GasDataCalc, InterpolatesBetweenTheFourCornersAndTakesTheDensityFromTheZe
         EXPECT_EQ(f.EditSpecificHeatRatio->text(), "1.395000");
         EXPECT_EQ(f.LabelZ->text(), "Z = 1.000000");
         const double density = 1.25 * 6.01325 / 1.01325 * 273.15 / 323.15;
-        EXPECT_NEAR(f.EditDensity->text().toDouble(), density, 1e-6);
+        EXPECT_NEAR(QLocale().toDouble(f.EditDensity->text()), density, 1e-6);
         EXPECT_TRUE(f.SaveToFluidDatabaseBitBtn->isEnabled());
         Click(f.SaveToFluidDatabaseBitBtn);
     });

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QLocale>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -411,7 +412,7 @@ TEST_F(PipeDiameterDataForm, UserMaterialFromCreationToAPipe)
             Click(f.AddNewSizeButton);
             f.NewOutsideDiameterEdit->setText(od);
             f.NewWallThicknessEdit->setText(wall);
-            f.NewInternalDiameterEdit->setText(QString::number(QString(od).toDouble() - 2 * QString(wall).toDouble()));
+            f.NewInternalDiameterEdit->setText(QLocale().toString(QString(od).toDouble() - 2 * QString(wall).toDouble()));
             f.NewWeightEdit->setText("3");
             Click(f.AddNewEntryButton);
         }
