@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "dialogs/String_Grid_Procedures.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "platform/Stream.h"
@@ -108,14 +110,14 @@ protected:
 
 TEST_F(PipeDiameterDataForm, CompleteDiameterDataOffersWhatIsMissing)
 {
-    const QString askOutside = "Outside Diameter is not set.\rSet Outside Diameter to: 110.000\rbased on Internal "
-                               "Diameter and Wall Thickness?";
-    const QString askInside = "Internal Diameter is not set.\rSet Internal Diameter to:100.000\rbased on Outside "
-                              "Diameter and Wall Thickness?";
-    const QString askWall = "Wall Thickness is not set.\rSet Wall Thickness to:5.000\rbased on Internal Diameter and "
-                            "Outside Diameter?";
-    const QString askConsistent = "Outside Diameter does not equate with other data.\rSet Outside Diameter "
-                                  "to:110.000\rbased on Internal Diameter and Wall Thickness?";
+    const QString askOutside = test::Localised("Outside Diameter is not set.\rSet Outside Diameter to: 110.000\rbased on Internal "
+                               "Diameter and Wall Thickness?");
+    const QString askInside = test::Localised("Internal Diameter is not set.\rSet Internal Diameter to:100.000\rbased on Outside "
+                              "Diameter and Wall Thickness?");
+    const QString askWall = test::Localised("Wall Thickness is not set.\rSet Wall Thickness to:5.000\rbased on Internal Diameter and "
+                            "Outside Diameter?");
+    const QString askConsistent = test::Localised("Outside Diameter does not equate with other data.\rSet Outside Diameter "
+                                  "to:110.000\rbased on Internal Diameter and Wall Thickness?");
     struct Case {
         QString i, w, o;
         const QString *question;
@@ -137,15 +139,15 @@ TEST_F(PipeDiameterDataForm, CompleteDiameterDataOffersWhatIsMissing)
     for (const Case &c : cases) {
         if (c.question)
             dialogs.Expect(TDialogKind::Confirmation, *c.question, c.answer);
-        f.NewInternalDiameterEdit->setText(c.i);
-        f.NewWallThicknessEdit->setText(c.w);
-        f.NewOutsideDiameterEdit->setText(c.o);
+        f.NewInternalDiameterEdit->setText(test::Typed(c.i));
+        f.NewWallThicknessEdit->setText(test::Typed(c.w));
+        f.NewOutsideDiameterEdit->setText(test::Typed(c.o));
         EXPECT_EQ(f.CompleteDiameterData(f.NewInternalDiameterEdit, f.NewWallThicknessEdit, f.NewOutsideDiameterEdit),
                   c.result)
             << c.i.toStdString() << "/" << c.w.toStdString() << "/" << c.o.toStdString();
-        EXPECT_EQ(f.NewInternalDiameterEdit->text(), c.iAfter);
-        EXPECT_EQ(f.NewWallThicknessEdit->text(), c.wAfter);
-        EXPECT_EQ(f.NewOutsideDiameterEdit->text(), c.oAfter);
+        EXPECT_EQ(f.NewInternalDiameterEdit->text(), test::Localised(c.iAfter));
+        EXPECT_EQ(f.NewWallThicknessEdit->text(), test::Localised(c.wAfter));
+        EXPECT_EQ(f.NewOutsideDiameterEdit->text(), test::Localised(c.oAfter));
         EXPECT_TRUE(dialogs.AllShown());
     }
 }
@@ -158,7 +160,7 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             EXPECT_EQ(f.PipeIdLabel->text(), "( Pipe Id: 7 )");
             EXPECT_EQ(f.LoadedFileName(), "Steel_ANSI_Sch40.trpi");
             EXPECT_EQ(f.PipeDiameterTitleLabel->text(), "Steel ANSI Sch 40");
-            EXPECT_EQ(f.RoughnessLabel->text(), ", IR= 0.001772 inch");
+            EXPECT_EQ(f.RoughnessLabel->text(), test::Localised(", IR= 0.001772 inch"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(0, 2), "4\"");
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), "4.500");
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(2, 0), "Wall Thick.\ninch");
@@ -169,11 +171,11 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             f.WallThicknessEdit->setText("");
             f.OutsideDiameterEdit->setText("x");
             Click(f.MetricRadioButton);
-            EXPECT_EQ(f.InternalDiameterEdit->text(), "101.600");
-            EXPECT_EQ(f.WeightEdit->text(), "14.8816");
+            EXPECT_EQ(f.InternalDiameterEdit->text(), test::Localised("101.600"));
+            EXPECT_EQ(f.WeightEdit->text(), test::Localised("14.8816"));
             EXPECT_EQ(f.WallThicknessEdit->text(), "");
             EXPECT_EQ(f.OutsideDiameterEdit->text(), "x");
-            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), "114.300");
+            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), test::Localised("114.300"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(0, 2), "100 mm");
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(2, 0), "Wall Thick.\nmm");
             EXPECT_EQ(f.RoughnessLabel->text(), ", IR= 0.0450 mm");
