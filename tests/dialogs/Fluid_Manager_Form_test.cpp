@@ -583,7 +583,7 @@ TEST_F(FluidManagerForm, AFluidAddedUnderACommaLocaleReadsBackUnderAPoint)
     });
     setUserDecimalSeparator(savedSeparator);
     QLocale::setDefault(savedLocale);
-    EXPECT_EQ(test::WithPoints(Read("trn_Liquids.trliu")),
+    EXPECT_EQ(Read("trn_Liquids.trliu"),
               "1.03~|~~|~\r\nBrine~|~NaCl~|~288,650~|~0,000~|~1100,250~|~1,500~|~1,700000~|~0\r\n");
 
     TFluidDataManagerForm fresh;

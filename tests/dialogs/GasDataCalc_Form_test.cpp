@@ -136,7 +136,7 @@ TEST_F(GasDataCalc, RealDensityIsStoredWithTheKinematicViscosityOfThatDensity)
         Calculate(f, "0", "0");
         EXPECT_EQ(f.EditDensity->text(), test::Localised("1.000000"));
         EXPECT_EQ(f.LabelDensity->text(), "Density (from Real Gas Law)");
-        EXPECT_EQ(f.LabelRealDensity->text(), "Real Density = 1.000000 kg/m³");
+        EXPECT_EQ(f.LabelRealDensity->text(), test::Localised("Real Density = 1.000000 kg/m³"));
         Click(f.SaveAsCurrentFluidBitBtn);
     });
     EXPECT_TRUE(toCurrent);
@@ -213,9 +213,9 @@ TEST(SpecificGravity, DensityOfAGasByTheIdealGasLaw)
         bool save = true;
         QTimer::singleShot(0, [&] {
             EXPECT_EQ(form.windowTitle(), "Specific Gravity Helper");
-            EXPECT_EQ(form.EditTemperature->text(), "20.000");
+            EXPECT_EQ(form.EditTemperature->text(), test::Localised("20.000"));
             EXPECT_EQ(form.LabelPressureUnits->text(), "bar.g");
-            form.EditSpecificGravity->setText("1.0");
+            form.EditSpecificGravity->setText(test::Typed("1.0"));
             form.EditPressure->setText(test::Typed(c.pressure));
             Click(form.BitBtnCalcDensity);
             EXPECT_EQ(form.EditDensity->text(), test::Localised(c.density));

@@ -162,7 +162,7 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             EXPECT_EQ(f.PipeDiameterTitleLabel->text(), "Steel ANSI Sch 40");
             EXPECT_EQ(f.RoughnessLabel->text(), test::Localised(", IR= 0.001772 inch"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(0, 2), "4\"");
-            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), "4.500");
+            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), test::Localised("4.500"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(2, 0), "Wall Thick.\ninch");
             EXPECT_EQ(f.InternalDiameterEdit->text(), QString::fromStdString(formatFixed(3, 0.1 / 0.0254)));
 
@@ -178,7 +178,7 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), test::Localised("114.300"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(0, 2), "100 mm");
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(2, 0), "Wall Thick.\nmm");
-            EXPECT_EQ(f.RoughnessLabel->text(), ", IR= 0.0450 mm");
+            EXPECT_EQ(f.RoughnessLabel->text(), test::Localised(", IR= 0.0450 mm"));
 
             // Typing marks the volume as to be calculated; leaving the box fills it.
             f.InternalDiameterEdit->setFocus();
@@ -187,12 +187,12 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), " calculated");
             f.WallThicknessEdit->setFocus();
             emit f.InternalDiameterEdit->editingFinished();
-            EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), "0.7854");
+            EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), test::Localised("0.7854"));
 
             // Transfer flashes the band silver for half a second.
             PickRow(f.PipeDiameterDataStringGrid, 3);
             Click(f.TransferSelectedSizeButton);
-            EXPECT_EQ(f.OutsideDiameterEdit->text(), "168.275");
+            EXPECT_EQ(f.OutsideDiameterEdit->text(), test::Localised("168.275"));
             EXPECT_EQ(f.SelectedPipeDataPanel->palette().color(QPalette::Window), QColor(192, 192, 192));
             QTest::qWait(700);
             EXPECT_EQ(f.SelectedPipeDataPanel->palette().color(QPalette::Window), QColor(227, 243, 255));
@@ -216,7 +216,7 @@ TEST_F(PipeDiameterDataForm, AnUnknownMaterialOpensOnTheChooseMaterialScreen)
         EXPECT_EQ(f.FileListStringGrid->width(), 521);
         EXPECT_EQ(f.MaterialList().size(), 3);
         EXPECT_EQ(f.FileListStringGrid->Cells(0, 1), "PVC");
-        EXPECT_EQ(f.FileListStringGrid->Cells(2, 1), "0.000005 (inch)");
+        EXPECT_EQ(f.FileListStringGrid->Cells(2, 1), test::Localised("0.000005 (inch)"));
         // Ranges in the units of the opening.
         EXPECT_EQ(f.FileListStringGrid->Cells(3, 2), "80 mm - 150 mm");
         // Cancel: the sizes screen over the fallback sizes.
@@ -249,8 +249,8 @@ TEST_F(PipeDiameterDataForm, SavePipeChecksAndLooksUpTheNominalSize)
     // The schedule box enters the look-up: 120 mm in Sch 80 is the 125 size,
     // the first whose outside diameter exceeds it.
     dialogs.Expect(TDialogKind::Confirmation,
-                   "Outside Diameter does not equate with other data.\rSet Outside Diameter to:130.000\rbased on "
-                   "Internal Diameter and Wall Thickness?",
+                   test::Localised("Outside Diameter does not equate with other data.\rSet Outside Diameter to:130.000\rbased on "
+                                   "Internal Diameter and Wall Thickness?"),
                    DialogNo);
     dialogs.Expect(TDialogKind::Confirmation,
                    "The data may be incomplete or may not be correct.\rDo you wish to continue with the save "
@@ -408,7 +408,7 @@ TEST_F(PipeDiameterDataForm, UserMaterialFromCreationToAPipe)
         EXPECT_FALSE(f.ChooseMaterialScreenShown());
         EXPECT_EQ(f.LoadedFileName(), "UserMaterialHDPE.trpi");
         EXPECT_EQ(f.MaterialEdit->text(), "HDPE");
-        EXPECT_EQ(f.RoughnessEdit->text(), "0.007000");
+        EXPECT_EQ(f.RoughnessEdit->text(), test::Localised("0.007000"));
         EXPECT_TRUE(f.PipeDiameterDataStringGrid->isRowHidden(0));
         for (const auto &[od, wall] : {std::pair{"110", "10"}, std::pair{"160", "14.6"}}) {
             Click(f.AddNewSizeButton);
@@ -422,7 +422,7 @@ TEST_F(PipeDiameterDataForm, UserMaterialFromCreationToAPipe)
         EXPECT_EQ(f.SizeSet().GetPipeDiameterData(1).Material, "HDPE");
         PickRow(f.PipeDiameterDataStringGrid, 2);
         Click(f.TransferSelectedSizeButton);
-        EXPECT_EQ(f.InternalDiameterEdit->text(), "130.800");
+        EXPECT_EQ(f.InternalDiameterEdit->text(), test::Localised("130.800"));
         Click(f.SavePipeButton);
     });
     EXPECT_NEAR(pipe.InnerDiameter_m, 0.1308, 1e-12);
