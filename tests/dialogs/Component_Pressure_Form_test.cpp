@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "dialogs/String_Grid_Procedures.h"
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
@@ -438,7 +440,7 @@ TEST_F(ComponentPressureForm, CalculatorPresetThenCalculateGivesTheValueBack)
     for (const Kind &k : kinds) {
         for (int pipe : {liquidPipe, gasPipe}) {
             const bool gas = pipe == gasPipe;
-            const QString value = "12.3456";
+            const QString value = test::Typed("12.3456");
             Open(pipe, [&](F &f) {
                 Click(f.*k.radio);
                 EXPECT_TRUE((f.*k.button)->isEnabled());

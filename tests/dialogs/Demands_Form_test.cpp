@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "model/Node_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/Unit_Format.h"
@@ -100,8 +102,8 @@ TEST_F(DemandsForm, OpensInTheFlowTypeTheZoneAllows)
     Open(water, [](TDemandsForm &f) {
         EXPECT_EQ(f.ComboBoxDemandOutUnits->count(), 20);
         EXPECT_EQ(f.ComboBoxDemandOutUnits->currentText(), "l/sec");
-        EXPECT_EQ(f.RightEditDemandInFlow->text(), "20.0000");
-        EXPECT_EQ(f.RightEditDemandOutFlow->text(), "10.0000");
+        EXPECT_EQ(f.RightEditDemandInFlow->text(), test::Localised("20.0000"));
+        EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("10.0000"));
     });
 
     // A settings unit the list does not offer falls back to kg/hour.
@@ -122,8 +124,8 @@ TEST_F(DemandsForm, BothListsShowOneUnitAndBothBoxesFollow)
         PickUnit(f.ComboBoxDemandOutUnits, "kg/hour");
         EXPECT_EQ(f.ComboBoxDemandInUnits->currentText(), "kg/hour");
         // Both boxes are shown again in the new unit.
-        EXPECT_EQ(f.RightEditDemandInFlow->text(), "72000.0000");
-        EXPECT_EQ(f.RightEditDemandOutFlow->text(), "3600.0000");
+        EXPECT_EQ(f.RightEditDemandInFlow->text(), test::Localised("72000.0000"));
+        EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("3600.0000"));
         f.RightEditDemandInFlow->setText("36000");
         Click(f.ButtonOK);
     });
@@ -158,7 +160,7 @@ TEST_F(DemandsForm, WriteBackOfEveryFormAndItsMessages)
          {}, 0, 0},
         {"a demand below the box's decimals", 0.00001, 0.000002,
          [](TDemandsForm &f) {
-             EXPECT_EQ(f.RightEditDemandInFlow->text(), "0.0000");
+             EXPECT_EQ(f.RightEditDemandInFlow->text(), test::Localised("0.0000"));
              Click(f.ButtonOK);
          },
          {}, 0.00001, 0.000002},
@@ -198,7 +200,7 @@ TEST_F(DemandsForm, AVolumeUnitForAGasAlwaysGivesTheLongNotice)
                    "flow units can be selected on the Units tab of the Configuration Options screen, as can the "
                    "Standard Conditions model.\r");
     Open(gas, [](TDemandsForm &f) {
-        EXPECT_EQ(f.RightEditDemandInFlow->text(), "100.0000");
+        EXPECT_EQ(f.RightEditDemandInFlow->text(), test::Localised("100.0000"));
         PickUnit(f.ComboBoxDemandInUnits, "m³/sec");
         Click(f.ButtonOK);
     });
@@ -236,7 +238,7 @@ TEST_F(DemandsForm, ResultsModeTakesNoKeysAndWritesNothing)
             EXPECT_FALSE(f.ButtonClear->isEnabled());
             EXPECT_FALSE(f.ComboBoxDemandInUnits->isEnabled());
             QTest::keyClicks(f.RightEditDemandInFlow, "9");
-            EXPECT_EQ(f.RightEditDemandInFlow->text(), "0.0200");
+            EXPECT_EQ(f.RightEditDemandInFlow->text(), test::Localised("0.0200"));
         },
         true);
     EXPECT_DOUBLE_EQ(node.JointSupply_m3s, 0.02);

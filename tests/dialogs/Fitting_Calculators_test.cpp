@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "dialogs/Fitting_Gradual_Forms.h"
 #include "dialogs/Fitting_LongBendCalculation_Form.h"
 #include "dialogs/Fitting_PipeEntranceCalculation_Form.h"
@@ -110,7 +112,7 @@ TEST(FittingCalculators, ResultsOfTheCalculators)
         std::unique_ptr<TFittingCalculationForm> form(c.make());
         c.enter(*form);
         form->Calculate();
-        EXPECT_EQ(form->KResultText(), c.k);
+        EXPECT_EQ(form->KResultText(), test::Localised(c.k));
         EXPECT_EQ(form->CalculationValid(), !c.k.isEmpty());
         QString second;
         if (auto *b = dynamic_cast<Bend *>(form.get()))
@@ -119,7 +121,7 @@ TEST(FittingCalculators, ResultsOfTheCalculators)
             second = e->RatioLabel->text();
         else if (auto *g = dynamic_cast<TGradualCalculationForm *>(form.get()))
             second = g->AngleLabel->text();
-        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(second, test::Localised(c.second));
     }
 }
 
@@ -135,7 +137,7 @@ TEST(FittingCalculators, SuddenContractionAsksAboutLargeRatiosAndRefusesAZeroK)
     dialogs.Expect(TDialogKind::Confirmation, LargeRatio, DialogYes);
     form.CreateNewFitting();
     EXPECT_TRUE(form.UseAsNewFitting());
-    EXPECT_EQ(form.KResultText(), "120.00");
+    EXPECT_EQ(form.KResultText(), test::Localised("120.00"));
 
     form.LargeDiameterEdit->setText("1");
     dialogs.Expect(TDialogKind::Warning,
@@ -147,7 +149,7 @@ TEST(FittingCalculators, SuddenContractionAsksAboutLargeRatiosAndRefusesAZeroK)
     form.LargeDiameterEdit->setText("2");
     form.CreateNewFitting();
     EXPECT_TRUE(form.UseAsNewFitting());
-    EXPECT_EQ(form.KResultText(), "6.00");
+    EXPECT_EQ(form.KResultText(), test::Localised("6.00"));
 }
 
 TEST(FittingCalculators, SteppingTheIncludedAngleWorksOutTheLength)
@@ -155,18 +157,18 @@ TEST(FittingCalculators, SteppingTheIncludedAngleWorksOutTheLength)
     test::TScriptedDialogs dialogs;
     TGradualContractionCalculationForm form;
     form.StepAngle(true);
-    EXPECT_EQ(form.AngleLabel->text(), "31.0°");
-    EXPECT_EQ(form.LengthEdit->text(), "1.803");
+    EXPECT_EQ(form.AngleLabel->text(), test::Localised("31.0°"));
+    EXPECT_EQ(form.LengthEdit->text(), test::Localised("1.803"));
     form.StepAngle(false);
     form.StepAngle(false);
-    EXPECT_EQ(form.AngleLabel->text(), "29.0°");
-    EXPECT_EQ(form.LengthEdit->text(), "1.933");
+    EXPECT_EQ(form.AngleLabel->text(), test::Localised("29.0°"));
+    EXPECT_EQ(form.LengthEdit->text(), test::Localised("1.933"));
 
     // Up to 180°: the length becomes 0.000, which the calculation refuses.
     form.LengthEdit->setText("0.001");
     dialogs.Expect(TDialogKind::Warning, InvalidEntry);
     form.StepAngle(true);
-    EXPECT_EQ(form.LengthEdit->text(), "0.000");
+    EXPECT_EQ(form.LengthEdit->text(), test::Localised("0.000"));
     EXPECT_EQ(form.KResultText(), "");
 }
 
@@ -204,7 +206,7 @@ TEST(FittingCalculators, LeavingABadBoxPutsZeroInItAndWarnsBesideIt)
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(form.KResultText(), "");
         form.Calculate();
-        EXPECT_EQ(form.KResultText(), "0.15");
+        EXPECT_EQ(form.KResultText(), test::Localised("0.15"));
         // Any change takes the result back.
         form.DiameterEdit->setText("4.0");
         EXPECT_EQ(form.KResultText(), "");

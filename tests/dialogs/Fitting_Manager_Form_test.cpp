@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "dialogs/Fitting_ChooseSymbol_Form.h"
 #include "dialogs/Fitting_Sudden_Forms.h"
 #include "dialogs/String_Grid_Procedures.h"
@@ -144,12 +146,12 @@ TEST_F(FittingManagerForm, ThePipesFittingsAreCountedPlacedAndSavedOnlyBySave)
         TStringGridWidget *grid = f.PipeFittingDataStringGrid;
         EXPECT_EQ(grid->Cells(9, 1), "Start of Pipe");
         EXPECT_EQ(grid->Cells(9, 2), "End of Pipe");
-        EXPECT_EQ(f.TotalKLabel->text(), "Total K = 1.10");
+        EXPECT_EQ(f.TotalKLabel->text(), test::Localised("Total K = 1.10"));
         f.PipeGridRowClicked(1);
         EXPECT_TRUE(f.QuantityComboBox->isVisible());
         EXPECT_TRUE(f.PositionComboBox->isVisible());
         Choose(f.QuantityComboBox, 2);
-        EXPECT_EQ(f.TotalKLabel->text(), "Total K = 2.10");
+        EXPECT_EQ(f.TotalKLabel->text(), test::Localised("Total K = 2.10"));
         EXPECT_EQ(grid->Cells(8, 1), "3");
         f.PipeGridRowClicked(5);
         EXPECT_FALSE(f.QuantityComboBox->isVisible());
@@ -181,9 +183,9 @@ TEST_F(FittingManagerForm, ThePipesFittingsAreCountedPlacedAndSavedOnlyBySave)
         Click(f.RemoveFromPipeBitBtn);
         EXPECT_EQ(f.WorkingFittingSet.FittingCount, 2);
         EXPECT_FALSE(f.QuantityComboBox->isVisible());
-        EXPECT_EQ(f.TotalKLabel->text(), "Total K = 0.60");
+        EXPECT_EQ(f.TotalKLabel->text(), test::Localised("Total K = 0.60"));
         Click(f.ClearBitBtn);
-        EXPECT_EQ(f.TotalKLabel->text(), "Total K = 0.00");
+        EXPECT_EQ(f.TotalKLabel->text(), test::Localised("Total K = 0.00"));
         Click(f.SaveBitBtn);
     });
     EXPECT_EQ(pipe.FittingCount, 0);
@@ -240,7 +242,7 @@ TEST_F(FittingManagerForm, ADatabaseRowFillsThePanelAndTheEndOfPipeBecomesCurren
         EXPECT_EQ(f.MetricDiameterComboBox->currentText(), "65 mm");
         EXPECT_EQ(f.ImperialDiameterComboBox->currentIndex(), 15);
         EXPECT_EQ(f.DescriptionEdit->text(), "Gate valve 65 mm");
-        EXPECT_EQ(f.KValueEdit->text(), "0.2000");
+        EXPECT_EQ(f.KValueEdit->text(), test::Localised("0.2000"));
         EXPECT_EQ(f.ImageIndexEdit->text(), "7");
 
         const int tall = f.FittingDataStringGrid->height();
@@ -486,7 +488,7 @@ TEST_F(FittingManagerForm, ACalculatedFittingIsStoredAndPutOnThePipe)
             Click(calculator->CreateNewFittingBitBtn);
         });
         Click(f.SuddenContractionBitBtn);
-        EXPECT_EQ(f.KValueEdit->text(), "6.00");
+        EXPECT_EQ(f.KValueEdit->text(), test::Localised("6.00"));
         EXPECT_EQ(f.FittingTypeEdit->text(), "SuCon");
         EXPECT_EQ(f.DescriptionEdit->text(), "Sudden contraction");
         EXPECT_EQ(f.ImageIndexEdit->text(), "32");
@@ -512,7 +514,7 @@ TEST_F(FittingManagerForm, ACalculatedFittingIsStoredAndPutOnThePipe)
     });
     ASSERT_EQ(pipe.FittingCount, 1);
     EXPECT_EQ(pipe.GetFittingPosition(1), ExitFitting);
-    EXPECT_EQ(QString::fromStdString(formatFixed(2, pipe.CalculateTotal_KValue())), "12.00");
+    EXPECT_EQ(QString::fromStdString(formatFixed(2, pipe.CalculateTotal_KValue())), test::Localised("12.00"));
 
     TFittingManagerForm fresh;
     fresh.ProgramFolder = form.ProgramFolder;
@@ -522,7 +524,7 @@ TEST_F(FittingManagerForm, ACalculatedFittingIsStoredAndPutOnThePipe)
         ASSERT_GE(row, 1);
         const int id = fresh.DatabaseRowFittingId(row);
         EXPECT_EQ(fresh.FittingDataSet.GetFittingFileType(id), FittingFileUser);
-        EXPECT_EQ(fresh.FittingDataStringGrid->Cells(7, row), "6.0000");
+        EXPECT_EQ(fresh.FittingDataStringGrid->Cells(7, row), test::Localised("6.0000"));
         EXPECT_EQ(fresh.FittingDataStringGrid->Cells(2, row), "32");
         fresh.reject();
     });

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -119,7 +121,7 @@ TEST_F(FlowControlForm, ValvesStandWhereTheirKindAllows)
             dialogs.Expect(TDialogKind::Information, *c.refusal);
         EXPECT_TRUE(Open(id, [&](TFlowControlForm &f) {
             EXPECT_TRUE(f.RadioButtonFCV->isChecked());
-            EXPECT_EQ(f.RightEditFlowControl->text(), "0.0000");
+            EXPECT_EQ(f.RightEditFlowControl->text(), test::Localised("0.0000"));
             EXPECT_EQ(f.LabelFlowControlUnits->text(), "m³/sec");
             Click(c.kind == 0 ? f.RadioButtonFCV : c.kind == 1 ? f.RadioButtonPRV : f.RadioButtonBPV);
             EXPECT_EQ(f.RadioButtonFCV->isChecked(), c.stored == FCV) << c.name;
@@ -162,7 +164,7 @@ TEST_F(FlowControlForm, UnitListsAndAUnitChangeUndoneByCancel)
     valve.FlowControlDisplayUnit = unt_m3_hour;
     const double density = network.FluidZones[1].Fluid.density_kgs_m3;
     Open(aToB, [&](TFlowControlForm &f) {
-        EXPECT_EQ(f.RightEditFlowControl->text(), "36.0000");
+        EXPECT_EQ(f.RightEditFlowControl->text(), test::Localised("36.0000"));
         PickUnit(f, "kg/hour");
         EXPECT_EQ(f.RightEditFlowControl->text(), QString::fromStdString(formatFixed(4, 36 * density)));
         EXPECT_EQ(f.LabelFlowControlUnits->text(), "kg/hour");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "units/Unit_Format.h"
 
 namespace tessaran {
@@ -218,9 +220,9 @@ TEST(FluidDataSet, EachSaverWritesItsCategoryByTheLinesOwnState)
     set.SaveToText_GasesDataSet(standardGases);
     set.SaveToText_UserLiquidsDataSet(userLiquids);
     set.SaveToText_UserGasesDataSet(userGases);
-    EXPECT_EQ(standardLiquids.str(), Lines(2));
-    EXPECT_EQ(standardGases.str(), "Air~|~N2~|~293.150~|~0.000~|~1.204~|~0.018~|~1.400000~|~1\r\n");
-    EXPECT_EQ(userLiquids.str(), Lines(1));
+    EXPECT_EQ(test::WithPoints(standardLiquids.str()), Lines(2));
+    EXPECT_EQ(standardGases.str(), test::Localised(std::string("Air~|~N2~|~293.150~|~0.000~|~1.204~|~0.018~|~1.400000~|~1\r\n")));
+    EXPECT_EQ(test::WithPoints(userLiquids.str()), Lines(1));
     EXPECT_EQ(userGases.str(), "");
 }
 

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "dialogs/GasDataCalc_Form.h"
 #include "dialogs/Gravity_Helper_Form.h"
 #include "dialogs/String_Grid_Procedures.h"
@@ -179,10 +181,10 @@ TEST_F(FluidManagerForm, UnitChoiceConvertsTheBoxesThatRead)
         EXPECT_EQ(f.FluidDataStringGrid->Cells(2, 0), "Temperature\n°C");
         Fill(f.Fm, {"Water", "H2O", "20", "0", "1000", "1", "101.325"});
         Click(f.ImperialRadioButton);
-        EXPECT_EQ(f.Fm.Temperature->text(), "68.000");
+        EXPECT_EQ(f.Fm.Temperature->text(), test::Localised("68.000"));
         EXPECT_EQ(f.Fm.Pressure->text(), "0");
-        EXPECT_EQ(f.Fm.Density->text(), "62.427961");
-        EXPECT_EQ(f.Fm.LastValue->text(), "14.695949");
+        EXPECT_EQ(f.Fm.Density->text(), test::Localised("62.427961"));
+        EXPECT_EQ(f.Fm.LastValue->text(), test::Localised("14.695949"));
         EXPECT_EQ(f.FluidDataStringGrid->Cells(2, 0), "Temperature\n°F");
         EXPECT_EQ(f.FluidDataStringGrid->Cells(6, 0), "Vapour Press.\npsi (abs)");
     });
@@ -215,7 +217,7 @@ TEST_F(FluidManagerForm, AddingAndRemovingRewriteOnlyTheirCategorysFile)
     EXPECT_EQ(after["trn_Liquids.trliu"], before.at("trn_Liquids.trliu"));
     EXPECT_EQ(after["trn_Gases.trga"], before.at("trn_Gases.trga"));
     // Written before the set is sorted again: the new entry last.
-    EXPECT_EQ(after["trn_Gases.trgau"], "1.03~|~~|~\r\n" + Line("Biogas", 293.15, true, "1.100") + "\r\n" +
+    EXPECT_EQ(test::WithPoints(after["trn_Gases.trgau"]), "1.03~|~~|~\r\n" + Line("Biogas", 293.15, true, "1.100") + "\r\n" +
                                             "Argon~|~Ar~|~293.150~|~-0.500~|~1.660~|~0.022~|~1.670000~|~1\r\n");
 
     // A standard liquid removed: its file alone is rewritten.
@@ -229,7 +231,7 @@ TEST_F(FluidManagerForm, AddingAndRemovingRewriteOnlyTheirCategorysFile)
         EXPECT_EQ(f.FluidDataStringGrid->Row(), 1);
     });
     const auto last = AllFiles();
-    EXPECT_EQ(last.at("trn_Liquids.trli"), "1.03~|~~|~\r\n" + Line("Water", 293.15, false) + "\r\n");
+    EXPECT_EQ(test::WithPoints(last.at("trn_Liquids.trli")), "1.03~|~~|~\r\n" + Line("Water", 293.15, false) + "\r\n");
     EXPECT_EQ(last.at("trn_Liquids.trliu"), before.at("trn_Liquids.trliu"));
     EXPECT_EQ(last.at("trn_Gases.trga"), before.at("trn_Gases.trga"));
     EXPECT_EQ(last.at("trn_Gases.trgau"), after["trn_Gases.trgau"]);
@@ -305,7 +307,7 @@ TEST_F(FluidManagerForm, AddRefusesBadEntriesWithTheirReason)
         Click(f.AddNewEntryBitBtn);
         EXPECT_EQ(f.FluidDataSet.FluidCount, 0);
     });
-    EXPECT_EQ(Read("trn_Liquids.trliu"), "<missing>");
+    EXPECT_EQ(test::WithPoints(Read("trn_Liquids.trliu")), "<missing>");
 }
 
 TEST_F(FluidManagerForm, AFileThatDidNotLoadIsNeverRewrittenFromThePartialSet)
@@ -328,7 +330,7 @@ TEST_F(FluidManagerForm, AFileThatDidNotLoadIsNeverRewrittenFromThePartialSet)
         Click(f.AddNewEntryBitBtn);
         EXPECT_EQ(f.FluidDataSet.FluidCount, 1);
     });
-    EXPECT_EQ(Read("trn_Liquids.trliu"), damaged);
+    EXPECT_EQ(test::WithPoints(Read("trn_Liquids.trliu")), damaged);
 
     // Mended outside the program, the file is read at the next opening.
     Write("trn_Liquids.trliu", {Line("Mine", 293.15, false)});
@@ -400,7 +402,7 @@ TEST_F(FluidManagerForm, AUserLiquidAddedInImperialUnitsReachesTheZoneAndTheFold
     zone.compressedFlowFactor = 0.75;
     dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
     Open(zone, false, [&](TFluidDataManagerForm &f) {
-        EXPECT_EQ(f.Fm.Temperature->text(), "68.000");
+        EXPECT_EQ(f.Fm.Temperature->text(), test::Localised("68.000"));
         Click(f.CreateNewEntryBitBtn);
         EXPECT_EQ(f.User.State->currentText(), "Liquid");
         Fill(f.User, {"Glycol 30%", "C2H6O2", "68", "0", "64.3", "2.5", "0.348"});
@@ -450,9 +452,9 @@ TEST_F(FluidManagerForm, TheOldFluidFileIsImportedOnceAndMovedAside)
                    DialogYes);
     TFluid zone;
     Open(zone, true, [&](TFluidDataManagerForm &f) { EXPECT_EQ(f.FluidDataSet.FluidCount, 2); });
-    EXPECT_EQ(Read("trn_Liquids.trliu"),
+    EXPECT_EQ(test::WithPoints(Read("trn_Liquids.trliu")),
               "1.03~|~~|~\r\nOil~|~-~|~293.150~|~0.000~|~850.000~|~5.000~|~1.000000~|~0\r\n");
-    EXPECT_EQ(Read("trn_Gases.trgau"), "1.03~|~~|~\r\nGas~|~-~|~293.150~|~0.000~|~1.200~|~0.018~|~0.000000~|~1\r\n");
+    EXPECT_EQ(test::WithPoints(Read("trn_Gases.trgau")), "1.03~|~~|~\r\nGas~|~-~|~293.150~|~0.000~|~1.200~|~0.018~|~0.000000~|~1\r\n");
     EXPECT_EQ(Read("trn_Fluids.trflu"), "<missing>");
     EXPECT_NE(Read("trn_Fluids_OLD.trfluOLD"), "<missing>");
 }
@@ -533,19 +535,19 @@ TEST_F(FluidManagerForm, GasDataAndSpecificGravityHelpersFillTheRows)
         const int row = f.FluidDataStringGrid->Row();
         EXPECT_EQ(row, 1);
         EXPECT_EQ(f.FluidDataStringGrid->Cells(0, 1), "Testgas");
-        EXPECT_EQ(f.FluidDataStringGrid->Cells(5, 1), "0.019500");
+        EXPECT_EQ(f.FluidDataStringGrid->Cells(5, 1), test::Localised("0.019500"));
 
         QTimer::singleShot(0, [&] {
-            EXPECT_EQ(f.SpecificGravityForm->EditTemperature->text(), "20.000");
+            EXPECT_EQ(f.SpecificGravityForm->EditTemperature->text(), test::Localised("20.000"));
             f.SpecificGravityForm->EditSpecificGravity->setText("1");
             Click(f.SpecificGravityForm->BitBtnCalcDensity);
             Click(f.SpecificGravityForm->CloseWindowBitBtn);
         });
         Click(f.BitBtnSpecificGravity);
-        EXPECT_EQ(f.Fm.Density->text(), "1.205000");
-        EXPECT_EQ(f.Fm.Temperature->text(), "20.000");
+        EXPECT_EQ(f.Fm.Density->text(), test::Localised("1.205000"));
+        EXPECT_EQ(f.Fm.Temperature->text(), test::Localised("20.000"));
     });
-    EXPECT_NE(Read("trn_Gases.trgau").find("Testgas~|~X2~|~323.150~|~5.000~|~"), std::string::npos);
+    EXPECT_NE(Read("trn_Gases.trgau").find(test::Localised(std::string("Testgas~|~X2~|~323.150~|~5.000~|~"))), std::string::npos);
 }
 
 TEST_F(FluidManagerForm, AFileThatCannotBeWrittenLeavesTheSetAsItWas)

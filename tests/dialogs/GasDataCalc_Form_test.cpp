@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 
+#include <QLocale>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "support/qt/Locale_Numbers.h"
 
 #include "dialogs/Gravity_Helper_Form.h"
 #include "support/qt/Scripted_Dialogs.h"
@@ -101,11 +104,11 @@ TEST_F(GasDataCalc, InterpolatesBetweenTheFourCornersAndTakesTheDensityFromTheZe
         f.ComboBoxGasName->setCurrentIndex(1);
         EXPECT_FALSE(f.SaveToFluidDatabaseBitBtn->isEnabled());
         Calculate(f, "50", "5");
-        EXPECT_EQ(f.EditViscosity->text(), "0.019500");
-        EXPECT_EQ(f.EditSpecificHeatRatio->text(), "1.395000");
-        EXPECT_EQ(f.LabelZ->text(), "Z = 1.000000");
+        EXPECT_EQ(f.EditViscosity->text(), test::Localised("0.019500"));
+        EXPECT_EQ(f.EditSpecificHeatRatio->text(), test::Localised("1.395000"));
+        EXPECT_EQ(f.LabelZ->text(), test::Localised("Z = 1.000000"));
         const double density = 1.25 * 6.01325 / 1.01325 * 273.15 / 323.15;
-        EXPECT_NEAR(f.EditDensity->text().toDouble(), density, 1e-6);
+        EXPECT_NEAR(QLocale().toDouble(f.EditDensity->text()), density, 1e-6);
         EXPECT_TRUE(f.SaveToFluidDatabaseBitBtn->isEnabled());
         Click(f.SaveToFluidDatabaseBitBtn);
     });
@@ -131,9 +134,9 @@ TEST_F(GasDataCalc, RealDensityIsStoredWithTheKinematicViscosityOfThatDensity)
     Open([&](TFormGasDataCalc &f) {
         f.CheckBoxUseRealDensity->setChecked(true);
         Calculate(f, "0", "0");
-        EXPECT_EQ(f.EditDensity->text(), "1.000000");
+        EXPECT_EQ(f.EditDensity->text(), test::Localised("1.000000"));
         EXPECT_EQ(f.LabelDensity->text(), "Density (from Real Gas Law)");
-        EXPECT_EQ(f.LabelRealDensity->text(), "Real Density = 1.000000 kg/m³");
+        EXPECT_EQ(f.LabelRealDensity->text(), test::Localised("Real Density = 1.000000 kg/m³"));
         Click(f.SaveAsCurrentFluidBitBtn);
     });
     EXPECT_TRUE(toCurrent);
@@ -210,12 +213,12 @@ TEST(SpecificGravity, DensityOfAGasByTheIdealGasLaw)
         bool save = true;
         QTimer::singleShot(0, [&] {
             EXPECT_EQ(form.windowTitle(), "Specific Gravity Helper");
-            EXPECT_EQ(form.EditTemperature->text(), "20.000");
+            EXPECT_EQ(form.EditTemperature->text(), test::Localised("20.000"));
             EXPECT_EQ(form.LabelPressureUnits->text(), "bar.g");
-            form.EditSpecificGravity->setText("1.0");
-            form.EditPressure->setText(c.pressure);
+            form.EditSpecificGravity->setText(test::Typed("1.0"));
+            form.EditPressure->setText(test::Typed(c.pressure));
             Click(form.BitBtnCalcDensity);
-            EXPECT_EQ(form.EditDensity->text(), c.density);
+            EXPECT_EQ(form.EditDensity->text(), test::Localised(c.density));
             Click(form.CloseWindowBitBtn);
         });
         form.OpenFormSpecificGravity(false, true, kelvin, bar, density, save);

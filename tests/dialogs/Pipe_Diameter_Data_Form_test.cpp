@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QLocale>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "support/qt/Locale_Numbers.h"
 
 #include "dialogs/String_Grid_Procedures.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
@@ -107,14 +110,14 @@ protected:
 
 TEST_F(PipeDiameterDataForm, CompleteDiameterDataOffersWhatIsMissing)
 {
-    const QString askOutside = "Outside Diameter is not set.\rSet Outside Diameter to: 110.000\rbased on Internal "
-                               "Diameter and Wall Thickness?";
-    const QString askInside = "Internal Diameter is not set.\rSet Internal Diameter to:100.000\rbased on Outside "
-                              "Diameter and Wall Thickness?";
-    const QString askWall = "Wall Thickness is not set.\rSet Wall Thickness to:5.000\rbased on Internal Diameter and "
-                            "Outside Diameter?";
-    const QString askConsistent = "Outside Diameter does not equate with other data.\rSet Outside Diameter "
-                                  "to:110.000\rbased on Internal Diameter and Wall Thickness?";
+    const QString askOutside = test::Localised("Outside Diameter is not set.\rSet Outside Diameter to: 110.000\rbased on Internal "
+                               "Diameter and Wall Thickness?");
+    const QString askInside = test::Localised("Internal Diameter is not set.\rSet Internal Diameter to:100.000\rbased on Outside "
+                              "Diameter and Wall Thickness?");
+    const QString askWall = test::Localised("Wall Thickness is not set.\rSet Wall Thickness to:5.000\rbased on Internal Diameter and "
+                            "Outside Diameter?");
+    const QString askConsistent = test::Localised("Outside Diameter does not equate with other data.\rSet Outside Diameter "
+                                  "to:110.000\rbased on Internal Diameter and Wall Thickness?");
     struct Case {
         QString i, w, o;
         const QString *question;
@@ -136,15 +139,15 @@ TEST_F(PipeDiameterDataForm, CompleteDiameterDataOffersWhatIsMissing)
     for (const Case &c : cases) {
         if (c.question)
             dialogs.Expect(TDialogKind::Confirmation, *c.question, c.answer);
-        f.NewInternalDiameterEdit->setText(c.i);
-        f.NewWallThicknessEdit->setText(c.w);
-        f.NewOutsideDiameterEdit->setText(c.o);
+        f.NewInternalDiameterEdit->setText(test::Typed(c.i));
+        f.NewWallThicknessEdit->setText(test::Typed(c.w));
+        f.NewOutsideDiameterEdit->setText(test::Typed(c.o));
         EXPECT_EQ(f.CompleteDiameterData(f.NewInternalDiameterEdit, f.NewWallThicknessEdit, f.NewOutsideDiameterEdit),
                   c.result)
             << c.i.toStdString() << "/" << c.w.toStdString() << "/" << c.o.toStdString();
-        EXPECT_EQ(f.NewInternalDiameterEdit->text(), c.iAfter);
-        EXPECT_EQ(f.NewWallThicknessEdit->text(), c.wAfter);
-        EXPECT_EQ(f.NewOutsideDiameterEdit->text(), c.oAfter);
+        EXPECT_EQ(f.NewInternalDiameterEdit->text(), test::Localised(c.iAfter));
+        EXPECT_EQ(f.NewWallThicknessEdit->text(), test::Localised(c.wAfter));
+        EXPECT_EQ(f.NewOutsideDiameterEdit->text(), test::Localised(c.oAfter));
         EXPECT_TRUE(dialogs.AllShown());
     }
 }
@@ -157,9 +160,9 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             EXPECT_EQ(f.PipeIdLabel->text(), "( Pipe Id: 7 )");
             EXPECT_EQ(f.LoadedFileName(), "Steel_ANSI_Sch40.trpi");
             EXPECT_EQ(f.PipeDiameterTitleLabel->text(), "Steel ANSI Sch 40");
-            EXPECT_EQ(f.RoughnessLabel->text(), ", IR= 0.001772 inch");
+            EXPECT_EQ(f.RoughnessLabel->text(), test::Localised(", IR= 0.001772 inch"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(0, 2), "4\"");
-            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), "4.500");
+            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), test::Localised("4.500"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(2, 0), "Wall Thick.\ninch");
             EXPECT_EQ(f.InternalDiameterEdit->text(), QString::fromStdString(formatFixed(3, 0.1 / 0.0254)));
 
@@ -168,14 +171,14 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             f.WallThicknessEdit->setText("");
             f.OutsideDiameterEdit->setText("x");
             Click(f.MetricRadioButton);
-            EXPECT_EQ(f.InternalDiameterEdit->text(), "101.600");
-            EXPECT_EQ(f.WeightEdit->text(), "14.8816");
+            EXPECT_EQ(f.InternalDiameterEdit->text(), test::Localised("101.600"));
+            EXPECT_EQ(f.WeightEdit->text(), test::Localised("14.8816"));
             EXPECT_EQ(f.WallThicknessEdit->text(), "");
             EXPECT_EQ(f.OutsideDiameterEdit->text(), "x");
-            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), "114.300");
+            EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(3, 2), test::Localised("114.300"));
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(0, 2), "100 mm");
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(2, 0), "Wall Thick.\nmm");
-            EXPECT_EQ(f.RoughnessLabel->text(), ", IR= 0.0450 mm");
+            EXPECT_EQ(f.RoughnessLabel->text(), test::Localised(", IR= 0.0450 mm"));
 
             // Typing marks the volume as to be calculated; leaving the box fills it.
             f.InternalDiameterEdit->setFocus();
@@ -184,12 +187,12 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), " calculated");
             f.WallThicknessEdit->setFocus();
             emit f.InternalDiameterEdit->editingFinished();
-            EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), "0.7854");
+            EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), test::Localised("0.7854"));
 
             // Transfer flashes the band silver for half a second.
             PickRow(f.PipeDiameterDataStringGrid, 3);
             Click(f.TransferSelectedSizeButton);
-            EXPECT_EQ(f.OutsideDiameterEdit->text(), "168.275");
+            EXPECT_EQ(f.OutsideDiameterEdit->text(), test::Localised("168.275"));
             EXPECT_EQ(f.SelectedPipeDataPanel->palette().color(QPalette::Window), QColor(192, 192, 192));
             QTest::qWait(700);
             EXPECT_EQ(f.SelectedPipeDataPanel->palette().color(QPalette::Window), QColor(227, 243, 255));
@@ -213,7 +216,7 @@ TEST_F(PipeDiameterDataForm, AnUnknownMaterialOpensOnTheChooseMaterialScreen)
         EXPECT_EQ(f.FileListStringGrid->width(), 521);
         EXPECT_EQ(f.MaterialList().size(), 3);
         EXPECT_EQ(f.FileListStringGrid->Cells(0, 1), "PVC");
-        EXPECT_EQ(f.FileListStringGrid->Cells(2, 1), "0.000005 (inch)");
+        EXPECT_EQ(f.FileListStringGrid->Cells(2, 1), test::Localised("0.000005 (inch)"));
         // Ranges in the units of the opening.
         EXPECT_EQ(f.FileListStringGrid->Cells(3, 2), "80 mm - 150 mm");
         // Cancel: the sizes screen over the fallback sizes.
@@ -246,8 +249,8 @@ TEST_F(PipeDiameterDataForm, SavePipeChecksAndLooksUpTheNominalSize)
     // The schedule box enters the look-up: 120 mm in Sch 80 is the 125 size,
     // the first whose outside diameter exceeds it.
     dialogs.Expect(TDialogKind::Confirmation,
-                   "Outside Diameter does not equate with other data.\rSet Outside Diameter to:130.000\rbased on "
-                   "Internal Diameter and Wall Thickness?",
+                   test::Localised("Outside Diameter does not equate with other data.\rSet Outside Diameter to:130.000\rbased on "
+                                   "Internal Diameter and Wall Thickness?"),
                    DialogNo);
     dialogs.Expect(TDialogKind::Confirmation,
                    "The data may be incomplete or may not be correct.\rDo you wish to continue with the save "
@@ -405,13 +408,13 @@ TEST_F(PipeDiameterDataForm, UserMaterialFromCreationToAPipe)
         EXPECT_FALSE(f.ChooseMaterialScreenShown());
         EXPECT_EQ(f.LoadedFileName(), "UserMaterialHDPE.trpi");
         EXPECT_EQ(f.MaterialEdit->text(), "HDPE");
-        EXPECT_EQ(f.RoughnessEdit->text(), "0.007000");
+        EXPECT_EQ(f.RoughnessEdit->text(), test::Localised("0.007000"));
         EXPECT_TRUE(f.PipeDiameterDataStringGrid->isRowHidden(0));
         for (const auto &[od, wall] : {std::pair{"110", "10"}, std::pair{"160", "14.6"}}) {
             Click(f.AddNewSizeButton);
             f.NewOutsideDiameterEdit->setText(od);
             f.NewWallThicknessEdit->setText(wall);
-            f.NewInternalDiameterEdit->setText(QString::number(QString(od).toDouble() - 2 * QString(wall).toDouble()));
+            f.NewInternalDiameterEdit->setText(QLocale().toString(QString(od).toDouble() - 2 * QString(wall).toDouble()));
             f.NewWeightEdit->setText("3");
             Click(f.AddNewEntryButton);
         }
@@ -419,7 +422,7 @@ TEST_F(PipeDiameterDataForm, UserMaterialFromCreationToAPipe)
         EXPECT_EQ(f.SizeSet().GetPipeDiameterData(1).Material, "HDPE");
         PickRow(f.PipeDiameterDataStringGrid, 2);
         Click(f.TransferSelectedSizeButton);
-        EXPECT_EQ(f.InternalDiameterEdit->text(), "130.800");
+        EXPECT_EQ(f.InternalDiameterEdit->text(), test::Localised("130.800"));
         Click(f.SavePipeButton);
     });
     EXPECT_NEAR(pipe.InnerDiameter_m, 0.1308, 1e-12);

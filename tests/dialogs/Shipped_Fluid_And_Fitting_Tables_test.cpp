@@ -1,4 +1,5 @@
 // The fluid and fitting dialogs on the tables the program ships with.
+#include <QLocale>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,8 +43,8 @@ TEST(ShippedTables, FluidsLoadAndAirIsCalculatedFromItsTable)
             calculator.EditTemperature->setText("20");
             calculator.EditPressure->setText("0");
             QTest::mouseClick(calculator.CalculateGasDataBitBtn, Qt::LeftButton);
-            EXPECT_NEAR(calculator.EditDensity->text().toDouble(), 1.292315 * 273.15 / 293.15, 1e-6);
-            EXPECT_NEAR(calculator.EditViscosity->text().toDouble(), 0.0181, 0.0005);
+            EXPECT_NEAR(QLocale().toDouble(calculator.EditDensity->text()), 1.292315 * 273.15 / 293.15, 1e-6);
+            EXPECT_NEAR(QLocale().toDouble(calculator.EditViscosity->text()), 0.0181, 0.0005);
             QTest::mouseClick(calculator.SaveAsCurrentFluidBitBtn, Qt::LeftButton);
         });
         QTest::mouseClick(form.CalculateGasDataBitBtn, Qt::LeftButton);

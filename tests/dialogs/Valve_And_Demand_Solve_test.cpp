@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "dialogs/Demands_Form.h"
 #include "dialogs/Flow_Control_Form.h"
 #include "network/Liquid_Network_Fixture.h"
@@ -79,14 +81,14 @@ TEST(ValveAndDemandDialogs, APrvAndADemandSetInTheDialogsHoldWhenSolved)
         valveForm, [&] { valveForm.OpenForm(network, valvePipe, network.ConfigOptions, false); },
         [](TFlowControlForm &f) {
             EXPECT_TRUE(f.RadioButtonPRV->isChecked());
-            EXPECT_EQ(f.RightEditFlowControl->text(), "3.5000");
+            EXPECT_EQ(f.RightEditFlowControl->text(), test::Localised("3.5000"));
         });
     WhileOpen<TDemandsForm>(
         demandsForm,
         [&] { demandsForm.OpenForm(network.GetNode(b), b, network.ConfigOptions, network.FluidZones[1].Fluid, false); },
         [](TDemandsForm &f) {
             EXPECT_EQ(f.ComboBoxDemandOutUnits->currentText(), "m³/sec");
-            EXPECT_EQ(f.RightEditDemandOutFlow->text(), "0.0020");
+            EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("0.0020"));
         });
     EXPECT_EQ(network.GetPipe(valvePipe).FlowControl.ControlType, PRV);
     EXPECT_DOUBLE_EQ(network.GetNode(b).JointDischarge_m3s, 0.002);

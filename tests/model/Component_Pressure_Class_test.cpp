@@ -2,10 +2,13 @@
 
 #include "Byte_Fixture.h"
 #include "platform/Stream.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -381,9 +384,9 @@ TEST(ComponentPressure, TypeAndValueTexts)
     component.SetPressureLoss_Stored_mH2O = true;
     component.CurvePoints.LossDisplayUnit = unt_Bar_G;
     EXPECT_EQ(component.getComponentTypeString(), "Fixed Loss " + unitPlainName(unt_Bar_G));
-    EXPECT_EQ(component.getComponentValueString(unt_Bar_G, 1.01325, 998), "0.9807");
+    EXPECT_EQ(component.getComponentValueString(unt_Bar_G, 1.01325, 998), Localised("0.9807"));
     component.SetPressureLoss_Stored_mH2O = false;
-    EXPECT_EQ(component.getComponentValueString(unt_m_hd_fluid, 1.01325, 998), "10.0000");
+    EXPECT_EQ(component.getComponentValueString(unt_m_hd_fluid, 1.01325, 998), Localised("10.0000"));
 
     struct Case {
         TPressureType type;
@@ -400,7 +403,7 @@ TEST(ComponentPressure, TypeAndValueTexts)
     for (const Case &c : cases) {
         component.PressureType = c.type;
         EXPECT_EQ(component.getComponentTypeString(), c.typeText);
-        EXPECT_EQ(component.getComponentValueString(unt_Bar_G, 1.01325, 998), c.valueText);
+        EXPECT_EQ(component.getComponentValueString(unt_Bar_G, 1.01325, 998), Localised(c.valueText));
     }
 }
 

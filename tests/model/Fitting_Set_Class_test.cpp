@@ -3,10 +3,13 @@
 #include "Byte_Fixture.h"
 #include "model/FileHeader.h"
 #include "platform/Stream.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -150,7 +153,7 @@ TEST(Fitting, GridCellsAndSortKeys)
 {
     TFitting f = MakeFitting(100, 12, "Globe", 6.125, "Globe valve");
     EXPECT_EQ(f.DisplayOnStringGrid(),
-              (std::vector<std::string>{"100", "12", "Globe", "100 mm", "", "Globe valve", "6.1250"}));
+              Localised(std::vector<std::string>{"100", "12", "Globe", "100 mm", "", "Globe valve", "6.1250"}));
     EXPECT_EQ(f.GetSizedField(0), "  12");
     EXPECT_EQ(f.GetSizedField(6), "            6.13");
     EXPECT_EQ(f.GetSizedField(7), "");

@@ -2,8 +2,11 @@
 
 #include "Byte_Fixture.h"
 #include "platform/Stream.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -103,23 +106,23 @@ TEST(Fluid, GridRowsInBothSystems)
 {
     TFluid water;
     EXPECT_EQ(water.DisplayOnStringGrid_Metric(4),
-              (std::vector<std::string>{"Water", "H2O", "20.000", "0.000000", "998.000000", "1.002000", "2.400000",
-                                        "Liquid", "4"}));
+              Localised(std::vector<std::string>{"Water", "H2O", "20.000", "0.000000", "998.000000", "1.002000",
+                                                 "2.400000", "Liquid", "4"}));
     auto imperial = water.DisplayOnStringGrid_Imperial(4);
-    EXPECT_EQ(imperial[2], "68.000");
-    EXPECT_EQ(imperial[4], "62.303105"); // 998 kg/m3 in lb/ft3
-    EXPECT_EQ(imperial[6], "0.348091");  // 0.024 bar in psi
+    EXPECT_EQ(imperial[2], Localised("68.000"));
+    EXPECT_EQ(imperial[4], Localised("62.303105")); // 998 kg/m3 in lb/ft3
+    EXPECT_EQ(imperial[6], Localised("0.348091"));  // 0.024 bar in psi
 
     // The "N/A" test applies to the converted value.
     water.vapourPressure_bar_a = 0.00005;
     EXPECT_EQ(water.DisplayOnStringGrid_Imperial(1)[6], "N/A");
-    EXPECT_EQ(water.DisplayOnStringGrid_Metric(1)[6], "0.005000");
+    EXPECT_EQ(water.DisplayOnStringGrid_Metric(1)[6], Localised("0.005000"));
 
     TFluid air;
     air.SetToAir();
     air.vapourPressure_bar_a = 5;
-    EXPECT_EQ(air.DisplayOnStringGrid_Metric(2)[6], "1.401968");
-    EXPECT_EQ(air.DisplayOnStringGrid_Imperial(2)[6], "1.401968");
+    EXPECT_EQ(air.DisplayOnStringGrid_Metric(2)[6], Localised("1.401968"));
+    EXPECT_EQ(air.DisplayOnStringGrid_Imperial(2)[6], Localised("1.401968"));
     EXPECT_EQ(air.DisplayOnStringGrid_Imperial(2)[7], "Gas");
 }
 

@@ -1,6 +1,9 @@
 #include "network/Config_Options.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
+
+using tessaran::test::Localised;
 
 using namespace tessaran;
 
@@ -75,15 +78,18 @@ TEST(ConfigOptions, MethodTexts)
     options.MethodOfCalculationCompressible = IGTIsothermalFlowEquation;
     options.PipelineEfficiencyE = 0.95;
     EXPECT_EQ(options.GetFrictionModelString(), "");
-    EXPECT_EQ(options.GetMethodOfSolutionAndCalculationString(),
-              "Compressible Gas Flow [Accurate Flow Adjust] with IGT Isothermal Flow Equation (Pipeline Efficiency = "
-              "0.950).");
+    EXPECT_EQ(
+        options.GetMethodOfSolutionAndCalculationString(),
+        Localised(
+            "Compressible Gas Flow [Accurate Flow Adjust] with IGT Isothermal Flow Equation (Pipeline Efficiency = "
+            "0.950)."));
     options.MethodOfCalculationCompressible = AGAIsothermalFlowEquation;
-    EXPECT_EQ(options.GetFrictionModelString(), "AGA Transmission Factors with Drag Factor = 0.950");
+    EXPECT_EQ(options.GetFrictionModelString(), Localised("AGA Transmission Factors with Drag Factor = 0.950"));
 
     options.ZCompressibilityModel = CustomZModel;
     options.ZCompressibilityFactor = 0.9;
-    EXPECT_EQ(options.GetCompressibilityModelString(), "Real Gas with Custom Compressibility Factor Z = 0.900");
+    EXPECT_EQ(options.GetCompressibilityModelString(),
+              Localised("Real Gas with Custom Compressibility Factor Z = 0.900"));
 
     TResultsLog log;
     options.LogAddMethodOfSolution(log);

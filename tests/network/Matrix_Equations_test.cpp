@@ -6,6 +6,7 @@
 
 #include "support/Scripted_User_Interface.h"
 #include "units/Calculations.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -585,8 +588,8 @@ TEST(MatrixEquations, AccuracyRecordInTheLog)
     m->ClearBestAccuracyFound();
     m->LogBestAccuracyFound(log, unt_kg_sec, unt_Bar_G);
     ASSERT_EQ(log.Count(), 3);
-    EXPECT_EQ(log[0], "Flows Balanced to 10000000000.00000000 kg/sec");
-    EXPECT_EQ(log[1], "Loops Balanced to 10000000000.00000000 bar");
+    EXPECT_EQ(log[0], Localised("Flows Balanced to 10000000000.00000000 kg/sec"));
+    EXPECT_EQ(log[1], Localised("Loops Balanced to 10000000000.00000000 bar"));
     EXPECT_EQ(log[2], " ");
 
     log.Clear();
@@ -594,7 +597,7 @@ TEST(MatrixEquations, AccuracyRecordInTheLog)
     m->FResultBestHeadBarAccuracy = 0;
     m->LogBestAccuracyFound(log, unt_kg_sec, unt_Bar_G);
     ASSERT_EQ(log.Count(), 3);
-    EXPECT_EQ(log[0], "Flows Balanced to 0.00000025 kg/sec");
+    EXPECT_EQ(log[0], Localised("Flows Balanced to 0.00000025 kg/sec"));
     EXPECT_EQ(log[1], "Loops Balanced.");
 }
 

@@ -1,8 +1,11 @@
 #include "network/Network_Class.h"
 
 #include "Result_Tables_Fixture.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
+
+using tessaran::test::Localised;
 
 using namespace tessaran;
 using namespace tessaran::test;
@@ -51,8 +54,8 @@ TEST(InputTables, PipeDataListsTheLinkedPipesWithoutARowMinimum)
     EXPECT_EQ(Headings(grid, 0), (std::vector<std::string>{"Pipe Id", "Pipe Name", "Nom. Size", "Material",
                                                             "Sch / Class", "Diameter", "Roughness", "Length",
                                                             "Pipe Notes"}));
-    EXPECT_EQ(Headings(grid, 3), (std::vector<std::string>{std::to_string(r.P2), "P2", "", "Steel", "", "100.000",
-                                                            "0.045000", "100.000", "a b"}));
+    EXPECT_EQ(Headings(grid, 3), Localised(std::vector<std::string>{std::to_string(r.P2), "P2", "", "Steel", "",
+                                                                    "100.000", "0.045000", "100.000", "a b"}));
 }
 
 TEST(InputTables, NodeTablesListOneTypeEachInIdOrder)
@@ -68,23 +71,24 @@ TEST(InputTables, NodeTablesListOneTypeEachInIdOrder)
     EXPECT_EQ(grid.RowCount(), 4);
     EXPECT_EQ(grid.ColWidth(0), 50);
     EXPECT_EQ(grid.ColWidth(1), 86);
-    EXPECT_EQ(Headings(grid, 2),
-              (std::vector<std::string>{std::to_string(r.T), "Tank", "T", "10.000", "2.000", "0.0000", "top"}));
+    EXPECT_EQ(Headings(grid, 2), Localised(std::vector<std::string>{std::to_string(r.T), "Tank", "T", "10.000", "2.000",
+                                                                    "0.0000", "top"}));
     EXPECT_EQ(Cells(grid, 3, 0, 0), std::vector<std::string>{std::to_string(second)});
-    EXPECT_EQ(grid.Cell(5, 3), "0.5000");
+    EXPECT_EQ(grid.Cell(5, 3), Localised("0.5000"));
 
     grid = NewGrid();
     r.N.PopulateStringGridEndPressureData(grid, 0, finish);
     EXPECT_EQ(finish, 2);
     EXPECT_EQ(grid.ColWidth(0), 55);
-    EXPECT_EQ(Cells(grid, 2, 1, 3), (std::vector<std::string>{"Demand Pressure", "E", "5.000"}));
+    EXPECT_EQ(Cells(grid, 2, 1, 3), Localised(std::vector<std::string>{"Demand Pressure", "E", "5.000"}));
 
     grid = NewGrid();
     r.N.GetNode(r.K).JointDischarge_m3s = 0.01;
     r.N.PopulateStringGridJointData(grid, 0, finish);
     EXPECT_EQ(finish, 3);
     EXPECT_EQ(Cells(grid, 1, 4, 5), (std::vector<std::string>{"m³/sec", "m³/sec"}));
-    EXPECT_EQ(Cells(grid, 3, 1, 5), (std::vector<std::string>{"Join Point", "K", "0.000", "0.0000", "0.0100"}));
+    EXPECT_EQ(Cells(grid, 3, 1, 5),
+              Localised(std::vector<std::string>{"Join Point", "K", "0.000", "0.0000", "0.0100"}));
 }
 
 TEST(InputTables, JointDemandsOfAGasNetworkAreStandardFlows)
@@ -96,7 +100,7 @@ TEST(InputTables, JointDemandsOfAGasNetworkAreStandardFlows)
     int finish = 0;
     r.N.PopulateStringGridJointData(grid, 0, finish);
     EXPECT_EQ(Cells(grid, 1, 4, 5), (std::vector<std::string>{"SCMH", "SCMH"}));
-    EXPECT_EQ(Cells(grid, 3, 4, 5), (std::vector<std::string>{"0.0000", "12.3457"}));
+    EXPECT_EQ(Cells(grid, 3, 4, 5), Localised(std::vector<std::string>{"0.0000", "12.3457"}));
 }
 
 TEST(InputTables, ItemsInUseAndNotInUseAsTheFlagsAsk)
@@ -135,7 +139,7 @@ TEST(InputTables, ItemsInUseAndNotInUseAsTheFlagsAsk)
     EXPECT_EQ(Headings(grid, 0),
               (std::vector<std::string>{"Pipe Id", "Pipe Name", "Nom. Size", "Diameter", "BPV Name", "BPV Pressure"}));
     EXPECT_EQ(Cells(grid, 1, 3, 6), (std::vector<std::string>{"mm", "", "bar.g", "Used in Model"}));
-    EXPECT_EQ(Cells(grid, 3, 4, 5), (std::vector<std::string>{"VP3", "2.5000"}));
+    EXPECT_EQ(Cells(grid, 3, 4, 5), Localised(std::vector<std::string>{"VP3", "2.5000"}));
 
     // No PRV at all: the two heading rows only.
     r.N.PopulateStringGridPRVData(true, true, grid, 0, finish);
@@ -154,14 +158,14 @@ TEST(InputTables, ATableBelowTheTopWritesNoHeadings)
     EXPECT_EQ(finish, 6);
     EXPECT_EQ(Headings(grid, 5), std::vector<std::string>{});
     EXPECT_EQ(Headings(grid, 6),
-              (std::vector<std::string>{std::to_string(r.P2), "P2", "", "100.000", "CP2", "7.5000", "Yes"}));
+              Localised(std::vector<std::string>{std::to_string(r.P2), "P2", "", "100.000", "CP2", "7.5000", "Yes"}));
 
     // The Kv component is not a Cv component.
     grid = NewGrid();
     r.N.PopulateStringGridComponentCvData(true, true, grid, 0, finish);
     EXPECT_EQ(finish, 2);
-    EXPECT_EQ(Cells(grid, 2, 0, 5), (std::vector<std::string>{std::to_string(r.P3), "P3", "", "100.000", "CP3",
-                                                               "9.0000"}));
+    EXPECT_EQ(Cells(grid, 2, 0, 5),
+              Localised(std::vector<std::string>{std::to_string(r.P3), "P3", "", "100.000", "CP3", "9.0000"}));
     r.N.PopulateStringGridComponentCvData(true, true, grid, 3, finish);
     EXPECT_EQ(finish, 4);
     r.N.PopulateStringGridComponentFixedLossData(true, true, grid, 3, finish);
@@ -192,17 +196,17 @@ TEST(InputTables, FixedLossAndPumpSettings)
     TStringGrid grid = NewGrid();
     int finish = 0;
     r.N.PopulateStringGridComponentFixedLossData(true, true, grid, 0, finish);
-    EXPECT_EQ(Cells(grid, 2, 4, 6), (std::vector<std::string>{"CP1", "4.0000", "Yes"}));
+    EXPECT_EQ(Cells(grid, 2, 4, 6), Localised(std::vector<std::string>{"CP1", "4.0000", "Yes"}));
     EXPECT_EQ(grid.Cell(5, 1), "m.hd Fluid");
 
     grid = NewGrid();
     r.N.PopulateStringGridPumpsFixedFlowData(true, true, grid, 0, finish);
-    EXPECT_EQ(Headings(grid, 2),
-              (std::vector<std::string>{std::to_string(r.P2), "P2", "", "100.000", "Feed", "0.0250", "25.0000", "Yes"}));
+    EXPECT_EQ(Headings(grid, 2), Localised(std::vector<std::string>{std::to_string(r.P2), "P2", "", "100.000", "Feed",
+                                                                    "0.0250", "25.0000", "Yes"}));
 
     grid = NewGrid();
     r.N.PopulateStringGridPumpsFixedHeadData(true, true, grid, 0, finish);
-    EXPECT_EQ(Cells(grid, 2, 4, 6), (std::vector<std::string>{"Boost", "10.0000", "Yes"}));
+    EXPECT_EQ(Cells(grid, 2, 4, 6), Localised(std::vector<std::string>{"Boost", "10.0000", "Yes"}));
 
     grid = NewGrid();
     r.N.PopulateStringGridPumpsCurveData(true, true, grid, 0, finish);
@@ -217,7 +221,7 @@ TEST(InputTables, FixedLossAndPumpSettings)
                                         "Imp. Diam.", "Curve"}));
     EXPECT_EQ(Cells(grid, 1, 5, 8), (std::vector<std::string>{"Rpm", "mm", "", "Used in Model"}));
     EXPECT_EQ(Cells(grid, 2, 4, 8),
-              (std::vector<std::string>{"Boost", "2900", "250.0000", "View/Edit", "No (Not In Use)"}));
+              Localised(std::vector<std::string>{"Boost", "2900", "250.0000", "View/Edit", "No (Not In Use)"}));
 }
 
 TEST(InputTables, FlowControlSettingsInTheDisplayUnits)
@@ -235,5 +239,5 @@ TEST(InputTables, FlowControlSettingsInTheDisplayUnits)
               (std::vector<std::string>{"Pipe Id", "Pipe Name", "Nom. Size", "Diameter", "FCV Name", "Flow Rate",
                                         "Mass Flow"}));
     EXPECT_EQ(Cells(grid, 1, 5, 7), (std::vector<std::string>{"l/sec", "kg/sec", "Used in Model"}));
-    EXPECT_EQ(Cells(grid, 2, 4, 7), (std::vector<std::string>{"VP1", "15.0000", "15.0000", "Yes"}));
+    EXPECT_EQ(Cells(grid, 2, 4, 7), Localised(std::vector<std::string>{"VP1", "15.0000", "15.0000", "Yes"}));
 }

@@ -1,8 +1,11 @@
 #include "network/Network_Class.h"
 
 #include "Result_Tables_Fixture.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
+
+using tessaran::test::Localised;
 
 using namespace tessaran;
 using namespace tessaran::test;
@@ -54,7 +57,7 @@ TEST(ValveTables, ValvesInUseComeFirstAndTheOthersAreMarked)
     r.N.PopulateStringGridFCVResults(grid, 0, finish);
     EXPECT_EQ(finish, 2);
     EXPECT_EQ(grid.Cell(0, 2), std::to_string(r.P1));
-    EXPECT_EQ(grid.Cell(4, 2), "100.000");
+    EXPECT_EQ(grid.Cell(4, 2), Localised("100.000"));
     EXPECT_EQ(Cells(grid, 2, 5, 8), (std::vector<std::string>{"NOT IN USE", "", "", ""}));
 
     AddValve(r.Pipe(r.P3), FCV, true);
@@ -62,7 +65,7 @@ TEST(ValveTables, ValvesInUseComeFirstAndTheOthersAreMarked)
     r.N.PopulateStringGridFCVResults(grid, 0, finish);
     EXPECT_EQ(finish, 3);
     EXPECT_EQ(Cells(grid, 2, 0, 0), std::vector<std::string>{std::to_string(r.P3)});
-    EXPECT_EQ(Cells(grid, 2, 5, 8), (std::vector<std::string>{"VP3", "20.0000", "0.0200", "3.000"}));
+    EXPECT_EQ(Cells(grid, 2, 5, 8), Localised(std::vector<std::string>{"VP3", "20.0000", "0.0200", "3.000"}));
     EXPECT_EQ(grid.Cell(0, 3), std::to_string(r.P1));
     EXPECT_EQ(Cells(grid, 1, 6, 8), (std::vector<std::string>{"kg/sec", "m³/sec", "m.hd"}));
     EXPECT_EQ(grid.Cell(7, 0), "FCV Vol Flow");
@@ -85,7 +88,7 @@ TEST(ValveTables, PressureValveTablesListOnlyTheirOwnKind)
     EXPECT_EQ(Headings(grid, 0), (std::vector<std::string>{"Pipe Id", "Pipe Name", "Fluid Zone", "Material",
                                                             "Inner Diameter", "BPV Name", "BPV Pressure",
                                                             "BPV Loss"}));
-    EXPECT_EQ(Cells(grid, 2, 5, 7), (std::vector<std::string>{"VP2", "2.5000", "3.000"}));
+    EXPECT_EQ(Cells(grid, 2, 5, 7), Localised(std::vector<std::string>{"VP2", "2.5000", "3.000"}));
 }
 
 TEST(ComponentTable, ComponentsInUseThenNotInUse)
@@ -105,7 +108,7 @@ TEST(ComponentTable, ComponentsInUseThenNotInUse)
     r.N.PopulateStringGridComponentResults(grid, 0, finish);
     EXPECT_EQ(finish, 3);
     EXPECT_EQ(Cells(grid, 2, 5, 10),
-              (std::vector<std::string>{"CP2", "Kv", "12.5000", "0.0200", "20.0000", "1.2500"}));
+              Localised(std::vector<std::string>{"CP2", "Kv", "12.5000", "0.0200", "20.0000", "1.2500"}));
     EXPECT_EQ(Cells(grid, 3, 0, 0), std::vector<std::string>{std::to_string(r.P1)});
     EXPECT_EQ(Cells(grid, 3, 5, 6), (std::vector<std::string>{"NOT IN USE", ""}));
     EXPECT_EQ(Cells(grid, 1, 8, 10), (std::vector<std::string>{"m³/sec", "kg/sec", "m.hd"}));
@@ -185,15 +188,17 @@ TEST(NodeTable, DemandsAndTheFlowsThroughEachNode)
     EXPECT_EQ(grid.ColWidth(1), 86);
 
     const int tankRow = 2, jointRow = 3;
-    EXPECT_EQ(Cells(grid, tankRow, 1, 5), (std::vector<std::string>{"Tank", "T", "10.000", "2.000", "0.0000"}));
+    EXPECT_EQ(Cells(grid, tankRow, 1, 5),
+              Localised(std::vector<std::string>{"Tank", "T", "10.000", "2.000", "0.0000"}));
     EXPECT_EQ(Cells(grid, tankRow, 8, 11), std::vector<std::string>(4, "N/A"));
     // HGL: 1 bar as metres plus 10 m.
-    EXPECT_EQ(grid.Cell(7, tankRow), "20.197");
+    EXPECT_EQ(grid.Cell(7, tankRow), Localised("20.197"));
 
-    EXPECT_EQ(Cells(grid, jointRow, 1, 5), (std::vector<std::string>{"Join Point", "J", "0.000", "N/A", "N/A"}));
+    EXPECT_EQ(Cells(grid, jointRow, 1, 5),
+              Localised(std::vector<std::string>{"Join Point", "J", "0.000", "N/A", "N/A"}));
     EXPECT_EQ(Cells(grid, jointRow, 8, 15),
-              (std::vector<std::string>{"100.0000", "0.0000", "0.1000", "0.0000", "100.0000", "100.0000", "0.1000",
-                                        "0.1000"}));
+              Localised(std::vector<std::string>{"100.0000", "0.0000", "0.1000", "0.0000", "100.0000", "100.0000",
+                                                 "0.1000", "0.1000"}));
     EXPECT_EQ(Cells(grid, 4, 1, 1), std::vector<std::string>{"Demand Pressure"});
 }
 
@@ -210,7 +215,7 @@ TEST(NodeTable, AGasNetworkDropsTheLiquidLevel)
     EXPECT_EQ(grid.Cell(9, 0), "Demand In (Gas)");
     EXPECT_EQ(grid.Cell(9, 1), "SCMH");
     EXPECT_EQ(grid.Cell(15, 0), "Notes");
-    EXPECT_EQ(grid.Cell(4, 2), "0.0000"); // the tank's outlet pressure
+    EXPECT_EQ(grid.Cell(4, 2), Localised("0.0000")); // the tank's outlet pressure
 }
 
 TEST(FluidTable, SpecificHeatRatioOnlyWithAGasZone)
@@ -222,8 +227,9 @@ TEST(FluidTable, SpecificHeatRatioOnlyWithAGasZone)
     r.N.PopulateStringGridFluidResults(grid, 0, finish);
     EXPECT_EQ(finish, 2);
     EXPECT_EQ(WrittenColumns(grid, 0), 10);
-    EXPECT_EQ(Headings(grid, 2), (std::vector<std::string>{"1", "Water", "H2O", "20.000", "0.0000", "998.000000",
-                                                            "1.000000", "1.002000", "0.024000", "Liquid"}));
+    EXPECT_EQ(Headings(grid, 2),
+              Localised(std::vector<std::string>{"1", "Water", "H2O", "20.000", "0.0000", "998.000000", "1.000000",
+                                                 "1.002000", "0.024000", "Liquid"}));
 
     r.N.FluidZonesCount = 2;
     r.N.FluidZones[2].Fluid.SetToAir();
@@ -232,8 +238,8 @@ TEST(FluidTable, SpecificHeatRatioOnlyWithAGasZone)
     EXPECT_EQ(finish, 6);
     EXPECT_EQ(grid.Cell(10, 3), "Specific Heat");
     EXPECT_EQ(grid.Cell(10, 4), "Ratio");
-    EXPECT_EQ(grid.Cell(10, 5), "0.000000");
-    EXPECT_EQ(Cells(grid, 6, 8, 10), (std::vector<std::string>{"N/A", "Gas", "1.401968"}));
+    EXPECT_EQ(grid.Cell(10, 5), Localised("0.000000"));
+    EXPECT_EQ(Cells(grid, 6, 8, 10), Localised(std::vector<std::string>{"N/A", "Gas", "1.401968"}));
 }
 
 TEST(FluidTable, PressureInAFluidHeadUnitIsFinite)
@@ -244,7 +250,7 @@ TEST(FluidTable, PressureInAFluidHeadUnitIsFinite)
     TStringGrid grid = NewGrid();
     int finish = 0;
     r.N.PopulateStringGridFluidResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(4, 2), "10.197");
+    EXPECT_EQ(grid.Cell(4, 2), Localised("10.197"));
 }
 
 TEST(FittingTable, OneRowPerFittingAndATotalsRowPerPipe)
@@ -264,12 +270,13 @@ TEST(FittingTable, OneRowPerFittingAndATotalsRowPerPipe)
 
     EXPECT_EQ(WrittenColumns(grid, 0), 12);
     EXPECT_EQ(WrittenColumns(grid, 1), 0);
-    EXPECT_EQ(Headings(grid, 2), (std::vector<std::string>{std::to_string(r.P1), "P1", "Start of Pipe", "Elbow",
-                                                            "4 in", "100 mm", "E90", "0.7500", "2", "1.5000"}));
+    EXPECT_EQ(Headings(grid, 2),
+              Localised(std::vector<std::string>{std::to_string(r.P1), "P1", "Start of Pipe", "Elbow", "4 in", "100 mm",
+                                                 "E90", "0.7500", "2", "1.5000"}));
     EXPECT_EQ(Cells(grid, 3, 0, 3), (std::vector<std::string>{"", "", "Start of Pipe", "Gate valve"}));
     EXPECT_EQ(Cells(grid, 4, 2, 3), (std::vector<std::string>{"End of Pipe", "Exit"}));
     EXPECT_EQ(Headings(grid, 5),
-              (std::vector<std::string>{"", "", "", "", "", "", "", "", "", "", "1.7000", "1.0000"}));
+              Localised(std::vector<std::string>{"", "", "", "", "", "", "", "", "", "", "1.7000", "1.0000"}));
     EXPECT_EQ(Cells(grid, 6, 0, 2), (std::vector<std::string>{std::to_string(r.P2), "P2", "No Fittings"}));
     EXPECT_EQ(grid.Cell(2, 7), "No Fittings");
     EXPECT_EQ(finish, 8); // one past the last row

@@ -3,6 +3,7 @@
 #include "network/Benchmark_Networks.h"
 #include "network/Looped_Networks.h"
 #include "network/Network_Solver_Fixture.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <memory>
 #include <random>
 #include <string>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -535,7 +538,7 @@ TEST(NetworkDebugListings, TablesAndTheEquationSystemAsText)
     EXPECT_TRUE(has("NodeType=Tank, Elevation_m=30, Surface_Pressure_Bar_g=0, LiquidLevel_m=0, JointSupply_m3s=0, "
                     "JointDischarge_m3s=0"));
     EXPECT_TRUE(has("IsPressureSet=False"));
-    EXPECT_TRUE(has("InnerDiameter_m=0.15"));
+    EXPECT_TRUE(has(Localised("InnerDiameter_m=0.15")));
     EXPECT_TRUE(has("NodeLinks[2] PipeId=2 FromNodeId=2 ToNodeId=1"));
     EXPECT_TRUE(has("PipeLoops[1]=1 2") || has("PipeLoops[1]=2 1"));
     EXPECT_TRUE(has("None Found - All pipes listed in at least one loop."));

@@ -1,8 +1,11 @@
 #include "network/Network_Class.h"
 
 #include "Result_Tables_Fixture.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
+
+using tessaran::test::Localised;
 
 using namespace tessaran;
 using namespace tessaran::test;
@@ -181,7 +184,7 @@ TEST(PipeTables, ClosedPipesWithoutLinksStartOneRowLowerInTheEnergyTable)
     grid = NewGrid();
     r.N.PopulateStringGridPipeSummaryResults(grid, 0, finish);
     EXPECT_EQ(grid.Cell(1, 2), "Closed. P1");
-    EXPECT_EQ(grid.Cell(4, 2), "100.000");
+    EXPECT_EQ(grid.Cell(4, 2), Localised("100.000"));
     EXPECT_EQ(grid.Cell(6, 2), "");
     EXPECT_EQ(finish, 4);
 }
@@ -198,14 +201,14 @@ TEST(PipeTables, ValuesOfALinkedPipeInTheFullTable)
     int finish = 0;
     r.N.PopulateStringGridPipeResults(grid, 0, finish);
     const std::vector<std::string> row = grid.Row(2);
-    EXPECT_EQ(row[2], "Liquid (20°C at 0.0bar.g, density 1000.000000 kg/m³)");
+    EXPECT_EQ(row[2], Localised("Liquid (20°C at 0.0bar.g, density 1000.000000 kg/m³)"));
     EXPECT_EQ(row[3], "  ");
     EXPECT_EQ(std::vector<std::string>(row.begin() + 4, row.begin() + 17),
-              (std::vector<std::string>{"100.000", "0.045000", "100.000", "0.0000", "30.0000", "0.0300", "3.820",
-                                        "10.000", "0.000", "1.0000", "2.0000", "-1.0000", "381235"}));
+              Localised(std::vector<std::string>{"100.000", "0.045000", "100.000", "0.0000", "30.0000", "0.0300",
+                                                 "3.820", "10.000", "0.000", "1.0000", "2.0000", "-1.0000", "381235"}));
     EXPECT_EQ(row[17], "Turbulent");
-    EXPECT_EQ(row[18], "0.01712");
-    EXPECT_EQ(row[19], "4.500");
+    EXPECT_EQ(row[18], Localised("0.01712"));
+    EXPECT_EQ(row[19], Localised("4.500"));
     EXPECT_EQ(std::vector<std::string>(row.begin() + 20, row.begin() + 25),
               (std::vector<std::string>{"none", "none", "none", "none", ""}));
 }
@@ -219,17 +222,17 @@ TEST(PipeTables, PressureDifferencesCarryNoAtmosphereAndStayFiniteInAFluidHead)
     TStringGrid grid = NewGrid();
     int finish = 0;
     r.N.PopulateStringGridPipeResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(13, 2), "6.0000");
-    EXPECT_EQ(grid.Cell(14, 2), "4.0000");
-    EXPECT_EQ(grid.Cell(15, 2), "2.0000");
+    EXPECT_EQ(grid.Cell(13, 2), Localised("6.0000"));
+    EXPECT_EQ(grid.Cell(14, 2), Localised("4.0000"));
+    EXPECT_EQ(grid.Cell(15, 2), Localised("2.0000"));
 
     // A pressure difference shown as a head of the fluid needs its density.
     r.SetNode(r.J, 0, 4);
     r.N.ConfigOptions.UnitOfPressure = unt_m_hd_fluid;
     r.N.PopulateStringGridPipeResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(15, 2), "10.197");
+    EXPECT_EQ(grid.Cell(15, 2), Localised("10.197"));
     r.N.PopulateStringGridPipeSummaryResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(15, 2), "10.197");
+    EXPECT_EQ(grid.Cell(15, 2), Localised("10.197"));
 }
 
 TEST(PipeTables, VelocityIsMarkedOnlyAboveTheHighVelocity)
@@ -240,8 +243,8 @@ TEST(PipeTables, VelocityIsMarkedOnlyAboveTheHighVelocity)
     TStringGrid grid = NewGrid();
     int finish = 0;
     r.N.PopulateStringGridPipeSummaryResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(8, 2), "5.000");
-    EXPECT_EQ(grid.Cell(8, 3), "*5.001 (Flow Velocity is high)");
+    EXPECT_EQ(grid.Cell(8, 2), Localised("5.000"));
+    EXPECT_EQ(grid.Cell(8, 3), Localised("*5.001 (Flow Velocity is high)"));
 }
 
 TEST(PipeTables, ItemCellsShowNoneUnlessTheItemIsInUse)
@@ -256,13 +259,13 @@ TEST(PipeTables, ItemCellsShowNoneUnlessTheItemIsInUse)
     int finish = 0;
     r.N.PopulateStringGridPipeFactorResults(grid, 0, finish);
     ASSERT_EQ(grid.Cell(10, 1), "Cv");
-    EXPECT_EQ(Headings(grid, 2), (std::vector<std::string>{std::to_string(r.P1), "P1", "0.045000", "100.000",
-                                                            "100.000", "0", "Turbulent", "0.000000", "none", "none",
-                                                            "none", "12.5000", "none", "none"}));
+    EXPECT_EQ(Headings(grid, 2), Localised(std::vector<std::string>{std::to_string(r.P1), "P1", "0.045000", "100.000",
+                                                                    "100.000", "0", "Turbulent", "0.000000", "none",
+                                                                    "none", "none", "12.5000", "none", "none"}));
     r.N.PopulateStringGridPipeResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(21, 2), "1.250 (0.1226 bar.g)");
+    EXPECT_EQ(grid.Cell(21, 2), Localised("1.250 (0.1226 bar.g)"));
     r.N.PopulateStringGridPipeSummaryResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(12, 2), "1.250");
+    EXPECT_EQ(grid.Cell(12, 2), Localised("1.250"));
 
     pipe.ComponentPressureUseInCalc = false;
     r.N.PopulateStringGridPipeFactorResults(grid, 0, finish);
@@ -286,9 +289,9 @@ TEST(PipeTables, ControlValveTextsOfTheFullTable)
     TStringGrid grid = NewGrid();
     int finish = 0;
     r.N.PopulateStringGridPipeResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(22, 2), "PRV @ 2.5000bar.g");
-    EXPECT_EQ(grid.Cell(23, 2), "10.000 (0.9807 bar.g)");
-    EXPECT_EQ(grid.Cell(22, 3), "FCV @ 0.0200 m³/sec (20.0000 kg/sec)");
+    EXPECT_EQ(grid.Cell(22, 2), Localised("PRV @ 2.5000bar.g"));
+    EXPECT_EQ(grid.Cell(23, 2), Localised("10.000 (0.9807 bar.g)"));
+    EXPECT_EQ(grid.Cell(22, 3), Localised("FCV @ 0.0200 m³/sec (20.0000 kg/sec)"));
 }
 
 TEST(PipeTables, PumpHeadCellWithItsNotes)
@@ -305,11 +308,10 @@ TEST(PipeTables, PumpHeadCellWithItsNotes)
     TStringGrid grid = NewGrid();
     int finish = 0;
     r.N.PopulateStringGridPipeResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(24, 2),
-              "0.000 [* Elevation 12.000m not between start and end elevation of pipe ]"
-              " [* Head calculated is outside of points on the Pump Curve.]"
-              " [* Head added is zero. Pump is not used.]"
-              " [* NPSHa 13.296m.hd Fluid Too Low - Cavitation may occur at the pump.]");
+    EXPECT_EQ(grid.Cell(24, 2), Localised("0.000 [* Elevation 12.000m not between start and end elevation of pipe ]"
+                                          " [* Head calculated is outside of points on the Pump Curve.]"
+                                          " [* Head added is zero. Pump is not used.]"
+                                          " [* NPSHa 13.296m.hd Fluid Too Low - Cavitation may occur at the pump.]"));
 
     pipe.PumpUseInCalc = false;
     r.N.PopulateStringGridPipeSummaryResults(grid, 0, finish);
@@ -345,11 +347,11 @@ TEST(PipeTables, FactorColumnsFollowTheGasEquation)
         EXPECT_EQ(std::vector<std::string>(headings.begin() + 8, headings.begin() + 8 + c.Extra.size()), c.Extra);
         EXPECT_EQ(headings[8 + c.Extra.size()], "Entry Fittings");
         if (c.Method == WeymouthIsothermalFlowEquation) {
-            EXPECT_EQ(grid.Cell(8, 2), "0.920000");
+            EXPECT_EQ(grid.Cell(8, 2), Localised("0.920000"));
         }
         // An ideal gas has Z = 1 whatever its pressure.
         if (c.Gas) {
-            EXPECT_EQ(grid.Cell(7 + static_cast<int>(c.Extra.size()), 2), "1.0000");
+            EXPECT_EQ(grid.Cell(7 + static_cast<int>(c.Extra.size()), 2), Localised("1.0000"));
         }
     }
 }
@@ -365,12 +367,12 @@ TEST(PipeTables, GasSummaryShowsFlowsVelocitiesAndTheExitMachNumber)
     TStringGrid grid = NewGrid();
     int finish = 0;
     r.N.PopulateStringGridPipeSummaryResults(grid, 0, finish);
-    EXPECT_EQ(grid.Cell(6, 2), "1.2040");
-    EXPECT_EQ(grid.Cell(8, 2), "80.000");
-    EXPECT_EQ(grid.Cell(9, 2), "*120.000 (Flow Velocity is high)");
+    EXPECT_EQ(grid.Cell(6, 2), Localised("1.2040"));
+    EXPECT_EQ(grid.Cell(8, 2), Localised("80.000"));
+    EXPECT_EQ(grid.Cell(9, 2), Localised("*120.000 (Flow Velocity is high)"));
     const std::string mach = grid.Cell(10, 2);
     EXPECT_EQ(mach.size(), 6u);
-    EXPECT_EQ(mach.substr(0, 2), "0.");
+    EXPECT_EQ(mach.substr(0, 2), std::string("0") + userDecimalSeparator());
 
     r.N.FluidZones[1].Fluid.specificHeatRatio = 0;
     r.N.PopulateStringGridPipeSummaryResults(grid, 0, finish);
@@ -387,12 +389,12 @@ TEST(PipeTables, MaterialTableLeavesEmptyWhatHasNoSizeData)
     int finish = 0;
     r.N.PopulateStringGridPipeMaterialResults(grid, 0, finish);
     EXPECT_EQ(grid.Cell(10, 1), "kgs (full length)");
-    EXPECT_EQ(grid.Cell(10, 2), "250.000");
-    EXPECT_EQ(grid.Cell(11, 2), "0.785");
-    EXPECT_EQ(grid.Cell(12, 2), "34.558");
+    EXPECT_EQ(grid.Cell(10, 2), Localised("250.000"));
+    EXPECT_EQ(grid.Cell(11, 2), Localised("0.785"));
+    EXPECT_EQ(grid.Cell(12, 2), Localised("34.558"));
     EXPECT_EQ(grid.Cell(10, 3), "");
     EXPECT_EQ(grid.Cell(12, 3), "");
-    EXPECT_EQ(grid.Cell(11, 3), "0.785");
+    EXPECT_EQ(grid.Cell(11, 3), Localised("0.785"));
 }
 
 TEST(PipeTables, EnergyBalanceOfAPipeWithAPump)
@@ -405,10 +407,10 @@ TEST(PipeTables, EnergyBalanceOfAPipeWithAPump)
     int finish = 0;
     r.N.PopulateStringGridEnergyResults(grid, 0, finish);
     // 0.03 m3/s x 2 m x 1000 kg/m3 x 9.80665 m/s2 = 0.588399 kW
-    EXPECT_EQ(grid.Cell(2, 3), "0.588399");
+    EXPECT_EQ(grid.Cell(2, 3), Localised("0.588399"));
     EXPECT_EQ(grid.Cell(6, 3), "*** Warning: Pump Efficiency specified is > 100% (not possible).");
-    EXPECT_EQ(grid.Cell(7, 3), "0.588399");
-    EXPECT_EQ(grid.Cell(9, 3), "-2.941995"); // down 10 m
+    EXPECT_EQ(grid.Cell(7, 3), Localised("0.588399"));
+    EXPECT_EQ(grid.Cell(9, 3), Localised("-2.941995")); // down 10 m
     EXPECT_EQ(grid.Cell(6, 4), "N/A");
     EXPECT_EQ(grid.Cell(7, 4), "0");
 

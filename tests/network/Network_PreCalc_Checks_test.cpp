@@ -2,11 +2,14 @@
 
 #include "Network_Fixture.h"
 #include "support/Scripted_User_Interface.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -125,8 +128,8 @@ TEST(NetworkOkToCalculate, ACustomCompressibilityFactorMustLieBetweenHalfAndOneP
         const Verdict v = Check(network);
         EXPECT_EQ(v.ok, c.ok) << c.z;
         if (c.z == 0.49) {
-            EXPECT_EQ(v.message, "Invalid value for Z Compressibility Factor\r\rZ Compressibility Factor = "
-                                 "0.49\r\rValid range for Z is 0.5 to 1.1");
+            EXPECT_EQ(v.message, Localised("Invalid value for Z Compressibility Factor\r\rZ Compressibility Factor = "
+                                           "0.49\r\rValid range for Z is 0.5 to 1.1"));
         }
         // Other models and incompressible methods do not look at the factor.
         network.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
@@ -298,9 +301,10 @@ TEST(NetworkPipeLengths, PipesShorterThanTheirRiseAreFoundOneAtATime)
             break;
         found.push_back(zoom);
         if (found.size() == 1) {
-            EXPECT_EQ(message, "Pipe " + std::to_string(shortOne) +
-                                   ", P, Length (9.9000 m) is less than the change in elevation (10.0000 m) between "
-                                   "the start and end nodes.");
+            EXPECT_EQ(message,
+                      "Pipe " + std::to_string(shortOne) +
+                          Localised(", P, Length (9.9000 m) is less than the change in elevation (10.0000 m) between "
+                                    "the start and end nodes."));
         }
     }
     EXPECT_EQ(found, (std::vector<int>{shortOne, shortTwo}));
@@ -314,7 +318,7 @@ TEST(NetworkPipeLengths, PipesShorterThanTheirRiseAreFoundOneAtATime)
     ASSERT_EQ(log.Count(), 5);
     EXPECT_EQ(log[1], "Some pipe lengths are less than the change in elevation between start and end of pipe:");
     EXPECT_EQ(log[3], "Pipe " + std::to_string(shortOne) +
-                          ", P, Length (9.9000 m) is less than change in elevation (10.0000 m)");
+                          Localised(", P, Length (9.9000 m) is less than change in elevation (10.0000 m)"));
 
     double oldLength = 0, newLength = 0;
     network->UpdatePipeLengthToDiffInStartEndElevation(shortTwo, oldLength, newLength);
@@ -352,15 +356,16 @@ TEST(NetworkPipeLengths, VeryShortPipesDependOnTheKindOfFluid)
                          "at least " +
                              minimum,
                          " "});
-        EXPECT_EQ(log.Lines, expected);
+        EXPECT_EQ(log.Lines, Localised(expected));
         ASSERT_EQ(ui.Messages.size(), 1u);
         EXPECT_EQ(ui.Messages[0].Kind, TMessageKind::Information);
-        EXPECT_EQ(ui.Messages[0].Text,
-                  "This system contains pipes with very short lengths\r(less than " + minimum +
+        EXPECT_EQ(
+            ui.Messages[0].Text,
+            Localised("This system contains pipes with very short lengths\r(less than " + minimum +
                       ")\r\rVery short pipe lengths can make it difficult to converge to an accurate solution.\r\rThe "
                       "very short pipes will be listed in the log.\r\rWe recommend updating and increasing the length "
                       "of these pipes to at least " +
-                      minimum);
+                      minimum));
 
         // Generating test results: the log only.
         ui.TestResults = 1;
@@ -396,12 +401,13 @@ TEST(NetworkFixUps, PumpsMoveToTheStartOfTheirPipes)
 
     TResultsLog log;
     network.CheckAndSetPumpsAtStartOfPipe(log);
-    EXPECT_EQ(log.Lines, (std::vector<std::string>{
-                             " ", "Pipe " + std::to_string(chain.first) + ": Positioned at start of pipe (was 3.000m along pipe)",
-                             "Pipe " + std::to_string(chain.second) +
-                                 ": Pump elevation set to 5.000m (was 7.500m). Positioned at start of pipe (was 1.000m "
-                                 "along pipe)",
-                             " "}));
+    EXPECT_EQ(log.Lines,
+              Localised(std::vector<std::string>{
+                  " ", "Pipe " + std::to_string(chain.first) + ": Positioned at start of pipe (was 3.000m along pipe)",
+                  "Pipe " + std::to_string(chain.second) +
+                      ": Pump elevation set to 5.000m (was 7.500m). Positioned at start of pipe (was 1.000m "
+                      "along pipe)",
+                  " "}));
     EXPECT_EQ(along.PumpDistanceFromStartOfPipe_m, 0);
     EXPECT_EQ(along.PumpPositionPercentageAlongPipe, 0);
     EXPECT_EQ(raised.PumpElevation_m, 5);
@@ -503,10 +509,11 @@ TEST(NetworkVolumeFlows, CompressorsWithVolumeFlowsAreExplainedOnce)
 
     TResultsLog log;
     network.CheckPumpsVolumeFlowRate(log);
-    EXPECT_EQ(log.Lines, (std::vector<std::string>{
-                             "Blower,  compressor flow specified in volume at compressed density (5.000000 kg/m³ @ 3.0000 "
-                             "bar.g)",
-                             " ", " "}))
+    EXPECT_EQ(log.Lines,
+              Localised(std::vector<std::string>{
+                  "Blower,  compressor flow specified in volume at compressed density (5.000000 kg/m³ @ 3.0000 "
+                  "bar.g)",
+                  " ", " "}))
         << "a standard-density pump after a reported one is not logged";
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_NE(ui.Messages[0].Text.find("E.g. Pipe " + std::to_string(chain.first) + ", Blower, contains such a compressor."),
@@ -517,7 +524,9 @@ TEST(NetworkVolumeFlows, CompressorsWithVolumeFlowsAreExplainedOnce)
     network.GetPipe(chain.first).Pump.SetFlowRateDisplayUnit = unt_kg_sec;
     TResultsLog standard;
     network.CheckPumpsVolumeFlowRate(standard);
-    EXPECT_EQ(standard[0], "Fan,  compressor flow specified in volume at standard gas density (1.200000 kg/m³ @ 0.0000 bar.g)");
+    EXPECT_EQ(
+        standard[0],
+        Localised("Fan,  compressor flow specified in volume at standard gas density (1.200000 kg/m³ @ 0.0000 bar.g)"));
     ui.TestResults = 1;
     TResultsLog quiet;
     network.CheckPumpsVolumeFlowRate(quiet);

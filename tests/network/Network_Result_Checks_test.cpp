@@ -3,12 +3,15 @@
 #include "Network_Fixture.h"
 
 #include "units/Unit_Format.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -289,8 +292,9 @@ TEST(CheckResults, PumpCurvesAndElevationsAreChecked)
     const TResultsLog log = chain.Run();
     EXPECT_TRUE(Contains(log, "Main,P1 => Pump curve is not fully specified."));
     EXPECT_TRUE(Contains(log, "Main,P1 => Flow is outside of the specified Pump curve points."));
-    EXPECT_TRUE(Contains(log, "Main,P1 => The pump elevation 4.000m is not between the start and end elevation of the "
-                              "pipe (0.000m to 0.000m)"));
+    EXPECT_TRUE(Contains(
+        log, Localised("Main,P1 => The pump elevation 4.000m is not between the start and end elevation of the "
+                       "pipe (0.000m to 0.000m)")));
 
     // A pump without curve points has no range to be outside of.
     pipe.Pump.PumpPoints.PointsCount = 0;
@@ -346,8 +350,9 @@ TEST(CheckResults, ControlValvesOutsideTheirAllowedLoss)
     pipe.FlowUncompressed_m3s = 0;
     const TResultsLog log = chain.Run();
     const std::string id = std::to_string(chain.pipeId);
-    EXPECT_TRUE(Contains(log, "Pipe " + id + ": The dP loss across the control valve (0.2500 bar.g) is less than the "
-                              "control's allowed minimum loss of 0.5000 bar.g."));
+    EXPECT_TRUE(Contains(log, "Pipe " + id +
+                                  Localised(": The dP loss across the control valve (0.2500 bar.g) is less than the "
+                                            "control's allowed minimum loss of 0.5000 bar.g.")));
     EXPECT_TRUE(Contains(log, "Backflow prevented on Pipe " + id));
     EXPECT_EQ(chain.network->WarningCount, 2);
 }

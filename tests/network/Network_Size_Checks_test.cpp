@@ -1,11 +1,14 @@
 #include "network/Network_Class.h"
 
 #include "Network_Fixture.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -84,7 +87,8 @@ TEST(NetworkSizeChecks, InconsistentOuterDiametersAreReportedOnceWithAHeaderAndE
     EXPECT_EQ(log[1], "Note: Model contains some inconsistent outer diameter data");
     EXPECT_EQ(log[2], BreakLine());
     EXPECT_EQ(log[6], "Fitting sizes are checked against the nominal pipe size (which may not be correct).");
-    EXPECT_EQ(log[7], "Pipe " + std::to_string(bad) + ": ID=100.000, Wall Thickness=5.000 => not consistent with OD=200.000");
+    EXPECT_EQ(log[7], "Pipe " + std::to_string(bad) +
+                          Localised(": ID=100.000, Wall Thickness=5.000 => not consistent with OD=200.000"));
 
     auto consistent = NewNetwork();
     AddSizedPipe(*consistent, 0.1, 0.005, 0.11);
@@ -121,10 +125,12 @@ TEST(NetworkSizeChecks, RepairTakesTheTableRowOrKeepsTheWallAndRecomputesTheOute
     ASSERT_EQ(log.Count(), 5);
     EXPECT_EQ(log[1], "Update inconsistent pipe data");
     EXPECT_EQ(log[2], BreakLine());
-    EXPECT_EQ(log[3], "Pipe " + std::to_string(matched) +
-                          ": ID=46.875 mm, updated Wall Thickness=7.813 mm, new OD=62.500 mm (50 mm nominal size t)");
+    EXPECT_EQ(
+        log[3],
+        "Pipe " + std::to_string(matched) +
+            Localised(": ID=46.875 mm, updated Wall Thickness=7.813 mm, new OD=62.500 mm (50 mm nominal size t)"));
     EXPECT_EQ(log[4].rfind("Pipe " + std::to_string(unmatched) +
-                               ": ID=200.000 mm, existing Wall Thickness=4.000 mm, updated OD=208.000 mm (",
+                               Localised(": ID=200.000 mm, existing Wall Thickness=4.000 mm, updated OD=208.000 mm ("),
                            0),
               0u)
         << log[4];

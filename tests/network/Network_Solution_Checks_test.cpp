@@ -4,6 +4,7 @@
 #include "Liquid_Network_Fixture.h"
 #include "support/Scripted_User_Interface.h"
 #include "units/Units.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -84,7 +87,7 @@ TEST(SolutionChecks, BalanceErrorUpToTheToleranceIsVerified)
             ">>> Check Results",
             ">>> Verifying pipe losses against node pressures at start and end of pipe.",
             ">>> FAILED: Solution Invalid."};
-        EXPECT_EQ(log.Lines, expected);
+        EXPECT_EQ(log.Lines, Localised(expected));
         ASSERT_EQ(n.Ui.Messages.size(), 1u);
         EXPECT_EQ(n.Ui.Messages[0].Text, "SOLUTION IS NOT VALID: Failed solution verification\r\rMore information is "
                                          "provided at the end of the log file.\r");
@@ -182,8 +185,9 @@ TEST(SolutionChecks, NodePressuresAgainstVapourPressureAndAbsoluteZero)
         EXPECT_EQ(ok, c.Ok);
         EXPECT_EQ(Contains(log, ">>> PROBLEM:"), c.VapourLine);
         if (c.Pressure_bar_g == -1.0) {
-            EXPECT_TRUE(Contains(log, "Node 1, S, Pressure at node 0.0133 bar.a is less than the fluid vapour pressure "
-                                      "0.0240 bar.a"));
+            EXPECT_TRUE(Contains(
+                log, Localised("Node 1, S, Pressure at node 0.0133 bar.a is less than the fluid vapour pressure "
+                               "0.0240 bar.a")));
         }
     }
 }

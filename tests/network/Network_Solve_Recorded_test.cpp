@@ -10,6 +10,7 @@
 #include "Liquid_Network_Fixture.h"
 #include "Looped_Networks.h"
 #include "support/Scripted_User_Interface.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using tessaran::test::Localised;
+using tessaran::test::WithPoints;
 
 namespace tessaran {
 namespace {
@@ -261,7 +265,7 @@ TEST_P(RecordedSolve, SameResultsLogsAndIterationsAsRecorded)
         ASSERT_EQ(actual.size(), expected.size()) << file;
         int shown = 0;
         for (std::size_t i = 0; i < expected.size() && shown < 10; ++i)
-            if (!SameLine(expected[i], actual[i])) {
+            if (!SameLine(expected[i], WithPoints(actual[i]))) {
                 ADD_FAILURE() << file << " line " << i + 1 << "\n  recorded: " << expected[i]
                               << "\n  now:      " << actual[i];
                 ++shown;

@@ -2,11 +2,14 @@
 
 #include "Network_Fixture.h"
 #include "Liquid_Network_Fixture.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -73,7 +76,7 @@ TEST(SolveSummary, NotSolvedGetsHeadingConfigurationAndVolumeOnly)
         " "};
     ASSERT_EQ(log.Lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(log.Lines[i], expected[i]) << i;
+        EXPECT_EQ(log.Lines[i], Localised(expected[i])) << i;
 }
 
 TEST(SolveSummary, SolvedAndValidWithoutLoops)
@@ -84,13 +87,13 @@ TEST(SolveSummary, SolvedAndValidWithoutLoops)
     EXPECT_EQ(log.Lines[2], "Final Solution Details:");
     EXPECT_TRUE(ContainsStart(log, "Method of Solution: "));
     // The joints balance: B takes what A passes on, A what the tank gives less its own demand.
-    EXPECT_TRUE(ContainsStart(log, "    Flow Balance to: 0.000000000000 kg/s"));
+    EXPECT_TRUE(ContainsStart(log, Localised("    Flow Balance to: 0.000000000000 kg/s")));
     EXPECT_FALSE(ContainsStart(log, "    Largest 'Loop'"));
-    EXPECT_TRUE(ContainsStart(log, "Total Friction Losses in all pipes is: 1.750000 m"));
-    EXPECT_TRUE(ContainsStart(log, "Lowest Pressure at any node is: 0.000000 bar.g (1 (Tank))"));
-    EXPECT_TRUE(ContainsStart(log, "Highest Pressure at any node is: 1.200000 bar.g (2 (A))"));
-    EXPECT_TRUE(ContainsStart(log, "Lowest Elevation of any node is: -3.000 m (A)"));
-    EXPECT_TRUE(ContainsStart(log, "Highest Elevation of any node is: 12.500 m (Tank)"));
+    EXPECT_TRUE(ContainsStart(log, Localised("Total Friction Losses in all pipes is: 1.750000 m")));
+    EXPECT_TRUE(ContainsStart(log, Localised("Lowest Pressure at any node is: 0.000000 bar.g (1 (Tank))")));
+    EXPECT_TRUE(ContainsStart(log, Localised("Highest Pressure at any node is: 1.200000 bar.g (2 (A))")));
+    EXPECT_TRUE(ContainsStart(log, Localised("Lowest Elevation of any node is: -3.000 m (A)")));
+    EXPECT_TRUE(ContainsStart(log, Localised("Highest Elevation of any node is: 12.500 m (Tank)")));
 }
 
 TEST(SolveSummary, TwoFluidZonesLeaveOutTheTotals)
@@ -118,7 +121,7 @@ TEST(SolveSummary, LoopBalanceLinesWithLoops)
 
     TResultsLog log;
     network->SolveLogSummary(log, true, true);
-    EXPECT_TRUE(ContainsStart(log, "    Largest 'Loop' Resistance Loss balanced is: 0.171"));
+    EXPECT_TRUE(ContainsStart(log, Localised("    Largest 'Loop' Resistance Loss balanced is: 0.171")));
     EXPECT_TRUE(ContainsStart(log, "    Loop Pressure Balance (percentage) to: "));
 
     network->ConfigOptions.MethodOfSolution = LinearTheoryOnly;
@@ -135,11 +138,11 @@ TEST(SolveSummary, InvalidSolutionNamesItsLeastAccuratePipe)
     TResultsLog log;
     network->SolveLogSummary(log, true, false);
     EXPECT_EQ(log.Lines[1], "System solved but solution is NOT VALID:");
-    EXPECT_TRUE(ContainsStart(log, "*** Solution is only accurate to: 0.250000 bar"));
+    EXPECT_TRUE(ContainsStart(log, Localised("*** Solution is only accurate to: 0.250000 bar")));
     EXPECT_TRUE(ContainsStart(log, "*** Pipe Id 2 has the largest inaccuracy"));
-    EXPECT_TRUE(ContainsStart(log, "    Pressure at Node 2 is 1.2000 bar.g"));
-    EXPECT_TRUE(ContainsStart(log, "    Pressure at Node 3 is 0.4000 bar.g"));
-    EXPECT_TRUE(ContainsStart(log, "    The Node Pressure Diff = 0.80000000 bar"));
+    EXPECT_TRUE(ContainsStart(log, Localised("    Pressure at Node 2 is 1.2000 bar.g")));
+    EXPECT_TRUE(ContainsStart(log, Localised("    Pressure at Node 3 is 0.4000 bar.g")));
+    EXPECT_TRUE(ContainsStart(log, Localised("    The Node Pressure Diff = 0.80000000 bar")));
 }
 
 TEST(SolveSummary, FlowBalanceStopsAtTheFirstJointAboveTheLimit)
@@ -167,8 +170,8 @@ TEST(SolveSummary, PumpHeadsAndOneTimeMessages)
     network->SolveLogSummary(log, true, true);
     EXPECT_TRUE(ContainsStart(log, "Pumps: 1"));
     EXPECT_TRUE(ContainsStart(log, "Control Valves: 1"));
-    EXPECT_TRUE(ContainsStart(log, "Flow Controls: 0.0030 m³/sec"));
-    EXPECT_TRUE(ContainsStart(log, "Pipe 1: Pump Head Added is 7.500 m"));
+    EXPECT_TRUE(ContainsStart(log, Localised("Flow Controls: 0.0030 m³/sec")));
+    EXPECT_TRUE(ContainsStart(log, Localised("Pipe 1: Pump Head Added is 7.500 m")));
     EXPECT_FALSE(ContainsStart(log, "Note: Systems that contain pumps in parallel"));
 
     log.Clear();

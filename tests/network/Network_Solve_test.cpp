@@ -3,6 +3,7 @@
 #include "Liquid_Network_Fixture.h"
 #include "support/Scripted_User_Interface.h"
 #include "units/Units.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -247,7 +250,7 @@ TEST(ImpossibleNetworks, AreRefusedAndNeverVerified)
             c.Spoil(ring);
             n.IsNetworkOkToCalculate(ok, message, zoomPipe, zoomNode);
             EXPECT_FALSE(ok);
-            EXPECT_EQ(message.substr(0, message.find('\r')), c.Message(ring));
+            EXPECT_EQ(message.substr(0, message.find('\r')), Localised(c.Message(ring)));
 
             bool solved = false, solutionOk = true;
             TResultsLog log, privateLog;

@@ -3,8 +3,11 @@
 #include "network/Network_Class.h"
 
 #include "Liquid_Network_Fixture.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
+
+using tessaran::test::Localised;
 
 using namespace tessaran;
 using namespace tessaran::test;
@@ -41,7 +44,7 @@ TEST(SolvedTables, EveryTableFillsFromASolvedNetwork)
     grid = TStringGrid();
     n.PopulateStringGridPipeSummaryResults(grid, 0, finish);
     EXPECT_EQ(grid.Cell(0, 2), std::to_string(p1));
-    EXPECT_EQ(grid.Cell(7, 2), "0.0200");
+    EXPECT_EQ(grid.Cell(7, 2), Localised("0.0200"));
 
     // What flows into A flows out of it again.
     grid = TStringGrid();
@@ -51,11 +54,11 @@ TEST(SolvedTables, EveryTableFillsFromASolvedNetwork)
         if (grid.Cell(0, row) == std::to_string(a))
             rowOfA = row;
     ASSERT_GT(rowOfA, 0);
-    EXPECT_EQ(grid.Cell(14, rowOfA), "0.0200");
-    EXPECT_EQ(grid.Cell(15, rowOfA), "0.0200");
+    EXPECT_EQ(grid.Cell(14, rowOfA), Localised("0.0200"));
+    EXPECT_EQ(grid.Cell(15, rowOfA), Localised("0.0200"));
 
     grid = TStringGrid();
     n.PopulateStringGridFCVResults(grid, 0, finish);
     EXPECT_EQ(finish, 2);
-    EXPECT_EQ(grid.Cell(7, 2), "0.0060");
+    EXPECT_EQ(grid.Cell(7, 2), Localised("0.0060"));
 }

@@ -3,11 +3,14 @@
 #include "Network_Fixture.h"
 #include "Liquid_Network_Fixture.h"
 #include "support/Scripted_User_Interface.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -373,7 +376,7 @@ TEST(ControlLosses, ValveThatWouldHaveToPumpIsReportedByKind)
         EXPECT_EQ(n.Network->GetPipe(n.Pipe).Velocity_ms, 0.0);
         EXPECT_TRUE(Contains(log, "Pipe 1, valve pipe"));
         for (const std::string &line : c.Expected)
-            EXPECT_TRUE(Contains(log, line)) << line;
+            EXPECT_TRUE(Contains(log, Localised(line))) << line;
         for (const std::string &start : c.Absent)
             EXPECT_FALSE(ContainsStart(log, start)) << start;
         EXPECT_TRUE(Contains(log, ">>> System not solved. Control valve settings not met."));
@@ -410,9 +413,10 @@ TEST(ControlLosses, FixedFlowPumpHeadFromTheNodePressures)
             EXPECT_EQ(pipe.FlowUncompressed_m3s, 0.0);
             EXPECT_EQ(pipe.Velocity_ms, 0.0);
             EXPECT_TRUE(ContainsStart(log, "Pumps (x1) exist where the pump head produced would have to be negative."));
-            EXPECT_TRUE(ContainsStart(log, "Pipe 1, pump pipe, The pump may not be needed (the pump head is negative). "
-                                           "The pressure in the pipe will already deliver more flow than the pump's "
-                                           "fixed flow rate of 0.0100m"));
+            EXPECT_TRUE(ContainsStart(
+                log, Localised("Pipe 1, pump pipe, The pump may not be needed (the pump head is negative). "
+                               "The pressure in the pipe will already deliver more flow than the pump's "
+                               "fixed flow rate of 0.0100m")));
         }
     }
 }
@@ -472,11 +476,13 @@ TEST(NegativeFlows, ReverseFlowThroughAPressureValveIsReported)
         if (type == PRV) {
             EXPECT_TRUE(Contains(log, "The pressure downstream of the PRV on pipe 2 is higher than the PRV pressure "
                                       "setting."));
-            EXPECT_TRUE(Contains(log, "Remove the Pipe/PRV or increase the PRV pressure setting from 2.5000 bar.g."));
+            EXPECT_TRUE(Contains(
+                log, Localised("Remove the Pipe/PRV or increase the PRV pressure setting from 2.5000 bar.g.")));
         } else {
             EXPECT_TRUE(Contains(log, "The pressure upstream of the BPV on pipe 2 is less than the BPV pressure "
                                       "setting."));
-            EXPECT_TRUE(Contains(log, "Remove the Pipe/BPV or decrease the BPV pressure setting from 2.5000 bar.g."));
+            EXPECT_TRUE(Contains(
+                log, Localised("Remove the Pipe/BPV or decrease the BPV pressure setting from 2.5000 bar.g.")));
         }
         network->RestoreAllNodeLinksForPipesWithFlowControl(log);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include <QLocale>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,6 +28,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include "support/qt/Locale_Numbers.h"
 
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
@@ -139,7 +142,7 @@ TEST_F(PumpAdjust, PredictionTable)
             f.GroupBoxGraphMessage->hide();
             TypeDiameter(f, c.typed);
             EXPECT_NEAR(f.EditedPump.ImpellerDiameter_m, c.diameter_m, 1e-9) << c.typed.toStdString();
-            EXPECT_EQ(Message(f), c.message) << c.typed.toStdString();
+            EXPECT_EQ(Message(f), test::Localised(c.message)) << c.typed.toStdString();
             EXPECT_EQ(f.EditedPump.BaseDataImpellerDiameter_m, 0.25);
         });
     }
@@ -256,7 +259,7 @@ TEST_F(PumpAdjust, PresetsAndTheUserDefinedMatch)
         EXPECT_EQ(f.ComboBoxDesignCurve->currentIndex(), 0);
         const double adjusted = p.FlowHeadCurveMaxImpellerMultipliers[2];
         EXPECT_NEAR(adjusted, 0.8 + 0.05, 1e-12);
-        EXPECT_TRUE(f.MemoMaxImpellerMultipliers->toPlainText().startsWith("Qm = 0.15\nHm = 0.85\n"));
+        EXPECT_TRUE(f.MemoMaxImpellerMultipliers->toPlainText().startsWith(test::Localised("Qm = 0.15\nHm = 0.85\n")));
         Pick(f.ComboBoxDesignCurve, 5);
         EXPECT_EQ(p.FlowHeadCurveMaxImpellerMultipliers[2], 1.5);
         Pick(f.ComboBoxDesignCurve, 0);
@@ -289,7 +292,7 @@ TEST_F(PumpAdjust, LimitedSteps)
         EXPECT_EQ(p.PumpGraphOptions.MaxDiamMinFlowPercent, 100);
         EXPECT_EQ(f.LabelNPSHStartMaxDiamPercentIncrease->text(), "+99%");
         EXPECT_EQ(f.LabelNPSHEndMinDiamPercentIncrease->text(), "-50%");
-        EXPECT_EQ(f.LabelEfficiencyMaxSpeedPercentIncrease->text(), "20.0%");
+        EXPECT_EQ(f.LabelEfficiencyMaxSpeedPercentIncrease->text(), test::Localised("20.0%"));
         EXPECT_TRUE(f.LabelNPSHStartMaxDiamPercentIncrease->toolTip().endsWith(
             " (NPSH start value when on Max Impeller)"));
         Click(f.BitBtnExitAdjustPumpGraphs);
@@ -397,10 +400,10 @@ TEST_F(PumpAdjust, ReadOutTable)
         f.RightEditHead->clear();
         f.RightEditFlow->setText("60");
         Click(f.ButtonCalcCurvePoint);
-        EXPECT_NEAR(f.RightEditHead->text().toDouble(), 36, 0.05);
-        EXPECT_NEAR(f.LabelShowEffic->text().toDouble(), 72, 0.1);
+        EXPECT_NEAR(QLocale().toDouble(f.RightEditHead->text()), 36, 0.05);
+        EXPECT_NEAR(QLocale().toDouble(f.LabelShowEffic->text()), 72, 0.1);
         EXPECT_EQ(f.LabelHeaderPower->text(), "Power KW");
-        EXPECT_NEAR(f.LabelShowPower->text().toDouble(), 60.0 / 3600 * 36 * 1000 * 9.80665 / 1000 / 0.72, 0.05);
+        EXPECT_NEAR(QLocale().toDouble(f.LabelShowPower->text()), 60.0 / 3600 * 36 * 1000 * 9.80665 / 1000 / 0.72, 0.05);
         // Both boxes empty: nothing.
         f.RightEditFlow->clear();
         f.RightEditHead->clear();
@@ -421,8 +424,8 @@ TEST_F(PumpAdjust, ReadOutTable)
         f.RightEditFlow->clear();
         f.RightEditHead->setText("44");
         Click(f.ButtonCalcCurvePoint);
-        EXPECT_EQ(f.LabelShowPower->text(), "0.000");
-        EXPECT_NEAR(f.RightEditFlow->text().toDouble(), 40, 0.1);
+        EXPECT_EQ(f.LabelShowPower->text(), test::Localised("0.000"));
+        EXPECT_NEAR(QLocale().toDouble(f.RightEditFlow->text()), 40, 0.1);
     });
 }
 
@@ -438,8 +441,8 @@ TEST_F(PumpAdjust, ReadOutByHeadInAPressureUnitUsesTheFluid)
         f.RightEditFlow->clear();
         f.RightEditHead->setText(QString::number(kPa, 'f', 3));
         Click(f.ButtonCalcCurvePoint);
-        EXPECT_NEAR(f.RightEditFlow->text().toDouble(), 60, 0.1);
-        EXPECT_NEAR(f.LabelShowEffic->text().toDouble(), 72, 0.1);
+        EXPECT_NEAR(QLocale().toDouble(f.RightEditFlow->text()), 60, 0.1);
+        EXPECT_NEAR(QLocale().toDouble(f.LabelShowEffic->text()), 72, 0.1);
     });
 }
 
@@ -526,7 +529,7 @@ TEST_F(PumpAdjust, LargeViewMagnifierAndClipboard)
         Click(f.BitBtnEnlargeGraph);
         ASSERT_TRUE(f.Panel2->isVisible());
         EXPECT_EQ(f.LabelSpeedLargeGraph->text(), "Speed: 2900 rpm");
-        EXPECT_EQ(f.LabelDiameterLargeGraph->text(), "Diameter: 250.000 mm");
+        EXPECT_EQ(f.LabelDiameterLargeGraph->text(), test::Localised("Diameter: 250.000 mm"));
         Click(f.BitBtn2);
         EXPECT_TRUE(f.MagnifierOn());
         EXPECT_EQ(f.BitBtn2->text(), "Magnify On");
@@ -564,8 +567,8 @@ TEST_F(PumpAdjust, EndToEndHalfSpeedAndAPresetCancelled)
         EXPECT_EQ(f.BitBtnDrawGraph->text(), "Edit Pump Points");
         const double flows[] = {0, 20, 40, 60, 80}, heads[] = {50, 48, 44, 36, 24};
         for (int i = 0; i < 5; ++i) {
-            EXPECT_NEAR(f.Cell(0, i + 2).toDouble(), flows[i] / 2, 0.05) << i;
-            EXPECT_NEAR(f.Cell(1, i + 2).toDouble(), heads[i] / 4, 0.05) << i;
+            EXPECT_NEAR(QLocale().toDouble(f.Cell(0, i + 2)), flows[i] / 2, 0.05) << i;
+            EXPECT_NEAR(QLocale().toDouble(f.Cell(1, i + 2)), heads[i] / 4, 0.05) << i;
         }
         EXPECT_EQ(f.EditedPump.BaseDataSpeed_rpm, 2900);
         const TPump kept = f.EditedPump;

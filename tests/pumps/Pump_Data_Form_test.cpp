@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
@@ -208,11 +210,11 @@ TEST_F(PumpDataForm, OpensOnThePipesPumpAndCancelKeepsIt)
         EXPECT_TRUE(f.RadioButtonFixedSpeed->isChecked());
         EXPECT_EQ(f.ComboBoxPumpFlowUnits->currentText(), "m³/hour");
         EXPECT_EQ(f.ComboBoxPumpHeadUnits->currentText(), "m Fluid");
-        EXPECT_EQ(f.Cell(0, 3), "20.0000");
-        EXPECT_EQ(f.Cell(1, 3), "48.000");
-        EXPECT_EQ(f.Cell(2, 3), "50.00");
+        EXPECT_EQ(f.Cell(0, 3), test::Localised("20.0000"));
+        EXPECT_EQ(f.Cell(1, 3), test::Localised("48.000"));
+        EXPECT_EQ(f.Cell(2, 3), test::Localised("50.00"));
         EXPECT_EQ(f.RightEditPumpSpeed->text(), "1450");
-        EXPECT_EQ(f.RightEditImpellerDiameter->text(), "250.000");
+        EXPECT_EQ(f.RightEditImpellerDiameter->text(), test::Localised("250.000"));
         EXPECT_EQ(f.BitBtnDrawGraph->text(), "Draw Graph");
         EXPECT_TRUE(f.StringGridPumpPoints->isEnabled());
         EXPECT_FALSE(f.EditingBaseData); // until a speed or diameter is typed
@@ -597,7 +599,7 @@ TEST_F(PumpDataForm, PredictedDataLocksTheGridUntilEditOrigCurve)
         EXPECT_TRUE(f.RightEditPumpSpeedRpmGraph->isEnabled());
         EXPECT_FALSE(f.EditingBaseData);
         EXPECT_TRUE(f.LabelOrigCurve->isVisible());
-        EXPECT_EQ(f.LabelOrigCurve->text(), "Speed: 1450 rpm, Diam: 250.000 mm");
+        EXPECT_EQ(f.LabelOrigCurve->text(), test::Localised("Speed: 1450 rpm, Diam: 250.000 mm"));
         QTest::mouseClick(f.LabelOrigCurveText, Qt::LeftButton);
         EXPECT_EQ(f.EditedPump.Speed_rpm, 1450);
         EXPECT_EQ(f.BitBtnDrawGraph->text(), "Draw Graph");
@@ -743,12 +745,12 @@ TEST_F(PumpDataForm, EndToEndDefinedSavedReloadedAndSolved)
         EXPECT_TRUE(f.RadioButtonFixedSpeed->isChecked());
         EXPECT_EQ(f.ComboBoxPumpFlowUnits->currentText(), "m³/hour");
         EXPECT_EQ(f.ComboBoxPumpHeadUnits->currentText(), "m Fluid");
-        EXPECT_EQ(f.Cell(0, 4), "40.0000");
-        EXPECT_EQ(f.Cell(1, 4), "34.000");
-        EXPECT_EQ(f.Cell(2, 5), "74.00");
-        EXPECT_EQ(f.Cell(3, 6), "4.500");
+        EXPECT_EQ(f.Cell(0, 4), test::Localised("40.0000"));
+        EXPECT_EQ(f.Cell(1, 4), test::Localised("34.000"));
+        EXPECT_EQ(f.Cell(2, 5), test::Localised("74.00"));
+        EXPECT_EQ(f.Cell(3, 6), test::Localised("4.500"));
         EXPECT_EQ(f.RightEditPumpSpeed->text(), "2900");
-        EXPECT_EQ(f.RightEditImpellerDiameter->text(), "250.000");
+        EXPECT_EQ(f.RightEditImpellerDiameter->text(), test::Localised("250.000"));
         Click(f.BitBtnCancelPump);
     });
     TPumpDataForm::OpenForm(db, reopened, pumpPipe, reloaded, gone, false);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -321,7 +323,7 @@ TEST(PumpDatabaseGrid, SelectedEntriesListedInIndexOrder)
     EXPECT_EQ(grid.Cell(4, 1), "mm");
     EXPECT_EQ(grid.Cell(0, 2), "1");
     EXPECT_EQ(grid.Cell(0, 3), "3");
-    EXPECT_EQ(grid.Cell(15, 3), "200.000");
+    EXPECT_EQ(grid.Cell(15, 3), test::Localised(std::string("200.000")));
     EXPECT_EQ(grid.ColWidth(0), 0);
 }
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
 #include "platform/Bitmap.h"
@@ -413,7 +415,7 @@ TEST_F(PumpGraph, IsobarMessageTable)
             f.DrawPumpGraphAndCheckData(true);
             EXPECT_EQ(f.GroupBoxGraphMessage->isVisible(), !c.message.isEmpty()) << c.min_m << "-" << c.max_m;
             if (!c.message.isEmpty()) {
-                EXPECT_EQ(f.LabelGraphMessage->text().toStdString(), DialogDisplayText(c.message).toStdString());
+                EXPECT_EQ(f.LabelGraphMessage->text().toStdString(), test::Localised(DialogDisplayText(c.message).toStdString()));
             }
         });
     }
@@ -448,8 +450,8 @@ TEST_F(PumpGraph, ChoiceDialog)
         QTimer::singleShot(0, [&] {
             EXPECT_EQ(popup.windowTitle(), "Pump Data ");
             EXPECT_EQ(popup.Label1->text(), "Speed: 1450 rpm");
-            EXPECT_EQ(popup.Label2->text(), "Imp. Diam: 250.000 mm");
-            EXPECT_EQ(popup.Label4->text(), "Imp. Diam: 230.000 mm");
+            EXPECT_EQ(popup.Label2->text(), test::Localised("Imp. Diam: 250.000 mm"));
+            EXPECT_EQ(popup.Label4->text(), test::Localised("Imp. Diam: 230.000 mm"));
             c.user();
             if (popup.isVisible())
                 popup.reject();
@@ -520,7 +522,7 @@ TEST_F(PumpGraph, EndToEndDrawAndTheChoiceOnPredictedData)
         Click(f.BitBtnDrawGraph);
         EXPECT_TRUE(f.StringGridPumpPoints->isEnabled());
         EXPECT_EQ(f.BitBtnDrawGraph->text(), "Draw Graph");
-        EXPECT_EQ(f.Cell(1, 3), "48.000");
+        EXPECT_EQ(f.Cell(1, 3), test::Localised("48.000"));
         EXPECT_NEAR(f.EditedPump.ImpellerDiameter_m, 0.25, 1e-12);
     });
 

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Locale_Numbers.h"
+
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
@@ -153,7 +155,7 @@ TEST_F(PumpManager, BrowsingPreviewsAPumpAndSelectHandsItBack)
         Preview(f, "Beta.trpm");
         EXPECT_EQ(f.LabelName->text(), "Library Beta");
         EXPECT_EQ(f.LabelRunningSpeed->text(), "2900  rpm");
-        EXPECT_EQ(f.LabelRunningDiameter->text(), "250.000 mm");
+        EXPECT_EQ(f.LabelRunningDiameter->text(), test::Localised("250.000 mm"));
         EXPECT_TRUE(f.BitBtnSelectPump->isEnabled());
         // The preview was drawn: the chart is no longer plain white.
         const QImage &picture = f.ImagePumpCurve->Picture;
@@ -166,7 +168,7 @@ TEST_F(PumpManager, BrowsingPreviewsAPumpAndSelectHandsItBack)
         f.ComboBoxHeadUnit->setCurrentIndex(1);
         emit f.ComboBoxHeadUnit->activated(1);
         EXPECT_EQ(f.PreviewPump.PumpPoints.HeadDisplayUnit, unt_ft_hd_fluid);
-        EXPECT_EQ(f.LabelRunningDiameter->text(), "9.843 inch");
+        EXPECT_EQ(f.LabelRunningDiameter->text(), test::Localised("9.843 inch"));
         EXPECT_TRUE(f.BitBtnSelectPump->isEnabled());
         f.ComboBoxHeadUnit->setCurrentIndex(0);
         emit f.ComboBoxHeadUnit->activated(0);

@@ -41,8 +41,10 @@ std::string Tool(const std::string &command)
 // The number after a label on the page's text, -1 when the label is missing.
 double NumberAfter(const std::string &text, const std::string &label)
 {
+    // The sheet shows its numbers in the user's decimal separator.
+    const std::string pointText = test::WithPoints(text);
     std::smatch m;
-    if (!std::regex_search(text, m, std::regex(label + R"(\s+(-?[0-9]+\.?[0-9]*))")))
+    if (!std::regex_search(pointText, m, std::regex(label + R"(\s+(-?[0-9]+\.?[0-9]*))")))
         return -1;
     return test::PointNumber(m[1].str());
 }

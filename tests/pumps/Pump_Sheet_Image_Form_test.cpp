@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Locale_Texts.h"
 #include "support/qt/Locale_Numbers.h"
 
 #include "docexport/Pdf_Test_Reader.h"
@@ -319,10 +320,10 @@ TEST_F(PumpSheetImageForm, CalibrationOrientationAndPointLimits)
         EXPECT_EQ(f.PointsCount, 10);
         EXPECT_TRUE(f.PanelAdditionalData->isHidden());
         // The grid lists the flows; a delete button takes its row out.
-        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), "10.000");
+        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), test::Typed("10.000"));
         Click(f.ButtonDelete[2]);
         EXPECT_EQ(f.PointsCount, 9);
-        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), "20.000");
+        EXPECT_EQ(f.StringGridPoints->item(2, 0)->text(), test::Typed("20.000"));
         EXPECT_DOUBLE_EQ(f.Effic[2], 45);
     });
     // Cancelled: the pump is as it was.
@@ -456,7 +457,7 @@ TEST_F(PumpSheetImageForm, NPSHrRecordedInWaterIsReadAsFluidHead)
             EXPECT_NEAR(f.NPSHr_mHd[static_cast<std::size_t>(i)], 2.0 * i * 1000 / 800, 1e-9) << i;
         // The grid shows them in the axis unit, metres of fluid.
         Pick(f.ComboBoxDataType, "NPSHr");
-        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), "5.00");
+        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), test::Typed("5.00"));
         // A new head unit, the values meant in it: the numbers stay, read in feet.
         dialogs.Expect(TDialogKind::Confirmation,
                        "Existing NPSHr values were entered in m.hd Fluid\r\rIf the actual NPSHr values entered should "
@@ -465,7 +466,7 @@ TEST_F(PumpSheetImageForm, NPSHrRecordedInWaterIsReadAsFluidHead)
                        DialogYes);
         Pick(f.ComboBoxYUnits, "ft Fluid");
         EXPECT_NEAR(f.NPSHr_mHd[2], 5.0 * 0.3048, 1e-9);
-        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), "5.00");
+        EXPECT_EQ(f.StringGridPoints->item(2, 1)->text(), test::Typed("5.00"));
     });
 }
 
@@ -493,6 +494,15 @@ TEST_F(PumpSheetImageForm, TracedCurveBecomesThePumpAndItsDataSheet)
     QTimer::singleShot(0, [&] {
         TPumpDataForm &editor = TPumpDataForm::Instance();
         ASSERT_TRUE(editor.isVisible());
+        // A failed assertion below must still close the editor, or its modal loop waits for ever.
+        struct TCloseEditor {
+            TPumpDataForm &Editor;
+            ~TCloseEditor()
+            {
+                if (Editor.isVisible())
+                    Click(Editor.BitBtnCancelPump);
+            }
+        } closeEditor{editor};
         QTimer::singleShot(0, [&] {
             TPumpSheetImageForm &f = TPumpSheetImageForm::Instance();
             ASSERT_TRUE(f.isVisible());
@@ -540,12 +550,12 @@ TEST_F(PumpSheetImageForm, TracedCurveBecomesThePumpAndItsDataSheet)
         pdftest::RunCommand("pdftotext -layout '" + dialogs.Opened[0].toStdString() + "' -", &text);
         EXPECT_NE(text.find("Traced"), std::string::npos) << text;
         EXPECT_NE(text.find("2900 Rpm"), std::string::npos) << text;
+        // The sheet shows its numbers in the user's decimal separator.
+        const std::string pointText = test::WithPoints(text);
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(BEP:\s+([0-9.]+)% @ ([0-9.]+))"))) << text;
+        ASSERT_TRUE(std::regex_search(pointText, m, std::regex(R"(BEP:\s+([0-9.]+)% @ ([0-9.]+))"))) << text;
         EXPECT_NEAR(test::PointNumber(m[1].str()), p.GetPercentAtBEP(), 0.05);
         EXPECT_GT(test::PointNumber(m[1].str()), 70);
-        if (editor.isVisible())
-            Click(editor.BitBtnCancelPump);
     });
     TPumpDataForm::OpenForm(database, pump, pumpPipe, network, deleted, false);
     QApplication::processEvents();

@@ -1,6 +1,6 @@
-// Test entry point for the core libraries. Takes the locale from the
-// environment, as the program does, so that a run under a comma-decimal
-// locale shows any formatter that depends on it.
+// Test entry point for the core libraries. Takes the locale and the decimal
+// separator from the environment, as the program does, so that a run under a
+// comma-decimal locale shows any formatter or reader that depends on it.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +28,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    tessaran::test::UseTheLocalesDecimalSeparator();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

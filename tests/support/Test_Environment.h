@@ -4,6 +4,9 @@
 // Each is set here before the locale or Qt reads it.
 #pragma once
 
+#include "units/Unit_Format.h"
+
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +29,16 @@ inline void ApplyTestEnvironment()
             setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
         start = end + 1;
     }
+}
+
+// The program sets its one decimal separator from the user's locale at
+// start-up, and every formatter and reader uses it: a test run does the same
+// once the C locale is taken from the environment.
+inline void UseTheLocalesDecimalSeparator()
+{
+    const char *point = std::localeconv()->decimal_point;
+    if (point && point[0] && !point[1] && static_cast<unsigned char>(point[0]) < 128)
+        setUserDecimalSeparator(point[0]);
 }
 
 } // namespace tessaran::test

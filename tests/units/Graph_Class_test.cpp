@@ -1,10 +1,13 @@
 #include "units/Graph_Class.h"
 
 #include "support/Canvas_Log.h"
+#include "support/Locale_Texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -271,9 +274,9 @@ TEST(Graph, DrawGraphDrawsThePartsInOrder)
     auto texts = canvas.Calls("TextOut");
     // Five x labels, six y labels, the two headings and the title.
     ASSERT_EQ(texts.size(), 14u);
-    EXPECT_NE(texts[0].find("\"0.0\""), std::string::npos);
-    EXPECT_NE(texts[4].find("\"100.0\""), std::string::npos);
-    EXPECT_NE(texts[10].find("\"50.0\""), std::string::npos);
+    EXPECT_NE(texts[0].find(Localised("\"0.0\"")), std::string::npos);
+    EXPECT_NE(texts[4].find(Localised("\"100.0\"")), std::string::npos);
+    EXPECT_NE(texts[10].find(Localised("\"50.0\"")), std::string::npos);
     EXPECT_NE(texts[12].find("\"Head\""), std::string::npos);
     EXPECT_NE(texts[12].find("esc 900"), std::string::npos);
     EXPECT_NE(texts[13].find("\"Pump\" font Arial 8 FF0000"), std::string::npos);

@@ -1,8 +1,11 @@
 #include "units/Unit_Format.h"
+#include "support/Locale_Texts.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
+
+using tessaran::test::Localised;
 
 namespace tessaran {
 namespace {
@@ -105,14 +108,14 @@ TEST(UnitFormat, UnitDecimalsForValue)
 
 TEST(UnitFormat, ConvertersWithText)
 {
-    EXPECT_EQ(convertAndFormat(unt_m_H2O, unt_Bar_G, 10), "0.9807");  // the target unit's 4 decimals
-    EXPECT_EQ(convertAndFormatDecimals(unt_ft, unt_m, 1, 10), "3.0");
-    EXPECT_EQ(convertUnitToString(unt_kg_min, unt_lb_hour, 2, 1), "132.28");
-    EXPECT_EQ(convertPressureAndFormat(unt_Bar_G, unt_Atm, 0, 0.9, 1000), "1.0000");
-    EXPECT_EQ(convertHeadPressureUnitToString(unt_ft_hd_fluid, unt_ft_H2O, 3, 1, 500), "0.500");
-    EXPECT_EQ(convertAbsolutePressureUnitToString(unt_Bar_G, unt_Bar_A, 2, 1, 1.01325), "2.01");
+    EXPECT_EQ(convertAndFormat(unt_m_H2O, unt_Bar_G, 10), Localised("0.9807")); // the target unit's 4 decimals
+    EXPECT_EQ(convertAndFormatDecimals(unt_ft, unt_m, 1, 10), Localised("3.0"));
+    EXPECT_EQ(convertUnitToString(unt_kg_min, unt_lb_hour, 2, 1), Localised("132.28"));
+    EXPECT_EQ(convertPressureAndFormat(unt_Bar_G, unt_Atm, 0, 0.9, 1000), Localised("1.0000"));
+    EXPECT_EQ(convertHeadPressureUnitToString(unt_ft_hd_fluid, unt_ft_H2O, 3, 1, 500), Localised("0.500"));
+    EXPECT_EQ(convertAbsolutePressureUnitToString(unt_Bar_G, unt_Bar_A, 2, 1, 1.01325), Localised("2.01"));
     EXPECT_EQ(convertFlowUnitToString(unt_m3_sec, unt_kg_sec, 1, std_15degC_101325Pa, 2, 850, 0, 288.15, 1.01325),
-              "1700.0");
+              Localised("1700.0"));
 }
 
 TEST(UnitFormat, ConvertersFailAsTheConversionsDo)

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "support/Locale_Texts.h"
+
 namespace tessaran::test {
 
 // A number written with ".", as files hold them (std::stod would follow the
@@ -34,5 +36,10 @@ inline QString Typed(const QString &pointText)
     QString text = pointText;
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
+
+// A text as the program shows it: each point between two digits becomes the
+// user's decimal separator (a sentence's full stop stays).
+inline QString Localised(const QString &pointText) { return QString::fromStdString(Localised(pointText.toStdString())); }
+inline QString Localised(const char *pointText) { return Localised(QString::fromUtf8(pointText)); }
 
 } // namespace tessaran::test

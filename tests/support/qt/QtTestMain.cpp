@@ -1,5 +1,6 @@
 // Test entry point for the Qt-side libraries: one QApplication for the run
-// (headless through QT_QPA_PLATFORM=offscreen).
+// (headless through QT_QPA_PLATFORM=offscreen), with the locale's decimal
+// separator as the program takes it.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication application(argc, argv);
+    tessaran::test::UseTheLocalesDecimalSeparator();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
