@@ -2,6 +2,7 @@
 
 #include "Pump_Fixture.h"
 #include "platform/Canvas.h"
+#include "support/Locale_Texts.h"
 
 #include <cmath>
 
@@ -263,7 +264,7 @@ TEST_F(PumpDrawing, HeadCurveTwiceWithItsDiameterLabel)
     EXPECT_EQ(canvas.lines[1].pen.Color, clBlue);
     EXPECT_EQ(canvas.lines[1].pen.Width, 2);
     ASSERT_EQ(canvas.texts.size(), 1u);
-    EXPECT_EQ(canvas.texts[0].text, "250.000 mm");
+    EXPECT_EQ(canvas.texts[0].text, test::Localised("250.000 mm"));
     EXPECT_TRUE(canvas.texts[0].font.Style.Contains(TFontStyle::fsBold));
     const TPoint start = canvas.lines[1].points.front();
     EXPECT_EQ(canvas.texts[0].x, start.X + 5);
@@ -276,8 +277,8 @@ TEST_F(PumpDrawing, PointsWithTheirEfficiencies)
     pump.EfficiencyMaxImpellerPointMultipliers[3] = 0.95;
     pump.DrawMaxDiameterFlowVersusHeadPoints(graph, Water, clBlue, GraphTextPosAbove, 4, clYellow);
     ASSERT_EQ(canvas.texts.size(), 5u);
-    EXPECT_EQ(canvas.texts[0].text, "45.0");
-    EXPECT_EQ(canvas.texts[2].text, "75.0");
+    EXPECT_EQ(canvas.texts[0].text, test::Localised("45.0"));
+    EXPECT_EQ(canvas.texts[2].text, test::Localised("75.0"));
     ASSERT_EQ(canvas.discs.size(), 10u);
     for (int point = 2; point <= 6; ++point) {
         const auto &outer = canvas.discs[static_cast<std::size_t>(2 * (point - 2))];
@@ -435,8 +436,8 @@ TEST(PumpIsoLineJoins, TopBridgeJoinsTheLines)
 TEST_F(PumpIsoLines, WarningNamesTheDiameterOfACurveWithABump)
 {
     const std::string warning = PumpEfficiencyCurveWarning(pump, 0.2);
-    EXPECT_EQ(warning.rfind("Efficiency Curve Warning:\r\rThe predicted pump efficiency curve for \r\r"
-                            "Impeller diameter = 200.000 mm \r\rhas efficiencies",
+    EXPECT_EQ(warning.rfind(test::Localised("Efficiency Curve Warning:\r\rThe predicted pump efficiency curve for \r\r"
+                                            "Impeller diameter = 200.000 mm \r\rhas efficiencies"),
                             0),
               0u);
     EXPECT_NE(warning.find("'bump'"), std::string::npos);

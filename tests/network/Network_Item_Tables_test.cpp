@@ -138,11 +138,11 @@ TEST(PumpTable, PumpsOfEveryKindInLinkOrder)
     EXPECT_EQ(Cells(grid, 2, 13, 14), (std::vector<std::string>{"Not known", "Not Known"}));
 
     EXPECT_EQ(Cells(grid, 3, 1, 3), (std::vector<std::string>{"P2", "Pump A", "1450"}));
-    EXPECT_EQ(Cells(grid, 3, 6, 7), (std::vector<std::string>{"0.0200", "2.550"}));
-    EXPECT_EQ(Cells(grid, 3, 10, 11), (std::vector<std::string>{"30.000", "2.000"}));
-    EXPECT_EQ(grid.Cell(13, 3), "60.00");
+    EXPECT_EQ(Cells(grid, 3, 6, 7), Localised(std::vector<std::string>{"0.0200", "2.550"}));
+    EXPECT_EQ(Cells(grid, 3, 10, 11), Localised(std::vector<std::string>{"30.000", "2.000"}));
+    EXPECT_EQ(grid.Cell(13, 3), Localised("60.00"));
     // 0.02 m3/s x 30 m x 1000 kg/m3 x g / 0.6 = 9.8067 kW
-    EXPECT_EQ(grid.Cell(14, 3), "9.8067");
+    EXPECT_EQ(grid.Cell(14, 3), Localised("9.8067"));
     EXPECT_EQ(grid.Cell(15, 3), "duty standby");
 
     r.Pipe(r.P2).PumpUseInCalc = false;
@@ -162,12 +162,12 @@ TEST(PumpTable, NetPositiveSuctionHeadNotes)
     int finish = 0;
     r.N.PopulateStringGridPumpResults(grid, 0, finish);
     // 2 bar + 1 bar atmosphere - 0.5 bar vapour pressure
-    EXPECT_EQ(grid.Cell(12, 2), "25.493 (Too Low - Cavitation may occur at the pump)");
+    EXPECT_EQ(grid.Cell(12, 2), Localised("25.493 (Too Low - Cavitation may occur at the pump)"));
 
     r.SetNode(r.J, 0, -3);
     r.N.PopulateStringGridPumpResults(grid, 0, finish);
     EXPECT_EQ(grid.Cell(12, 2),
-              "-25.493 (Too Low - Cavitation may occur at the pump) (NPSHa cannot be negative)");
+              Localised("-25.493 (Too Low - Cavitation may occur at the pump) (NPSHa cannot be negative)"));
 }
 
 TEST(NodeTable, DemandsAndTheFlowsThroughEachNode)
