@@ -31,13 +31,9 @@ TEST(AppDialogKeys, EscapeCancelsAndEnterConfirmsTheOptionsAndReportDialogs)
     TConfigForm options;
     TFormPDFConfig report;
     bool generate = false;
-    const struct {
-        const char *Name;
-        std::function<void()> Open;
-        // What a user changes before the key, and where the focus is left.
-        std::function<void(QDialog &)> Prepare;
-        std::function<std::string()> Outcome;
-    } cases[] = {
+    // Each case's Prepare is what a user changes before the key, and where
+    // the focus is left.
+    const test::TDialogKeyCase cases[] = {
         {"options: labels, from a list",
          [&] { options.openForm(ConfigDrawing, network.ConfigOptions, network, false, false); },
          [&](QDialog &) {
@@ -58,14 +54,8 @@ TEST(AppDialogKeys, EscapeCancelsAndEnterConfirmsTheOptionsAndReportDialogs)
          [&](QDialog &) { report.CheckBoxFluidData->setFocus(); },
          [&] { return std::to_string(generate); }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string before = c.Outcome();
-        EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Escape, c.Prepare), QDialog::Rejected);
-        EXPECT_EQ(c.Outcome(), before) << "Escape changed the settings";
-        EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Return, c.Prepare), QDialog::Accepted);
-        EXPECT_NE(c.Outcome(), before) << "Enter did not keep the entries";
-    }
+    for (const auto &c : cases)
+        test::ExpectEscapeCancelsAndEnterConfirms(c, c.Outcome, "Escape changed the settings");
     EXPECT_TRUE(dialogs.AllShown());
 }
 

@@ -102,14 +102,9 @@ TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryDialog)
     auto offered = [](const TFittingCalculationForm &form) {
         return std::to_string(form.UseAsNewFitting()) + "|" + form.KResultText().toStdString();
     };
-    const struct {
-        const char *Name;
-        std::function<void()> Open;
-        // Makes the entries valid for Enter, as a user would type them.
-        std::function<void(QDialog &)> Prepare;
-        // What the dialog hands back; the network's items when empty.
-        std::function<std::string()> Outcome;
-    } cases[] = {
+    // Each case's Prepare makes the entries valid for Enter, as a user would
+    // type them; an empty Outcome stands for the network's items.
+    const test::TDialogKeyCase cases[] = {
         {"demand flows",
          [&] { demands.OpenForm(network->GetNode(joint), joint, network->ConfigOptions, TFluid{}, false); },
          [&](QDialog &) {
@@ -190,15 +185,9 @@ TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryDialog)
         {"long bend", [&] { longBend.exec(); }, nullptr, [&] { return offered(longBend); }},
         {"pipe entrance", [&] { pipeEntrance.exec(); }, nullptr, [&] { return offered(pipeEntrance); }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Name);
-        auto outcome = [&] { return c.Outcome ? c.Outcome() : State(); };
-        const std::string before = outcome();
-        EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Escape, c.Prepare), QDialog::Rejected);
-        EXPECT_EQ(outcome(), before) << "Escape changed what the dialog edits";
-        EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Return, c.Prepare), QDialog::Accepted);
-        EXPECT_NE(outcome(), before) << "Enter did not keep the entries";
-    }
+    for (const auto &c : cases)
+        test::ExpectEscapeCancelsAndEnterConfirms(c, c.Outcome ? c.Outcome : [&] { return State(); },
+                                                  "Escape changed what the dialog edits");
 }
 
 TEST_F(DialogKeys, EnterInTheFreeTextBoxStartsANewLine)

@@ -3,6 +3,7 @@
 // the focus, once the dialog is up and active.
 
 #include <functional>
+#include <string>
 
 #include <QApplication>
 #include <QDialog>
@@ -52,6 +53,28 @@ inline int PressWhileOpen(const std::function<void()> &open, Qt::Key key,
     if (shown)
         result = shown->result();
     return result;
+}
+
+// A dialog in a key table: how it is opened, what a user does in it before
+// the key, and what it hands back.
+struct TDialogKeyCase {
+    const char *Name;
+    std::function<void()> Open;
+    std::function<void(QDialog &)> Prepare;
+    std::function<std::string()> Outcome = nullptr;
+};
+
+// Escape leaves what the dialog hands back as it was; Enter confirms and
+// changes it. escapeFault names what Escape must not change.
+inline void ExpectEscapeCancelsAndEnterConfirms(const TDialogKeyCase &c, const std::function<std::string()> &outcome,
+                                                const char *escapeFault)
+{
+    SCOPED_TRACE(c.Name);
+    const std::string before = outcome();
+    EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Escape, c.Prepare), QDialog::Rejected);
+    EXPECT_EQ(outcome(), before) << escapeFault;
+    EXPECT_EQ(PressWhileOpen(c.Open, Qt::Key_Return, c.Prepare), QDialog::Accepted);
+    EXPECT_NE(outcome(), before) << "Enter did not keep the entries";
 }
 
 } // namespace tessaran::test
