@@ -174,8 +174,7 @@ void TMetaFileDrawing::DrawNetworkOnCanvas(TCanvas &Target, TNetwork &TheNetwork
                                            bool ShowGridLines, bool Animate, int AnimateId, bool DrawBackgroundImages)
 {
     TRenderState s{TheNetwork, TheNetworkStates, ResultsMode, ShowGridLines, Animate, AnimateId,
-                   DrawBackgroundImages};
-    s.C = &Target;
+                   DrawBackgroundImages, &Target, {}};
     target_ = &Target;
     try {
         renderLayers(s);

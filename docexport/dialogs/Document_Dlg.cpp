@@ -62,8 +62,6 @@ std::optional<int> integerOf(const QString &text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-QColor toQColor(TColor colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
-
 // The picture in a file, as the engine keeps pictures: BMP or JPEG bytes.
 std::optional<TdePicture> loadPicture(const QString &fileName)
 {

@@ -44,7 +44,8 @@ inline void DrawSymbolSheetHalf(TCanvas &C, int top, bool iso)
         const TPoint a = at(0.15), b = at(0.35), c = at(0.6), d = at(0.85);
         DrawFittingsSymbol(C, p.x1, p.y1, a.X, a.Y, 1.5, true, clBlack, false, yaw, tilt, scale, "");
         DrawValveFittingsSymbol(C, p.x1, p.y1, b.X, b.Y, 0.8, true, clBlack, false, yaw, tilt, scale, "");
-        DrawFlowControlSymbol(C, "FCV" + std::to_string(++n), p.x1, p.y1, c.X, c.Y, clBlack, n == 2, yaw, scale, 7);
+        const bool secondOpen = n == 2; // read before the count moves on, as the reference pictures were drawn
+        DrawFlowControlSymbol(C, "FCV" + std::to_string(++n), p.x1, p.y1, c.X, c.Y, clBlack, secondOpen, yaw, scale, 7);
         DrawLineEndArrowHead(C, p.x1, p.y1, p.x2, p.y2, 4, clBlack, yaw, tilt);
         DrawLineEndOpenArrowHead(C, p.x1, p.y1, p.x2, p.y2, 24, clRed);
         DrawLineEndOpenArrowHead(C, p.x1, p.y1, p.x2, p.y2, 19, clRed);
