@@ -687,7 +687,6 @@ void TPumpDataForm::buildGraphSide()
     }
     GroupBoxGraphMessage->hide();
     PanelPointEfficiencies = Named<QFrame>("PanelPointEfficiencies", g);
-    PanelPointEfficiencies->setGeometry(300, 330, 250, 160);
     PanelPointEfficiencies->setEnabled(false);
     PanelPointEfficiencies->hide();
 
@@ -710,16 +709,12 @@ void TPumpDataForm::buildGraphSide()
     Panel2->hide();
 
     GroupBoxNoteSingleCurve = Named<QGroupBox>("GroupBoxNoteSingleCurve", QStringLiteral(" Pump Data "), g);
-    GroupBoxNoteSingleCurve->setGeometry(14, 160, 260, 320);
     Memo1 = Named<TPlainTextBox>("Memo1", GroupBoxNoteSingleCurve);
-    Memo1->setGeometry(6, 16, 248, 298);
     Memo1->setReadOnly(true);
     Memo1->setPlainText(Lines(Memo1Lines));
     GroupBoxNoteSingleCurve->hide();
     GroupBoxNotes = Named<QGroupBox>("GroupBoxNotes", QStringLiteral(" Notes "), g);
-    GroupBoxNotes->setGeometry(14, 160, 300, 380);
     Memo2 = Named<TPlainTextBox>("Memo2", GroupBoxNotes);
-    Memo2->setGeometry(6, 16, 288, 358);
     Memo2->setReadOnly(true);
     Memo2->setPlainText(Lines(Memo2Lines));
     {
@@ -807,10 +802,10 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     PanelGraphOptions->hide();
     GroupBoxNoteSingleCurve->hide();
     GroupBoxNotes->hide();
+    GroupBoxCurveMultipliers->setMinimumHeight(0);
     GroupBoxGraphMessage->hide();
     BitBtnMoveToProblemDiam->hide();
-    PanelPointEfficiencies->hide();
-    PanelPointEfficiencies->setEnabled(false);
+    ShowPointEfficiencies(false);
     Panel2->hide();
     GroupBoxPumpData->move(8, GroupBoxPumpData->y());
     GroupBoxPumpData->setTitle(QStringLiteral(" Details of pump on pipe ") + QString::number(ThePipeId) +
