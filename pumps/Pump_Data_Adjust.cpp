@@ -31,6 +31,7 @@
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
 #include "pumps/Image_Box.h"
+#include "pumps/Number_Box.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
@@ -230,10 +231,9 @@ void TPumpDataForm::buildAdjustmentPanel()
     LabelColorSystemCurve = swatch("LabelColorSystemCurve", curves, curveRows);
     {
         auto [staticHead, line] = choices(curves, curveRows);
-        RightEditSystemCurveStartHead = Named<TRightEdit>("RightEditSystemCurveStartHead", staticHead);
+        RightEditSystemCurveStartHead =
+            Named<TNumberBox>("RightEditSystemCurveStartHead", QStringLiteral("00000.00"), staticHead);
         RightEditSystemCurveStartHead->setText(QStringLiteral("0.00"));
-        RightEditSystemCurveStartHead->setFixedWidth(
-            RightEditSystemCurveStartHead->fontMetrics().horizontalAdvance(QStringLiteral("00000.00")) + 12);
         LabelStartHeadUnit = Named<QLabel>("LabelStartHeadUnit", staticHead);
         line->addWidget(Caption("Static", staticHead));
         line->addWidget(RightEditSystemCurveStartHead);

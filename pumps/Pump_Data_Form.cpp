@@ -37,6 +37,7 @@
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
 #include "pumps/Image_Box.h"
+#include "pumps/Number_Box.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "pumps/Pump_Sheet_Image_Form.h"
 #include "units/Unit_Format.h"
@@ -442,8 +443,8 @@ void TPumpDataForm::buildPumpDataSide()
 
     GroupBoxPreferredRegion =
         Named<QGroupBox>("GroupBoxPreferredRegion", QStringLiteral(" Preferred Operating Region "), g);
-    RightEditPreferredOpRegionFromPercent = Named<TRightEdit>("RightEditPreferredOpRegionFromPercent", GroupBoxPreferredRegion);
-    RightEditPreferredOpRegionToPercent = Named<TRightEdit>("RightEditPreferredOpRegionToPercent", GroupBoxPreferredRegion);
+    RightEditPreferredOpRegionFromPercent = Named<TNumberBox>("RightEditPreferredOpRegionFromPercent", QStringLiteral("00000"), GroupBoxPreferredRegion);
+    RightEditPreferredOpRegionToPercent = Named<TNumberBox>("RightEditPreferredOpRegionToPercent", QStringLiteral("00000"), GroupBoxPreferredRegion);
     {
         auto *row = new QHBoxLayout(GroupBoxPreferredRegion);
         row->setContentsMargins(8, 4, 8, 6);
@@ -453,8 +454,6 @@ void TPumpDataForm::buildPumpDataSide()
         row->addWidget(RightEditPreferredOpRegionToPercent);
         row->addWidget(new QLabel(QStringLiteral("% of BEP flow"), GroupBoxPreferredRegion));
         row->addStretch(1);
-        for (TRightEdit *box : {RightEditPreferredOpRegionFromPercent, RightEditPreferredOpRegionToPercent})
-            box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     }
 
     auto button = [g](const char *name, const char *caption) {
@@ -575,10 +574,10 @@ void TPumpDataForm::buildGraphSide()
         MemoPumpNotes->setMinimumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 3 + 8);
         MemoPumpNotes->setMaximumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 5 + 8);
     }
-    RightEditPumpSpeedMinRpm = Named<TRightEdit>("RightEditPumpSpeedMinRpm", g);
-    RightEditPumpSpeedMaxRpm = Named<TRightEdit>("RightEditPumpSpeedMaxRpm", g);
-    RightEditImpellerDiameterMin = Named<TRightEdit>("RightEditImpellerDiameterMin", g);
-    RightEditImpellerDiameterMax = Named<TRightEdit>("RightEditImpellerDiameterMax", g);
+    RightEditPumpSpeedMinRpm = Named<TNumberBox>("RightEditPumpSpeedMinRpm", QStringLiteral("0000.000"), g);
+    RightEditPumpSpeedMaxRpm = Named<TNumberBox>("RightEditPumpSpeedMaxRpm", QStringLiteral("0000.000"), g);
+    RightEditImpellerDiameterMin = Named<TNumberBox>("RightEditImpellerDiameterMin", QStringLiteral("0000.000"), g);
+    RightEditImpellerDiameterMax = Named<TNumberBox>("RightEditImpellerDiameterMax", QStringLiteral("0000.000"), g);
     LabelPumpMinDiam = Named<QLabel>("LabelPumpMinDiam", g);
     LabelPumpMaxDiam = Named<QLabel>("LabelPumpMaxDiam", g);
     auto *limits = new QGridLayout;
@@ -597,7 +596,6 @@ void TPumpDataForm::buildGraphSide()
         for (const auto &r : rows) {
             limits->addWidget(labelled(r.Caption), row, 0);
             limits->addWidget(r.Box, row, 1);
-            r.Box->setFixedWidth(r.Box->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12);
             limits->addWidget(r.Unit, row, 2);
             ++row;
         }
@@ -608,19 +606,17 @@ void TPumpDataForm::buildGraphSide()
 
     ImagePumpCurve = Named<TImageBox>("ImagePumpCurve", 550, 400, g);
     QLabel *labelSpeed = labelled("Speed");
-    RightEditPumpSpeedRpmGraph = Named<TRightEdit>("RightEditPumpSpeedRpmGraph", g);
+    RightEditPumpSpeedRpmGraph = Named<TNumberBox>("RightEditPumpSpeedRpmGraph", QStringLiteral("0000.000"), g);
     UpDownSpeedUp = Named<QToolButton>("UpDownSpeedUp", g);
     UpDownSpeedUp->setArrowType(Qt::UpArrow);
     UpDownSpeedDown = Named<QToolButton>("UpDownSpeedDown", g);
     UpDownSpeedDown->setArrowType(Qt::DownArrow);
     QLabel *labelDiameter = labelled("Diameter");
-    RightEditPumpImpellerDiameterGraph = Named<TRightEdit>("RightEditPumpImpellerDiameterGraph", g);
+    RightEditPumpImpellerDiameterGraph = Named<TNumberBox>("RightEditPumpImpellerDiameterGraph", QStringLiteral("0000.000"), g);
     UpDownImpellerDiameterUp = Named<QToolButton>("UpDownImpellerDiameterUp", g);
     UpDownImpellerDiameterUp->setArrowType(Qt::UpArrow);
     UpDownImpellerDiameterDown = Named<QToolButton>("UpDownImpellerDiameterDown", g);
     UpDownImpellerDiameterDown->setArrowType(Qt::DownArrow);
-    for (TRightEdit *box : {RightEditPumpSpeedRpmGraph, RightEditPumpImpellerDiameterGraph})
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12);
     BitBtnEnlargeGraph = Named<QPushButton>("BitBtnEnlargeGraph", QStringLiteral("Enlarge"), g);
     BitBtnAddLogo = Named<QPushButton>("BitBtnAddLogo", QStringLiteral("Logo"), g);
     for (QPushButton *b : {BitBtnEnlargeGraph, BitBtnAddLogo})
@@ -631,9 +627,9 @@ void TPumpDataForm::buildGraphSide()
     GroupBoxShowPoint = Named<QGroupBox>("GroupBoxShowPoint", g);
     QWidget *s = GroupBoxShowPoint;
     LabelShowFlow = Named<QLabel>("LabelShowFlow", s);
-    RightEditFlow = Named<TRightEdit>("RightEditFlow", s);
+    RightEditFlow = Named<TNumberBox>("RightEditFlow", QStringLiteral("000000.000"), s);
     LabelShowHead = Named<QLabel>("LabelShowHead", s);
-    RightEditHead = Named<TRightEdit>("RightEditHead", s);
+    RightEditHead = Named<TNumberBox>("RightEditHead", QStringLiteral("000000.000"), s);
     ButtonCalcCurvePoint = Named<QPushButton>("ButtonCalcCurvePoint", QStringLiteral("Calculate"), s);
     ButtonCalcCurvePoint->setAutoDefault(false);
     LabelShowEffic = Named<QLabel>("LabelShowEffic", s);

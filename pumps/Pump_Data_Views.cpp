@@ -99,8 +99,6 @@ void TPumpDataForm::buildViewControls()
     readOut->addWidget(LabelShowPower, 1, 5);
     for (int column : {3, 4, 5})
         readOut->setColumnStretch(column, 1);
-    for (TRightEdit *box : {RightEditFlow, RightEditHead})
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000.000")) + 12);
 
     ImagePumpCurve->installEventFilter(this);
     BitBtnEnlargeGraph->setToolTip(QStringLiteral("Expand graph to show in full window"));
