@@ -323,6 +323,11 @@ void TPumpDataForm::PlaceAdjustmentGroups()
     GroupBoxGraphOptionsMultipliers->move(left, PanelGraphOptions->y());
     GroupBoxGraphOptionsEfficiency->move(left, GroupBoxGraphOptionsMultipliers->geometry().bottom() + 5);
     GroupBoxAdjustPumpGraphs->move(left + width + 4, PanelGraphOptions->y());
+    // Over the large view too, when it is open.
+    for (QWidget *box : {static_cast<QWidget *>(GroupBoxGraphOptionsMultipliers),
+                         static_cast<QWidget *>(GroupBoxGraphOptionsEfficiency),
+                         static_cast<QWidget *>(GroupBoxAdjustPumpGraphs)})
+        box->raise();
 }
 
 void TPumpDataForm::ShowPointEfficiencies(bool shown)

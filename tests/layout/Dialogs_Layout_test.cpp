@@ -327,13 +327,22 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
         } steps[] = {{"PumpDataForm_GraphOptions", form.BitBtnGraphOptions, {"PanelGraphOptions"}},
                      {"PumpDataForm_Adjusting", form.BitBtnAdjustPumpGraphs, adjusting},
                      {"PumpDataForm_PointEfficiencies", form.ButtonUpdateIndividualPoints, adjusting},
-                     {"PumpDataForm_Notes", form.BitBtnNotes, adjusting + QStringList{"GroupBoxNotes"}}};
+                     {"PumpDataForm_Notes", form.BitBtnNotes, adjusting + QStringList{"GroupBoxNotes"}},
+                     {"PumpDataForm_LargeGraphOptions", form.BitBtnEnlargeGraph,
+                      adjusting + QStringList{"GroupBoxNotes", "Panel2"}}};
         for (const auto &step : steps) {
             SCOPED_TRACE(step.Name);
             step.Opener->click();
             for (int pass = 0; pass < 4; ++pass)
                 QApplication::processEvents();
             EXPECT_TRUE(form.PanelGraphOptions->isVisible());
+            // The panel and the open adjustment groups stay in front, over the large view too.
+            for (QWidget *shown : {static_cast<QWidget *>(form.PanelGraphOptions),
+                                   static_cast<QWidget *>(form.GroupBoxAdjustPumpGraphs)})
+                if (shown->isVisible()) {
+                    QWidget *top = form.childAt(shown->mapTo(&form, shown->rect().center()));
+                    EXPECT_TRUE(top == shown || shown->isAncestorOf(top)) << shown->objectName().toStdString();
+                }
             test::TLayoutCheckOptions options;
             options.Floating = step.Floating;
             // The graph's message box opens over the graph.
