@@ -13,19 +13,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "platform/qt/Dialog_Keys.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
 #include "pumps/Image_Box.h"
+#include "pumps/Number_Box.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
@@ -39,23 +45,47 @@ QString q(const std::string &text) { return QString::fromStdString(text); }
 
 const QString CannotUpdate = QStringLiteral("Cannot update pump data.\r\rCheck pump speed and impeller data has been set.");
 
-// A spin button pair: the upper arrow named name + "Up", the lower name + "Down".
-void SpinPair(const char *name, QWidget *parent, int x, int y, QToolButton *&up, QToolButton *&down)
+// A spin button pair beside each other, as the form's other steppers: the
+// upper arrow named name + "Up", the lower name + "Down". Their size comes
+// from the style.
+QHBoxLayout *SpinPair(const char *name, QWidget *parent, QToolButton *&up, QToolButton *&down)
 {
     up = Named<QToolButton>((std::string(name) + "Up").c_str(), parent);
     up->setArrowType(Qt::UpArrow);
-    up->setGeometry(x, y, 16, 10);
     down = Named<QToolButton>((std::string(name) + "Down").c_str(), parent);
     down->setArrowType(Qt::DownArrow);
-    down->setGeometry(x, y + 10, 16, 10);
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(0);
+    pair->addWidget(up);
+    pair->addWidget(down);
+    return pair;
 }
 
-QLabel *Caption(const char *text, QWidget *parent, int x, int y, int w)
-{
-    auto *label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(x, y, w, 16);
-    return label;
-}
+QLabel *Caption(const char *text, QWidget *parent) { return new QLabel(QString::fromUtf8(text), parent); }
+
+// The multiplier listings ask for room for a handful of lines and the
+// widest line they show; a plain text box would ask for a whole page.
+class TListingBox : public TPlainTextBox {
+public:
+    using TPlainTextBox::TPlainTextBox;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int margins = 2 * (frameWidth() + qRound(document()->documentMargin()));
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {metrics.horizontalAdvance(QStringLiteral("e10 = 100.00")) + margins + bar,
+                VisibleLines * metrics.lineSpacing() + margins};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    static constexpr int VisibleLines = 5;
+};
+
+// The options panel stands over the pump data and must fit the form's
+// height: its groups keep narrow margins.
+const QMargins Tight(6, 2, 6, 4);
 
 QString Percent0(double value) { return q(formatFixed(0, value)) + QStringLiteral("%"); }
 
@@ -72,9 +102,9 @@ bool SameAs(const TPumpArray<double, 2> &max, const TPumpArray<double, 2> &min, 
 
 void TPumpDataForm::buildAdjustmentPanel()
 {
-    // The options panel covers the pump data side of the form.
+    // The options panel floats over the pump data side of the form; its
+    // layout gives its size, the form gives its place.
     PanelGraphOptions = Named<QFrame>("PanelGraphOptions", this);
-    PanelGraphOptions->setGeometry(24, 44, 296, 640);
     PanelGraphOptions->setFrameShape(QFrame::Box);
     PanelGraphOptions->setAutoFillBackground(true);
     {
@@ -86,119 +116,168 @@ void TPumpDataForm::buildAdjustmentPanel()
 
     GroupBoxCurveMultipliers =
         Named<QGroupBox>("GroupBoxCurveMultipliers", QStringLiteral(" Pump Data: Curve Predictions "), p);
-    GroupBoxCurveMultipliers->setGeometry(4, 4, 288, 262);
     QWidget *c = GroupBoxCurveMultipliers;
-    Caption("Design Curve", c, 6, 20, 80);
     ComboBoxDesignCurve = Named<QComboBox>("ComboBoxDesignCurve", c);
-    ComboBoxDesignCurve->setGeometry(90, 18, 190, 20);
-    Caption("Efficiency", c, 6, 44, 80);
     ComboBoxEfficiencyCurve = Named<QComboBox>("ComboBoxEfficiencyCurve", c);
-    ComboBoxEfficiencyCurve->setGeometry(90, 42, 190, 20);
     GroupBoxMultiplierInfo = Named<QGroupBox>("GroupBoxMultiplierInfo", QStringLiteral(" Multipliers "), c);
-    GroupBoxMultiplierInfo->setGeometry(4, 66, 280, 150);
-    Caption("Min Impeller", GroupBoxMultiplierInfo, 8, 16, 120);
-    Caption("Max Impeller", GroupBoxMultiplierInfo, 144, 16, 120);
-    MemoMinImpellerMultipliers = Named<TPlainTextBox>("MemoMinImpellerMultipliers", c);
-    MemoMinImpellerMultipliers->setGeometry(10, 100, 130, 94);
-    MemoMaxImpellerMultipliers = Named<TPlainTextBox>("MemoMaxImpellerMultipliers", c);
-    MemoMaxImpellerMultipliers->setGeometry(146, 100, 130, 94);
+    MemoMinImpellerMultipliers = Named<TListingBox>("MemoMinImpellerMultipliers", c);
+    MemoMaxImpellerMultipliers = Named<TListingBox>("MemoMaxImpellerMultipliers", c);
     for (QPlainTextEdit *memo : {MemoMinImpellerMultipliers, MemoMaxImpellerMultipliers})
         memo->setReadOnly(true);
     BitBtnNotes = Named<QPushButton>("BitBtnNotes", QStringLiteral("More Info"), c);
-    BitBtnNotes->setGeometry(6, 228, 80, 24);
     BitBtnAdjustPumpGraphs = Named<QPushButton>("BitBtnAdjustPumpGraphs", QStringLiteral("Adjust Pump Model"), c);
-    BitBtnAdjustPumpGraphs->setGeometry(130, 228, 150, 24);
     BitBtnExitAdjustPumpGraphs =
         Named<QPushButton>("BitBtnExitAdjustPumpGraphs", QStringLiteral("Done Adjusting Pump"), c);
-    BitBtnExitAdjustPumpGraphs->setGeometry(130, 228, 150, 24);
     BitBtnExitAdjustPumpGraphs->hide();
+    {
+        // The explanation group heads the two listings, one caption over each.
+        auto *heads = new QHBoxLayout(GroupBoxMultiplierInfo);
+        heads->setContentsMargins(Tight);
+        heads->addWidget(Caption("Min Impeller", GroupBoxMultiplierInfo), 1);
+        heads->addWidget(Caption("Max Impeller", GroupBoxMultiplierInfo), 1);
+        auto *presets = new QGridLayout;
+        presets->addWidget(Caption("Design Curve", c), 0, 0);
+        presets->addWidget(ComboBoxDesignCurve, 0, 1);
+        presets->addWidget(Caption("Efficiency", c), 1, 0);
+        presets->addWidget(ComboBoxEfficiencyCurve, 1, 1);
+        presets->setColumnStretch(1, 1);
+        auto *listings = new QHBoxLayout;
+        listings->addWidget(MemoMinImpellerMultipliers, 1);
+        listings->addWidget(MemoMaxImpellerMultipliers, 1);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(BitBtnNotes);
+        buttons->addStretch(1);
+        buttons->addWidget(BitBtnAdjustPumpGraphs);
+        buttons->addWidget(BitBtnExitAdjustPumpGraphs);
+        auto *column = new QVBoxLayout(c);
+        column->setContentsMargins(Tight);
+        column->setSpacing(4);
+        column->addLayout(presets);
+        column->addWidget(GroupBoxMultiplierInfo);
+        column->addLayout(listings, 1);
+        column->addLayout(buttons);
+    }
 
-    // The notes and the note about missing data sit over the predictions box.
+    // The notes float over the display options, and the note about missing
+    // data over the predictions box, each where it is opened.
     GroupBoxNotes->setParent(p);
-    GroupBoxNotes->setGeometry(4, 270, 288, 300);
-    Memo2->setGeometry(6, 16, 276, 250);
+    GroupBoxNotes->setAutoFillBackground(true);
     BitBtnCloseNotes = Named<QPushButton>("BitBtnCloseNotes", QStringLiteral("Close"), GroupBoxNotes);
-    BitBtnCloseNotes->setGeometry(200, 270, 80, 24);
+    {
+        auto *notes = new QVBoxLayout(GroupBoxNotes);
+        notes->addWidget(Memo2, 1);
+        notes->addWidget(BitBtnCloseNotes, 0, Qt::AlignRight);
+    }
     GroupBoxNotes->hide();
     GroupBoxNoteSingleCurve->setParent(p);
-    GroupBoxNoteSingleCurve->setGeometry(GroupBoxCurveMultipliers->geometry());
-    Memo1->setGeometry(6, 16, 276, 240);
+    GroupBoxNoteSingleCurve->setAutoFillBackground(true);
+    (new QVBoxLayout(GroupBoxNoteSingleCurve))->addWidget(Memo1);
     GroupBoxNoteSingleCurve->hide();
 
     GroupBoxGraphOptions = Named<QGroupBox>("GroupBoxGraphOptions", QStringLiteral(" Graph Display Options "), p);
-    GroupBoxGraphOptions->setGeometry(4, 270, 288, 330);
     QWidget *g = GroupBoxGraphOptions;
-    auto group = [g](const char *caption, int y, int h) {
+    auto *options = new QVBoxLayout(g);
+    options->setContentsMargins(Tight);
+    options->setSpacing(2);
+    // Each sub-group lists its options one a row: the box, its colour
+    // swatch, then any choices of its own.
+    auto group = [g, options](const char *caption) {
         auto *box = new QGroupBox(QString::fromUtf8(caption), g);
-        box->setGeometry(6, y, 276, h);
-        return box;
+        auto *rows = new QGridLayout(box);
+        rows->setContentsMargins(Tight);
+        rows->setVerticalSpacing(0);
+        rows->setColumnStretch(2, 1);
+        options->addWidget(box);
+        return std::pair{box, rows};
     };
-    auto check = [](const char *name, const char *caption, QWidget *parent, int x, int y, bool checked) {
-        auto *box = Named<QCheckBox>(name, QString::fromUtf8(caption), parent);
-        box->setGeometry(x, y, 110, 18);
-        box->setChecked(checked);
-        return box;
+    auto check = [](const char *name, const char *caption, QGroupBox *box, QGridLayout *rows, bool checked) {
+        auto *option = Named<QCheckBox>(name, QString::fromUtf8(caption), box);
+        option->setChecked(checked);
+        rows->addWidget(option, rows->rowCount(), 0);
+        return option;
     };
-    auto swatch = [](const char *name, QWidget *parent, int x, int y) {
-        auto *label = Named<QLabel>(name, parent);
-        label->setGeometry(x, y + 3, 12, 12);
+    // A swatch beside the last row's box, as high as a line of text.
+    auto swatch = [](const char *name, QGroupBox *box, QGridLayout *rows) {
+        auto *label = Named<QLabel>(name, box);
+        const int side = label->fontMetrics().ascent();
+        label->setMinimumSize(side, side);
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         label->setToolTip(QStringLiteral("Select Color"));
         label->setAutoFillBackground(true);
         label->setFrameShape(QFrame::Box);
+        rows->addWidget(label, rows->rowCount() - 1, 1);
         return label;
     };
-    QGroupBox *curves = group(" Pump Curves ", 16, 110);
-    CheckBoxHead = check("CheckBoxHead", "Design Curve", curves, 8, 16, true);
-    LabelColorDesignCurve = swatch("LabelColorDesignCurve", curves, 120, 16);
-    CheckBoxEnvelope = check("CheckBoxEnvelope", "Envelope", curves, 8, 34, true);
-    LabelColorEnvelope = swatch("LabelColorEnvelope", curves, 120, 34);
-    CheckBoxPrefOp = check("CheckBoxPrefOp", "Pref. Op.", curves, 8, 52, true);
-    LabelColorPrefOpRange = swatch("LabelColorPrefOpRange", curves, 120, 52);
-    CheckBoxDesignPoint = check("CheckBoxDesignPoint", "Design Point", curves, 8, 70, false);
-    LabelColorDesignPoint = swatch("LabelColorDesignPoint", curves, 120, 70);
-    CheckBoxSystemCurve = check("CheckBoxSystemCurve", "System Curve", curves, 8, 88, false);
-    LabelColorSystemCurve = swatch("LabelColorSystemCurve", curves, 120, 88);
-    Caption("Static", curves, 140, 88, 34);
-    RightEditSystemCurveStartHead = Named<TRightEdit>("RightEditSystemCurveStartHead", curves);
-    RightEditSystemCurveStartHead->setGeometry(176, 86, 50, 20);
-    RightEditSystemCurveStartHead->setText(QStringLiteral("0.00"));
-    LabelStartHeadUnit = Named<QLabel>("LabelStartHeadUnit", curves);
-    LabelStartHeadUnit->setGeometry(230, 88, 44, 16);
+    // Choices beside the last row's swatch (radio buttons of one choice
+    // share a parent, which keeps them exclusive).
+    auto choices = [](QGroupBox *box, QGridLayout *rows) {
+        auto *choice = new QWidget(box);
+        auto *line = new QHBoxLayout(choice);
+        line->setContentsMargins(0, 0, 0, 0);
+        rows->addWidget(choice, rows->rowCount() - 1, 2);
+        return std::pair{choice, line};
+    };
 
-    QGroupBox *more = group(" Additional Curves ", 128, 74);
-    CheckBoxEffic = check("CheckBoxEffic", "Efficiency %", more, 8, 16, true);
-    LabelColorEfficiency = swatch("LabelColorEfficiency", more, 120, 16);
-    auto *efficiencyChoice = new QWidget(more);
-    efficiencyChoice->setGeometry(136, 14, 138, 22);
-    RadioButtonEfficLine = Named<QRadioButton>("RadioButtonEfficLine", QStringLiteral("Line"), efficiencyChoice);
-    RadioButtonEfficLine->setGeometry(0, 2, 46, 18);
-    RadioButtonEfficIso = Named<QRadioButton>("RadioButtonEfficIso", QStringLiteral("Iso @"), efficiencyChoice);
-    RadioButtonEfficIso->setGeometry(46, 2, 50, 18);
-    LabelIsoPercent = Named<QLabel>("LabelIsoPercent", efficiencyChoice);
-    LabelIsoPercent->setGeometry(96, 3, 26, 16);
-    SpinPair("UpDown6", efficiencyChoice, 122, 1, UpDown6Up, UpDown6Down);
-    CheckBoxPower = check("CheckBoxPower", "Power", more, 8, 34, true);
-    LabelColorPower = swatch("LabelColorPower", more, 120, 34);
-    CheckBoxNPSHr = check("CheckBoxNPSHr", "NPSHr", more, 8, 52, true);
-    LabelColorNpshr = swatch("LabelColorNpshr", more, 120, 52);
+    auto [curves, curveRows] = group(" Pump Curves ");
+    CheckBoxHead = check("CheckBoxHead", "Design Curve", curves, curveRows, true);
+    LabelColorDesignCurve = swatch("LabelColorDesignCurve", curves, curveRows);
+    CheckBoxEnvelope = check("CheckBoxEnvelope", "Envelope", curves, curveRows, true);
+    LabelColorEnvelope = swatch("LabelColorEnvelope", curves, curveRows);
+    CheckBoxPrefOp = check("CheckBoxPrefOp", "Pref. Op.", curves, curveRows, true);
+    LabelColorPrefOpRange = swatch("LabelColorPrefOpRange", curves, curveRows);
+    CheckBoxDesignPoint = check("CheckBoxDesignPoint", "Design Point", curves, curveRows, false);
+    LabelColorDesignPoint = swatch("LabelColorDesignPoint", curves, curveRows);
+    CheckBoxSystemCurve = check("CheckBoxSystemCurve", "System Curve", curves, curveRows, false);
+    LabelColorSystemCurve = swatch("LabelColorSystemCurve", curves, curveRows);
+    {
+        auto [staticHead, line] = choices(curves, curveRows);
+        RightEditSystemCurveStartHead =
+            Named<TNumberBox>("RightEditSystemCurveStartHead", QStringLiteral("00000.00"), staticHead);
+        RightEditSystemCurveStartHead->setText(QStringLiteral("0.00"));
+        LabelStartHeadUnit = Named<QLabel>("LabelStartHeadUnit", staticHead);
+        line->addWidget(Caption("Static", staticHead));
+        line->addWidget(RightEditSystemCurveStartHead);
+        line->addWidget(LabelStartHeadUnit);
+        line->addStretch(1);
+    }
 
-    QGroupBox *lines = group(" Graph Lines ", 204, 56);
-    CheckBoxGridLines = check("CheckBoxGridLines", "Grid Lines", lines, 8, 16, true);
-    LabelColorGridLines = swatch("LabelColorGridLines", lines, 120, 16);
-    auto *gridChoice = new QWidget(lines);
-    gridChoice->setGeometry(136, 14, 138, 22);
-    RadioButtonGridStandard =
-        Named<QRadioButton>("RadioButtonGridStandard", QStringLiteral("Standard"), gridChoice);
-    RadioButtonGridStandard->setGeometry(0, 2, 72, 18);
-    RadioButtonGridFine = Named<QRadioButton>("RadioButtonGridFine", QStringLiteral("Fine"), gridChoice);
-    RadioButtonGridFine->setGeometry(74, 2, 60, 18);
-    CheckBoxMinFlowLine = check("CheckBoxMinFlowLine", "Min Flow Line", lines, 8, 34, true);
-    LabelColorMinFlowLine = swatch("LabelColorMinFlowLine", lines, 120, 34);
+    auto [more, moreRows] = group(" Additional Curves ");
+    CheckBoxEffic = check("CheckBoxEffic", "Efficiency %", more, moreRows, true);
+    LabelColorEfficiency = swatch("LabelColorEfficiency", more, moreRows);
+    {
+        auto [efficiencyChoice, line] = choices(more, moreRows);
+        RadioButtonEfficLine = Named<QRadioButton>("RadioButtonEfficLine", QStringLiteral("Line"), efficiencyChoice);
+        RadioButtonEfficIso = Named<QRadioButton>("RadioButtonEfficIso", QStringLiteral("Iso @"), efficiencyChoice);
+        LabelIsoPercent = Named<QLabel>("LabelIsoPercent", efficiencyChoice);
+        line->addWidget(RadioButtonEfficLine);
+        line->addWidget(RadioButtonEfficIso);
+        line->addWidget(LabelIsoPercent);
+        line->addLayout(SpinPair("UpDown6", efficiencyChoice, UpDown6Up, UpDown6Down));
+        line->addStretch(1);
+    }
+    CheckBoxPower = check("CheckBoxPower", "Power", more, moreRows, true);
+    LabelColorPower = swatch("LabelColorPower", more, moreRows);
+    CheckBoxNPSHr = check("CheckBoxNPSHr", "NPSHr", more, moreRows, true);
+    LabelColorNpshr = swatch("LabelColorNpshr", more, moreRows);
 
-    QGroupBox *images = group(" Imported Images ", 262, 60);
-    CheckBoxImportedLogo = check("CheckBoxImportedLogo", "Imported Logo", images, 8, 16, false);
-    CheckBoxImportedPumpSheet = check("CheckBoxImportedPumpSheet", "Imported Curve", images, 8, 34, false);
-    CheckBoxImportedPumpSheet->setGeometry(8, 34, 140, 18);
+    auto [lines, lineRows] = group(" Graph Lines ");
+    CheckBoxGridLines = check("CheckBoxGridLines", "Grid Lines", lines, lineRows, true);
+    LabelColorGridLines = swatch("LabelColorGridLines", lines, lineRows);
+    {
+        auto [gridChoice, line] = choices(lines, lineRows);
+        RadioButtonGridStandard =
+            Named<QRadioButton>("RadioButtonGridStandard", QStringLiteral("Standard"), gridChoice);
+        RadioButtonGridFine = Named<QRadioButton>("RadioButtonGridFine", QStringLiteral("Fine"), gridChoice);
+        line->addWidget(RadioButtonGridStandard);
+        line->addWidget(RadioButtonGridFine);
+        line->addStretch(1);
+    }
+    CheckBoxMinFlowLine = check("CheckBoxMinFlowLine", "Min Flow Line", lines, lineRows, true);
+    LabelColorMinFlowLine = swatch("LabelColorMinFlowLine", lines, lineRows);
+
+    auto [images, imageRows] = group(" Imported Images ");
+    CheckBoxImportedLogo = check("CheckBoxImportedLogo", "Imported Logo", images, imageRows, false);
+    CheckBoxImportedPumpSheet = check("CheckBoxImportedPumpSheet", "Imported Curve", images, imageRows, false);
 
     for (QLabel *label : {LabelColorDesignCurve, LabelColorEnvelope, LabelColorPrefOpRange, LabelColorEfficiency,
                           LabelColorPower, LabelColorNpshr, LabelColorGridLines, LabelColorDesignPoint,
@@ -207,128 +286,187 @@ void TPumpDataForm::buildAdjustmentPanel()
 
     BitBtnGraphOptionsPanelMove =
         Named<QPushButton>("BitBtnGraphOptionsPanelMove", QStringLiteral("View Table Data"), p);
-    BitBtnGraphOptionsPanelMove->setGeometry(4, 606, 110, 26);
     ButtonGraphOptionsOk = Named<QPushButton>("ButtonGraphOptionsOk", QStringLiteral("Save"), p);
-    ButtonGraphOptionsOk->setGeometry(122, 606, 80, 26);
     ButtonCancel = Named<QPushButton>("ButtonCancel", QStringLiteral("Cancel"), p);
-    ButtonCancel->setGeometry(208, 606, 80, 26);
     for (QPushButton *b : {BitBtnNotes, BitBtnAdjustPumpGraphs, BitBtnExitAdjustPumpGraphs, BitBtnCloseNotes,
                            BitBtnGraphOptionsPanelMove, ButtonGraphOptionsOk, ButtonCancel})
         b->setAutoDefault(false);
+    {
+        // "View Table Data" changes its caption while the panel is away;
+        // it keeps the room of the longer one.
+        BitBtnGraphOptionsPanelMove->setMinimumWidth(
+            BitBtnGraphOptionsPanelMove->fontMetrics().horizontalAdvance(QStringLiteral("Returns in 5 secs")) +
+            BitBtnGraphOptionsPanelMove->sizeHint().width() -
+            BitBtnGraphOptionsPanelMove->fontMetrics().horizontalAdvance(BitBtnGraphOptionsPanelMove->text()));
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(BitBtnGraphOptionsPanelMove);
+        buttons->addStretch(1);
+        buttons->addWidget(ButtonGraphOptionsOk);
+        buttons->addWidget(ButtonCancel);
+        auto *panel = new QVBoxLayout(p);
+        panel->setSizeConstraint(QLayout::SetFixedSize);
+        panel->setContentsMargins(4, 4, 4, 4);
+        panel->setSpacing(4);
+        panel->addWidget(GroupBoxCurveMultipliers);
+        panel->addWidget(GroupBoxGraphOptions);
+        panel->addLayout(buttons);
+    }
     PanelGraphOptions->hide();
 
-    // The three adjustment groups open beside the panel.
-    GroupBoxGraphOptionsMultipliers = Named<QGroupBox>("GroupBoxGraphOptionsMultipliers",
-                                                       QStringLiteral(" Flow - Head Curve Adjustments "), this);
-    GroupBoxGraphOptionsMultipliers->setGeometry(330, 62, 280, 110);
-    QWidget *m = GroupBoxGraphOptionsMultipliers;
-    Caption("Max Impeller Diameter Curve", m, 8, 18, 200);
-    Caption("Move Head", m, 20, 38, 70);
-    SpinPair("UpDown1", m, 92, 36, UpDown1Up, UpDown1Down);
-    Caption("Curvature", m, 130, 38, 70);
-    SpinPair("UpDown2", m, 202, 36, UpDown2Up, UpDown2Down);
-    Caption("Min Impeller Diameter Curve", m, 8, 62, 200);
-    Caption("Move Head", m, 20, 82, 70);
-    SpinPair("UpDown3", m, 92, 80, UpDown3Up, UpDown3Down);
-    Caption("Curvature", m, 130, 82, 70);
-    SpinPair("UpDown4", m, 202, 80, UpDown4Up, UpDown4Down);
-
-    GroupBoxGraphOptionsEfficiency = Named<QGroupBox>("GroupBoxGraphOptionsEfficiency",
-                                                      QStringLiteral(" Efficiency Curve Adjustments "), this);
-    GroupBoxGraphOptionsEfficiency->setGeometry(330, 176, 280, 110);
-    QWidget *e = GroupBoxGraphOptionsEfficiency;
-    auto slider = [e](const char *name, int x, int y) {
-        auto *bar = Named<QSlider>(name, Qt::Horizontal, e);
-        bar->setGeometry(x, y, 120, 20);
-        bar->setRange(-100, 100);
-        return bar;
+    // The three adjustment groups open beside the panel, each as large as
+    // its layout asks.
+    auto adjustmentGroup = [this](const char *name, const char *caption) {
+        auto *box = Named<QGroupBox>(name, QString::fromUtf8(caption), this);
+        box->setAutoFillBackground(true);
+        return box;
     };
-    Caption("Max Impeller Efficiency", e, 8, 16, 200);
-    Caption("Curvature", e, 8, 36, 60);
-    TrackBar3 = slider("TrackBar3", 10, 52);
-    TrackBar4 = slider("TrackBar4", 146, 52);
-    Caption("Min Impeller Efficiency", e, 8, 72, 200);
-    TrackBar1 = slider("TrackBar1", 10, 86);
-    TrackBar2 = slider("TrackBar2", 146, 86);
+    GroupBoxGraphOptionsMultipliers =
+        adjustmentGroup("GroupBoxGraphOptionsMultipliers", " Flow - Head Curve Adjustments ");
+    {
+        QWidget *m = GroupBoxGraphOptionsMultipliers;
+        auto *rows = new QGridLayout(m);
+        rows->setSizeConstraint(QLayout::SetFixedSize);
+        auto curve = [m, rows](const char *caption, const char *head, QToolButton *&headUp,
+                               QToolButton *&headDown, const char *bend, QToolButton *&bendUp,
+                               QToolButton *&bendDown) {
+            const int row = rows->rowCount();
+            rows->addWidget(Caption(caption, m), row, 0, 1, 4);
+            rows->addWidget(Caption("Move Head", m), row + 1, 0);
+            rows->addLayout(SpinPair(head, m, headUp, headDown), row + 1, 1);
+            rows->addWidget(Caption("Curvature", m), row + 1, 2);
+            rows->addLayout(SpinPair(bend, m, bendUp, bendDown), row + 1, 3);
+        };
+        curve("Max Impeller Diameter Curve", "UpDown1", UpDown1Up, UpDown1Down, "UpDown2", UpDown2Up, UpDown2Down);
+        curve("Min Impeller Diameter Curve", "UpDown3", UpDown3Up, UpDown3Down, "UpDown4", UpDown4Up, UpDown4Down);
+    }
 
-    GroupBoxAdjustPumpGraphs =
-        Named<QGroupBox>("GroupBoxAdjustPumpGraphs", QStringLiteral(" Additional Adjustments "), this);
-    GroupBoxAdjustPumpGraphs->setGeometry(614, 62, 300, 260);
+    GroupBoxGraphOptionsEfficiency = adjustmentGroup("GroupBoxGraphOptionsEfficiency", " Efficiency Curve Adjustments ");
+    {
+        QWidget *e = GroupBoxGraphOptionsEfficiency;
+        auto slider = [e](const char *name) {
+            auto *bar = Named<QSlider>(name, Qt::Horizontal, e);
+            bar->setRange(-100, 100);
+            return bar;
+        };
+        TrackBar3 = slider("TrackBar3");
+        TrackBar4 = slider("TrackBar4");
+        TrackBar1 = slider("TrackBar1");
+        TrackBar2 = slider("TrackBar2");
+        auto *rows = new QGridLayout(e);
+        rows->setSizeConstraint(QLayout::SetFixedSize);
+        rows->addWidget(Caption("Max Impeller Efficiency", e), 0, 0, 1, 2);
+        rows->addWidget(Caption("Curvature", e), 1, 0, 1, 2);
+        rows->addWidget(TrackBar3, 2, 0);
+        rows->addWidget(TrackBar4, 2, 1);
+        rows->addWidget(Caption("Min Impeller Efficiency", e), 3, 0, 1, 2);
+        rows->addWidget(TrackBar1, 4, 0);
+        rows->addWidget(TrackBar2, 4, 1);
+    }
+
+    GroupBoxAdjustPumpGraphs = adjustmentGroup("GroupBoxAdjustPumpGraphs", " Additional Adjustments ");
     QWidget *a = GroupBoxAdjustPumpGraphs;
-    auto valueLabel = [a](const char *name, int x, int y) {
-        auto *label = Named<QLabel>(name, a);
-        label->setGeometry(x, y, 44, 16);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return label;
-    };
-    Caption("NPSH", a, 8, 18, 60);
-    Caption("Start", a, 120, 18, 60);
-    Caption("End", a, 210, 18, 60);
-    Caption("Max Impeller", a, 8, 38, 90);
-    LabelNPSHStartMaxDiamPercentIncrease = valueLabel("LabelNPSHStartMaxDiamPercentIncrease", 100, 38);
-    SpinPair("UpDownNPSHstartMaxImpeller", a, 148, 36, UpDownNPSHstartMaxImpellerUp, UpDownNPSHstartMaxImpellerDown);
-    LabelNPSHEndMaxDiamPercentIncrease = valueLabel("LabelNPSHEndMaxDiamPercentIncrease", 190, 38);
-    SpinPair("UpDownNPSHEndMaxImpeller", a, 238, 36, UpDownNPSHEndMaxImpellerUp, UpDownNPSHEndMaxImpellerDown);
-    Caption("Min Impeller", a, 8, 60, 90);
-    LabelNPSHStartMinDiamPercentIncrease = valueLabel("LabelNPSHStartMinDiamPercentIncrease", 100, 60);
-    SpinPair("UpDownNPSHStartMinImpeller", a, 148, 58, UpDownNPSHStartMinImpellerUp, UpDownNPSHStartMinImpellerDown);
-    LabelNPSHEndMinDiamPercentIncrease = valueLabel("LabelNPSHEndMinDiamPercentIncrease", 190, 60);
-    SpinPair("UpDownNPSHEndMinImpeller", a, 238, 58, UpDownNPSHEndMinImpellerUp, UpDownNPSHEndMinImpellerDown);
-    Caption("Efficiency increase at Max Speed", a, 8, 88, 180);
-    LabelEfficiencyMaxSpeedPercentIncrease = valueLabel("LabelEfficiencyMaxSpeedPercentIncrease", 190, 88);
-    SpinPair("UpDownEfficiencyMaxSpeed", a, 238, 86, UpDownEfficiencyMaxSpeedUp, UpDownEfficiencyMaxSpeedDown);
-    Caption("Min Flow Line", a, 8, 116, 90);
-    Caption("Min Diam", a, 100, 116, 50);
-    LabelMinDiamMinFlowPercent = valueLabel("LabelMinDiamMinFlowPercent", 100, 134);
-    SpinPair("UpDownMinFlowLineMinDiam", a, 148, 132, UpDownMinFlowLineMinDiamUp, UpDownMinFlowLineMinDiamDown);
-    Caption("Max Diam", a, 190, 116, 50);
-    LabelMaxDiamMinFlowPercent = valueLabel("LabelMaxDiamMinFlowPercent", 190, 134);
-    SpinPair("UpDownMinFlowLineMaxDiam", a, 238, 132, UpDownMinFlowLineMaxDiamUp, UpDownMinFlowLineMaxDiamDown);
-    ButtonUpdateIndividualPoints = Named<QPushButton>("ButtonUpdateIndividualPoints",
-                                                      QStringLiteral("Update Individual Efficiency Points"), a);
-    ButtonUpdateIndividualPoints->setGeometry(8, 164, 284, 24);
-    LabelIndividualEffics = Named<QLabel>("LabelIndividualEffics", a);
-    LabelIndividualEffics->setGeometry(8, 192, 284, 16);
-    LabelIndividualEffics->hide();
+    // The adjustment rows and the individual efficiency panel take turns
+    // in the group.
+    adjustmentRows_ = new QWidget(a);
+    {
+        QWidget *r = adjustmentRows_;
+        // A percentage with its spin pair; the label keeps room for "-100%".
+        auto *rows = new QGridLayout(r);
+        rows->setContentsMargins(0, 0, 0, 0);
+        auto value = [r, rows](const char *name, const char *spin, QToolButton *&up, QToolButton *&down, int row,
+                               int column) {
+            auto *label = Named<QLabel>(name, r);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-100%")));
+            auto *cell = new QHBoxLayout;
+            cell->addWidget(label, 1);
+            cell->addLayout(SpinPair(spin, r, up, down));
+            rows->addLayout(cell, row, column);
+            return label;
+        };
+        rows->addWidget(Caption("NPSH", r), 0, 0);
+        rows->addWidget(Caption("Start", r), 0, 1, Qt::AlignRight);
+        rows->addWidget(Caption("End", r), 0, 2, Qt::AlignRight);
+        rows->addWidget(Caption("Max Impeller", r), 1, 0);
+        LabelNPSHStartMaxDiamPercentIncrease = value("LabelNPSHStartMaxDiamPercentIncrease", "UpDownNPSHstartMaxImpeller",
+                                                     UpDownNPSHstartMaxImpellerUp, UpDownNPSHstartMaxImpellerDown, 1, 1);
+        LabelNPSHEndMaxDiamPercentIncrease = value("LabelNPSHEndMaxDiamPercentIncrease", "UpDownNPSHEndMaxImpeller",
+                                                   UpDownNPSHEndMaxImpellerUp, UpDownNPSHEndMaxImpellerDown, 1, 2);
+        rows->addWidget(Caption("Min Impeller", r), 2, 0);
+        LabelNPSHStartMinDiamPercentIncrease = value("LabelNPSHStartMinDiamPercentIncrease", "UpDownNPSHStartMinImpeller",
+                                                     UpDownNPSHStartMinImpellerUp, UpDownNPSHStartMinImpellerDown, 2, 1);
+        LabelNPSHEndMinDiamPercentIncrease = value("LabelNPSHEndMinDiamPercentIncrease", "UpDownNPSHEndMinImpeller",
+                                                   UpDownNPSHEndMinImpellerUp, UpDownNPSHEndMinImpellerDown, 2, 2);
+        rows->addWidget(Caption("Efficiency increase at Max Speed", r), 3, 0, 1, 2);
+        LabelEfficiencyMaxSpeedPercentIncrease =
+            value("LabelEfficiencyMaxSpeedPercentIncrease", "UpDownEfficiencyMaxSpeed", UpDownEfficiencyMaxSpeedUp,
+                  UpDownEfficiencyMaxSpeedDown, 3, 2);
+        rows->addWidget(Caption("Min Flow Line", r), 4, 0);
+        rows->addWidget(Caption("Min Diam", r), 4, 1, Qt::AlignRight);
+        rows->addWidget(Caption("Max Diam", r), 4, 2, Qt::AlignRight);
+        LabelMinDiamMinFlowPercent = value("LabelMinDiamMinFlowPercent", "UpDownMinFlowLineMinDiam",
+                                           UpDownMinFlowLineMinDiamUp, UpDownMinFlowLineMinDiamDown, 5, 1);
+        LabelMaxDiamMinFlowPercent = value("LabelMaxDiamMinFlowPercent", "UpDownMinFlowLineMaxDiam",
+                                           UpDownMinFlowLineMaxDiamUp, UpDownMinFlowLineMaxDiamDown, 5, 2);
+        ButtonUpdateIndividualPoints = Named<QPushButton>("ButtonUpdateIndividualPoints",
+                                                          QStringLiteral("Update Individual Efficiency Points"), r);
+        rows->addWidget(ButtonUpdateIndividualPoints, 6, 0, 1, 3);
+        LabelIndividualEffics = Named<QLabel>("LabelIndividualEffics", r);
+        LabelIndividualEffics->hide();
+        rows->addWidget(LabelIndividualEffics, 7, 0, 1, 3);
+    }
 
-    // The individual efficiency panel takes the place of the group's contents.
     PanelPointEfficiencies->setParent(a);
-    PanelPointEfficiencies->setGeometry(13, 23, 280, 200);
     PanelPointEfficiencies->setAutoFillBackground(true);
-    QWidget *pp = PanelPointEfficiencies;
-    auto *pointNote = new QLabel(QStringLiteral("Click on a red point of the graph to adjust its efficiency."), pp);
-    pointNote->setWordWrap(true);
-    pointNote->setGeometry(4, 4, 272, 32);
-    LabelMaxDiamAdjustedPoints = Named<QLabel>("LabelMaxDiamAdjustedPoints", pp);
-    LabelMaxDiamAdjustedPoints->setGeometry(4, 42, 272, 16);
-    BitBtnClearMaxDiamEfficAdjustments = Named<QPushButton>("BitBtnClearMaxDiamEfficAdjustments", QStringLiteral("Clear"), pp);
-    BitBtnClearMaxDiamEfficAdjustments->setGeometry(200, 60, 70, 22);
-    LabelMinDiamAdjustedPoints = Named<QLabel>("LabelMinDiamAdjustedPoints", pp);
-    LabelMinDiamAdjustedPoints->setGeometry(4, 90, 272, 16);
-    BitBtnClearMinDiamEfficAdjustments = Named<QPushButton>("BitBtnClearMinDiamEfficAdjustments", QStringLiteral("Clear"), pp);
-    BitBtnClearMinDiamEfficAdjustments->setGeometry(200, 108, 70, 22);
-    BitBtnReturnToGroupAdjustments = Named<QPushButton>("BitBtnReturnToGroupAdjustments", QStringLiteral("Save"), pp);
-    BitBtnReturnToGroupAdjustments->setGeometry(200, 160, 70, 24);
+    {
+        QWidget *pp = PanelPointEfficiencies;
+        auto *pointNote =
+            new QLabel(QStringLiteral("Click on a red point of the graph to adjust its efficiency."), pp);
+        pointNote->setWordWrap(true);
+        LabelMaxDiamAdjustedPoints = Named<QLabel>("LabelMaxDiamAdjustedPoints", pp);
+        BitBtnClearMaxDiamEfficAdjustments =
+            Named<QPushButton>("BitBtnClearMaxDiamEfficAdjustments", QStringLiteral("Clear"), pp);
+        LabelMinDiamAdjustedPoints = Named<QLabel>("LabelMinDiamAdjustedPoints", pp);
+        BitBtnClearMinDiamEfficAdjustments =
+            Named<QPushButton>("BitBtnClearMinDiamEfficAdjustments", QStringLiteral("Clear"), pp);
+        BitBtnReturnToGroupAdjustments =
+            Named<QPushButton>("BitBtnReturnToGroupAdjustments", QStringLiteral("Save"), pp);
+        auto *column = new QVBoxLayout(pp);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(pointNote);
+        column->addWidget(LabelMaxDiamAdjustedPoints);
+        column->addWidget(BitBtnClearMaxDiamEfficAdjustments, 0, Qt::AlignRight);
+        column->addWidget(LabelMinDiamAdjustedPoints);
+        column->addWidget(BitBtnClearMinDiamEfficAdjustments, 0, Qt::AlignRight);
+        column->addStretch(1);
+        column->addWidget(BitBtnReturnToGroupAdjustments, 0, Qt::AlignRight);
+    }
+    {
+        auto *turns = new QVBoxLayout(a);
+        turns->setSizeConstraint(QLayout::SetFixedSize);
+        turns->addWidget(adjustmentRows_);
+        turns->addWidget(PanelPointEfficiencies);
+    }
     for (QPushButton *b : {ButtonUpdateIndividualPoints, BitBtnClearMaxDiamEfficAdjustments,
                            BitBtnClearMinDiamEfficAdjustments, BitBtnReturnToGroupAdjustments})
         b->setAutoDefault(false);
-    for (QGroupBox *box : {GroupBoxGraphOptionsMultipliers, GroupBoxGraphOptionsEfficiency, GroupBoxAdjustPumpGraphs}) {
-        box->setAutoFillBackground(true);
+    for (QGroupBox *box : {GroupBoxGraphOptionsMultipliers, GroupBoxGraphOptionsEfficiency, GroupBoxAdjustPumpGraphs})
         box->hide();
-    }
 
-    // The point popups of the two charts.
+    // The point popups of the two charts, placed beside the picked point.
     auto popup = [](const char *name, QWidget *parent, QLabel *&label, const char *labelName, const char *spin,
                     QToolButton *&up, QToolButton *&down, QPushButton *&ok, const char *okName) {
         auto *box = Named<QGroupBox>(name, parent);
-        box->setGeometry(0, 0, 120, 46);
         box->setAutoFillBackground(true);
         label = Named<QLabel>(labelName, box);
-        label->setGeometry(6, 14, 50, 16);
-        SpinPair(spin, box, 58, 12, up, down);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("100.0%")));
         ok = Named<QPushButton>(okName, QStringLiteral("OK"), box);
-        ok->setGeometry(78, 10, 36, 24);
         ok->setAutoDefault(false);
+        auto *line = new QHBoxLayout(box);
+        line->setSizeConstraint(QLayout::SetFixedSize);
+        line->addWidget(label);
+        line->addLayout(SpinPair(spin, box, up, down));
+        line->addWidget(ok);
         box->hide();
         return box;
     };
@@ -440,15 +578,11 @@ void TPumpDataForm::connectAdjustment()
         UpdateGraphOptionsUpdateRunningDataDrawGraph(EditedPump);
     });
     onClick(ButtonUpdateIndividualPoints, [this] {
-        PanelPointEfficiencies->move(13, 23);
-        PanelPointEfficiencies->setEnabled(true);
-        PanelPointEfficiencies->show();
-        PanelPointEfficiencies->raise();
+        ShowPointEfficiencies(true);
         UpdateGraphOptionsUpdateRunningDataDrawGraph(EditedPump);
     });
     onClick(BitBtnReturnToGroupAdjustments, [this] {
-        PanelPointEfficiencies->hide();
-        PanelPointEfficiencies->setEnabled(false);
+        ShowPointEfficiencies(false);
         GroupBoxPointEffic->hide();
         UpdateGraphOptionsUpdateRunningDataDrawGraph(EditedPump);
     });
@@ -526,8 +660,7 @@ void TPumpDataForm::connectAdjustment()
     onClick(BitBtnAdjustPumpGraphs, [this] {
         GroupBoxGraphOptionsEfficiency->show();
         GroupBoxGraphOptionsMultipliers->show();
-        GroupBoxAdjustPumpGraphs->move(GroupBoxGraphOptionsMultipliers->x() + GroupBoxGraphOptionsMultipliers->width(),
-                                       GroupBoxGraphOptionsMultipliers->y());
+        PlaceAdjustmentGroups();
         GroupBoxAdjustPumpGraphs->show();
         for (QWidget *w : {static_cast<QWidget *>(GroupBoxGraphOptionsEfficiency),
                            static_cast<QWidget *>(GroupBoxGraphOptionsMultipliers),
@@ -544,16 +677,16 @@ void TPumpDataForm::connectAdjustment()
         BitBtnExitAdjustPumpGraphs->hide();
     });
     onClick(BitBtnNotes, [this] {
-        GroupBoxNotes->move(GroupBoxGraphOptions->x(),
-                            GroupBoxCurveMultipliers->y() + GroupBoxCurveMultipliers->height() + 4);
+        // The notes cover the display options; the predictions box keeps its
+        // height, so the listings take the room of the captions and buttons.
+        GroupBoxNotes->setGeometry(GroupBoxGraphOptions->geometry());
+        GroupBoxCurveMultipliers->setMinimumHeight(GroupBoxCurveMultipliers->height());
         GroupBoxNotes->show();
         GroupBoxNotes->raise();
         GroupBoxMultiplierInfo->hide();
         BitBtnNotes->hide();
         BitBtnAdjustPumpGraphs->hide();
         BitBtnExitAdjustPumpGraphs->hide();
-        for (QPlainTextEdit *memo : {MemoMinImpellerMultipliers, MemoMaxImpellerMultipliers})
-            memo->resize(memo->width(), 132);
     });
     onClick(BitBtnMoveToProblemDiam, [this] { BitBtnMoveToProblemDiamClick(); });
 }
@@ -739,8 +872,7 @@ void TPumpDataForm::UpdateGraphOptionsFromPump(TPump &ThePump)
 void TPumpDataForm::SetMemoMultiplierStrings()
 {
     GroupBoxNotes->hide();
-    for (QPlainTextEdit *memo : {MemoMinImpellerMultipliers, MemoMaxImpellerMultipliers})
-        memo->resize(memo->width(), 94);
+    GroupBoxCurveMultipliers->setMinimumHeight(0);
     GroupBoxMultiplierInfo->show();
     BitBtnNotes->show();
     auto lines = [this](const TPumpArray<double, 2> &flowHead, const TPumpArray<double, 2> &efficiency,

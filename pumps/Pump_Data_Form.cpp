@@ -37,6 +37,7 @@
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
 #include "pumps/Image_Box.h"
+#include "pumps/Number_Box.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "pumps/Pump_Sheet_Image_Form.h"
 #include "units/Unit_Format.h"
@@ -442,8 +443,8 @@ void TPumpDataForm::buildPumpDataSide()
 
     GroupBoxPreferredRegion =
         Named<QGroupBox>("GroupBoxPreferredRegion", QStringLiteral(" Preferred Operating Region "), g);
-    RightEditPreferredOpRegionFromPercent = Named<TRightEdit>("RightEditPreferredOpRegionFromPercent", GroupBoxPreferredRegion);
-    RightEditPreferredOpRegionToPercent = Named<TRightEdit>("RightEditPreferredOpRegionToPercent", GroupBoxPreferredRegion);
+    RightEditPreferredOpRegionFromPercent = Named<TNumberBox>("RightEditPreferredOpRegionFromPercent", QStringLiteral("00000"), GroupBoxPreferredRegion);
+    RightEditPreferredOpRegionToPercent = Named<TNumberBox>("RightEditPreferredOpRegionToPercent", QStringLiteral("00000"), GroupBoxPreferredRegion);
     {
         auto *row = new QHBoxLayout(GroupBoxPreferredRegion);
         row->setContentsMargins(8, 4, 8, 6);
@@ -453,8 +454,6 @@ void TPumpDataForm::buildPumpDataSide()
         row->addWidget(RightEditPreferredOpRegionToPercent);
         row->addWidget(new QLabel(QStringLiteral("% of BEP flow"), GroupBoxPreferredRegion));
         row->addStretch(1);
-        for (TRightEdit *box : {RightEditPreferredOpRegionFromPercent, RightEditPreferredOpRegionToPercent})
-            box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     }
 
     auto button = [g](const char *name, const char *caption) {
@@ -575,10 +574,10 @@ void TPumpDataForm::buildGraphSide()
         MemoPumpNotes->setMinimumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 3 + 8);
         MemoPumpNotes->setMaximumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 5 + 8);
     }
-    RightEditPumpSpeedMinRpm = Named<TRightEdit>("RightEditPumpSpeedMinRpm", g);
-    RightEditPumpSpeedMaxRpm = Named<TRightEdit>("RightEditPumpSpeedMaxRpm", g);
-    RightEditImpellerDiameterMin = Named<TRightEdit>("RightEditImpellerDiameterMin", g);
-    RightEditImpellerDiameterMax = Named<TRightEdit>("RightEditImpellerDiameterMax", g);
+    RightEditPumpSpeedMinRpm = Named<TNumberBox>("RightEditPumpSpeedMinRpm", QStringLiteral("0000.000"), g);
+    RightEditPumpSpeedMaxRpm = Named<TNumberBox>("RightEditPumpSpeedMaxRpm", QStringLiteral("0000.000"), g);
+    RightEditImpellerDiameterMin = Named<TNumberBox>("RightEditImpellerDiameterMin", QStringLiteral("0000.000"), g);
+    RightEditImpellerDiameterMax = Named<TNumberBox>("RightEditImpellerDiameterMax", QStringLiteral("0000.000"), g);
     LabelPumpMinDiam = Named<QLabel>("LabelPumpMinDiam", g);
     LabelPumpMaxDiam = Named<QLabel>("LabelPumpMaxDiam", g);
     auto *limits = new QGridLayout;
@@ -597,7 +596,6 @@ void TPumpDataForm::buildGraphSide()
         for (const auto &r : rows) {
             limits->addWidget(labelled(r.Caption), row, 0);
             limits->addWidget(r.Box, row, 1);
-            r.Box->setFixedWidth(r.Box->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12);
             limits->addWidget(r.Unit, row, 2);
             ++row;
         }
@@ -608,19 +606,17 @@ void TPumpDataForm::buildGraphSide()
 
     ImagePumpCurve = Named<TImageBox>("ImagePumpCurve", 550, 400, g);
     QLabel *labelSpeed = labelled("Speed");
-    RightEditPumpSpeedRpmGraph = Named<TRightEdit>("RightEditPumpSpeedRpmGraph", g);
+    RightEditPumpSpeedRpmGraph = Named<TNumberBox>("RightEditPumpSpeedRpmGraph", QStringLiteral("0000.000"), g);
     UpDownSpeedUp = Named<QToolButton>("UpDownSpeedUp", g);
     UpDownSpeedUp->setArrowType(Qt::UpArrow);
     UpDownSpeedDown = Named<QToolButton>("UpDownSpeedDown", g);
     UpDownSpeedDown->setArrowType(Qt::DownArrow);
     QLabel *labelDiameter = labelled("Diameter");
-    RightEditPumpImpellerDiameterGraph = Named<TRightEdit>("RightEditPumpImpellerDiameterGraph", g);
+    RightEditPumpImpellerDiameterGraph = Named<TNumberBox>("RightEditPumpImpellerDiameterGraph", QStringLiteral("0000.000"), g);
     UpDownImpellerDiameterUp = Named<QToolButton>("UpDownImpellerDiameterUp", g);
     UpDownImpellerDiameterUp->setArrowType(Qt::UpArrow);
     UpDownImpellerDiameterDown = Named<QToolButton>("UpDownImpellerDiameterDown", g);
     UpDownImpellerDiameterDown->setArrowType(Qt::DownArrow);
-    for (TRightEdit *box : {RightEditPumpSpeedRpmGraph, RightEditPumpImpellerDiameterGraph})
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12);
     BitBtnEnlargeGraph = Named<QPushButton>("BitBtnEnlargeGraph", QStringLiteral("Enlarge"), g);
     BitBtnAddLogo = Named<QPushButton>("BitBtnAddLogo", QStringLiteral("Logo"), g);
     for (QPushButton *b : {BitBtnEnlargeGraph, BitBtnAddLogo})
@@ -631,9 +627,9 @@ void TPumpDataForm::buildGraphSide()
     GroupBoxShowPoint = Named<QGroupBox>("GroupBoxShowPoint", g);
     QWidget *s = GroupBoxShowPoint;
     LabelShowFlow = Named<QLabel>("LabelShowFlow", s);
-    RightEditFlow = Named<TRightEdit>("RightEditFlow", s);
+    RightEditFlow = Named<TNumberBox>("RightEditFlow", QStringLiteral("000000.000"), s);
     LabelShowHead = Named<QLabel>("LabelShowHead", s);
-    RightEditHead = Named<TRightEdit>("RightEditHead", s);
+    RightEditHead = Named<TNumberBox>("RightEditHead", QStringLiteral("000000.000"), s);
     ButtonCalcCurvePoint = Named<QPushButton>("ButtonCalcCurvePoint", QStringLiteral("Calculate"), s);
     ButtonCalcCurvePoint->setAutoDefault(false);
     LabelShowEffic = Named<QLabel>("LabelShowEffic", s);
@@ -687,7 +683,6 @@ void TPumpDataForm::buildGraphSide()
     }
     GroupBoxGraphMessage->hide();
     PanelPointEfficiencies = Named<QFrame>("PanelPointEfficiencies", g);
-    PanelPointEfficiencies->setGeometry(300, 330, 250, 160);
     PanelPointEfficiencies->setEnabled(false);
     PanelPointEfficiencies->hide();
 
@@ -710,16 +705,12 @@ void TPumpDataForm::buildGraphSide()
     Panel2->hide();
 
     GroupBoxNoteSingleCurve = Named<QGroupBox>("GroupBoxNoteSingleCurve", QStringLiteral(" Pump Data "), g);
-    GroupBoxNoteSingleCurve->setGeometry(14, 160, 260, 320);
     Memo1 = Named<TPlainTextBox>("Memo1", GroupBoxNoteSingleCurve);
-    Memo1->setGeometry(6, 16, 248, 298);
     Memo1->setReadOnly(true);
     Memo1->setPlainText(Lines(Memo1Lines));
     GroupBoxNoteSingleCurve->hide();
     GroupBoxNotes = Named<QGroupBox>("GroupBoxNotes", QStringLiteral(" Notes "), g);
-    GroupBoxNotes->setGeometry(14, 160, 300, 380);
     Memo2 = Named<TPlainTextBox>("Memo2", GroupBoxNotes);
-    Memo2->setGeometry(6, 16, 288, 358);
     Memo2->setReadOnly(true);
     Memo2->setPlainText(Lines(Memo2Lines));
     {
@@ -807,10 +798,10 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     PanelGraphOptions->hide();
     GroupBoxNoteSingleCurve->hide();
     GroupBoxNotes->hide();
+    GroupBoxCurveMultipliers->setMinimumHeight(0);
     GroupBoxGraphMessage->hide();
     BitBtnMoveToProblemDiam->hide();
-    PanelPointEfficiencies->hide();
-    PanelPointEfficiencies->setEnabled(false);
+    ShowPointEfficiencies(false);
     Panel2->hide();
     GroupBoxPumpData->move(8, GroupBoxPumpData->y());
     GroupBoxPumpData->setTitle(QStringLiteral(" Details of pump on pipe ") + QString::number(ThePipeId) +

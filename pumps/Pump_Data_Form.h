@@ -373,6 +373,10 @@ private:
     void buildGraphSide();
     void buildIconPanel();
     void buildAdjustmentPanel();
+    // Places the three adjustment groups beside the options panel.
+    void PlaceAdjustmentGroups();
+    // Shows the individual efficiency panel in place of the adjustment rows, or back.
+    void ShowPointEfficiencies(bool shown);
     void buildViewControls();
     void connectAdjustment();
     void connectViews();
@@ -444,6 +448,8 @@ private:
     int rememberedDiameterIndex_ = 0;
     // Set while the form itself writes its controls.
     int filling_ = 0;
+    // The additional adjustments' rows, which the individual efficiency panel replaces.
+    QWidget *adjustmentRows_ = nullptr;
     // The impeller diameter whose predicted efficiency curve has a bump.
     double problemDiameter_m_ = 0;
     // The predicted point picked on the chart: its number (0 none) and curve.

@@ -6,6 +6,7 @@
 
 #include "pumps/Pump_Data_Form.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
@@ -98,8 +99,6 @@ void TPumpDataForm::buildViewControls()
     readOut->addWidget(LabelShowPower, 1, 5);
     for (int column : {3, 4, 5})
         readOut->setColumnStretch(column, 1);
-    for (TRightEdit *box : {RightEditFlow, RightEditHead})
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000.000")) + 12);
 
     ImagePumpCurve->installEventFilter(this);
     BitBtnEnlargeGraph->setToolTip(QStringLiteral("Expand graph to show in full window"));
@@ -192,8 +191,7 @@ void TPumpDataForm::connectViews()
     onClick(BitBtnGraphOptionsPanelMove, [this] { BitBtnGraphOptionsPanelMoveClick(); });
     onClick(BitBtnCloseNotes, [this] {
         GroupBoxNotes->hide();
-        for (QPlainTextEdit *memo : {MemoMinImpellerMultipliers, MemoMaxImpellerMultipliers})
-            memo->resize(memo->width(), 94);
+        GroupBoxCurveMultipliers->setMinimumHeight(0);
         GroupBoxMultiplierInfo->show();
         BitBtnNotes->show();
         const bool adjusting = GroupBoxAdjustPumpGraphs->isVisible();
@@ -306,12 +304,38 @@ void TPumpDataForm::PanelGraphOptionsSetPosition()
         PanelGraphOptions->move(4, Panel2->y() + 10);
     else
         PanelGraphOptions->move(GroupBoxPumpData->x() + 16, GroupBoxPumpData->y());
-    PanelGraphOptions->resize(296, PanelGraphOptions->height());
     PanelGraphOptions->raise();
     PanelGraphOptions->show();
-    GroupBoxGraphOptionsMultipliers->move(15, 17 + 45);
-    GroupBoxGraphOptionsEfficiency->move(15, GroupBoxGraphOptionsMultipliers->y() +
-                                                 GroupBoxGraphOptionsMultipliers->height());
+    PlaceAdjustmentGroups();
+}
+
+void TPumpDataForm::PlaceAdjustmentGroups()
+{
+    // Beside the panel, never over it, so that its own buttons stay in
+    // reach: the flow-head group, the efficiency group below it and the
+    // additional adjustments to their right.
+    for (QWidget *box : {static_cast<QWidget *>(GroupBoxGraphOptionsMultipliers),
+                         static_cast<QWidget *>(GroupBoxGraphOptionsEfficiency),
+                         static_cast<QWidget *>(GroupBoxAdjustPumpGraphs)})
+        box->adjustSize();
+    const int left = PanelGraphOptions->geometry().right() + 5;
+    const int width = std::max(GroupBoxGraphOptionsMultipliers->width(), GroupBoxGraphOptionsEfficiency->width());
+    GroupBoxGraphOptionsMultipliers->move(left, PanelGraphOptions->y());
+    GroupBoxGraphOptionsEfficiency->move(left, GroupBoxGraphOptionsMultipliers->geometry().bottom() + 5);
+    GroupBoxAdjustPumpGraphs->move(left + width + 4, PanelGraphOptions->y());
+    // Over the large view too, when it is open.
+    for (QWidget *box : {static_cast<QWidget *>(GroupBoxGraphOptionsMultipliers),
+                         static_cast<QWidget *>(GroupBoxGraphOptionsEfficiency),
+                         static_cast<QWidget *>(GroupBoxAdjustPumpGraphs)})
+        box->raise();
+}
+
+void TPumpDataForm::ShowPointEfficiencies(bool shown)
+{
+    // The individual efficiency panel takes the place of the adjustment rows.
+    adjustmentRows_->setVisible(!shown);
+    PanelPointEfficiencies->setEnabled(shown);
+    PanelPointEfficiencies->setVisible(shown);
 }
 
 void TPumpDataForm::GraphOptions1Click()

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFrame>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -315,29 +316,52 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
     bool deleted = false;
     TPumpDataForm &form = TPumpDataForm::Instance();
     QTimer::singleShot(0, [&] {
+        const QStringList adjusting{"PanelGraphOptions", "GroupBoxGraphOptionsMultipliers",
+                                    "GroupBoxGraphOptionsEfficiency", "GroupBoxAdjustPumpGraphs"};
+        // The panel and the adjustment groups float where the form puts them;
+        // the notes float over the display options.
         const struct {
             const char *Name;
             QPushButton *Opener;
             QStringList Floating;
         } steps[] = {{"PumpDataForm_GraphOptions", form.BitBtnGraphOptions, {"PanelGraphOptions"}},
-                     {"PumpDataForm_Adjusting", form.BitBtnAdjustPumpGraphs,
-                      {"PanelGraphOptions", "GroupBoxGraphOptionsMultipliers", "GroupBoxGraphOptionsEfficiency",
-                       "GroupBoxAdjustPumpGraphs"}},
-                     {"PumpDataForm_Notes", form.BitBtnNotes,
-                      {"PanelGraphOptions", "GroupBoxGraphOptionsMultipliers", "GroupBoxGraphOptionsEfficiency",
-                       "GroupBoxAdjustPumpGraphs", "GroupBoxNotes"}}};
+                     {"PumpDataForm_Adjusting", form.BitBtnAdjustPumpGraphs, adjusting},
+                     {"PumpDataForm_PointEfficiencies", form.ButtonUpdateIndividualPoints, adjusting},
+                     {"PumpDataForm_Notes", form.BitBtnNotes, adjusting + QStringList{"GroupBoxNotes"}},
+                     {"PumpDataForm_LargeGraphOptions", form.BitBtnEnlargeGraph,
+                      adjusting + QStringList{"GroupBoxNotes", "Panel2"}}};
         for (const auto &step : steps) {
             SCOPED_TRACE(step.Name);
             step.Opener->click();
             for (int pass = 0; pass < 4; ++pass)
                 QApplication::processEvents();
             EXPECT_TRUE(form.PanelGraphOptions->isVisible());
+            // The panel and the open adjustment groups stay in front, over the large view too.
+            for (QWidget *shown : {static_cast<QWidget *>(form.PanelGraphOptions),
+                                   static_cast<QWidget *>(form.GroupBoxAdjustPumpGraphs)})
+                if (shown->isVisible()) {
+                    QWidget *top = form.childAt(shown->mapTo(&form, shown->rect().center()));
+                    EXPECT_TRUE(top == shown || shown->isAncestorOf(top)) << shown->objectName().toStdString();
+                }
             test::TLayoutCheckOptions options;
             options.Floating = step.Floating;
             // The graph's message box opens over the graph.
             options.Floating << QStringLiteral("GroupBoxGraphMessage");
-            // The options panel and the adjustment boxes keep fixed positions.
-            ExpectFits(&form, QString::fromLatin1(step.Name), FixedGeometry, options);
+            ExpectFits(&form, QString::fromLatin1(step.Name), LaidOut, options);
+            if (step.Opener == form.ButtonUpdateIndividualPoints) {
+                // A predicted point picked on the chart opens its pop-up beside it.
+                EXPECT_TRUE(form.PanelPointEfficiencies->isVisible());
+                const TCurvePoint &point = form.DrawingPump.PumpMaxDiamCurve_Qkgs_mHd.CurvePoints[4];
+                int x = 0, y = 0;
+                form.PumpGraphSmall->GetXYpoint(point.X / 1000 * 3600, point.Y, x, y, true);
+                emit form.ImagePumpCurve->Clicked(QPoint(x, y));
+                QApplication::processEvents();
+                EXPECT_TRUE(form.GroupBoxPointEffic->isVisible());
+                options.Floating << QStringLiteral("GroupBoxPointEffic");
+                ExpectFits(&form, "PumpDataForm_PointPopup", LaidOut, options);
+                form.ButtonPointEfiicOk->click();
+                form.BitBtnReturnToGroupAdjustments->click();
+            }
         }
         static_cast<QDialog &>(form).done(QDialog::Rejected);
     });

@@ -811,16 +811,25 @@ TEST_F(PumpAdjust, NotesBoxesAndViewTableData)
 {
     Open([&](TPumpDataForm &f) {
         Click(f.BitBtnGraphOptions);
+        QApplication::processEvents();
+        const int listing = f.MemoMinImpellerMultipliers->height();
+        const QRect predictions = f.GroupBoxCurveMultipliers->geometry();
         Click(f.BitBtnNotes);
+        QApplication::processEvents();
         EXPECT_TRUE(f.GroupBoxNotes->isVisible());
         EXPECT_FALSE(f.GroupBoxMultiplierInfo->isVisible());
         EXPECT_FALSE(f.BitBtnAdjustPumpGraphs->isVisible());
-        EXPECT_EQ(f.MemoMinImpellerMultipliers->height(), 132);
+        // The listings grow into the room of the hidden captions and buttons;
+        // the predictions box keeps its place and the notes stay off it.
+        EXPECT_GT(f.MemoMinImpellerMultipliers->height(), listing);
+        EXPECT_EQ(f.GroupBoxCurveMultipliers->geometry(), predictions);
+        EXPECT_FALSE(f.GroupBoxNotes->geometry().intersects(predictions));
         Click(f.BitBtnCloseNotes);
+        QApplication::processEvents();
         EXPECT_FALSE(f.GroupBoxNotes->isVisible());
         EXPECT_TRUE(f.GroupBoxMultiplierInfo->isVisible());
         EXPECT_TRUE(f.BitBtnAdjustPumpGraphs->isVisible());
-        EXPECT_EQ(f.MemoMaxImpellerMultipliers->height(), 94);
+        EXPECT_EQ(f.MemoMaxImpellerMultipliers->height(), listing);
         // A panel already at the left edge does not move.
         f.PanelGraphOptions->move(0, 44);
         Click(f.BitBtnGraphOptionsPanelMove);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
 #include "pumps/Image_Box.h"
+#include "pumps/Number_Box.h"
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
@@ -788,6 +790,37 @@ TEST_F(PumpDataForm, NamesAndNotesNameACharacterTheFileCannotHold)
             test::ExpectCharacterNamedWhenTyped(c.box, c.typed, c.refused);
         }
     });
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+TEST(PumpNumberBox, ShowsItsWidestNumberWholeAfterTheFontGrows)
+{
+    // The editor's number boxes are built with the form's font; a larger
+    // font set later must widen them, not cut their numbers.
+    const QString widest = QStringLiteral("0000.000");
+    QWidget window;
+    auto *box = new TNumberBox(widest, &window);
+    box->setText(widest);
+    (new QHBoxLayout(&window))->addWidget(box);
+    int smallWidth = 0;
+    for (int pixels : {11, 22}) {
+        SCOPED_TRACE(pixels);
+        QFont font = window.font();
+        font.setPixelSize(pixels);
+        window.setFont(font);
+        window.adjustSize();
+        const int text = box->fontMetrics().horizontalAdvance(widest);
+        EXPECT_GT(box->width(), text);
+        if (smallWidth == 0)
+            smallWidth = box->width();
+        else
+            EXPECT_GT(box->width(), smallWidth + text / 3);
+    }
 }
 
 } // namespace
