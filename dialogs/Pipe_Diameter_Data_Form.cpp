@@ -162,6 +162,10 @@ void fitEntryRow(TStringGridWidget *grid, int rowHeight)
             height = std::max(height, box->sizeHint().height());
     grid->setRowHeight(0, height);
     grid->setFixedHeight(grid->horizontalHeader()->height() + height + 2 * grid->frameWidth());
+    // The grid is only the boxes' heading: Tab walks from box to box and on
+    // out of the row, not round the grid's cells.
+    grid->setTabKeyNavigation(false);
+    grid->setFocusPolicy(Qt::NoFocus);
     // No scroll bar over the row: the grid is as wide as its columns.
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
