@@ -346,7 +346,8 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
         button->setAutoDefault(false);
     // Enter confirms, Escape cancels.
     SetDialogKeys(this, SaveBitBtn);
-    SetPanelDefault(NewFittingPanel, SaveNewEntryBitBtn, SaveBitBtn);
+    // Escape with the new-fitting panel open closes the panel, not the form.
+    SetPanelKeys(NewFittingPanel, SaveNewEntryBitBtn, SaveBitBtn, [this] { HideNewFittingPanelBitBtn->click(); });
     hideDropDowns();
     drawChosenSymbol(false);
 

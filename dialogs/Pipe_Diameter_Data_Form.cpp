@@ -383,9 +383,14 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
         button->setAutoDefault(false);
     // Enter confirms, Escape cancels.
     SetDialogKeys(this, SavePipeButton);
-    SetPanelDefault(NewSizePanel, AddNewEntryButton, SavePipeButton);
-    SetPanelDefault(ChooseMaterialPanel, SelectMaterialButton, SavePipeButton);
-    SetPanelDefault(NewMaterialPanel, SaveNewMaterialButton, SavePipeButton);
+    // Escape with a panel or the choose-material screen open closes that,
+    // as its own "Cancel" does, not the form; the new-material panel sits
+    // on that screen, so it is asked first and hands Enter back to "Select".
+    SetPanelKeys(NewSizePanel, AddNewEntryButton, SavePipeButton, [this] { NewSizeCancelButton->click(); });
+    SetPanelKeys(ChooseMaterialPanel, SelectMaterialButton, SavePipeButton,
+                 [this] { ChooseMaterialCancelButton->click(); });
+    SetPanelKeys(NewMaterialPanel, SaveNewMaterialButton, SelectMaterialButton,
+                 [this] { NewMaterialCancelButton->click(); });
 
     auto *form = new QGridLayout(this);
     form->addWidget(SelectedPipeDataPanel, 0, 0, 1, 2);

@@ -580,6 +580,11 @@ TEST_F(DatabaseDialogKeys, TabWalksTheBoxesInReadingOrder)
         {"pipe database", [&] { OpenPipeDatabase(); }, nullptr},
         {"pipe database, new size panel", [&] { OpenPipeDatabase(); },
          [&] { pipeDatabase->AddNewSizeButton->click(); }},
+        {"pipe database, new material panel", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->ChangeMaterialButton->click();
+             pipeDatabase->AddNewMaterialButton->click();
+         }},
         {"image editor", [&] { OpenImage(); }, nullptr},
         {"gas calculator", [&] { OpenGasCalculator(); }, nullptr},
     };
@@ -716,6 +721,75 @@ TEST_F(DatabaseDialogKeys, WrongNumbersThenEnterGiveAMessageAndLoseNothing)
         if (box)
             c.Check(box);
     }
+}
+
+
+// Escape with an entry panel (or the choose-material screen) open closes
+// only that, as its own "Cancel" does: the form and what was typed in it
+// stay.
+TEST_F(DatabaseDialogKeys, EscapeInAnOpenPanelClosesOnlyThePanel)
+{
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<void()> Prepare;
+        QWidget *Panel;
+    } cases[] = {
+        {"new fluid", [&] { OpenFluids(); },
+         [&] {
+             Type(fluids.Fm.Name, "Brine");
+             fluids.CreateNewEntryBitBtn->click();
+             Type(fluids.User.Name, "Mine");
+         },
+         fluids.AddFluidPanel},
+        {"new fitting", [&] { OpenFittings(); },
+         [&] {
+             fittingManager.CreateNewFittingBitBtn->click();
+             Type(fittingManager.DescriptionEdit, "Mine");
+         },
+         fittingManager.NewFittingPanel},
+        {"new size", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->AddNewSizeButton->click();
+             Type(pipeDatabase->NewInternalDiameterEdit, "90");
+         },
+         pipeDatabase->NewSizePanel},
+        {"choose material", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->ChangeMaterialButton->click();
+             pipeDatabase->FileListStringGrid->setFocus();
+         },
+         pipeDatabase->ChooseMaterialPanel},
+        {"new material", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->ChangeMaterialButton->click();
+             pipeDatabase->AddNewMaterialButton->click();
+             Type(pipeDatabase->NewMaterialEdit, "Mine");
+         },
+         pipeDatabase->NewMaterialPanel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool checked = false;
+        const int result = PressWhileOpen(
+            c.Open, Qt::Key_Escape,
+            [&](QDialog &) {
+                c.Prepare();
+                ASSERT_TRUE(c.Panel->isVisible());
+            },
+            [&](QDialog &shown) {
+                EXPECT_TRUE(shown.isVisible()) << "Escape closed the form";
+                EXPECT_TRUE(c.Panel->isHidden()) << "Escape left the panel open";
+                checked = true;
+            });
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(result, -2);
+    }
+    EXPECT_EQ(fluids.Fm.Name->text(), "Brine") << "the working fluid's name was lost";
+    EXPECT_FALSE(fluidSaved);
+    EXPECT_EQ(water.name, "Water");
+    EXPECT_EQ(fittings.FittingCount, 0);
+    EXPECT_DOUBLE_EQ(pipe.InnerDiameter_m, 0.1);
 }
 
 } // namespace
