@@ -126,6 +126,8 @@ TExamplesForm::TExamplesForm(TNetworkForm &MainWindow, QWidget *parent) : QDialo
     BitBtnClose = named(new QPushButton(QStringLiteral("Close"), this), "BitBtnClose");
     BitBtnClose->setGeometry(750, 618, 166, 32);
     BitBtnClose->hide();
+    // Enter loads the selected example from anywhere but a focused button.
+    BitBtnLoad->setDefault(true);
 
     connect(TabControlExampleSystems, &QTabBar::currentChanged, this, &TExamplesForm::TabControlExampleSystemsChange);
     connect(ListBoxFilenames, &QListWidget::itemClicked, this, &TExamplesForm::ListBoxFilenamesClick);
@@ -324,7 +326,7 @@ void TExamplesForm::BitBtnLoadClick()
             throw std::runtime_error("example could not be read");
 
         loaded_ = true;
-        close();
+        accept();
         CurrentExampleIndex() = ListBoxFilenames->currentRow();
         main_.AddRecentFile(path);
         main_.RefillFluidZoneList();

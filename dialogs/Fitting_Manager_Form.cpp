@@ -264,6 +264,8 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
         filters->addWidget(AddSelectedItemBitBtn);
         layout->addLayout(filters, 0, 0, 1, 2);
         layout->addWidget(FittingDataStringGrid, 1, 0, 12, 1);
+        // The size filters above the list come before it in Tab's walk.
+        setTabOrder(ImperialDiameterComboBox2, FittingDataStringGrid);
         layout->addWidget(PreviousPageBitBtn, 1, 1);
         layout->addWidget(NextPageBitBtn, 2, 1);
         layout->addWidget(new QLabel(QStringLiteral("Calculate K value for"), database), 3, 1);
@@ -344,7 +346,8 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
         button->setAutoDefault(false);
     // Enter confirms, Escape cancels.
     SetDialogKeys(this, SaveBitBtn);
-    SetPanelDefault(NewFittingPanel, SaveNewEntryBitBtn, SaveBitBtn);
+    // Escape with the new-fitting panel open closes the panel, not the form.
+    SetPanelKeys(NewFittingPanel, SaveNewEntryBitBtn, SaveBitBtn, [this] { HideNewFittingPanelBitBtn->click(); });
     hideDropDowns();
     drawChosenSymbol(false);
 

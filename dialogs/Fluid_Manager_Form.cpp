@@ -298,7 +298,8 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
         button->setAutoDefault(false);
     // Enter confirms, Escape cancels.
     SetDialogKeys(this, CloseWindowBitBtn);
-    SetPanelDefault(AddFluidPanel, AddNewEntryBitBtn, CloseWindowBitBtn);
+    // Escape with the new-fluid panel open closes the panel, not the form.
+    SetPanelKeys(AddFluidPanel, AddNewEntryBitBtn, CloseWindowBitBtn, [this] { CloseNewEntryBitBtn->click(); });
 
     SelectNewSizeTimer = Named<QTimer>("SelectNewSizeTimer", this);
     SelectNewSizeTimer->setSingleShot(true);

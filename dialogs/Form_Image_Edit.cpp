@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -215,6 +216,9 @@ void TFormImageEdit::scaledSizeChanged(TRightEdit *box, int sheetSize, std::int3
                                   .arg(direction)
                                   .arg(sheetSize),
                               this);
+        // The box shows the size the image keeps, not the refused one.
+        const QSignalBlocker quiet(box);
+        box->setText(QString::number(stored));
     } else if (value >= SmallestScaledSize) {
         stored = value;
         changed(true);

@@ -145,7 +145,7 @@ TFormGasDataCalc::TFormGasDataCalc(QWidget *parent) : QDialog(parent), GasDataAr
     for (QPushButton *button :
          {CalculateGasDataBitBtn, BitBtnHelp, SaveAsCurrentFluidBitBtn, SaveToFluidDatabaseBitBtn, CancelBitBtn})
         button->setAutoDefault(false);
-    // Enter confirms, Escape cancels.
+    // Enter confirms (or calculates first, below), Escape cancels.
     SetDialogKeys(this, SaveAsCurrentFluidBitBtn);
 
     for (TRightEdit *box : {EditTemperature, EditPressure}) {
@@ -361,9 +361,17 @@ TGasDataResult TFormGasDataCalc::CalculateAverageOfFourRows(const std::array<int
 void TFormGasDataCalc::CalculateGasDataAndPopulateFields()
 {
     try {
-        bool valid = false;
-        const double temperature = ReadRealFromEdit(EditTemperature, valid, true, true);
-        const double pressure = ReadRealFromEdit(EditPressure, valid, true, true);
+        bool temperatureValid = false, pressureValid = false;
+        const double temperature = ReadRealFromEdit(EditTemperature, temperatureValid, true, true);
+        const double pressure = ReadRealFromEdit(EditPressure, pressureValid, true, true);
+        // An empty box is no condition: calculating it as zero would hand
+        // back a gas at a temperature or pressure nobody gave.
+        if (!temperatureValid || !pressureValid) {
+            ClearCalculatedFormValues();
+            Dialogs().ShowMessage(TDialogKind::Warning,
+                                  QStringLiteral("Valid values must be provided for Temperature, Pressure."), this);
+            return;
+        }
         const int temperatureUnit = std::clamp(ComboBoxTemperatureUnits->currentIndex(), 0, 2);
         const int pressureUnit = std::clamp(ComboBoxPressureUnits->currentIndex(), 0, 2);
         const TUnit densityUnit = DensityUnits[std::clamp(ComboBoxDensityUnits->currentIndex(), 0, 1)];
@@ -412,6 +420,7 @@ void TFormGasDataCalc::CalculateGasDataAndPopulateFields()
             calculationShown_ = false;
             SaveAsCurrentFluidBitBtn->setEnabled(false);
             SaveToFluidDatabaseBitBtn->setEnabled(false);
+            CalculateGasDataBitBtn->setDefault(true);
             return;
         }
         TFluid fluid;
@@ -434,6 +443,7 @@ void TFormGasDataCalc::CalculateGasDataAndPopulateFields()
         calculationShown_ = true;
         SaveAsCurrentFluidBitBtn->setEnabled(true);
         SaveToFluidDatabaseBitBtn->setEnabled(true);
+        SaveAsCurrentFluidBitBtn->setDefault(true);
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Warning, CalculationException, this);
         ClearCalculatedFormValues();
@@ -452,6 +462,9 @@ void TFormGasDataCalc::ClearCalculatedFormValues()
     calculationShown_ = false;
     SaveAsCurrentFluidBitBtn->setEnabled(false);
     SaveToFluidDatabaseBitBtn->setEnabled(false);
+    // Until then Enter calculates what was typed: a disabled save button
+    // would take Enter and do nothing.
+    CalculateGasDataBitBtn->setDefault(true);
 }
 
 void TFormGasDataCalc::inputsChanged() { ClearCalculatedFormValues(); }

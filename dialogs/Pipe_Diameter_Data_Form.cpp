@@ -162,6 +162,10 @@ void fitEntryRow(TStringGridWidget *grid, int rowHeight)
             height = std::max(height, box->sizeHint().height());
     grid->setRowHeight(0, height);
     grid->setFixedHeight(grid->horizontalHeader()->height() + height + 2 * grid->frameWidth());
+    // The grid is only the boxes' heading: Tab walks from box to box and on
+    // out of the row, not round the grid's cells.
+    grid->setTabKeyNavigation(false);
+    grid->setFocusPolicy(Qt::NoFocus);
     // No scroll bar over the row: the grid is as wide as its columns.
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -379,9 +383,14 @@ TPipeDiameterDataForm::TPipeDiameterDataForm(const std::string &PipeTablesFolder
         button->setAutoDefault(false);
     // Enter confirms, Escape cancels.
     SetDialogKeys(this, SavePipeButton);
-    SetPanelDefault(NewSizePanel, AddNewEntryButton, SavePipeButton);
-    SetPanelDefault(ChooseMaterialPanel, SelectMaterialButton, SavePipeButton);
-    SetPanelDefault(NewMaterialPanel, SaveNewMaterialButton, SavePipeButton);
+    // Escape with a panel or the choose-material screen open closes that,
+    // as its own "Cancel" does, not the form; the new-material panel sits
+    // on that screen, so it is asked first and hands Enter back to "Select".
+    SetPanelKeys(NewSizePanel, AddNewEntryButton, SavePipeButton, [this] { NewSizeCancelButton->click(); });
+    SetPanelKeys(ChooseMaterialPanel, SelectMaterialButton, SavePipeButton,
+                 [this] { ChooseMaterialCancelButton->click(); });
+    SetPanelKeys(NewMaterialPanel, SaveNewMaterialButton, SelectMaterialButton,
+                 [this] { NewMaterialCancelButton->click(); });
 
     auto *form = new QGridLayout(this);
     form->addWidget(SelectedPipeDataPanel, 0, 0, 1, 2);

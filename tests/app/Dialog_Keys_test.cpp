@@ -9,15 +9,20 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/Config_Form.h"
+#include "app/Examples_Form.h"
+#include "app/NetworkForm.h"
 #include "app/Report_Options_Form.h"
 #include "network/Network_Class.h"
+#include "Main_Window_Fixture.h"
 #include "support/qt/Press_While_Open.h"
+#include "support/qt/Tab_Walk.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
 
@@ -80,6 +85,47 @@ TEST(AppDialogKeys, EnterEndingAParameterEditKeepsTheOptionsOpen)
             editor->setFocus();
         });
     EXPECT_EQ(result, -2) << "Enter closed the options";
+}
+
+
+// The examples form loads from the list with Enter and closes with Escape,
+// leaving the network as it was; Tab walks its tabs, list and description.
+class ExamplesKeys : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QDir(folder.path()).mkpath("ExampleSystems");
+        TNetwork example;
+        for (int n = 0; n < 3; ++n)
+            AddNodeAt(example, 200 + 200 * n, 400);
+        example.SaveToFile(folder.filePath("ExampleSystems/Common_Three.trz").toStdString());
+    }
+    void Open()
+    {
+        bool loaded = false;
+        form->ExamplesForm->OpenForm(*form->CurrentNetwork, loaded, true);
+    }
+};
+
+TEST_F(ExamplesKeys, EscapeClosesAndEnterLoadsTheSelectedExample)
+{
+    const TDialogKeyCase example{"examples, from the list", [&] { Open(); },
+                                 [&](QDialog &) { form->ExamplesForm->ListBoxFilenames->setFocus(); },
+                                 [&] {
+                                     return std::to_string(form->ExamplesForm->Loaded()) + "|" +
+                                            std::to_string(form->CurrentNetwork->NodeSet.NumberOfNodesUsed());
+                                 }};
+    ExpectEscapeCancelsAndEnterConfirms(example, example.Outcome, "Escape loaded the example");
+    EXPECT_EQ(form->CurrentNetwork->NodeSet.NumberOfNodesUsed(), 3);
+}
+
+TEST_F(ExamplesKeys, TabWalksTheFormInReadingOrder)
+{
+    std::vector<std::string> faults{"not shown"};
+    PressWhileOpen([&] { Open(); }, Qt::Key_Escape, [&](QDialog &shown) { faults = TabWalkFaults(&shown); });
+    for (const std::string &fault : faults)
+        ADD_FAILURE() << fault;
 }
 
 } // namespace

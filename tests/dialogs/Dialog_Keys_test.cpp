@@ -3,19 +3,25 @@
 // a multi-line text box starts a new line, and Enter that ends a cell's edit
 // in the edit grid keeps the grid open.
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -27,14 +33,22 @@
 #include "dialogs/Fitting_ChooseSymbol_Form.h"
 #include "dialogs/Fitting_Gradual_Forms.h"
 #include "dialogs/Fitting_LongBendCalculation_Form.h"
+#include "dialogs/Fitting_Manager_Form.h"
 #include "dialogs/Fitting_PipeEntranceCalculation_Form.h"
 #include "dialogs/Fitting_Sudden_Forms.h"
 #include "dialogs/Flow_Control_Form.h"
+#include "dialogs/Fluid_Manager_Form.h"
+#include "dialogs/Form_Image_Edit.h"
 #include "dialogs/Free_Texts_Form.h"
+#include "dialogs/GasDataCalc_Form.h"
 #include "dialogs/Gravity_Helper_Form.h"
 #include "dialogs/Pipe_Data_Form.h"
+#include "dialogs/Pipe_Diameter_Data_Form.h"
+#include "dialogs/String_Grid_Procedures.h"
+#include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "model/Fluid_Class.h"
 #include "model/Free_Text_Class.h"
+#include "platform/Bitmap.h"
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
 #include "pumps/Pump_Data_Form.h"
@@ -43,8 +57,10 @@
 #include "pumps/Pump_Sheet_Image_Form.h"
 #include "pumps/Sample_Pump.h"
 #include "support/Recording_Main_Window.h"
+#include "support/qt/Locale_Numbers.h"
 #include "support/qt/Press_While_Open.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Tab_Walk.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -385,6 +401,395 @@ TEST_F(DialogKeys, EnterEndingACellEditKeepsThePumpEditorOpen)
             EXPECT_EQ(grid->item(3, 1)->text(), before);
         });
     EXPECT_EQ(result, -2);
+}
+
+
+// The database forms and the calculators that read their tables from the
+// program's folders, each opened on a small set of its own files.
+class DatabaseDialogKeys : public ::testing::Test {
+protected:
+    DatabaseDialogKeys()
+    {
+        const QDir root(dir.path());
+        for (const char *folder : {"FluidTables", "FittingTables", "PipeTables"})
+            root.mkdir(folder);
+        // A gas table of 0 and 100 degrees C by 0 and 10 bar g.
+        Write("FluidTables/Test.trzgp", "1.00~|~Testgas~|~X2~|~\r\n0~|~0~|~1.25~|~1.0~|~0.017~|~1.40\r\n"
+                                        "0~|~10~|~13.0~|~1.0~|~0.018~|~1.41\r\n100~|~0~|~0.5~|~1.0~|~0.021~|~1.38\r\n"
+                                        "100~|~10~|~9.0~|~1.0~|~0.022~|~1.39\r\n");
+        std::ostringstream fittings;
+        fittings << "1.02~|~~|~\r\n";
+        for (int i = 1; i <= TFittingManagerForm::NominalSizeCount; ++i) {
+            const int size = TFittingManagerForm::IndexToNominalMetricSize(i);
+            fittings << size << "~|~0~|~Pipe~|~" << size << " mm~|~-~|~Pipe size " << size << " mm~|~0.00\r\n";
+            fittings << size << "~|~1~|~Elb~|~" << size << " mm~|~-~|~Elbow " << size << " mm~|~0.50\r\n";
+        }
+        Write("FittingTables/Trn_Fittings.trfi", fittings.str());
+        const char *sizes = "1.05~|~~|~\n"
+                            "Steel ANSI~|~Sch 40~|~0.001771654~|~80~|~80 mm~|~3\"~|~0.216~|~3.5~|~7.58\n"
+                            "Steel ANSI~|~Sch 40~|~0.001771654~|~100~|~100 mm~|~4\"~|~0.237~|~4.5~|~10.79\n";
+        Write("PipeTables/Default_Nominal_Sizes.trpin", sizes);
+        Write("PipeTables/Steel_ANSI_Sch40.trpi", sizes);
+        const std::string folder = dir.path().toStdString() + "/";
+        fluids.ProgramFolder = folder;
+        fittingManager.ProgramFolder = folder;
+        gasCalculator.ProgramFolder = folder;
+        pipeSizes.LoadFromPipeDiameterSetData(folder + "PipeTables", nullptr, nullptr);
+        pipeDatabase = std::make_unique<TPipeDiameterDataForm>(folder + "PipeTables", &mainWindow);
+
+        water.name = "Water";
+        water.chemicalFormula = "H2O";
+        water.degrees_K = 293.15;
+        water.pressure_bar_g = 0;
+        water.density_kgs_m3 = 998;
+        water.centipoise = 1.002;
+        pipe.Name = "P1";
+        pipe.Material = "Steel ANSI";
+        pipe.ScheduleClass = "Sch 40";
+        pipe.InnerDiameter_m = 0.1;
+        pipe.InnerRoughness_m = 0.000045;
+        TNetwork &network = mainWindow.Network;
+        network.BackgroundImagesCount = 1;
+        network.BackgroundImages[1].Bitmap = std::make_unique<TBitmap>(40, 30);
+        network.BackgroundImages[1].ImageStretchWidth = 1000;
+        network.BackgroundImages[1].ImageStretchHeight = 600;
+    }
+    void Write(const char *file, const std::string &text)
+    {
+        std::ofstream out(dir.path().toStdString() + "/" + file, std::ios::binary);
+        out << text;
+    }
+    void OpenFluids() { fluids.OpenFluidDataManager(water, fluidSaved, true, false); }
+    void OpenFittings() { fittingManager.OpenFittingManager(fittings, 7, "P7 50 mm", 50, false, EntryFitting); }
+    void OpenPipeDatabase() { pipeDatabase->OpenPipeDiameterManager(pipeSizes, pipe, 7, true, false); }
+    void OpenImage() { imageEditor.OpenForm(1, mainWindow.Network, mainWindow.States); }
+    void OpenGasCalculator() { gasCalculator.OpenForm(gas, toCurrentFluid, toDatabase, true); }
+    static void Type(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+
+    QTemporaryDir dir;
+    test::TScriptedDialogs dialogs;
+    test::TRecordingMainWindow mainWindow;
+    TFluidDataManagerForm fluids;
+    TFluid water;
+    bool fluidSaved = false;
+    TFittingManagerForm fittingManager;
+    TFittingSet fittings{TFittingManagerForm::PipeFittingSetSize};
+    TPipeNominalSizeSet pipeSizes{500, 5000};
+    std::unique_ptr<TPipeDiameterDataForm> pipeDatabase;
+    TPipe pipe;
+    TFormImageEdit imageEditor{mainWindow};
+    TFormGasDataCalc gasCalculator;
+    TFluid gas;
+    bool toCurrentFluid = false, toDatabase = false;
+};
+
+TEST_F(DatabaseDialogKeys, EscapeCancelsAndEnterConfirms)
+{
+    const test::TDialogKeyCase cases[] = {
+        {"fluid manager, from the name box", [&] { OpenFluids(); },
+         [&](QDialog &) { Type(fluids.Fm.Name, "Brine"); },
+         [&] { return std::to_string(fluidSaved) + "|" + water.name; }},
+        {"fittings manager, from the quantity list", [&] { OpenFittings(); },
+         [&](QDialog &) {
+             // An elbow added from the database, its quantity list in focus.
+             TStringGridWidget *grid = fittingManager.FittingDataStringGrid;
+             for (int row = 1; row < grid->RowCount(); ++row)
+                 if (grid->Cells(6, row) == "Elbow 50 mm")
+                     grid->SetRow(row);
+             fittingManager.AddSelectedItemBitBtn->click();
+             fittingManager.QuantityComboBox->setFocus();
+         },
+         [&] { return std::to_string(fittings.FittingCount); }},
+        {"pipe database, from the roughness box", [&] { OpenPipeDatabase(); },
+         [&](QDialog &) {
+             pipeDatabase->PipeDiameterDataStringGrid->setCurrentCell(0, 0);
+             pipeDatabase->TransferSelectedSizeButton->click();
+             pipeDatabase->RoughnessEdit->setFocus();
+         },
+         [&] { return std::to_string(pipe.InnerDiameter_m); }},
+        {"gas calculator, calculated, from the temperature box", [&] { OpenGasCalculator(); },
+         [&](QDialog &) {
+             gasCalculator.CalculateGasDataBitBtn->click();
+             gasCalculator.EditTemperature->setFocus();
+         },
+         [&] { return std::to_string(toCurrentFluid) + "|" + gas.name; }},
+    };
+    for (const auto &c : cases)
+        test::ExpectEscapeCancelsAndEnterConfirms(c, c.Outcome, "Escape changed what the dialog edits");
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
+// The image editor writes each change into the network as it is made and
+// has no cancel: Escape closes it as its close box does and Enter as its
+// "Save" does, and neither loses the size typed.
+TEST_F(DatabaseDialogKeys, EscapeAndEnterCloseTheImageEditorKeepingTheSizeTyped)
+{
+    const struct {
+        Qt::Key Key;
+        const char *Width;
+        int Result;
+    } cases[] = {{Qt::Key_Escape, "500", QDialog::Rejected}, {Qt::Key_Return, "700", QDialog::Accepted}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Width);
+        EXPECT_EQ(test::PressWhileOpen([&] { OpenImage(); }, c.Key,
+                                       [&](QDialog &) { Type(imageEditor.RightEditScaledWidth, c.Width); }),
+                  c.Result);
+        EXPECT_EQ(mainWindow.Network.BackgroundImages[1].ImageStretchWidth, std::atoi(c.Width));
+    }
+}
+
+// Enter with the gas's conditions typed but not yet calculated calculates
+// them, and the form stays open to show the result; a second Enter keeps
+// it as the current fluid.
+TEST_F(DatabaseDialogKeys, EnterInTheGasCalculatorCalculatesWhatWasTypedBeforeItSaves)
+{
+    bool calculated = false;
+    const int result = PressWhileOpen([&] { OpenGasCalculator(); }, Qt::Key_Return,
+                                      [&](QDialog &) { Type(gasCalculator.EditTemperature, "50"); },
+                                      [&](QDialog &shown) {
+                                          EXPECT_TRUE(shown.isVisible()) << "Enter closed the calculator unsaved";
+                                          calculated = !gasCalculator.EditViscosity->text().isEmpty();
+                                          if (shown.isVisible())
+                                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                      });
+    EXPECT_TRUE(calculated);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(toCurrentFluid);
+    EXPECT_EQ(gas.name, "Testgas");
+    EXPECT_NEAR(gas.degrees_K, 323.15, 1e-9);
+}
+
+// Tab walks each form's boxes in reading order.
+TEST_F(DatabaseDialogKeys, TabWalksTheBoxesInReadingOrder)
+{
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<void()> Prepare;
+    } cases[] = {
+        {"fluid manager", [&] { OpenFluids(); }, nullptr},
+        {"fluid manager, new fluid panel", [&] { OpenFluids(); }, [&] { fluids.CreateNewEntryBitBtn->click(); }},
+        {"fittings manager", [&] { OpenFittings(); }, nullptr},
+        {"fittings manager, new fitting panel", [&] { OpenFittings(); },
+         [&] { fittingManager.CreateNewFittingBitBtn->click(); }},
+        {"pipe database", [&] { OpenPipeDatabase(); }, nullptr},
+        {"pipe database, new size panel", [&] { OpenPipeDatabase(); },
+         [&] { pipeDatabase->AddNewSizeButton->click(); }},
+        {"pipe database, new material panel", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->ChangeMaterialButton->click();
+             pipeDatabase->AddNewMaterialButton->click();
+         }},
+        {"image editor", [&] { OpenImage(); }, nullptr},
+        {"gas calculator", [&] { OpenGasCalculator(); }, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> faults{"not shown"};
+        PressWhileOpen(c.Open, Qt::Key_Escape, [&](QDialog &shown) {
+            if (c.Prepare)
+                c.Prepare();
+            QApplication::processEvents();
+            faults = test::TabWalkFaults(&shown);
+        });
+        for (const std::string &fault : faults)
+            ADD_FAILURE() << fault;
+    }
+}
+
+
+// Wrong things typed into a number box, then Enter: the box refuses
+// letters, an empty or impossible number gets a message and leaves the
+// form open with nothing saved, and a number the box takes is the number
+// kept.
+struct TMessage {
+    TDialogKind Kind = TDialogKind::Information;
+    QString Text;
+};
+
+TEST_F(DatabaseDialogKeys, WrongNumbersThenEnterGiveAMessageAndLoseNothing)
+{
+    // One digit more than each box takes before the separator; the image
+    // size box takes five digits, more than the drawing can hold.
+    const QString huge6 = "9999999", huge3 = "9999", huge5 = "99999";
+    const TMessage tooLong{TDialogKind::Information, "Maximum number of pre-decimal digits reached.\r\rDelete "
+                                                     "some pre-decimal digits and then update the value as required."};
+    const QString letters = "abc";
+    const auto pickFirstSize = [&] {
+        pipeDatabase->PipeDiameterDataStringGrid->setCurrentCell(0, 0);
+        pipeDatabase->TransferSelectedSizeButton->click();
+    };
+    const auto boxNumber = [](const QLineEdit *box) {
+        return test::PointNumber(box->text().replace(QLocale().decimalPoint(), QStringLiteral(".")));
+    };
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<QLineEdit *()> Box;
+        QString Typed;
+        // The messages the typing and Enter bring, in order.
+        std::vector<TMessage> Messages;
+        // The dialog's result: -2 when it stays open.
+        int Result;
+        std::function<void(const QLineEdit *)> Check;
+    } cases[] = {
+        {"fluid density, letters", [&] { OpenFluids(); }, [&] { return fluids.Fm.Density; }, letters, {},
+         QDialog::Accepted, [&](const QLineEdit *) { EXPECT_DOUBLE_EQ(water.density_kgs_m3, 998); }},
+        {"fluid density, empty", [&] { OpenFluids(); }, [&] { return fluids.Fm.Density; }, "",
+         {{TDialogKind::Warning, "The fluid data is not complete.\rPlease enter missing data."}}, -2,
+         [&](const QLineEdit *) { EXPECT_FALSE(fluidSaved); }},
+        {"fluid density, huge", [&] { OpenFluids(); }, [&] { return fluids.Fm.Density; }, huge6, {tooLong},
+         QDialog::Accepted, [&](const QLineEdit *box) { EXPECT_DOUBLE_EQ(water.density_kgs_m3, boxNumber(box)); }},
+        {"fitting K, empty",
+         [&] { OpenFittings(); },
+         [&] {
+             fittingManager.CreateNewFittingBitBtn->click();
+             return fittingManager.KValueEdit;
+         },
+         "", {{TDialogKind::Information, "The 'K' value is not valid"}}, -2, [&](const QLineEdit *) { EXPECT_EQ(fittings.FittingCount, 0); }},
+        {"pipe roughness, empty",
+         [&] { OpenPipeDatabase(); },
+         [&] {
+             pickFirstSize();
+             return pipeDatabase->RoughnessEdit;
+         },
+         "", {{TDialogKind::Information, "The Internal Roughness must be set."}}, -2,
+         [&](const QLineEdit *) { EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, 0.000045); }},
+        {"pipe diameter, letters",
+         [&] { OpenPipeDatabase(); },
+         [&] {
+             pickFirstSize();
+             return pipeDatabase->InternalDiameterEdit;
+         },
+         letters, {}, QDialog::Accepted,
+         [&](const QLineEdit *box) { EXPECT_NEAR(pipe.InnerDiameter_m, boxNumber(box) / 1000, 1e-12); }},
+        {"pipe roughness, huge",
+         [&] { OpenPipeDatabase(); },
+         [&] {
+             pickFirstSize();
+             return pipeDatabase->RoughnessEdit;
+         },
+         huge3, {tooLong}, QDialog::Accepted,
+         [&](const QLineEdit *box) { EXPECT_NEAR(pipe.InnerRoughness_m, boxNumber(box) / 1000, 1e-12); }},
+        {"gas temperature, empty", [&] { OpenGasCalculator(); }, [&] { return gasCalculator.EditTemperature; }, "",
+         {{TDialogKind::Warning, "Valid values must be provided for Temperature, Pressure."}}, -2,
+         [&](const QLineEdit *) {
+             EXPECT_TRUE(gasCalculator.EditDensity->text().isEmpty()) << "calculated from an empty box";
+             EXPECT_FALSE(toCurrentFluid);
+         }},
+        {"gas temperature, huge", [&] { OpenGasCalculator(); }, [&] { return gasCalculator.EditTemperature; }, huge6,
+         {tooLong,
+          {TDialogKind::Information,
+          "Cannot calculate gas data for the given temperature and pressure condition.\r\rThe values specified may "
+          "be outside of the range of conditions for which the software can calculate the gas properties.\r\rPlease "
+          "check appropriate values have been entered in the correct units and try again."}},
+         -2, [&](const QLineEdit *) { EXPECT_FALSE(toCurrentFluid); }},
+        {"image width, empty", [&] { OpenImage(); }, [&] { return imageEditor.RightEditScaledWidth; }, "", {},
+         QDialog::Accepted,
+         [&](const QLineEdit *) { EXPECT_EQ(mainWindow.Network.BackgroundImages[1].ImageStretchWidth, 1000); }},
+        {"image width, huge", [&] { OpenImage(); }, [&] { return imageEditor.RightEditScaledWidth; }, huge5,
+         {{TDialogKind::Information, "Scaled image width cannot be greater than max canvas drawing width (18060 pixels)"}},
+         QDialog::Accepted,
+         [&](const QLineEdit *box) {
+             EXPECT_EQ(box->text(), QString::number(mainWindow.Network.BackgroundImages[1].ImageStretchWidth))
+                 << "the box shows a size the image does not have";
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TScriptedDialogs messages;
+        for (const TMessage &message : c.Messages)
+            messages.Expect(message.Kind, message.Text);
+        QLineEdit *box = nullptr;
+        const int result = PressWhileOpen(c.Open, Qt::Key_Return, [&](QDialog &) {
+            box = c.Box();
+            box->setFocus();
+            box->selectAll();
+            if (c.Typed.isEmpty())
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, c.Typed);
+            EXPECT_FALSE(box->text().contains(letters)) << "the box took letters";
+        });
+        EXPECT_EQ(result, c.Result);
+        EXPECT_TRUE(messages.AllShown());
+        if (box)
+            c.Check(box);
+    }
+}
+
+
+// Escape with an entry panel (or the choose-material screen) open closes
+// only that, as its own "Cancel" does: the form and what was typed in it
+// stay.
+TEST_F(DatabaseDialogKeys, EscapeInAnOpenPanelClosesOnlyThePanel)
+{
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+        std::function<void()> Prepare;
+        QWidget *Panel;
+    } cases[] = {
+        {"new fluid", [&] { OpenFluids(); },
+         [&] {
+             Type(fluids.Fm.Name, "Brine");
+             fluids.CreateNewEntryBitBtn->click();
+             Type(fluids.User.Name, "Mine");
+         },
+         fluids.AddFluidPanel},
+        {"new fitting", [&] { OpenFittings(); },
+         [&] {
+             fittingManager.CreateNewFittingBitBtn->click();
+             Type(fittingManager.DescriptionEdit, "Mine");
+         },
+         fittingManager.NewFittingPanel},
+        {"new size", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->AddNewSizeButton->click();
+             Type(pipeDatabase->NewInternalDiameterEdit, "90");
+         },
+         pipeDatabase->NewSizePanel},
+        {"choose material", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->ChangeMaterialButton->click();
+             pipeDatabase->FileListStringGrid->setFocus();
+         },
+         pipeDatabase->ChooseMaterialPanel},
+        {"new material", [&] { OpenPipeDatabase(); },
+         [&] {
+             pipeDatabase->ChangeMaterialButton->click();
+             pipeDatabase->AddNewMaterialButton->click();
+             Type(pipeDatabase->NewMaterialEdit, "Mine");
+         },
+         pipeDatabase->NewMaterialPanel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool checked = false;
+        const int result = PressWhileOpen(
+            c.Open, Qt::Key_Escape,
+            [&](QDialog &) {
+                c.Prepare();
+                ASSERT_TRUE(c.Panel->isVisible());
+            },
+            [&](QDialog &shown) {
+                EXPECT_TRUE(shown.isVisible()) << "Escape closed the form";
+                EXPECT_TRUE(c.Panel->isHidden()) << "Escape left the panel open";
+                checked = true;
+            });
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(result, -2);
+    }
+    EXPECT_EQ(fluids.Fm.Name->text(), "Brine") << "the working fluid's name was lost";
+    EXPECT_FALSE(fluidSaved);
+    EXPECT_EQ(water.name, "Water");
+    EXPECT_EQ(fittings.FittingCount, 0);
+    EXPECT_DOUBLE_EQ(pipe.InnerDiameter_m, 0.1);
 }
 
 } // namespace
