@@ -3,6 +3,8 @@
 #include "platform/qt/Letter_Icon.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -55,7 +57,14 @@ QIcon ThemeIcon(const QString &name, const QString &letters)
 {
     static const bool prepared = (LookInTheDesktopsThemeWhereThePlatformNamesNone(), true);
     Q_UNUSED(prepared);
-    for (const QString &candidate : {name, name + QStringLiteral("-symbolic")}) {
+    // A symbolic picture is dark ink, sharp at any size, where the stock
+    // theme keeps its full-colour actions as legacy pictures only, some
+    // faint at tool-bar size (the zoom buttons). On a dark background that
+    // ink would vanish.
+    const QString symbolic = name + QStringLiteral("-symbolic");
+    const bool lightBackground = QGuiApplication::palette().color(QPalette::Window).lightness() >= 128;
+    const QStringList candidates = lightBackground ? QStringList{symbolic, name} : QStringList{name};
+    for (const QString &candidate : candidates) {
         // For a name it lacks, Qt answers with the picture of a shorter one
         // ("document-save" for "document-save-all"): not this command's.
         const QIcon icon = QIcon::fromTheme(candidate);

@@ -147,8 +147,8 @@ TEST_F(ToolBars, EveryToolButtonHasAPictureItsFullNameAndAMenuEntry)
 }
 
 // On the stock desktop theme every themed button finds the command's own
-// picture, under its plain or its symbolic name, and keeps the lettered one
-// only where the theme has none. The symbolic pictures are dark grey: they
+// picture, a sharp symbolic one, and keeps the lettered one only where the
+// theme has none. The symbolic pictures are dark grey: they
 // must stand out from the tool bar when the button is disabled too.
 TEST_F(ToolBars, ThemedButtonsShowTheStockDesktopThemesPictures)
 {
@@ -159,40 +159,40 @@ TEST_F(ToolBars, ThemedButtonsShowTheStockDesktopThemesPictures)
         const char *picture; // "" where the theme has none and the letters show
     };
     const Case cases[] = {
-        {"ToolButtonZoomIn", "zoom-in"},
-        {"ToolButtonZoomOut", "zoom-out"},
-        {"ToolButtonZoomCentre", "zoom-fit-best"},
+        {"ToolButtonZoomIn", "zoom-in-symbolic"},
+        {"ToolButtonZoomOut", "zoom-out-symbolic"},
+        {"ToolButtonZoomCentre", "zoom-fit-best-symbolic"},
         {"ToolButtonIsometric", ""},
-        {"ToolButtonNewGrid", "document-new"},
-        {"ToolButtonLoad", "document-open"},
-        {"ToolButtonSave", "document-save"},
-        {"ToolButtonCursorArrow", "dialog-information"},
+        {"ToolButtonNewGrid", "document-new-symbolic"},
+        {"ToolButtonLoad", "document-open-symbolic"},
+        {"ToolButtonSave", "document-save-symbolic"},
+        {"ToolButtonCursorArrow", "dialog-information-symbolic"},
         {"ToolButtonHand1", ""},
         {"ToolButtonDragNode", ""},
-        {"ToolButtonText", "insert-text"},
-        {"ToolButtonClosePipe", "process-stop"},
-        {"ToolButtonSelection", "edit-select-all"},
+        {"ToolButtonText", "insert-text-symbolic"},
+        {"ToolButtonClosePipe", "process-stop-symbolic"},
+        {"ToolButtonSelection", "edit-select-all-symbolic"},
         {"ToolButtonSelection2", "edit-select-symbolic"},
-        {"ToolButtonPrint", "document-print"},
-        {"ToolButtonEmail", "mail-send"},
-        {"ToolButtonEmailScreen", "mail-attachment"},
-        {"ToolButtonUndo1", "edit-undo"},
-        {"ToolButtonRedo1", "edit-redo"},
-        {"ToolButtonDelete", "edit-delete"},
-        {"ToolButtonCut", "edit-cut"},
-        {"ToolButtonCopy", "edit-copy"},
-        {"ToolButtonPaste", "edit-paste"},
-        {"ToolButtonMirror", "object-flip-horizontal"},
-        {"ToolButtonInvert", "object-flip-vertical"},
-        {"ToolButtonConfigureUnits", "preferences-system"},
-        {"ToolButtonConfigureLabelling", "format-text-bold"},
-        {"ToolButtonDefaultPipe", "document-properties"},
+        {"ToolButtonPrint", "document-print-symbolic"},
+        {"ToolButtonEmail", "mail-send-symbolic"},
+        {"ToolButtonEmailScreen", "mail-attachment-symbolic"},
+        {"ToolButtonUndo1", "edit-undo-symbolic"},
+        {"ToolButtonRedo1", "edit-redo-symbolic"},
+        {"ToolButtonDelete", "edit-delete-symbolic"},
+        {"ToolButtonCut", "edit-cut-symbolic"},
+        {"ToolButtonCopy", "edit-copy-symbolic"},
+        {"ToolButtonPaste", "edit-paste-symbolic"},
+        {"ToolButtonMirror", "object-flip-horizontal-symbolic"},
+        {"ToolButtonInvert", "object-flip-vertical-symbolic"},
+        {"ToolButtonConfigureUnits", "preferences-system-symbolic"},
+        {"ToolButtonConfigureLabelling", "format-text-bold-symbolic"},
+        {"ToolButtonDefaultPipe", "document-properties-symbolic"},
         {"ToolButtonAdjustPipes", "document-edit-symbolic"},
-        {"ToolButtonAdjustNodes", "edit-find-replace"},
-        {"ToolButtonCalculations", "applications-science"},
-        {"ToolButtonEditGrid", "x-office-spreadsheet"},
+        {"ToolButtonAdjustNodes", "edit-find-replace-symbolic"},
+        {"ToolButtonCalculations", "applications-science-symbolic"},
+        {"ToolButtonEditGrid", "x-office-spreadsheet-symbolic"},
         {"ToolButton6", ""},
-        {"ToolButton8", "insert-image"},
+        {"ToolButton8", "insert-image-symbolic"},
     };
     form->resize(1366, 768);
     form->show();

@@ -626,15 +626,15 @@ TEST_F(PumpDataForm, EveryToolButtonHasAPictureItsNameAndAMenuEntry)
         const char *picture;
     };
     const Case cases[] = {
-        {"ToolButtonLoadPump", "LoadPump1", "document-open"},
-        {"ToolButtonSavePump", "SavePump1", "document-save"},
-        {"ToolButtonOpenPumpDatabase", "LoadfromPumpDatabase1", "folder-open"},
-        {"ToolButtonAddToPumpDatabase", "SavetoPumpDatabase1", "list-add"},
-        {"ToolButtonImportCurveImage", "ImportPumpSheetImage1", "insert-image"},
+        {"ToolButtonLoadPump", "LoadPump1", "document-open-symbolic"},
+        {"ToolButtonSavePump", "SavePump1", "document-save-symbolic"},
+        {"ToolButtonOpenPumpDatabase", "LoadfromPumpDatabase1", "folder-open-symbolic"},
+        {"ToolButtonAddToPumpDatabase", "SavetoPumpDatabase1", "list-add-symbolic"},
+        {"ToolButtonImportCurveImage", "ImportPumpSheetImage1", "insert-image-symbolic"},
         {"ToolButtonPDF", "CreatePDFPumpSheet1", ""},
-        {"ToolButtonGraphOptions", "GraphOptions1", "preferences-system"},
-        {"ToolButtonDrawGraph", "DrawGraph1", "view-refresh"},
-        {"ToolButtonCopyGraph", "CopyGraphImage1", "edit-copy"},
+        {"ToolButtonGraphOptions", "GraphOptions1", "preferences-system-symbolic"},
+        {"ToolButtonDrawGraph", "DrawGraph1", "view-refresh-symbolic"},
+        {"ToolButtonCopyGraph", "CopyGraphImage1", "edit-copy-symbolic"},
     };
     const bool themed = test::StockDesktopIconsInstalled();
     Open([&](TPumpDataForm &f) {
