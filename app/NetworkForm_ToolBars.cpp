@@ -10,6 +10,7 @@
 #include "drawing/Pump_Symbols.h"
 #include "platform/qt/Letter_Icon.h"
 #include "platform/qt/Qt_Canvas.h"
+#include "platform/qt/Theme_Icon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,11 +52,6 @@ QIcon symbolIcon(const std::function<void(TCanvas &)> &draw)
         draw(canvas);
     }
     return QIcon(QPixmap::fromImage(image));
-}
-
-QIcon themeIcon(const char *themeName, const QIcon &fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(themeName), fallback);
 }
 
 struct TButtonLook {
@@ -256,7 +252,7 @@ void TNetworkForm::dressToolButtons()
             if (button->objectName() == QLatin1String(look.Name)) {
                 fullName = QString::fromLatin1(look.FullName);
                 if (icon.isNull())
-                    icon = themeIcon(look.ThemeIcon, LetterIcon(QString::fromLatin1(look.Letters)));
+                    icon = ThemeIcon(QString::fromLatin1(look.ThemeIcon), QString::fromLatin1(look.Letters));
             }
         if (icon.isNull())
             icon = LetterIcon(button->text().left(3));

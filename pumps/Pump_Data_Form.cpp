@@ -30,7 +30,7 @@
 #include <QToolButton>
 
 #include "platform/qt/Dialog_Keys.h"
-#include "platform/qt/Letter_Icon.h"
+#include "platform/qt/Theme_Icon.h"
 #include "docexport/Pdf_Ex_Engine.h"
 #include "model/Pipe_Class.h"
 #include "network/Network_Class.h"
@@ -304,7 +304,7 @@ void TPumpDataForm::buildMenusAndTools()
         auto *button = Named<QToolButton>(name, ToolBar1);
         button->setToolTip(QString::fromUtf8(hint));
         button->setText(QString::fromUtf8(hint));
-        button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon), LetterIcon(QString::fromLatin1(letters))));
+        button->setIcon(ThemeIcon(QString::fromLatin1(themeIcon), QString::fromLatin1(letters)));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         ToolBar1->addWidget(button);
         return button;

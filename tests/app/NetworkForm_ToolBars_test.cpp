@@ -6,6 +6,7 @@
 #include "app/Examples_Form.h"
 #include "app/Results_Form.h"
 #include "app/Results_Log_Form.h"
+#include "support/qt/Desktop_Icon_Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,77 @@ TEST_F(ToolBars, EveryToolButtonHasAPictureItsFullNameAndAMenuEntry)
     (*entry)->trigger();
     EXPECT_EQ(form->NetworkStates.DrawingObject, DrawingSupply);
     EXPECT_TRUE(form->ToolButtonTank1->isChecked());
+}
+
+// On the stock desktop theme every themed button finds the command's own
+// picture, a sharp symbolic one, and keeps the lettered one only where the
+// theme has none. The symbolic pictures are dark grey: they
+// must stand out from the tool bar when the button is disabled too.
+TEST_F(ToolBars, ThemedButtonsShowTheStockDesktopThemesPictures)
+{
+    if (!StockDesktopIconsInstalled())
+        GTEST_SKIP() << "the stock desktop icon theme or Qt's SVG support is not installed";
+    struct Case {
+        const char *button;
+        const char *picture; // "" where the theme has none and the letters show
+    };
+    const Case cases[] = {
+        {"ToolButtonZoomIn", "zoom-in-symbolic"},
+        {"ToolButtonZoomOut", "zoom-out-symbolic"},
+        {"ToolButtonZoomCentre", "zoom-fit-best-symbolic"},
+        {"ToolButtonIsometric", ""},
+        {"ToolButtonNewGrid", "document-new-symbolic"},
+        {"ToolButtonLoad", "document-open-symbolic"},
+        {"ToolButtonSave", "document-save-symbolic"},
+        {"ToolButtonCursorArrow", "dialog-information-symbolic"},
+        {"ToolButtonHand1", ""},
+        {"ToolButtonDragNode", ""},
+        {"ToolButtonText", "insert-text-symbolic"},
+        {"ToolButtonClosePipe", "process-stop-symbolic"},
+        {"ToolButtonSelection", "edit-select-all-symbolic"},
+        {"ToolButtonSelection2", "edit-select-symbolic"},
+        {"ToolButtonPrint", "document-print-symbolic"},
+        {"ToolButtonEmail", "mail-send-symbolic"},
+        {"ToolButtonEmailScreen", "mail-attachment-symbolic"},
+        {"ToolButtonUndo1", "edit-undo-symbolic"},
+        {"ToolButtonRedo1", "edit-redo-symbolic"},
+        {"ToolButtonDelete", "edit-delete-symbolic"},
+        {"ToolButtonCut", "edit-cut-symbolic"},
+        {"ToolButtonCopy", "edit-copy-symbolic"},
+        {"ToolButtonPaste", "edit-paste-symbolic"},
+        {"ToolButtonMirror", "object-flip-horizontal-symbolic"},
+        {"ToolButtonInvert", "object-flip-vertical-symbolic"},
+        {"ToolButtonConfigureUnits", "preferences-system-symbolic"},
+        {"ToolButtonConfigureLabelling", "format-text-bold-symbolic"},
+        {"ToolButtonDefaultPipe", "document-properties-symbolic"},
+        {"ToolButtonAdjustPipes", "document-edit-symbolic"},
+        {"ToolButtonAdjustNodes", "edit-find-replace-symbolic"},
+        {"ToolButtonCalculations", "applications-science-symbolic"},
+        {"ToolButtonEditGrid", "x-office-spreadsheet-symbolic"},
+        {"ToolButton6", ""},
+        {"ToolButton8", "insert-image-symbolic"},
+    };
+    form->resize(1366, 768);
+    form->show();
+    QApplication::processEvents();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        auto *button = form->findChild<QToolButton *>(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->icon().name(), QString::fromLatin1(c.picture));
+        if (!QString::fromLatin1(c.picture).endsWith("-symbolic"))
+            continue;
+        // As drawn on the tool bar, enabled and disabled.
+        const bool wasEnabled = button->isEnabled();
+        for (const bool enabled : {true, false}) {
+            button->setEnabled(enabled);
+            QWidget *bar = button->parentWidget();
+            const QImage drawn = bar->grab(button->geometry()).toImage();
+            const QColor background = drawn.pixelColor(0, 0);
+            EXPECT_GT(InkContrast(drawn, background), enabled ? 120 : 60) << (enabled ? "enabled" : "disabled");
+        }
+        button->setEnabled(wasEnabled);
+    }
 }
 
 TEST_F(ToolBars, OneDrawingToolAtATimeLooksPressed)

@@ -1,6 +1,7 @@
 #include "Sample_Pump.h"
 #include "pumps/Pump_Data_Form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +22,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "support/qt/Desktop_Icon_Theme.h"
 #include "support/qt/Locale_Numbers.h"
 
 #include "network/Liquid_Network_Fixture.h"
@@ -608,6 +614,62 @@ TEST_F(PumpDataForm, PredictedDataLocksTheGridUntilEditOrigCurve)
         EXPECT_TRUE(f.StringGridPumpPoints->isEnabled());
         EXPECT_TRUE(f.EditingBaseData);
         EXPECT_FALSE(f.LabelOrigCurve->isVisible());
+    });
+}
+
+// Every tool button shows a picture and its full name, and its command is
+// in a menu too, under the menu's own wording. On the stock desktop theme
+// the pictures are the theme's, lettered only where the theme has none.
+TEST_F(PumpDataForm, EveryToolButtonHasAPictureItsNameAndAMenuEntry)
+{
+    struct Case {
+        const char *button;
+        const char *entry; // the menu command doing the same
+        const char *picture;
+    };
+    const Case cases[] = {
+        {"ToolButtonLoadPump", "LoadPump1", "document-open-symbolic"},
+        {"ToolButtonSavePump", "SavePump1", "document-save-symbolic"},
+        {"ToolButtonOpenPumpDatabase", "LoadfromPumpDatabase1", "folder-open-symbolic"},
+        {"ToolButtonAddToPumpDatabase", "SavetoPumpDatabase1", "list-add-symbolic"},
+        {"ToolButtonImportCurveImage", "ImportPumpSheetImage1", "insert-image-symbolic"},
+        {"ToolButtonPDF", "CreatePDFPumpSheet1", ""},
+        {"ToolButtonGraphOptions", "GraphOptions1", "preferences-system-symbolic"},
+        {"ToolButtonDrawGraph", "DrawGraph1", "view-refresh-symbolic"},
+        {"ToolButtonCopyGraph", "CopyGraphImage1", "edit-copy-symbolic"},
+    };
+    const bool themed = test::StockDesktopIconsInstalled();
+    Open([&](TPumpDataForm &f) {
+        QList<QAction *> commands;
+        std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                commands.push_back(action);
+                if (action->menu())
+                    walk(action->menu());
+            }
+        };
+        for (QAction *action : f.MainMenu->actions())
+            if (action->menu())
+                walk(action->menu());
+        int buttons = 0;
+        for (QToolButton *button : f.ToolBar1->findChildren<QToolButton *>())
+            buttons += button->objectName().startsWith("ToolButton");
+        EXPECT_EQ(buttons, int(std::size(cases)));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.button);
+            auto *button = f.findChild<QToolButton *>(c.button);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
+            EXPECT_GT(button->toolTip().size(), 5);
+            const auto entry = std::find_if(commands.begin(), commands.end(), [&](QAction *action) {
+                return action->objectName() == QLatin1String(c.entry);
+            });
+            ASSERT_NE(entry, commands.end());
+            EXPECT_FALSE((*entry)->text().isEmpty());
+            if (themed)
+                EXPECT_EQ(button->icon().name(), QString::fromLatin1(c.picture));
+        }
     });
 }
 
