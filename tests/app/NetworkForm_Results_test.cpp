@@ -120,6 +120,32 @@ TEST_F(ResultsDisplay, ResultsKeyShowsTheLastChosenLabel)
     }
 }
 
+// The results key is as wide as its text: a long unit name shows whole
+// between the L and U buttons, and the colour key stays clear beside it.
+TEST_F(ResultsDisplay, TheResultsKeyWidensForALongUnitName)
+{
+    TConfigOptions &o = Net().ConfigOptions;
+    o.UseResultsColors = true;
+    o.ShowPipeFlowRate = true;
+    o.ShowPipeMassFlowRate = o.ShowPipeGasFlowRate = o.ShowPipeVelocity = o.ShowPipePressureLoss = false;
+    form->SetResultsMode();
+    for (const TUnit unit : {unt_m3_sec, unt_Barrels_Oil_day}) {
+        SCOPED_TRACE(unitPlainName(unit));
+        o.UnitOfFlow = unit;
+        form->UpdatePanelResultsKey();
+        QApplication::processEvents();
+        QLabel *key = form->LabelResultsKey;
+        ASSERT_EQ(key->text().toStdString(), "f = flow in " + unitPlainName(unit));
+        EXPECT_GE(key->contentsRect().width(), key->fontMetrics().horizontalAdvance(key->text()));
+        const QRect panel = form->PanelResultsKey->rect();
+        for (const QPushButton *button : {form->BitBtnresultsKeyLabel, form->BitBtnResultsKeyUnits}) {
+            EXPECT_TRUE(panel.contains(button->geometry())) << button->objectName().toStdString();
+            EXPECT_FALSE(button->geometry().intersects(key->geometry())) << button->objectName().toStdString();
+        }
+        EXPECT_FALSE(form->PanelResultsKey->geometry().intersects(form->PanelResultsColorKey->geometry()));
+    }
+}
+
 TEST_F(ResultsDisplay, ColourKeyDecimalsFollowTheAxisMaximum)
 {
     const std::tuple<TResultsColorItemEnum, double, int> cases[] = {
