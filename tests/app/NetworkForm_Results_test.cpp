@@ -126,16 +126,25 @@ TEST_F(ResultsDisplay, TheResultsKeyWidensForALongUnitName)
 {
     TConfigOptions &o = Net().ConfigOptions;
     o.UseResultsColors = true;
-    o.ShowPipeFlowRate = true;
-    o.ShowPipeMassFlowRate = o.ShowPipeGasFlowRate = o.ShowPipeVelocity = o.ShowPipePressureLoss = false;
+    o.ShowPipeMassFlowRate = o.ShowPipeGasFlowRate = o.ShowPipeVelocity = false;
+    o.UnitOfFlow = unt_m3_sec;
+    o.UnitOfPressureLoss = unt_mm_hd_fluid;
     form->SetResultsMode();
-    for (const TUnit unit : {unt_m3_sec, unt_Barrels_Oil_day}) {
-        SCOPED_TRACE(unitPlainName(unit));
-        o.UnitOfFlow = unit;
+    const struct {
+        bool Loss;
+        std::string Key;
+    } cases[] = {
+        {false, "f = flow in " + unitPlainName(unt_m3_sec)},
+        {true, "dP = pressure drop in " + unitPlainName(unt_mm_hd_fluid)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Key);
+        o.ShowPipeFlowRate = !c.Loss;
+        o.ShowPipePressureLoss = c.Loss;
         form->UpdatePanelResultsKey();
         QApplication::processEvents();
         QLabel *key = form->LabelResultsKey;
-        ASSERT_EQ(key->text().toStdString(), "f = flow in " + unitPlainName(unit));
+        ASSERT_EQ(key->text().toStdString(), c.Key);
         EXPECT_GE(key->contentsRect().width(), key->fontMetrics().horizontalAdvance(key->text()));
         const QRect panel = form->PanelResultsKey->rect();
         for (const QPushButton *button : {form->BitBtnresultsKeyLabel, form->BitBtnResultsKeyUnits}) {
