@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -67,67 +70,104 @@ TExamplesForm::TExamplesForm(TNetworkForm &MainWindow, QWidget *parent) : QDialo
     setObjectName(QStringLiteral("ExamplesForm"));
     setWindowTitle(QStringLiteral("Example Systems"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(930, 661);
     setModal(true);
 
+    // The banner: the title on a band across the whole width.
     Image1 = named(new QLabel(this), "Image1");
-    Image1->setGeometry(0, 0, 930, 50);
     Image1->setStyleSheet(QStringLiteral("background-color: #1F4E79;"));
-    Label5 = named(new QLabel(QStringLiteral("Load, View, and Run Calculations"), this), "Label5");
-    Label5->setGeometry(16, 10, 600, 30);
+    Label5 = named(new QLabel(QStringLiteral("Load, View, and Run Calculations"), Image1), "Label5");
     Label5->setStyleSheet(QStringLiteral("color: white; font-size: 16pt; font-weight: bold;"));
+    auto *banner = new QHBoxLayout(Image1);
+    banner->setContentsMargins(16, 10, 16, 10);
+    banner->addWidget(Label5);
+    banner->addStretch(1);
+    // A label takes its height from its own (empty) text, not from the
+    // title laid over it: the band is as tall as the title in its font.
+    Label5->ensurePolished();
+    Image1->setMinimumHeight(banner->sizeHint().height());
     Label1 = named(new QLabel(QStringLiteral("Select an Example System"), this), "Label1");
-    Label1->setGeometry(16, 58, 300, 20);
 
     TabControlExampleSystems = named(new QTabBar(this), "TabControlExampleSystems");
     TabControlExampleSystems->addTab(QStringLiteral("Liquids (Non-Compressible)"));
     TabControlExampleSystems->addTab(QStringLiteral("Gases (Compressible)"));
-    TabControlExampleSystems->setGeometry(16, 82, 320, 26);
+    TabControlExampleSystems->setExpanding(false);
+    TabControlExampleSystems->setDrawBase(false);
     ListBoxFilenames = named(new QListWidget(this), "ListBoxFilenames");
-    ListBoxFilenames->setGeometry(16, 108, 320, 470);
     ListBoxFilenames->installEventFilter(this);
 
     Label3 = named(new QLabel(QStringLiteral("Double Click on the image or Click on the 'Load Example System' "
                                              "button to open the system.  "),
                               this),
                    "Label3");
-    Label3->setGeometry(350, 58, 565, 20);
     GroupBoxImage = named(new QGroupBox(this), "GroupBoxImage");
-    GroupBoxImage->setGeometry(350, 80, 566, 356);
     GroupBoxImage->setAutoFillBackground(true);
     ImageExample = named(new QLabel(GroupBoxImage), "ImageExample");
-    ImageExample->setGeometry(3, 3, 560, 350);
+    // The pictures are drawn at 560 x 350; the picture's place keeps its
+    // size while a system without one shows the note in its stead.
+    ImageExample->setMinimumSize(560, 350);
     ImageExample->setScaledContents(true);
+    QSizePolicy keepRoom = ImageExample->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    ImageExample->setSizePolicy(keepRoom);
     ImageExample->installEventFilter(this);
     LabelNoImageFile = named(new QLabel(QStringLiteral("There is no image file for this system."), GroupBoxImage),
                              "LabelNoImageFile");
-    LabelNoImageFile->setGeometry(150, 160, 300, 20);
     LabelNoImageFile->hide();
+    auto *picture = new QGridLayout(GroupBoxImage);
+    picture->setContentsMargins(3, 3, 3, 3);
+    picture->addWidget(ImageExample, 0, 0);
+    picture->addWidget(LabelNoImageFile, 0, 0, Qt::AlignCenter);
 
     LabelDescription = named(new QLabel(QStringLiteral("Example Description"), this), "LabelDescription");
-    LabelDescription->setGeometry(350, 440, 565, 20);
     MemoExampleText = named(new TPlainTextBox(this), "MemoExampleText");
-    MemoExampleText->setGeometry(350, 462, 566, 116);
     // Read only and without a text cursor: the text can be read and selected
     // with the mouse, never seemingly typed into.
     MemoExampleText->setReadOnly(true);
     MemoExampleText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     MemoExampleText->setCursorWidth(0);
+    // Room for a description of a few lines; a longer one scrolls.
+    MemoExampleText->setMaximumHeight(MemoExampleText->fontMetrics().lineSpacing() * 7);
     Label4 = named(new QLabel(QStringLiteral("After loading, Click on 'Calculate' to solve the flow rates and "
                                              "pressure drops throughout the system."),
                               this),
                    "Label4");
-    Label4->setGeometry(16, 590, 700, 20);
 
     BitBtnLoad = named(new QPushButton(QStringLiteral("Load Example System"), this), "BitBtnLoad");
-    BitBtnLoad->setGeometry(560, 618, 180, 32);
     BitBtnCancel = named(new QPushButton(QStringLiteral("Close"), this), "BitBtnCancel");
-    BitBtnCancel->setGeometry(750, 618, 166, 32);
     BitBtnClose = named(new QPushButton(QStringLiteral("Close"), this), "BitBtnClose");
-    BitBtnClose->setGeometry(750, 618, 166, 32);
     BitBtnClose->hide();
     // Enter loads the selected example from anywhere but a focused button.
     BitBtnLoad->setDefault(true);
+
+    // The list of systems at the left; the chosen one's picture and
+    // description at the right; the note and the buttons below both.
+    auto *body = new QGridLayout;
+    body->setContentsMargins(16, 8, 14, 12);
+    body->setHorizontalSpacing(14);
+    body->setVerticalSpacing(4);
+    body->addWidget(Label1, 0, 0);
+    body->addWidget(TabControlExampleSystems, 1, 0);
+    body->addWidget(ListBoxFilenames, 2, 0, 3, 1);
+    body->addWidget(Label3, 0, 1);
+    body->addWidget(GroupBoxImage, 1, 1, 2, 1);
+    body->addWidget(LabelDescription, 3, 1);
+    body->addWidget(MemoExampleText, 4, 1);
+    body->addWidget(Label4, 5, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *button : {BitBtnLoad, BitBtnCancel, BitBtnClose}) {
+        button->setMinimumWidth(166);
+        buttons->addWidget(button);
+    }
+    body->addLayout(buttons, 6, 0, 1, 2);
+    body->setRowStretch(2, 1);
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    // The window is as large as its contents, as a fixed-size dialog.
+    form->setSizeConstraint(QLayout::SetFixedSize);
+    form->addWidget(Image1);
+    form->addLayout(body);
 
     connect(TabControlExampleSystems, &QTabBar::currentChanged, this, &TExamplesForm::TabControlExampleSystemsChange);
     connect(ListBoxFilenames, &QListWidget::itemClicked, this, &TExamplesForm::ListBoxFilenamesClick);
@@ -306,7 +346,7 @@ void TExamplesForm::BitBtnLoadClick()
         const std::string path = folderPath() + fileName;
         main_.CurrentFilename = path;
         main_.setWindowTitle(QString::fromStdString(main_.WindowTitle) + " - " + item->text());
-        main_.TabControl1->setTabText(main_.CurrentTabIndex - 1, item->text());
+        main_.SetTabCaption(main_.CurrentTabIndex, item->text());
         main_.StatusBar1->SetPanelText(2, QStringLiteral(" "));
 
         TMemoryStream stream;

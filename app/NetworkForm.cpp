@@ -307,13 +307,21 @@ void TNetworkForm::createTabRow(QWidget *parent)
     TabRow = new QWidget(parent);
     TabRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     TabControl1 = named(new QTabBar(TabRow), "TabControl1");
-    TabControl1->setStyleSheet(QString("QTabBar::tab { width: %1px; padding: 0px; margin: 0px; }").arg(TabWidth));
     TabControl1->setExpanding(false);
     TabControl1->setDrawBase(false);
-    TabControl1->addTab("No Name");
+    // A file name longer than its tab loses its end, never its start, and
+    // reads whole in the tab's tooltip.
+    TabControl1->setElideMode(Qt::ElideRight);
+    TabControl1->addTab(QString());
+    SetTabCaption(1, "No Name");
     SpeedButtonNewTab = toolButton(TabRow, "SpeedButtonNewTab", "+", "New Tab");
-    // The delete button rides on the current tab (NewTabSetPosition).
+    // The delete button rides on the current tab (NewTabSetPosition), which
+    // is wider by the button: its caption has the room of the others.
     SpeedButtonDeleteTab = toolButton(TabRow, "SpeedButtonDeleteTab", "x", "Delete Tab");
+    const QString tabs = QString("QTabBar::tab { width: %1px; padding: 0px; margin: 0px; }").arg(TabWidth);
+    TabControl1->setStyleSheet(tabs);
+    TabControl1->setStyleSheet(
+        tabs + QString(" QTabBar::tab:selected { width: %1px; }").arg(TabWidth + deleteTabButtonRoom()));
     TabControl1->setTabButton(0, QTabBar::RightSide, SpeedButtonDeleteTab);
     auto *row = new QHBoxLayout(TabRow);
     row->setContentsMargins(0, 2, 0, 0);

@@ -178,12 +178,17 @@ public:
     void LoadNetworkTab(int TabIndex);
     void ClearNetworkTab(int TabIndex);
     void CopyNetworkTab(int FromTabIndex, int ToTabIndex);
+    // Puts a file name on a tab as the user named the file: an ampersand
+    // shows as itself, and the whole name is the tooltip where the tab
+    // shortens it.
+    void SetTabCaption(int TabIndex, const QString &FileName);
     void NewTabSetPosition(int TheCurrentTabIndex);
     void SwitchToTab(int t);
     void TabControl1MouseDown(const QPoint &position);
     void SpeedButtonNewTabClick();
     void SpeedButtonDeleteTabClick();
     void detachDeleteTabButton();
+    int deleteTabButtonRoom() const;
     int TabCount() const;
     void ShowLeftPanel();
     void HideLeftPanel();

@@ -53,7 +53,7 @@ QString programSubFolder(const std::string &name)
 void showFileName(TNetworkForm &form, const std::string &path)
 {
     form.setWindowTitle(QString::fromStdString(form.WindowTitle) + " - " + fileNamePart(path));
-    form.TabControl1->setTabText(form.CurrentTabIndex - 1, fileNamePart(path));
+    form.SetTabCaption(form.CurrentTabIndex, fileNamePart(path));
 }
 
 // The current network without a file: nothing saves it over another file
@@ -62,7 +62,7 @@ void showUnnamed(TNetworkForm &form)
 {
     form.CurrentFilename.clear();
     form.setWindowTitle(QString::fromStdString(form.WindowTitle));
-    form.TabControl1->setTabText(form.CurrentTabIndex - 1, "No Name");
+    form.SetTabCaption(form.CurrentTabIndex, "No Name");
 }
 
 void clearPrintPageHeading(TNetworkForm &form)
@@ -481,8 +481,9 @@ void TNetworkForm::NewTab1Click()
     } else {
         SaveNetworkTab(CurrentTabIndex);
         const QSignalBlocker blocker(TabControl1);
-        TabControl1->addTab("No Name");
+        TabControl1->addTab(QString());
         CurrentTabIndex = TabCount();
+        SetTabCaption(CurrentTabIndex, "No Name");
         NewTabSetPosition(CurrentTabIndex);
         TabControl1->setCurrentIndex(CurrentTabIndex - 1);
         LoadNetworkTab(CurrentTabIndex);

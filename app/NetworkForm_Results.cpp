@@ -32,10 +32,9 @@ namespace {
 
 constexpr TColor Yellow = 0x00FFFF;
 
-template <typename Widget> Widget *placed(Widget *widget, const char *name, const QRect &geometry)
+template <typename Widget> Widget *named(Widget *widget, const char *name)
 {
     widget->setObjectName(name);
-    widget->setGeometry(geometry);
     return widget;
 }
 
@@ -201,8 +200,8 @@ void TNetworkForm::createResultsKeys()
     QFont bold = font();
     bold.setBold(true);
     const QString dragHint = "Left Click on the title bar and then drag the window to re-position ";
-    auto title = [&](QWidget *panel, const char *name, const char *text, int width) {
-        auto *label = placed(new QLabel(text, panel), name, {0, 0, width, 16});
+    auto title = [&](QWidget *panel, const char *name, const char *text) {
+        auto *label = named(new QLabel(text, panel), name);
         label->setFont(bold);
         label->setToolTip(dragHint);
         setColours(label, QApplication::palette().color(QPalette::Highlight),
@@ -210,20 +209,37 @@ void TNetworkForm::createResultsKeys()
         label->installEventFilter(mouse);
         return label;
     };
-    auto button = [&](QWidget *panel, const char *name, const char *text, const QRect &at, const QString &hint) {
-        auto *b = placed(new QPushButton(text, panel), name, at);
+    // The keys' small buttons are no wider than their few characters need.
+    auto button = [&](QWidget *panel, const char *name, const char *text, const QString &hint) {
+        auto *b = named(new QPushButton(text, panel), name);
         b->setToolTip(hint);
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(b->text()) + margin + 2 * frame + 2);
+        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         return b;
     };
 
     PanelResultsKey->setParent(ScrollBox1);
-    PanelResultsKey->resize(200, 41);
     setColours(PanelResultsKey, Qt::white, Qt::black);
-    LabelresultsKeyTitle = title(PanelResultsKey, "LabelresultsKeyTitle", " Results Key", 200);
-    BitBtnresultsKeyLabel = button(PanelResultsKey, "BitBtnresultsKeyLabel", "L", {2, 18, 20, 21}, "Labels");
-    LabelResultsKey = placed(new QLabel(PanelResultsKey), "LabelResultsKey", {26, 18, 148, 21});
+    LabelresultsKeyTitle = title(PanelResultsKey, "LabelresultsKeyTitle", " Results Key");
+    BitBtnresultsKeyLabel = button(PanelResultsKey, "BitBtnresultsKeyLabel", "L", "Labels");
+    LabelResultsKey = named(new QLabel(PanelResultsKey), "LabelResultsKey");
     LabelResultsKey->setToolTip("Click to change the displayed units");
-    BitBtnResultsKeyUnits = button(PanelResultsKey, "BitBtnResultsKeyUnits", "U", {178, 18, 20, 21}, "Units");
+    BitBtnResultsKeyUnits = button(PanelResultsKey, "BitBtnResultsKeyUnits", "U", "Units");
+    // The key's text sets the panel's width (UpdatePanelResultsKey), never
+    // narrower than the panel has always been.
+    auto *resultsKey = new QGridLayout(PanelResultsKey);
+    resultsKey->setContentsMargins(0, 0, 2, 2);
+    resultsKey->setHorizontalSpacing(4);
+    resultsKey->setVerticalSpacing(2);
+    resultsKey->addWidget(LabelresultsKeyTitle, 0, 0, 1, 3);
+    resultsKey->addWidget(BitBtnresultsKeyLabel, 1, 0);
+    resultsKey->addWidget(LabelResultsKey, 1, 1);
+    resultsKey->addWidget(BitBtnResultsKeyUnits, 1, 2);
+    resultsKey->setColumnStretch(1, 1);
+    PanelResultsKey->setMinimumWidth(200);
+    PanelResultsKey->adjustSize();
     LabelResultsKey->installEventFilter(mouse);
     PanelResultsKey->installEventFilter(mouse);
     connect(BitBtnresultsKeyLabel, &QPushButton::clicked, this, &TNetworkForm::ToolButtonConfigureLabellingClick);
@@ -231,7 +247,7 @@ void TNetworkForm::createResultsKeys()
 
     PanelResultsColorKey->setParent(ScrollBox1);
     setColours(PanelResultsColorKey, Qt::white, Qt::black);
-    LabelColorKeyTitle = title(PanelResultsColorKey, "LabelColorKeyTitle", "  Results Color Key", 300);
+    LabelColorKeyTitle = title(PanelResultsColorKey, "LabelColorKeyTitle", "  Results Color Key");
     ImageResultsColors = new QLabel(PanelResultsColorKey);
     ImageResultsColors->setObjectName("ImageResultsColors");
     // The scale is drawn at the label's size: room for its bar and figures.
@@ -242,26 +258,12 @@ void TNetworkForm::createResultsKeys()
     const QString topHint = "Click to adjust the top end of the color range";
     // The arrows sit beside the scale, each pair by the end it moves, no
     // wider than their one character needs.
-    auto arrow = [&](const char *name, const char *text, const QString &hint) {
-        auto *b = button(PanelResultsColorKey, name, text, {}, hint);
-        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
-        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(b->text()) + margin + 2 * frame + 2);
-        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        return b;
-    };
-    Button2 = arrow("Button2", "<", bottomHint);
-    Button1 = arrow("Button1", ">", bottomHint);
-    Button3 = arrow("Button3", "<", topHint);
-    Button4 = arrow("Button4", ">", topHint);
+    Button2 = button(PanelResultsColorKey, "Button2", "<", bottomHint);
+    Button1 = button(PanelResultsColorKey, "Button1", ">", bottomHint);
+    Button3 = button(PanelResultsColorKey, "Button3", "<", topHint);
+    Button4 = button(PanelResultsColorKey, "Button4", ">", topHint);
     BitBtnResultsColorKey =
-        button(PanelResultsColorKey, "BitBtnResultsColorKey", "...", {}, "Click to change the color key items");
-    BitBtnResultsColorKey->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    BitBtnResultsColorKey->setMaximumWidth(BitBtnResultsColorKey->fontMetrics().horizontalAdvance("...") +
-                                           BitBtnResultsColorKey->style()->pixelMetric(QStyle::PM_ButtonMargin) +
-                                           2 * BitBtnResultsColorKey->style()->pixelMetric(
-                                                   QStyle::PM_DefaultFrameWidth) +
-                                           2);
+        button(PanelResultsColorKey, "BitBtnResultsColorKey", "...", "Click to change the color key items");
     auto *key = new QGridLayout(PanelResultsColorKey);
     key->setContentsMargins(0, 0, 2, 2);
     key->setSpacing(0);
@@ -472,6 +474,12 @@ void TNetworkForm::UpdatePanelResultsKey()
         key = "dP = pressure drop in " + unitPlainName(o.UnitOfPressureLoss);
     if (!key.empty())
         LabelResultsKey->setText(QString::fromStdString(key));
+    PanelResultsKey->adjustSize();
+    // A key widened by a longer unit moves the colour key on beside it
+    // rather than covering it.
+    if (PanelResultsColorKey->x() >= PanelResultsKey->x() &&
+        PanelResultsKey->geometry().intersects(PanelResultsColorKey->geometry()))
+        PanelResultsColorKey->move(PanelResultsKey->geometry().right() + 5, PanelResultsColorKey->y());
 }
 
 void TNetworkForm::UpdatePanelResultsColorKey()

@@ -8,8 +8,12 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace tessaran {
 
@@ -103,9 +107,18 @@ void TNetworkForm::ClearNetworkTab(int TabIndex)
     tab = cleared;
 }
 
+void TNetworkForm::SetTabCaption(int TabIndex, const QString &FileName)
+{
+    QString caption = FileName;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    TabControl1->setTabText(TabIndex - 1, caption);
+    TabControl1->setTabToolTip(TabIndex - 1, FileName);
+}
+
 void TNetworkForm::CopyNetworkTab(int FromTabIndex, int ToTabIndex)
 {
     TabControl1->setTabText(ToTabIndex - 1, TabControl1->tabText(FromTabIndex - 1));
+    TabControl1->setTabToolTip(ToTabIndex - 1, TabControl1->tabToolTip(FromTabIndex - 1));
     recordOf(NetworkTabs, ToTabIndex) = recordOf(NetworkTabs, FromTabIndex);
 }
 
@@ -116,6 +129,21 @@ void TNetworkForm::NewTabSetPosition(int TheCurrentTabIndex)
     SpeedButtonNewTab->setVisible(TabCount() < MaxTabs);
     detachDeleteTabButton();
     TabControl1->setTabButton(TheCurrentTabIndex - 1, QTabBar::RightSide, SpeedButtonDeleteTab);
+}
+
+int TNetworkForm::deleteTabButtonRoom() const
+{
+    // What the button takes of a tab's caption room, with the style's gap
+    // between caption and button.
+    QStyleOptionTab tab;
+    tab.initFrom(TabControl1);
+    tab.shape = TabControl1->shape();
+    tab.rect = QRect(0, 0, TabWidth, TabControl1->fontMetrics().height() * 2);
+    tab.text = QStringLiteral("x");
+    const int bare = TabControl1->style()->subElementRect(QStyle::SE_TabBarTabText, &tab, TabControl1).width();
+    tab.rightButtonSize = SpeedButtonDeleteTab->sizeHint();
+    const int beside = TabControl1->style()->subElementRect(QStyle::SE_TabBarTabText, &tab, TabControl1).width();
+    return std::max(0, bare - beside);
 }
 
 void TNetworkForm::detachDeleteTabButton()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "model/FileHeader.h"
 
@@ -63,21 +64,27 @@ TFileHeaderDisplayForm::TFileHeaderDisplayForm(QWidget *parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("FileHeaderDisplayForm"));
     setWindowTitle(QStringLiteral("File data"));
-    setFixedSize(280, 94);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    auto label = [this](const char *name, int y) {
+    // The window takes the size its three lines need, and no other: a long
+    // file name widens it rather than being cut.
+    auto *lines = new QVBoxLayout(this);
+    lines->setSizeConstraint(QLayout::SetFixedSize);
+    lines->setContentsMargins(20, 18, 10, 18);
+    lines->setSpacing(4);
+    auto label = [this, lines](const char *name) {
         auto *result = new QLabel(this);
         result->setObjectName(QString::fromLatin1(name));
         result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        result->setGeometry(20, y, 250, 16);
+        result->setMinimumWidth(250);
+        lines->addWidget(result);
         return result;
     };
-    VersionReferenceLabel = label("VersionReferenceLabel", 20);
-    FilenameLabel = label("FilenameLabel", 40);
-    FileDateLabel = label("FileDateLabel", 60);
+    VersionReferenceLabel = label("VersionReferenceLabel");
+    FilenameLabel = label("FilenameLabel");
+    FileDateLabel = label("FileDateLabel");
 }
 
 void TFileHeaderDisplayForm::SetData(const QString &Version, const QString &Filename, const QString &Filedate)

@@ -7,10 +7,15 @@
 #include "Main_Window_Fixture.h"
 #include "support/Layout_Check.h"
 
+#include "app/Examples_Form.h"
 #include "app/Results_Log_Form.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -228,6 +233,94 @@ TEST_F(MainWindowLayout, TheTabButtonsSitOnTheCurrentTabAndAfterTheLast)
             EXPECT_GE(add.height(), form->SpeedButtonNewTab->minimumSizeHint().height());
         }
     }
+}
+
+// A file name on a tab shows whole where it fits, whether the tab is current
+// (and carries the delete button) or not; a longer one loses its end, never
+// its start, and reads whole as the tab's tooltip.
+TEST_F(MainWindowLayout, ATabShowsItsFileNameWholeOrShortenedAtTheEnd)
+{
+    QTest::mouseClick(form->SpeedButtonNewTab, Qt::LeftButton);
+    QTabBar *tabs = form->TabControl1;
+    auto click = [tabs](int tab) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab - 1).center()); };
+    const struct {
+        const char *file;
+        bool whole;
+    } names[] = {
+        {"plant.trz", true},
+        {"Tom & Jerry.trz", true},
+        {"Common_Gravity_Transfer.trz", false},
+        {"Common_Gravity_Transfer_from_the_upper_reservoir_to_the_town.trz", false},
+    };
+    for (const auto &name : names) {
+        SCOPED_TRACE(name.file);
+        click(1);
+        ASSERT_EQ(form->CurrentTabIndex, 1);
+        dialogs.FileNames.push_back(folder.path() + "/" + name.file);
+        form->SaveAs1->trigger();
+        ASSERT_TRUE(dialogs.AllShown());
+        for (const int current : {1, 2}) {
+            SCOPED_TRACE(current == 1 ? "current" : "not current");
+            click(current);
+            ASSERT_EQ(form->CurrentTabIndex, current);
+            const std::vector<TLayoutProblem> faults = FaultsOnALaptop("tab_caption");
+            EXPECT_TRUE(faults.empty()) << DescribeLayoutProblems(faults).toStdString();
+            const TTabCaption caption = TabCaptionAsDrawn(tabs, 0);
+            EXPECT_EQ(tabs->tabToolTip(0), name.file);
+            if (name.whole) {
+                EXPECT_EQ(caption.Drawn, tabs->tabText(0));
+                EXPECT_EQ(tabs->tabText(0).replace("&&", "&"), name.file) << "an ampersand shows as itself";
+            } else {
+                EXPECT_TRUE(caption.Drawn.startsWith("Common_Gr")) << caption.Drawn.toStdString();
+                EXPECT_TRUE(caption.Drawn.endsWith(QChar(0x2026))) << caption.Drawn.toStdString();
+            }
+            // The current tab's button takes none of its caption's room.
+            EXPECT_GE(TabCaptionAsDrawn(tabs, current - 1).Room.width(),
+                      TabCaptionAsDrawn(tabs, 2 - current).Room.width());
+        }
+    }
+}
+
+// The example systems browser at its own size, a system with a picture and
+// description and one without: nothing cut or covered, on the screen, and the
+// window does not change size between them.
+TEST_F(MainWindowLayout, TheExamplesFormShowsWholeWithAndWithoutAPicture)
+{
+    const QString examples = folder.path() + "/ExampleSystems";
+    QDir().mkpath(examples);
+    for (const char *name : {"Common_A.trz", "Common_Long_Gravity_Transfer_Between_Two_Reservoirs.trz"})
+        form->CurrentNetwork->SaveToFile((examples + "/" + name).toStdString());
+    QImage picture(560, 350, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(examples + "/Common_A.jpg"));
+    QFile description(examples + "/Common_A.txt");
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write("Two tanks joined by a pipe.\r\nThe upper one feeds the lower one by gravity.\r\n");
+    description.close();
+
+    TExamplesForm *examplesForm = form->ExamplesForm;
+    bool loaded = false;
+    examplesForm->OpenForm(*form->CurrentNetwork, loaded, false);
+    ShowForLayoutCheck(examplesForm);
+    examplesForm->move(0, FrameAllowance);
+    ASSERT_EQ(examplesForm->ListBoxFilenames->count(), 2);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    QSize first;
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        examplesForm->ListBoxFilenames->setCurrentRow(row);
+        QApplication::processEvents();
+        EXPECT_EQ(examplesForm->ImageExample->isVisible(), row == 0);
+        EXPECT_EQ(examplesForm->LabelNoImageFile->isVisible(), row == 1);
+        const std::vector<TLayoutProblem> faults = CheckLayout(examplesForm, {QRect(0, 0, 1366, 768), {}, {}, {}});
+        EXPECT_TRUE(faults.empty()) << DescribeLayoutProblems(faults).toStdString();
+        if (row == 0)
+            first = examplesForm->size();
+        EXPECT_EQ(examplesForm->size(), first);
+        EXPECT_TRUE(examplesForm->grab().save(
+            QString("%1/examples_form_%2_scale%3.png").arg(ScreenshotFolder()).arg(row).arg(scale)));
+    }
+    examplesForm->hide();
 }
 
 TEST_F(MainWindowLayout, TabWalksTheItemPanelsInReadingOrder)

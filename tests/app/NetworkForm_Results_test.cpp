@@ -120,6 +120,41 @@ TEST_F(ResultsDisplay, ResultsKeyShowsTheLastChosenLabel)
     }
 }
 
+// The results key is as wide as its text: a long unit name shows whole
+// between the L and U buttons, and the colour key stays clear beside it.
+TEST_F(ResultsDisplay, TheResultsKeyWidensForALongUnitName)
+{
+    TConfigOptions &o = Net().ConfigOptions;
+    o.UseResultsColors = true;
+    o.ShowPipeMassFlowRate = o.ShowPipeGasFlowRate = o.ShowPipeVelocity = false;
+    o.UnitOfFlow = unt_m3_sec;
+    o.UnitOfPressureLoss = unt_mm_hd_fluid;
+    form->SetResultsMode();
+    const struct {
+        bool Loss;
+        std::string Key;
+    } cases[] = {
+        {false, "f = flow in " + unitPlainName(unt_m3_sec)},
+        {true, "dP = pressure drop in " + unitPlainName(unt_mm_hd_fluid)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Key);
+        o.ShowPipeFlowRate = !c.Loss;
+        o.ShowPipePressureLoss = c.Loss;
+        form->UpdatePanelResultsKey();
+        QApplication::processEvents();
+        QLabel *key = form->LabelResultsKey;
+        ASSERT_EQ(key->text().toStdString(), c.Key);
+        EXPECT_GE(key->contentsRect().width(), key->fontMetrics().horizontalAdvance(key->text()));
+        const QRect panel = form->PanelResultsKey->rect();
+        for (const QPushButton *button : {form->BitBtnresultsKeyLabel, form->BitBtnResultsKeyUnits}) {
+            EXPECT_TRUE(panel.contains(button->geometry())) << button->objectName().toStdString();
+            EXPECT_FALSE(button->geometry().intersects(key->geometry())) << button->objectName().toStdString();
+        }
+        EXPECT_FALSE(form->PanelResultsKey->geometry().intersects(form->PanelResultsColorKey->geometry()));
+    }
+}
+
 TEST_F(ResultsDisplay, ColourKeyDecimalsFollowTheAxisMaximum)
 {
     const std::tuple<TResultsColorItemEnum, double, int> cases[] = {

@@ -55,7 +55,23 @@ TEST(FileData, CtrlShiftF12ShowsTheDialogsHeader)
     // The header is read when the key comes.
     database.header.SetData("1.05", "Steel.trpi", "2025-01-02", '.');
     EXPECT_EQ(ShownAfter(&database.dialog, Qt::ControlModifier | Qt::ShiftModifier).value(2), "Steel.trpi");
-    EXPECT_EQ(FileHeaderDisplayForm().size(), QSize(280, 94));
+}
+
+// The window keeps its least size for short texts and widens for a long
+// file name, which then shows whole.
+TEST(FileData, ALongFileNameWidensTheWindowAndShowsWhole)
+{
+    TFileHeaderDisplayForm form;
+    form.SetData("1.02", "Trn_Fittings.trfi", "2024-03-01");
+    form.show();
+    QApplication::processEvents();
+    EXPECT_GE(form.width(), 280);
+    EXPECT_GE(form.height(), 60);
+    const QString longName = "Trn_Fittings_of_the_upper_reservoir_and_its_transfer_station.trfi";
+    form.SetData("1.02", longName, "2024-03-01");
+    QApplication::processEvents();
+    EXPECT_GE(form.FilenameLabel->width(), form.FilenameLabel->fontMetrics().horizontalAdvance(longName));
+    EXPECT_TRUE(form.rect().contains(form.FilenameLabel->geometry()));
 }
 
 TEST(FileData, OnlyExactlyCtrlAndShiftOpenIt)

@@ -95,7 +95,13 @@ TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
     const TShownDialog cases[] = {
         {"ComponentPressureForm", [] { return std::make_unique<TComponentPressureForm>(); }},
         {"DemandsForm", [] { return std::make_unique<TDemandsForm>(); }},
-        {"FileHeaderDisplayForm", [] { return std::make_unique<TFileHeaderDisplayForm>(); }},
+        {"FileHeaderDisplayForm",
+         [] {
+             auto form = std::make_unique<TFileHeaderDisplayForm>();
+             form->SetData("1.02", "Trn_Fittings_of_the_upper_reservoir_and_its_transfer_station.trfi",
+                           "2024-03-01 14:05:33");
+             return form;
+         }},
         {"ChooseSymbolForm", [] { return std::make_unique<TChooseSymbolForm>(); }},
         {"GradualContractionCalculationForm", [] { return std::make_unique<TGradualContractionCalculationForm>(); }},
         {"GradualEnlargementCalculationForm", [] { return std::make_unique<TGradualEnlargementCalculationForm>(); }},

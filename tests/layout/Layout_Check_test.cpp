@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,6 +140,47 @@ TEST(LayoutCheck, ATextOnlyToolButtonNeedsOnlyItsCaptionsRoom)
     EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Small"), 0);
     EXPECT_EQ(std::count(found.begin(), found.end(), "squeezed:Small"), 0);
     EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Narrow"), 1);
+}
+
+// A tab of a fixed width shares it with its button: a caption that does not
+// fit is shortened at one end and reads whole as the tooltip; one that is
+// not shortened is cut at both ends and lies under the button.
+TEST(LayoutCheck, ATabsCaptionThatDoesNotFitIsShortenedAndReadsWholeAsTooltip)
+{
+    const QString longName = "Common_Gravity_Transfer_Station.trz";
+    const struct {
+        const char *name;
+        QString caption;
+        Qt::TextElideMode elide;
+        bool tooltip;
+        int faults;
+    } cases[] = {
+        {"short, not shortened", "plant.trz", Qt::ElideNone, false, 0},
+        {"long, not shortened", longName, Qt::ElideNone, true, 1},
+        {"long, shortened, whole name as tooltip", longName, Qt::ElideRight, true, 0},
+        {"long, shortened, no tooltip", longName, Qt::ElideRight, false, 1},
+        {"long, shortened at the start", longName, Qt::ElideLeft, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog window;
+        window.resize(400, 60);
+        auto *bar = new QTabBar(&window);
+        bar->setObjectName("Tabs");
+        bar->setStyleSheet("QTabBar::tab { width: 140px; padding: 0px; }");
+        bar->setElideMode(c.elide);
+        bar->addTab(c.caption);
+        if (c.tooltip)
+            bar->setTabToolTip(0, c.caption);
+        auto *remove = new QToolButton;
+        remove->setText("x");
+        bar->setTabButton(0, QTabBar::RightSide, remove);
+        bar->setGeometry(0, 0, 300, bar->sizeHint().height());
+        ShowForLayoutCheck(&window);
+        window.move(0, 0);
+        const std::vector<QString> found = Kinds(CheckLayout(&window, {Laptop, {}, {}, {}}));
+        EXPECT_EQ(std::count(found.begin(), found.end(), "cut:Tabs"), c.faults);
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -302,19 +303,41 @@ private:
                        QStringLiteral("\"%1\" needs %2 px, has %3").arg(button->text()).arg(needed).arg(room));
             return;
         }
-        if (const auto *bar = qobject_cast<const QTabBar *>(widget)) {
-            for (int i = 0; i < bar->count(); ++i) {
-                if (!bar->isTabVisible(i))
-                    continue;
-                const QRect tab = bar->tabRect(i);
-                const int needed = TextWidth(metrics, bar->tabText(i));
-                if (!bar->rect().contains(tab) || tab.width() < needed)
-                    Report(QStringLiteral("cut"), widget,
-                           QStringLiteral("tab \"%1\" at %2 in a bar of %3")
-                               .arg(bar->tabText(i), Rect(tab), Size(bar->size())));
+        if (const auto *bar = qobject_cast<const QTabBar *>(widget))
+            CheckTabCaptions(bar);
+    }
+
+    // A tab draws its caption in what its buttons and padding leave of its
+    // width. A caption that does not fit there is shortened with "…" and
+    // readable in full as the tab's tooltip; one that is not shortened is
+    // cut at both ends or lies under the tab's button.
+    void CheckTabCaptions(const QTabBar *bar)
+    {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            const QRect tab = bar->tabRect(i);
+            if (!bar->rect().contains(tab)) {
+                Report(QStringLiteral("outside"), bar,
+                       QStringLiteral("tab \"%1\" at %2 in a bar of %3")
+                           .arg(bar->tabText(i), Rect(tab), Size(bar->size())));
+                continue;
             }
+            const TTabCaption caption = TabCaptionAsDrawn(bar, i);
+            const int needed = TextWidth(bar->fontMetrics(), caption.Drawn);
+            if (needed > caption.Room.width() + 1)
+                Report(QStringLiteral("cut"), bar,
+                       QStringLiteral("tab \"%1\" needs %2 px beside its buttons, has %3, and is not elided")
+                           .arg(bar->tabText(i))
+                           .arg(needed)
+                           .arg(caption.Room.width()));
+            else if (caption.Drawn != bar->tabText(i) && bar->tabToolTip(i) != PlainCaption(bar->tabText(i)))
+                Report(QStringLiteral("cut"), bar,
+                       QStringLiteral("tab \"%1\" shows \"%2\" and has not its whole caption as tooltip")
+                           .arg(bar->tabText(i), caption.Drawn));
         }
     }
+
 
     // A cell or heading narrower than its text shows "…" in place of the
     // figures the user came for.
@@ -360,6 +383,18 @@ private:
 };
 
 } // namespace
+
+TTabCaption TabCaptionAsDrawn(const QTabBar *bar, int index)
+{
+    // The bar's own option for the tab, as its paint event fills it.
+    struct TabBarOptions : QTabBar {
+        using QTabBar::initStyleOption;
+    };
+    void (QTabBar::*initStyleOption)(QStyleOptionTab *, int) const = &TabBarOptions::initStyleOption;
+    QStyleOptionTab option;
+    (bar->*initStyleOption)(&option, index);
+    return {option.text, bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar)};
+}
 
 std::vector<TLayoutProblem> CheckLayout(const QWidget *window, const TLayoutCheckOptions &options)
 {

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class QTabBar;
 class QWidget;
 
 namespace tessaran::test {
@@ -41,6 +42,14 @@ struct TLayoutCheckOptions {
 };
 
 std::vector<TLayoutProblem> CheckLayout(const QWidget *window, const TLayoutCheckOptions &options = {});
+
+// A tab's caption as its bar paints it (shortened where the bar elides) and
+// the room the tab's buttons and padding leave it.
+struct TTabCaption {
+    QString Drawn;
+    QRect Room;
+};
+TTabCaption TabCaptionAsDrawn(const QTabBar *bar, int index);
 
 // One line per problem, for a test's failure message.
 QString DescribeLayoutProblems(const std::vector<TLayoutProblem> &problems);
