@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -193,7 +194,7 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
 {
     TResultsLog log, privateLog;
     bool solved = false, solutionOk = false;
-    int newtonIterations = 0, iterationsTotal = 0;
+    int newtonIterations = 0, iterationsTotal = 0, reversals = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto network = benchNetwork(state);
@@ -205,6 +206,10 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
         state.PauseTiming();
         newtonIterations = network->getIterationCount();
         iterationsTotal = network->getIterationCountTotal();
+        // The discharge-estimate method runs again after each pipe it turns.
+        reversals = static_cast<int>(std::count_if(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
+            return line.rfind("Direction of pipe ", 0) == 0;
+        }));
         network.reset();
         state.ResumeTiming();
         if (!solved)
@@ -214,6 +219,8 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
     state.counters["newton_iterations"] = newtonIterations;
     state.counters["iterations_total"] = iterationsTotal;
     state.counters["valid"] = solutionOk ? 1 : 0;
+    if (method == EstimateDischargeNewtonOnly)
+        state.counters["reversals"] = reversals;
 }
 
 void BM_FirstCalculationLinearTheoryThenNewton(benchmark::State &state)

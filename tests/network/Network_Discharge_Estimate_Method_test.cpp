@@ -1,11 +1,15 @@
 #include "network/Network_Class.h"
 
+#include "Benchmark_Networks.h"
 #include "Network_Solver_Fixture.h"
+#include "support/Scripted_User_Interface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 
@@ -244,5 +248,77 @@ TEST(NetworkDischargeEstimateMethod, ALoopOfAlmostNoResistanceIsSolvedOrRefused)
                       1)
                 << c.RingLength_m;
         }
+    }
+}
+
+// Every pipe the user agrees to turn round is followed by a run of its own
+// before the next question: the log keeps each run's lines, and the flows in
+// the equations when the next pipe is asked about are those of a run with the
+// turned pipe, in which it carries its flow forwards. A walk that put off the
+// runs (one run after several reversals) would still hold the approximate
+// run's reverse flow there.
+TEST(NetworkDischargeEstimateMethod, EachAcceptedReversalIsFollowedByARunOfItsOwn)
+{
+    struct Case {
+        const char *Name;
+        std::function<std::unique_ptr<TNetwork>(test::TScriptedUserInterface *)> Build;
+        int LeastQuestions;
+    };
+    const Case cases[] = {
+        {"two pipes drawn uphill",
+         [](test::TScriptedUserInterface *ui) {
+             DrawnUphill uphill;
+             uphill.s.net->UserInterface = ui;
+             return std::move(uphill.s.net);
+         },
+         2},
+        {"grid of 100 pipes", [](test::TScriptedUserInterface *ui) { return test::GridNetwork(100, 7, ui); }, 10},
+    };
+    for (const Case &c : cases) {
+        test::TScriptedUserInterface ui;
+        ui.Answers.assign(1000, true);
+        std::unique_ptr<TNetwork> net = c.Build(&ui);
+        TNetwork &n = *net;
+        // At each question: the column of the pipe turned at the question
+        // before, and the flow the equations hold for it.
+        int asked = 0, turned = 0;
+        std::vector<std::pair<int, double>> flowsOfTurnedPipes;
+        ui.OnProcessMessages = [&] {
+            const int pipe = n.HighlightPipeIdForNetworkFormTimer;
+            if (pipe == 0 || pipe == asked)
+                return;
+            if (turned != 0) {
+                int column = 0;
+                for (int k = 1; k <= n.NodeLinksCount; ++k)
+                    if (n.NodeLinks[static_cast<std::size_t>(k)].PipeId == turned)
+                        column = k;
+                flowsOfTurnedPipes.emplace_back(
+                    turned, static_cast<double>(n.MatrixEquations.QkgsVariables[static_cast<std::size_t>(column)]));
+            }
+            asked = pipe;
+            turned = pipe; // every question is answered Yes
+        };
+        n.ConfigOptions.MethodOfSolution = EstimateDischargeNewtonOnly;
+        bool solved = false, solutionOk = false;
+        TResultsLog log;
+        n.SolveNetworkNewtonWithDischargeEstimates(solved, solutionOk, log);
+        ui.OnProcessMessages = nullptr;
+        EXPECT_TRUE(solved) << c.Name;
+        const auto endsWith = [](const std::string &text, const std::string &end) {
+            return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+        };
+        const auto turns = std::count_if(ui.Messages.begin(), ui.Messages.end(), [&](const auto &shown) {
+            return shown.Question && endsWith(shown.Text, "Reverse the pipe direction now and continue?");
+        });
+        ASSERT_GE(turns, c.LeastQuestions) << c.Name;
+        EXPECT_EQ(std::count_if(log.Lines.begin(), log.Lines.end(),
+                                [&](const std::string &line) {
+                                    return line.rfind("Direction of pipe ", 0) == 0 && endsWith(line, " was reversed.");
+                                }),
+                  turns)
+            << c.Name;
+        ASSERT_EQ(static_cast<long>(flowsOfTurnedPipes.size()), turns - 1) << c.Name;
+        for (const auto &[pipe, flow] : flowsOfTurnedPipes)
+            EXPECT_GT(flow, 0) << c.Name << ": pipe " << pipe;
     }
 }
