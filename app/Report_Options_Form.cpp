@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -368,6 +369,10 @@ void TFormPDFConfig::PopulateCheckListBoxes()
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
+        // Wide enough for its longest heading, so none is cut at the edge.
+        QListWidget &list = *entry.List;
+        list.setMinimumWidth(list.sizeHintForColumn(0) + 2 * list.frameWidth() +
+                             list.verticalScrollBar()->sizeHint().width() + 4);
     }
     settingChecks_ = false;
     showWorkGrid();
