@@ -118,6 +118,9 @@ QLineEdit *TextEdit(const char *name, const char *text, QWidget *parent)
     auto *edit = Named<QLineEdit>(name, QString::fromLatin1(text), parent);
     edit->setMaxLength(TReportOptions::TextCapacity);
     WarnOfCharactersNotStored(edit);
+    // Room for a company or project name of some twenty letters, however
+    // wide the lists beside it ask to be.
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 22);
     return edit;
 }
 

@@ -101,8 +101,9 @@ TEST_F(ReportOptionsForm, ComponentsCarryTheirNamesAndTheListsHoldTheTableHeadin
 }
 
 // Every heading in the three column lists shows whole, on a liquid and on a
-// gas network: "Pipe Friction (Energy Loss)" read "Pipe Friction (Energy Los".
-TEST_F(ReportOptionsForm, TheColumnListsShowEveryHeadingWhole)
+// gas network: "Pipe Friction (Energy Loss)" read "Pipe Friction (Energy Los";
+// and the text boxes beside them keep room for their names.
+TEST_F(ReportOptionsForm, TheColumnListsAndTextBoxesShowTheirTextsWhole)
 {
     for (const bool gas : {false, true}) {
         SCOPED_TRACE(gas ? "gas" : "liquid");
@@ -115,6 +116,12 @@ TEST_F(ReportOptionsForm, TheColumnListsShowEveryHeadingWhole)
                 // The widest heading's row fits the visible part of the list.
                 EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width());
                 EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+            }
+            for (QLineEdit *box : {form.EditCompanyName, form.EditProjectName, form.EditEngineerRef,
+                                   form.EditTitle, form.EditSubtitle}) {
+                box->setText("Tessaran Solution");
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), box->contentsRect().width() - 8)
+                    << box->objectName().toStdString();
             }
         });
     }
