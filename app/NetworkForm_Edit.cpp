@@ -110,7 +110,9 @@ void TNetworkForm::Delete1Click()
                  "delete.");
             return;
         }
+        // The item pop-up describes what was highlighted: it goes with it.
         if (s.CurrentPipeIdSelected > 0 && ask("Are you sure you wish to delete the current highlighted pipe? ")) {
+            PanelResultInfo->hide();
             int fromId = -1, toId = -1;
             n.GetFromAndToNodeIds(s.CurrentPipeIdSelected, fromId, toId);
             ActionLog->Clear();
@@ -122,6 +124,7 @@ void TNetworkForm::Delete1Click()
         if (s.CurrentNodeIdSelected > 0 &&
             ask("Are you sure you wish to delete the current highlighted node and all pipes that connect to the "
                 "highlighted node?\r\rYou will not be able to undo this action.")) {
+            PanelResultInfo->hide();
             ActionLog->Clear();
             n.RemoveAllPipeLinksFromToNode(s.CurrentNodeIdSelected);
             n.RemoveNode(s.CurrentNodeIdSelected);
@@ -147,6 +150,7 @@ void TNetworkForm::Delete1Click()
 
 void TNetworkForm::deleteSelection()
 {
+    PanelResultInfo->hide();
     ActionLog->Clear();
     CurrentNetwork->DeleteSelectedItems();
     NetworkStates.SelectionStatus = 0;

@@ -11,6 +11,7 @@
 #include "units/widgets/RightEdit.h"
 #include "platform/qt/Text_Box.h"
 
+#include <QBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,8 +21,10 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessaran {
@@ -170,27 +173,33 @@ TPrintingForm::TPrintingForm(TNetworkForm &MainWindow, QWidget *parent) : QDialo
     setObjectName(QStringLiteral("PrintingForm"));
     setWindowTitle(QStringLiteral("Print Drawing"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(321, 416);
     setModal(true);
 
+    // Laid out by Qt so the captions keep their room in the desktop's fonts
+    // and at any scale; the dialog keeps the size its contents ask for.
     PanelPrintingInfo = named(new QWidget(this), "PanelPrintingInfo");
-    PanelPrintingInfo->setGeometry(0, 0, 321, 416);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->addWidget(PanelPrintingInfo);
+    auto *column = new QVBoxLayout(PanelPrintingInfo);
+    column->setContentsMargins(12, 8, 12, 12);
+
     LabelPrintingInfo = named(new QLabel(QStringLiteral("Quick Print"), PanelPrintingInfo), "LabelPrintingInfo");
-    LabelPrintingInfo->setGeometry(12, 8, 297, 20);
     QFont bold = LabelPrintingInfo->font();
     bold.setBold(true);
     LabelPrintingInfo->setFont(bold);
+    column->addWidget(LabelPrintingInfo);
     Label3 = named(new QLabel(QStringLiteral("Note: For high resolution printing we recommend that you create a "
                                              "PDF of the system drawing. "),
                               PanelPrintingInfo),
                    "Label3");
     Label3->setWordWrap(true);
-    Label3->setGeometry(12, 30, 297, 34);
+    column->addWidget(Label3);
     MemoPrintingInfo = named(new TPlainTextBox(PanelPrintingInfo), "MemoPrintingInfo");
-    MemoPrintingInfo->setGeometry(12, 68, 297, 200);
     MemoPrintingInfo->setReadOnly(true);
     MemoPrintingInfo->setStyleSheet(QStringLiteral("background-color: #FFFBF0;"));
-    MemoPrintingInfo->setPlainText(QStringList{
+    const QStringList memoLines{
         QStringLiteral("Quick Print: The visible part of image will be printed. "),
         QStringLiteral("i.e. the part of the image you see on the screen."),
         QStringLiteral("To print the whole of the drawing, zoom out until all of the "),
@@ -202,37 +211,61 @@ TPrintingForm::TPrintingForm(TNetworkForm &MainWindow, QWidget *parent) : QDialo
         QStringLiteral("scale to fit parameters are changed (printing over multiple"),
         QStringLiteral("pages may not be possible with all computer systems)."),
         QStringLiteral("Note: You can also create a PDF of the drawing for high "),
-        QStringLiteral("resolution printing.")}
-                                       .join('\n'));
+        QStringLiteral("resolution printing.")};
+    MemoPrintingInfo->setPlainText(memoLines.join('\n'));
+    // Wide enough that the note's lines do not break a second time.
+    int widestLine = 0;
+    for (const QString &line : memoLines)
+        widestLine = std::max(widestLine, MemoPrintingInfo->fontMetrics().horizontalAdvance(line));
+    MemoPrintingInfo->setMinimumWidth(widestLine + 2 * MemoPrintingInfo->frameWidth() +
+                                      MemoPrintingInfo->verticalScrollBar()->sizeHint().width() + 12);
+    MemoPrintingInfo->setMinimumHeight(MemoPrintingInfo->fontMetrics().lineSpacing() * 10);
+    column->addWidget(MemoPrintingInfo, 1);
 
+    // A box for one digit, with room for it in any font.
+    const auto digitBox = [this](const char *name) {
+        auto *box = named(new TRightEdit(PanelPrintingInfo), name);
+        box->setMaxLength(1);
+        box->setText(QStringLiteral("1"));
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 14);
+        return box;
+    };
+    auto *scaleRow = new QHBoxLayout;
     LabelPrintScale = named(new QLabel(QStringLiteral("Scale to fit"), PanelPrintingInfo), "LabelPrintScale");
-    LabelPrintScale->setGeometry(12, 280, 80, 21);
-    RightEditPagesWide = named(new TRightEdit(PanelPrintingInfo), "RightEditPagesWide");
-    RightEditPagesWide->setGeometry(92, 280, 25, 21);
-    RightEditPagesWide->setMaxLength(1);
-    RightEditPagesWide->setText(QStringLiteral("1"));
+    RightEditPagesWide = digitBox("RightEditPagesWide");
     RightEditPagesWide->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 1, 0); };
     Label1 = named(new QLabel(QStringLiteral("pages wide by"), PanelPrintingInfo), "Label1");
-    Label1->setGeometry(122, 280, 80, 21);
-    RightEditPagesHigh = named(new TRightEdit(PanelPrintingInfo), "RightEditPagesHigh");
-    RightEditPagesHigh->setGeometry(204, 280, 25, 21);
-    RightEditPagesHigh->setMaxLength(1);
-    RightEditPagesHigh->setText(QStringLiteral("1"));
+    RightEditPagesHigh = digitBox("RightEditPagesHigh");
     Label2 = named(new QLabel(QStringLiteral("pages high"), PanelPrintingInfo), "Label2");
-    Label2->setGeometry(234, 280, 75, 21);
+    scaleRow->addWidget(LabelPrintScale);
+    scaleRow->addWidget(RightEditPagesWide);
+    scaleRow->addWidget(Label1);
+    scaleRow->addWidget(RightEditPagesHigh);
+    scaleRow->addWidget(Label2);
+    scaleRow->addStretch(1);
+    column->addSpacing(6);
+    column->addLayout(scaleRow);
 
+    auto *titleRow = new QHBoxLayout;
     LabelPageHeading = named(new QLabel(QStringLiteral("Page Title"), PanelPrintingInfo), "LabelPageHeading");
-    LabelPageHeading->setGeometry(12, 314, 80, 21);
     EditPageHeading = named(new QLineEdit(PanelPrintingInfo), "EditPageHeading");
-    EditPageHeading->setGeometry(92, 314, 217, 21);
     EditPageHeading->setMaxLength(100);
+    LabelPageHeading->setBuddy(EditPageHeading);
+    titleRow->addWidget(LabelPageHeading);
+    titleRow->addWidget(EditPageHeading, 1);
+    column->addLayout(titleRow);
 
     ButtonPrint = named(new QPushButton(QStringLiteral("Print"), PanelPrintingInfo), "ButtonPrint");
-    ButtonPrint->setGeometry(12, 370, 90, 30);
     ButtonPrintCancel = named(new QPushButton(QStringLiteral("Cancel"), PanelPrintingInfo), "ButtonPrintCancel");
-    ButtonPrintCancel->setGeometry(116, 370, 90, 30);
     ButtonPageSetup = named(new QPushButton(QStringLiteral("Page Setup"), PanelPrintingInfo), "ButtonPageSetup");
-    ButtonPageSetup->setGeometry(219, 370, 90, 30);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(ButtonPrint);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(ButtonPrintCancel);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(ButtonPageSetup);
+    column->addSpacing(16);
+    column->addLayout(buttonRow);
     connect(ButtonPrint, &QPushButton::clicked, this, &TPrintingForm::ButtonPrintClick);
     connect(ButtonPrintCancel, &QPushButton::clicked, this, &TPrintingForm::ButtonPrintCancelClick);
     connect(ButtonPageSetup, &QPushButton::clicked, this, &TPrintingForm::ButtonPageSetupClick);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -117,6 +118,9 @@ QLineEdit *TextEdit(const char *name, const char *text, QWidget *parent)
     auto *edit = Named<QLineEdit>(name, QString::fromLatin1(text), parent);
     edit->setMaxLength(TReportOptions::TextCapacity);
     WarnOfCharactersNotStored(edit);
+    // Room for a company or project name of some twenty letters, however
+    // wide the lists beside it ask to be.
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 22);
     return edit;
 }
 
@@ -368,6 +372,10 @@ void TFormPDFConfig::PopulateCheckListBoxes()
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
+        // Wide enough for its longest heading, so none is cut at the edge.
+        QListWidget &list = *entry.List;
+        list.setMinimumWidth(list.sizeHintForColumn(0) + 2 * list.frameWidth() +
+                             list.verticalScrollBar()->sizeHint().width() + 4);
     }
     settingChecks_ = false;
     showWorkGrid();

@@ -78,7 +78,7 @@ public:
         painter->save();
         painter->fillRect(r, ToQColor(form_.CellColor(col, row)));
         const QString text = index.data(Qt::DisplayRole).toString();
-        const int rightInset = row == 0 ? 12 : 4;
+        const int rightInset = row == 0 ? TFormResults::SortMarkRoom : 4;
         painter->setPen(Qt::black);
         painter->drawText(r.adjusted(4, 2, -rightInset, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           text);
@@ -327,9 +327,25 @@ void TFormResults::showGridInWidget(bool TableWidths)
     }
     if (TableWidths)
         for (int col = 0; col < GridColumns; ++col)
-            w.setColumnWidth(col, grid_.ColWidth(col));
+            w.setColumnWidth(col, std::max(grid_.ColWidth(col), HeadingWidth(col)));
     w.setUpdatesEnabled(true);
     --movingByCode_;
+}
+
+// The tables give their column widths in pixels of another desktop's font:
+// a column is widened until its headings show whole beside the sort mark.
+int TFormResults::HeadingWidth(int ACol) const
+{
+    const QFontMetrics metrics = StringGridResults->fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < std::min(grid_.FixedRows, grid_.RowCount()); ++row) {
+        const std::string &text = grid_.Cell(ACol, row);
+        if (text.empty())
+            continue;
+        const int insets = 4 + (row == 0 ? SortMarkRoom : 4) + 2;
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)) + insets);
+    }
+    return widest;
 }
 
 void TFormResults::setGridCell(int ACol, int ARow)

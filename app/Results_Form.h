@@ -57,6 +57,8 @@ class TFormResults : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int GridColumns = 26;
+    // Room kept at the right of a title cell for the sort mark.
+    static constexpr int SortMarkRoom = 12;
     static constexpr int TabCount = 13;
     static constexpr int PipeFittingsTab = 11;
     static constexpr int AllResultsTab = 12;
@@ -143,6 +145,7 @@ private:
     void fillTable(int TabIndex);
     // Shows grid_ in the widget; a new table also brings its column widths.
     void showGridInWidget(bool TableWidths);
+    int HeadingWidth(int ACol) const;
     // Moves the grid's current cell without running the selection step.
     void setGridCell(int ACol, int ARow);
     void setLeftCol(int ACol);

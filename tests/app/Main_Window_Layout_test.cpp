@@ -8,6 +8,7 @@
 #include "support/Layout_Check.h"
 
 #include "app/Examples_Form.h"
+#include "app/Print_Images.h"
 #include "app/Results_Log_Form.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
@@ -357,6 +360,21 @@ TEST_F(MainWindowLayout, TabWalksTheItemPanelsInReadingOrder)
                 << stops[i - 1]->objectName().toStdString() << " then " << stops[i]->objectName().toStdString();
         }
     }
+}
+
+TEST_F(MainWindowLayout, ThePrintDialogShowsItsCaptionsWhole)
+{
+    // Its fixed pixel places had cut "pages wide by" to "pages wide b".
+    TPrintingForm &printing = *form->PrintingForm;
+    ShowForLayoutCheck(&printing);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    SaveWindowPicture(&printing, QString("%1/print_dialog_scale%2.png").arg(ScreenshotFolder(), scale));
+    const std::vector<TLayoutProblem> faults = CheckLayout(&printing, {QRect(0, 0, 1366, 768), {}, {}, {}});
+    EXPECT_TRUE(faults.empty()) << DescribeLayoutProblems(faults).toStdString();
+    // Every line of the note shows on a line of its own.
+    const QPlainTextEdit &note = *printing.MemoPrintingInfo;
+    EXPECT_EQ(note.document()->documentLayout()->documentSize().height(), note.document()->blockCount());
+    printing.hide();
 }
 
 TEST_F(MainWindowLayout, TheWindowOpensWithItsTitleBarOnTheScreen)

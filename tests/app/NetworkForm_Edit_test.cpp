@@ -144,6 +144,30 @@ TEST_F(Editing, ADeletedPipeComesBackByUndoADeletedNodeDoesNot)
     EXPECT_EQ(Nodes(), 4);
 }
 
+// The pop-up under the mouse goes with the item it describes: deleted by
+// key with the mouse still, it stayed on the drawing with the deleted pipe's
+// length and diameter.
+TEST_F(Editing, ADeletedItemsPopUpGoesWithIt)
+{
+    form->ToolButtonJoint1Click();
+    const int a = JointAt(ox, oy), b = JointAt(ox + 400, oy);
+    Pipe(a, b, "Main");
+    form->ToolButtonCursorArrowClick();
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "node");
+        const int x = pipe ? ox + 200 : ox;
+        Click(x, oy);
+        QTest::mouseMove(form->NetworkImage, At(x, oy));
+        QApplication::processEvents();
+        ASSERT_TRUE(form->PanelResultInfo->isVisible());
+        ASSERT_EQ(States().CurrentPipeIdSelected > 0, pipe);
+        ExpectQuestion(pipe ? DeletePipeQuestion : DeleteNodeQuestion, true);
+        form->Delete1Click();
+        ASSERT_TRUE(dialogs.AllShown());
+        EXPECT_FALSE(form->PanelResultInfo->isVisible());
+    }
+}
+
 TEST_F(Editing, MovingThePipeEndKeepsItsDataAndCanBeUndone)
 {
     Pipe(JointAt(ox, oy + 400), JointAt(ox + 400, oy + 400));

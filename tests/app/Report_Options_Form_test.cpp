@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -97,6 +98,33 @@ TEST_F(ReportOptionsForm, ComponentsCarryTheirNamesAndTheListsHoldTheTableHeadin
         EXPECT_EQ(form.EditCompanyName->maxLength(), 40);
         EXPECT_FALSE(form.StringGridPDFReport->isVisible());
     });
+}
+
+// Every heading in the three column lists shows whole, on a liquid and on a
+// gas network: "Pipe Friction (Energy Loss)" read "Pipe Friction (Energy Los";
+// and the text boxes beside them keep room for their names.
+TEST_F(ReportOptionsForm, TheColumnListsAndTextBoxesShowTheirTextsWhole)
+{
+    for (const bool gas : {false, true}) {
+        SCOPED_TRACE(gas ? "gas" : "liquid");
+        network.FluidZones[1].Fluid.FluidIsGas = gas;
+        Open([&] {
+            QApplication::processEvents();
+            for (QListWidget *list : {form.CheckListBoxPipes, form.CheckListBoxEnergy, form.CheckListBoxNodes}) {
+                SCOPED_TRACE(list->objectName().toStdString());
+                ASSERT_GT(list->count(), 0);
+                // The widest heading's row fits the visible part of the list.
+                EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width());
+                EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+            }
+            for (QLineEdit *box : {form.EditCompanyName, form.EditProjectName, form.EditEngineerRef,
+                                   form.EditTitle, form.EditSubtitle}) {
+                box->setText("Tessaran Solution");
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), box->contentsRect().width() - 8)
+                    << box->objectName().toStdString();
+            }
+        });
+    }
 }
 
 TEST_F(ReportOptionsForm, AThirteenthColumnIsUncheckedWithTheMaximumMessage)

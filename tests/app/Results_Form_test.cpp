@@ -85,6 +85,16 @@ std::vector<int> AddPipeChain(TNetwork &network, const std::vector<double> &leng
     return pipes;
 }
 
+// What the pipe materials tab says of sizes whose diameters do not match.
+const QString DiameterDataMismatchText =
+    "Some of the data shown on the this grid does not match. \r\rSpecifically, some of the "
+    "internal diameter data does not match against the wall thickness and outer diameter "
+    "data. In addition, this also indicates that the weight data may be incorrect.\r\rThis "
+    "issue is likely to have happened due to direct user amendment of internal diameters "
+    "without use of the Pipe Database Manager.\r\rNote: All calculations of flow and "
+    "pressures are performed using the internal pipe diameters and are not affected by the "
+    "outer diameter and wall thickness values.";
+
 class ResultsSheet : public ::testing::Test {
 protected:
     void SetUp() override
@@ -159,14 +169,7 @@ TEST_F(ResultsSheet, TheTabsTheirTablesAndFixedRows)
         SCOPED_TRACE(tab);
         EXPECT_EQ(TFormResults::FixedRowsOfTab(tab), fixedRows[static_cast<std::size_t>(tab)]);
         if (tab == TFormResults::PipeMaterialsTab && !network->CheckDiameterDataMatchOk())
-            dialogs.Expect(TDialogKind::Information,
-                           "Some of the data shown on the this grid does not match. \r\rSpecifically, some of the "
-                           "internal diameter data does not match against the wall thickness and outer diameter "
-                           "data. In addition, this also indicates that the weight data may be incorrect.\r\rThis "
-                           "issue is likely to have happened due to direct user amendment of internal diameters "
-                           "without use of the Pipe Database Manager.\r\rNote: All calculations of flow and "
-                           "pressures are performed using the internal pipe diameters and are not affected by the "
-                           "outer diameter and wall thickness values.");
+            dialogs.Expect(TDialogKind::Information, DiameterDataMismatchText);
         tabs->setCurrentIndex(tab);
         // The widget shows the network's table cell for cell.
         TStringGrid expected;
@@ -204,6 +207,35 @@ TEST_F(ResultsSheet, OpensWithItsHeadingsInView)
         ASSERT_GT(grid->verticalScrollBar()->maximum(), 0) << "more rows than the sheet shows";
         EXPECT_EQ(grid->rowAt(0), 0);
         EXPECT_EQ(grid->columnAt(0), 0);
+    }
+}
+
+// Every tab's heading rows show whole in the desktop's font, the title row
+// clear of its sort mark: the tables' own column widths were made for
+// another font, and "Pipe Id" read "Pipe I".
+TEST_F(ResultsSheet, EveryTabsHeadingsShowWhole)
+{
+    AddPipeChain(*network, {100, 200});
+    Solve();
+    sheet->SetNetwork(network.get());
+    sheet->show();
+    QTabBar *tabs = sheet->TabControlResultsGrid;
+    QTableWidget *grid = sheet->StringGridResults;
+    for (int tab = 0; tab < TFormResults::TabCount; ++tab) {
+        SCOPED_TRACE(tab);
+        if (tab == TFormResults::PipeMaterialsTab && !network->CheckDiameterDataMatchOk())
+            dialogs.Expect(TDialogKind::Information, DiameterDataMismatchText);
+        tabs->setCurrentIndex(tab);
+        const TStringGrid &g = sheet->Grid();
+        for (int row = 0; row < std::min(TFormResults::FixedRowsOfTab(tab), g.RowCount()); ++row)
+            for (int col = 0; col < TFormResults::GridColumns; ++col) {
+                const QString text = QString::fromStdString(g.Cell(col, row));
+                if (text.isEmpty())
+                    continue;
+                const int room = grid->columnWidth(col) - 4 - (row == 0 ? TFormResults::SortMarkRoom : 4);
+                EXPECT_LE(grid->fontMetrics().horizontalAdvance(text), room)
+                    << "\"" << text.toStdString() << "\" in column " << col << ", row " << row;
+            }
     }
 }
 
