@@ -418,6 +418,9 @@ public:
     // directly) every law reads every record and ClearResults clears the
     // records of the last and the next system.
     void TrackColumnRecords(int rows);
+    // For such a generator once every equation is written: no entry of the
+    // system's vectors past entries was written since ClearResults.
+    void GeneratedWithin(int entries);
     // For such a generator: the positions of QMatrix it wrote since
     // ClearResults (rows ascending, any column order, repeats allowed) are
     // taken as the pattern of rows 1..DimensionY and columns 1..DimensionX
@@ -722,8 +725,9 @@ private:
     // for the columns a system has (its pipes' columns only):
     // a network that is never calculated does not pay for them.
     void makeColumnCaches(int columns);
-    // True from the making of a system without columns until its first
-    // ClearResults: nothing can have written its vectors yet.
+    // True from the making of a system without columns until it is cleared
+    // for columns or a generator declares its writes (TrackColumnRecords):
+    // nothing can have written its vectors yet.
     bool unwritten_ = false;
     // The Darcy friction factor of each column at the volume flow it was
     // last worked out for: the residual and the derivative at the same flows
