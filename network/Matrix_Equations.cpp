@@ -194,8 +194,8 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     clearQMatrix();
     const int nextX = std::clamp(pDimensionX, 0, MaxDimension);
     const int nextY = std::clamp(pDimensionY, 0, MaxDimension);
-    DMatrix.ReserveColumns(nextX);
-    QMatrix.ReserveColumns(nextX);
+    DMatrix.ReserveColumns(nextX, nextY);
+    QMatrix.ReserveColumns(nextX, nextY);
     // A tracked system wrote its vectors up to vectorsUsed_ only; a system
     // written directly may have written anywhere.
     const std::size_t used = recordsTracked_ ? at(std::max({vectorsUsed_, nextX, nextY}) + 1) : VectorSize;

@@ -184,12 +184,15 @@ public:
         }
     }
     // Widens the table of tiles to columns 0..columns at once, for a system
-    // about to be written, rather than step by step as its rows go further.
-    void ReserveColumns(int columns)
+    // about to be written, rather than step by step as its rows go further,
+    // and makes room in it for rows 0..rows: grown a row at a time it would
+    // be copied into new memory again and again.
+    void ReserveColumns(int columns, int rows = 0)
     {
         const int tiles = std::clamp(columns, 0, size_) / TileWidth + 1;
         if (tiles > stride_)
             widen(tiles);
+        directory_.reserve((static_cast<std::size_t>(std::clamp(rows, 0, size_)) + 1) * static_cast<std::size_t>(stride_));
     }
     // The storage the written tiles take, in bytes.
     std::size_t TileBytesInUse() const { return static_cast<std::size_t>(tilesUsed_) * TileWidth * sizeof(T); }
