@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,22 +189,36 @@ void BM_SolveLinearTheoryThenNewton(benchmark::State &state) { solveBenchmark(st
 void BM_SolveLinearTheoryOnly(benchmark::State &state) { solveBenchmark(state, LinearTheoryOnly); }
 void BM_SolveDischargeEstimate(benchmark::State &state) { solveBenchmark(state, EstimateDischargeNewtonOnly); }
 
+// The minor page faults of this process so far: each is a page touched for
+// the first time.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Each round solves a network that has never been solved: built afresh
-// outside the timing, solved once inside it.
+// outside the timing, solved once inside it. The pages the calculation
+// touches for the first time are counted: on a virtual machine each costs
+// about as much as the arithmetic of several pipes.
 void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method)
 {
     TResultsLog log, privateLog;
     bool solved = false, solutionOk = false;
     int newtonIterations = 0, iterationsTotal = 0, reversals = 0;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto network = benchNetwork(state);
         network->ConfigOptions.MethodOfSolution = method;
         log.Clear();
         privateLog.Clear();
+        const long faultsBefore = pageFaults();
         state.ResumeTiming();
         network->SolveNetwork(solved, solutionOk, log, privateLog);
         state.PauseTiming();
+        faults += pageFaults() - faultsBefore;
         newtonIterations = network->getIterationCount();
         iterationsTotal = network->getIterationCountTotal();
         // The discharge-estimate method runs again after each pipe it turns.
@@ -216,6 +231,7 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
             break;
     }
     requireSolved(state, solved);
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     state.counters["newton_iterations"] = newtonIterations;
     state.counters["iterations_total"] = iterationsTotal;
     state.counters["valid"] = solutionOk ? 1 : 0;

@@ -194,8 +194,8 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     clearQMatrix();
     const int nextX = std::clamp(pDimensionX, 0, MaxDimension);
     const int nextY = std::clamp(pDimensionY, 0, MaxDimension);
-    DMatrix.ReserveColumns(nextX);
-    QMatrix.ReserveColumns(nextX);
+    DMatrix.ReserveColumns(nextX, nextY);
+    QMatrix.ReserveColumns(nextX, nextY);
     // A tracked system wrote its vectors up to vectorsUsed_ only; a system
     // written directly may have written anywhere.
     const std::size_t used = recordsTracked_ ? at(std::max({vectorsUsed_, nextX, nextY}) + 1) : VectorSize;
@@ -265,7 +265,10 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     DimensionXWithLinearTransformationEquations = DimensionX;
     DimensionY = nextY;
     DimensionYWithLinearTransformationEquations = DimensionY;
-    unwritten_ = false;
+    // A system cleared without columns has nothing to solve: a new one
+    // stays as made (a network clears its systems that way as it is made,
+    // and its first generation then need not go over their pages).
+    unwritten_ = unwritten_ && nextX == 0;
 }
 
 void TMatrixEquations::makeColumnCaches(int columns)
@@ -291,8 +294,17 @@ void TMatrixEquations::TrackColumnRecords(int rows)
     // Every record is cleared here (ClearResults has just run), so the
     // written ones are exactly those the setters note.
     recordsTracked_ = true;
+    unwritten_ = false;
     ++recordsVersion_;
     vectorsUsed_ = std::max(vectorsUsed_, std::clamp(rows, 0, MaxDimension));
+}
+
+void TMatrixEquations::GeneratedWithin(int entries)
+{
+    // Everything past the bound was zeroed by ClearResults and not written
+    // since: the next clearing need not go over it.
+    if (recordsTracked_)
+        vectorsUsed_ = std::clamp(entries, 0, MaxDimension);
 }
 
 void TMatrixEquations::SetColumnPump(int c, const TPump &pump)
@@ -1098,7 +1110,10 @@ void TMatrixEquations::SetQkgsVariablesToUnity()
     // A column may gain a transformation column for its pump curve and one
     // for its component curve: every flow the linear theory can use starts
     // at the same value.
-    vectorsUsed_ = std::max(vectorsUsed_, std::min(MaxDimension, 3 * std::max(DimensionX, DimensionY)));
+    // A tracked system gains at most two such columns a record written.
+    const int columns = std::max(DimensionX, DimensionY) +
+                        (recordsTracked_ ? 2 * static_cast<int>(writtenRecords_.size()) : 2 * std::max(DimensionX, DimensionY));
+    vectorsUsed_ = std::max(vectorsUsed_, std::min(MaxDimension, columns));
     std::fill(QkgsVariables.begin() + 1, QkgsVariables.begin() + usedEntries() + 1, 100.0L);
 }
 

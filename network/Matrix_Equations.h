@@ -184,12 +184,15 @@ public:
         }
     }
     // Widens the table of tiles to columns 0..columns at once, for a system
-    // about to be written, rather than step by step as its rows go further.
-    void ReserveColumns(int columns)
+    // about to be written, rather than step by step as its rows go further,
+    // and makes room in it for rows 0..rows: grown a row at a time it would
+    // be copied into new memory again and again.
+    void ReserveColumns(int columns, int rows = 0)
     {
         const int tiles = std::clamp(columns, 0, size_) / TileWidth + 1;
         if (tiles > stride_)
             widen(tiles);
+        directory_.reserve((static_cast<std::size_t>(std::clamp(rows, 0, size_)) + 1) * static_cast<std::size_t>(stride_));
     }
     // The storage the written tiles take, in bytes.
     std::size_t TileBytesInUse() const { return static_cast<std::size_t>(tilesUsed_) * TileWidth * sizeof(T); }
@@ -418,6 +421,9 @@ public:
     // directly) every law reads every record and ClearResults clears the
     // records of the last and the next system.
     void TrackColumnRecords(int rows);
+    // For such a generator once every equation is written: no entry of the
+    // system's vectors past entries was written since ClearResults.
+    void GeneratedWithin(int entries);
     // For such a generator: the positions of QMatrix it wrote since
     // ClearResults (rows ascending, any column order, repeats allowed) are
     // taken as the pattern of rows 1..DimensionY and columns 1..DimensionX
@@ -722,8 +728,9 @@ private:
     // for the columns a system has (its pipes' columns only):
     // a network that is never calculated does not pay for them.
     void makeColumnCaches(int columns);
-    // True from the making of a system without columns until its first
-    // ClearResults: nothing can have written its vectors yet.
+    // True from the making of a system without columns until it is cleared
+    // for columns or a generator declares its writes (TrackColumnRecords):
+    // nothing can have written its vectors yet.
     bool unwritten_ = false;
     // The Darcy friction factor of each column at the volume flow it was
     // last worked out for: the residual and the derivative at the same flows

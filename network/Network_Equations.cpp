@@ -417,6 +417,7 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
         }
         e.DimensionXWithLinearTransformationEquations = e.DimensionX;
         e.DimensionYWithLinearTransformationEquations = e.DimensionY;
+        e.GeneratedWithin(std::max(row, NodeLinksCount));
         e.AdoptPattern(written);
     } catch (...) {
         UserInterface->ShowMessage(TMessageKind::Information, CouldNotSolveText + stage.Text());

@@ -229,6 +229,45 @@ TEST(ZeroPageArena, ZeroClearsTheStretchAndNothingBeside)
     }
 }
 
+// A system made without columns (as a network makes its two) skips the
+// zeroing of its vectors until something may have written them. Whatever
+// was written after a clearing for columns, or after a generator declared
+// its writes, must read zero after the next clearing, however the system
+// was cleared before: a stale known or flow would enter the next solve.
+TEST(MatrixEquations, EveryWriteAfterTheSystemIsInUseIsClearedNextTime)
+{
+    struct Case {
+        const char *Name;
+        int FirstColumns, FirstRows; // the clearing before the writes
+        bool Declared;               // a generator's TrackColumnRecords
+    };
+    const Case cases[] = {
+        {"written directly after a clearing for columns", 6, 8, false},
+        {"generated after a clearing for columns", 6, 8, true},
+        {"generated after a clearing without columns (a network without pipes)", 0, 0, true},
+        {"generated with all the rows of a network's own clearing", 0, TMatrixEquations::MaxDimension, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMatrixEquations m(0, TMatrixEquations::MaxDimension);
+        m.ClearResults(0, TMatrixEquations::MaxDimension);
+        m.ClearResults(c.FirstColumns, c.FirstRows);
+        if (c.Declared)
+            m.TrackColumnRecords(8);
+        m.QKnowns[3] = 2.5;
+        m.FResults[8] = -1;
+        m.QkgsVariables[5] = 7;
+        m.PipeLengths_m[5] = 40;
+        m.QFluidDensity_kgs_m3[5] = 998.2;
+        m.ClearResults(6, 8);
+        EXPECT_EQ(m.QKnowns[3], 0);
+        EXPECT_EQ(m.FResults[8], 0);
+        EXPECT_EQ(m.QkgsVariables[5], 0);
+        EXPECT_EQ(m.PipeLengths_m[5], 0);
+        EXPECT_EQ(m.QFluidDensity_kgs_m3[5], 0);
+    }
+}
+
 TEST(MatrixEquations, ResidualsOfFlowAndEnergyEquations)
 {
     auto m = NewSystem(3, 2);
