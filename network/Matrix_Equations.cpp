@@ -168,11 +168,12 @@ TMatrixEquations::TMatrixEquations(int pDimensionX, int pDimensionY)
       KVariables(VectorSize, vectorZeroPages()), NVariables(VectorSize, vectorZeroPages()), LinearTheoryKVariables(VectorSize, vectorZeroPages()), TempRow(VectorSize, vectorZeroPages()),
       headTermStamp_(VectorSize, vectorZeroPages()), headDerivativeStamp_(VectorSize, vectorZeroPages()), headTerm_(VectorSize, vectorZeroPages()), headDerivative_(VectorSize, vectorZeroPages()),
       columnPump_(VectorSize, vectorZeroPages()), columnComponent_(VectorSize, vectorZeroPages()), frictionFlow_(vectorZeroPages()),
-      friction_(VectorSize, vectorZeroPages()), frictionWall_(VectorSize, vectorZeroPages()), frictionWallDiameter_(vectorZeroPages()),
-      frictionWallRoughness_(vectorZeroPages()), pipeConstants_(vectorZeroPages()), frictionVelocity_(VectorSize, vectorZeroPages()),
-      linearTheoryPipes_(vectorZeroPages()), frictionColumns_(VectorSize, vectorZeroPages()),
+      friction_(VectorSize, vectorZeroPages()), frictionColumns_(VectorSize, vectorZeroPages()),
       frictionReynolds_(VectorSize, vectorZeroPages()), frictionFound_(VectorSize, vectorZeroPages()), frictionRoot_(VectorSize, vectorZeroPages()),
-      frictionRootFound_(VectorSize, vectorZeroPages()), frictionWalls_(VectorSize, vectorZeroPages()), linearTheoryRoots_(VectorSize, vectorZeroPages()), linearTheoryKLinear_(VectorSize, vectorZeroPages()),
+      frictionRootFound_(VectorSize, vectorZeroPages()), frictionWalls_(VectorSize, vectorZeroPages()),
+      frictionWall_(VectorSize, vectorZeroPages()), frictionWallDiameter_(vectorZeroPages()),
+      frictionWallRoughness_(vectorZeroPages()), pipeConstants_(vectorZeroPages()), frictionVelocity_(VectorSize, vectorZeroPages()),
+      linearTheoryPipes_(vectorZeroPages()), linearTheoryRoots_(VectorSize, vectorZeroPages()), linearTheoryKLinear_(VectorSize, vectorZeroPages()),
       linearTheoryKLinearFor_(vectorZeroPages()), linearTheoryKParts_(VectorSize, vectorZeroPages())
 {
     DimensionX = std::clamp(pDimensionX, 0, MaxDimension);

@@ -221,6 +221,9 @@ private:
     }
     std::uint32_t &slot(int r, int t)
     {
+        // A write outside the table would land in another row's tiles.
+        if (r < 0 || r > size_ || t < 0 || t >= tilesPerRow_)
+            throw std::out_of_range("equation table entry outside its size");
         if (t >= stride_)
             widen(std::min(std::max(t + 1, stride_ + stride_ / 4), tilesPerRow_));
         if (r >= rows_) {

@@ -169,6 +169,21 @@ TEST(EquationTable, KeepsEveryWriteAndReadsZeroElsewhere)
     EXPECT_EQ(table.TileBytesInUse(), before);
 }
 
+// A write outside the table is refused instead of landing in a neighbouring
+// row's tiles.
+TEST(EquationTable, AWriteOutsideTheTableIsRefusedAndChangesNothing)
+{
+    TFixedMatrix<Extended> table(40);
+    table[4][1] = 5;
+    const int outside[][2] = {{3, 48}, {3, 4000}, {41, 1}, {-1, 1}, {3, -1}};
+    for (const auto &at : outside)
+        EXPECT_THROW(table[at[0]][at[1]] = 1, std::out_of_range) << "row " << at[0] << " column " << at[1];
+    const auto &read = std::as_const(table);
+    for (int r = 0; r <= 40; ++r)
+        for (int c = 0; c <= 40; ++c)
+            EXPECT_EQ(read[r][c], r == 4 && c == 1 ? 5 : 0) << "row " << r << " column " << c;
+}
+
 TEST(EquationTable, StorageFollowsTheEntriesWrittenNotTheCapacity)
 {
     // A banded system of 2000 rows, three entries a row: what a large
