@@ -135,14 +135,16 @@ int SendEmailViaMapi(QWidget *Handle, const QStringList &TheList)
             request.Kind = TDialogKind::Error;
             request.Caption = QStringLiteral("Error");
             request.Text = QStringLiteral("Error while trying to send email");
-            // A handler that is not there is named, with the file the mail was to carry.
-            if (!result.Started) {
-                const QString attachment = valueOf(TheList, QStringLiteral("attachment0"));
+            // What is missing is named, and the file the mail was to carry
+            // is still on disk: the user can send it another way.
+            if (!result.Started)
                 request.Text += QStringLiteral(": the desktop's handler \"xdg-email\" is not installed (it comes "
                                                "with the package xdg-utils).");
-                if (!attachment.isEmpty())
-                    request.Text += QStringLiteral("\r\rThe file to attach has been saved to:\r\r") + attachment;
-            }
+            else if (code == EmailNoMailProgram)
+                request.Text += QStringLiteral(": no e-mail program of this desktop is set up.");
+            const QString attachment = valueOf(TheList, QStringLiteral("attachment0"));
+            if (!attachment.isEmpty())
+                request.Text += QStringLiteral("\r\rThe file to attach has been saved to:\r\r") + attachment;
             request.Parent = Handle;
             Dialogs().ShowMessageBox(request);
         }

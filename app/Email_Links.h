@@ -23,6 +23,8 @@ namespace tessaran {
 // Result codes of SendEmailViaMapi besides the handler's own exit codes.
 inline constexpr int EmailSent = 0;
 inline constexpr int EmailHandlerNotStarted = 2;
+// The handler's answer when the desktop has no mail program for it.
+inline constexpr int EmailNoMailProgram = 3;
 inline constexpr int EmailException = 1001;
 
 struct TProcessResult {

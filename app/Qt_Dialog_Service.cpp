@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 
 namespace tessaran {
 
@@ -127,9 +125,7 @@ std::optional<QColor> TQtDialogService::ChooseColour(const QColor &initial, QWid
 
 bool TQtDialogService::OpenWithDesktop(const QString &fileOrAddress)
 {
-    const QUrl url = QFileInfo::exists(fileOrAddress) ? QUrl::fromLocalFile(fileOrAddress)
-                                                      : QUrl::fromUserInput(fileOrAddress);
-    return QDesktopServices::openUrl(url);
+    return OpenWithDesktopHandler(fileOrAddress);
 }
 
 TDialogKind DialogKindOf(TMessageKind kind)

@@ -1,6 +1,11 @@
 #include "platform/qt/Dialog_Service.h"
 
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -8,7 +13,31 @@ namespace tessaran {
 
 namespace {
 TDialogService *installed = nullptr;
-}
+
+// xdg-open answers once the program is started; on some desktops it stays
+// with the program instead, so a handler still running after this long has
+// started it. Short, as the user waits.
+constexpr int DesktopHandlerWaitMs = 3000;
+
+class WaitCursor {
+public:
+    WaitCursor() : shown_(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (shown_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (shown_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool shown_;
+};
+} // namespace
 
 void TDialogService::ShowMessage(TDialogKind kind, const QString &text, QWidget *parent)
 {
@@ -72,6 +101,38 @@ QString NoDesktopHandlerText(const QString &handler, const QString &what, const 
                   QStringLiteral("\" is not installed (it comes with the package xdg-utils).")
             : QStringLiteral(" could not be opened: no program of this desktop opens it.");
     return what + why + QStringLiteral("\r\rThe file is here:\r\r") + file;
+}
+
+bool OpenWithDesktopHandler(const QString &fileOrAddress)
+{
+    // Only the handler's exit code tells whether anything opened the file:
+    // the handler starts even when no program for the file is there.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty())
+        return false;
+    const QFileInfo file(fileOrAddress);
+    const QString argument = file.exists() ? file.absoluteFilePath()
+                                           : QUrl::fromUserInput(fileOrAddress).toString(QUrl::FullyEncoded);
+    const WaitCursor cursor;
+    // Not owned by a scope: destroying a running process would end the
+    // program the handler stays with.
+    auto *process = new QProcess;
+    // The handler and its program write to our output, not to a pipe
+    // nobody reads (which would stop them once full).
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(program, {argument});
+    if (!process->waitForStarted(DesktopHandlerWaitMs)) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(DesktopHandlerWaitMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
 }
 
 bool OpenWithDesktopOrTell(const QString &file, const QString &what, QWidget *parent)

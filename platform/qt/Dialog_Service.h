@@ -88,6 +88,12 @@ public:
 // desktop handler that is missing (or that nothing opens the file), and where
 // the file was written. What names the file ("The spreadsheet").
 QString NoDesktopHandlerText(const QString &handler, const QString &what, const QString &file);
+// Runs the desktop's handler (xdg-open) on a file or an address and waits a
+// few seconds for its answer, with a wait cursor. False when the handler is
+// not installed, cannot be started or reports failure (no program for the
+// file, or the program failed). A handler still running after the wait has
+// started the program and counts as success; it is left running.
+bool OpenWithDesktopHandler(const QString &fileOrAddress);
 // Opens a file with the desktop's program for it (xdg-open); when that
 // cannot be done the user is told why and where the file is. False then.
 bool OpenWithDesktopOrTell(const QString &file, const QString &what, QWidget *parent = nullptr);

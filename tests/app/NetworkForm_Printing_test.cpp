@@ -29,6 +29,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -555,7 +556,16 @@ TEST_F(EmailTest, AHandlerThatFailsOrCannotStartIsReported)
         int code;
         QString text;
     } cases[] = {
-        {{true, 3}, {"to=x"}, 3, "Error while trying to send email"},
+        {{true, 4}, {"to=x"}, 4, "Error while trying to send email"},
+        {{true, 4},
+         {"to=x", "attachment0=/home/u/plant.trz"},
+         4,
+         "Error while trying to send email\r\rThe file to attach has been saved to:\r\r/home/u/plant.trz"},
+        {{true, 3},
+         {"to=x", "attachment0=/home/u/plant.trz"},
+         EmailNoMailProgram,
+         "Error while trying to send email: no e-mail program of this desktop is set up.\r\rThe file to attach has "
+         "been saved to:\r\r/home/u/plant.trz"},
         {{false, 0},
          {"to=x"},
          EmailHandlerNotStarted,
@@ -574,6 +584,51 @@ TEST_F(EmailTest, AHandlerThatFailsOrCannotStartIsReported)
         ASSERT_FALSE(dialogs.Boxes.empty());
         EXPECT_EQ(dialogs.Boxes.back().Request.Caption, "Error");
     }
+}
+
+// The mail handler as the user's machine has it: a stand-in xdg-email first
+// on the PATH ending with the given exit code, or none on the PATH at all.
+TEST(EmailHandler, TheUserIsToldExactlyWhenTheDesktopsHandlerFailed)
+{
+    const TProcessRunner previous = InstallProcessRunner(nullptr);
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString attachment = "/home/u/plant.trz";
+    const QString saved = "\r\rThe file to attach has been saved to:\r\r" + attachment;
+    struct Case {
+        const char *handler; // Null: none on the PATH.
+        int code;
+        QString text; // Empty: no box.
+    } cases[] = {
+        {"exit 0", EmailSent, ""},
+        {"exit 3", EmailNoMailProgram,
+         "Error while trying to send email: no e-mail program of this desktop is set up." + saved},
+        {"exit 4", 4, "Error while trying to send email" + saved},
+        {nullptr, EmailHandlerNotStarted,
+         "Error while trying to send email: the desktop's handler \"xdg-email\" is not installed (it comes with the "
+         "package xdg-utils)." +
+             saved},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handler ? c.handler : "none");
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        if (c.handler) {
+            QFile script(bin.filePath("xdg-email"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.handler + "\n");
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+            qputenv("PATH", (bin.path() + ':').toUtf8() + oldPath);
+        } else {
+            qputenv("PATH", bin.path().toUtf8());
+        }
+        TScriptedDialogs dialogs;
+        if (!c.text.isEmpty())
+            dialogs.Expect(TDialogKind::Error, c.text);
+        EXPECT_EQ(SendEmailViaMapi(nullptr, {"to=a@b.example", "attachment0=" + attachment}), c.code);
+        qputenv("PATH", oldPath);
+    }
+    InstallProcessRunner(previous);
 }
 
 TEST_F(EmailTest, MissingDocumentsNameTheSupportAddress)

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -83,6 +86,95 @@ TEST(DialogService, AFileTheDesktopCannotOpenIsNamedWithTheReason)
     dialogs.OpenSucceeds = true;
     EXPECT_TRUE(OpenWithDesktopOrTell("/r/b.pdf", "The report"));
     EXPECT_EQ(dialogs.Opened, (std::vector<QString>{"/r/a.pdf", "/r/b.pdf"}));
+}
+
+
+// The desktop's handler as the user's machine has it: a stand-in xdg-open
+// first on the PATH that notes what it was asked to open and ends with the
+// given exit code, or no xdg-open anywhere on the PATH.
+class DesktopHandlerOnPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bin_.isValid() && empty_.isValid() && folder_.isValid());
+        oldPath_ = qgetenv("PATH");
+        document_ = folder_.filePath("Pipes.xlsx");
+        QFile file(document_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    void TearDown() override { qputenv("PATH", oldPath_); }
+
+    void InstallHandler(const QString &body)
+    {
+        QFile script(bin_.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '" + asked() + "'\n" + body + "\n").toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", (bin_.path() + ':').toUtf8() + oldPath_);
+    }
+    // Only an empty folder: no handler at all.
+    void RemoveAllHandlers() { qputenv("PATH", empty_.path().toUtf8()); }
+
+    QString asked() const { return bin_.filePath("asked.txt"); }
+    QString Asked() const
+    {
+        QFile file(asked());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The scripted boxes, with the real handler behind the desktop's open.
+    struct Dialogs : test::TScriptedDialogs {
+        bool OpenWithDesktop(const QString &fileOrAddress) override { return OpenWithDesktopHandler(fileOrAddress); }
+    };
+
+    QTemporaryDir bin_, empty_, folder_;
+    QByteArray oldPath_;
+    QString document_;
+};
+
+TEST_F(DesktopHandlerOnPath, TheUserIsToldExactlyWhenTheHandlerFailed)
+{
+    const QString noProgram = QString("The spreadsheet could not be opened: no program of this desktop opens it.");
+    struct Case {
+        const char *name;
+        const char *handler; // Null: none on the PATH.
+        bool opened;
+    } cases[] = {
+        {"opened", "exit 0", true},
+        {"a tool it needs is missing", "exit 3", false},
+        {"the program failed", "exit 4", false},
+        {"the handler crashed", "kill -9 $$", false},
+        {"no handler installed", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(asked());
+        if (c.handler)
+            InstallHandler(c.handler);
+        else
+            RemoveAllHandlers();
+        Dialogs dialogs;
+        if (!c.opened) {
+            const QString text = NoDesktopHandlerText("xdg-open", "The spreadsheet", document_);
+            dialogs.Expect(TDialogKind::Information, text);
+            EXPECT_TRUE(text.endsWith("The file is here:\r\r" + document_));
+            EXPECT_EQ(text.startsWith(noProgram), c.handler != nullptr) << text.toStdString();
+        }
+        EXPECT_EQ(OpenWithDesktopOrTell(document_, "The spreadsheet"), c.opened);
+        EXPECT_EQ(Asked(), c.handler ? document_ : QString());
+    }
+}
+
+// A handler that stays with the program it started is not waited for long,
+// and is taken as having opened the file.
+TEST_F(DesktopHandlerOnPath, AHandlerStillRunningHasOpenedTheFile)
+{
+    // Its output closed, so the test's runner does not wait for it.
+    InstallHandler("exec sleep 5 >/dev/null 2>&1");
+    Dialogs dialogs;
+    EXPECT_TRUE(OpenWithDesktopOrTell(document_, "The spreadsheet"));
+    EXPECT_EQ(Asked(), document_);
 }
 
 } // namespace
