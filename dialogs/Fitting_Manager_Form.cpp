@@ -515,6 +515,8 @@ void TFittingManagerForm::OpenFittingManager(TFittingSet &ThePipeFittingSet, int
     DisplayPipeFittingList();
     // Wide enough for every column in the desktop's font, the description
     // as wide as its longest text up to half the screen.
+    for (TStringGridWidget *grid : {FittingDataStringGrid, PipeFittingDataStringGrid})
+        StringGridWidenColumnsToContents(grid);
     const int widestDescription = screen() ? screen()->availableGeometry().width() / 2 : DatabaseWidths[6];
     auto descriptionWidth = [widestDescription](const TStringGridWidget *grid, int designed) {
         return std::max(designed, std::min(StringGridContentWidth(grid, 6), widestDescription));

@@ -693,7 +693,15 @@ void TFluidDataManagerForm::FitListColumns()
             width += grid->columnWidth(col);
     if (const QScreen *shown = screen())
         width = std::min(width, shown->availableGeometry().width() - ButtonColumnRoom);
-    grid->setMinimumWidth(std::max(grid->minimumWidth(), width));
+    if (width > grid->minimumWidth())
+        grid->setMinimumWidth(width);
+    // The form's own least width would otherwise let the list cover the
+    // buttons beside it.
+    if (QLayout *form = layout())
+        form->activate();
+    const int formWidth = minimumSizeHint().width();
+    if (formWidth > minimumWidth())
+        setMinimumWidth(formWidth);
 }
 
 void TFluidDataManagerForm::scrollToTop(int row)

@@ -148,8 +148,11 @@ int StringGridContentWidth(const TStringGridWidget *grid, int col)
                        style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         width = std::max(width, heading);
     }
-    // A cell keeps the focus frame's margin either side of its text.
-    const int pad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    // A cell keeps the focus frame's margin either side of its text, gives a
+    // pixel to the grid line, and the painter's text layout rounds up and
+    // elides a text a pixel or two sooner than the font's advance says.
+    const int pad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) +
+                    grid->GridLineWidth() + 4;
     const QFontMetrics metrics = grid->fontMetrics();
     for (int row = 0; row < grid->rowCount(); ++row)
         if (!grid->isRowHidden(row))
