@@ -513,9 +513,18 @@ void TFittingManagerForm::OpenFittingManager(TFittingSet &ThePipeFittingSet, int
     ApplySizeFilter();
     WorkingFittingSet.SortFittingSet(8, true);
     DisplayPipeFittingList();
-    // Wide enough for every column in the desktop's font.
-    FittingDataStringGrid->setMinimumWidth(GridWidthForColumns(FittingDataStringGrid, DatabaseWidths[6]));
-    PipeFittingDataStringGrid->setMinimumWidth(GridWidthForColumns(PipeFittingDataStringGrid, PipeWidths[6]));
+    // Wide enough for every column in the desktop's font, the description
+    // as wide as its longest text up to half the screen.
+    for (TStringGridWidget *grid : {FittingDataStringGrid, PipeFittingDataStringGrid})
+        StringGridWidenColumnsToContents(grid);
+    const int widestDescription = screen() ? screen()->availableGeometry().width() / 2 : DatabaseWidths[6];
+    auto descriptionWidth = [widestDescription](const TStringGridWidget *grid, int designed) {
+        return std::max(designed, std::min(StringGridContentWidth(grid, 6), widestDescription));
+    };
+    FittingDataStringGrid->setMinimumWidth(
+        GridWidthForColumns(FittingDataStringGrid, descriptionWidth(FittingDataStringGrid, DatabaseWidths[6])));
+    PipeFittingDataStringGrid->setMinimumWidth(
+        GridWidthForColumns(PipeFittingDataStringGrid, descriptionWidth(PipeFittingDataStringGrid, PipeWidths[6])));
     exec();
 }
 

@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -48,6 +50,8 @@ QString q(const std::string &text) { return QString::fromStdString(text); }
 
 constexpr double AnyAtmosphere_bar_a = 1.01325;
 constexpr int RowHeight = 18;
+// Width kept on the screen for the buttons beside the list and the margins.
+constexpr int ButtonColumnRoom = 280;
 const QColor TopPanelColour(227, 243, 255);
 const QColor TransferColour(192, 192, 192);
 const std::vector<int> ListColumnWidths = {141, 75, 70, 80, 80, 80, 80, 45};
@@ -617,6 +621,7 @@ void TFluidDataManagerForm::WriteTitles()
                           0);
     if (QTableWidgetItem *title = FluidDataStringGrid->horizontalHeaderItem(0))
         title->setIcon(style()->standardIcon(ascending_ ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+    FitListColumns();
 }
 
 void TFluidDataManagerForm::SetFluidDataGrid_MinimumRowCount()
@@ -669,8 +674,34 @@ void TFluidDataManagerForm::DisplayFluidDataList(int row)
         }
         scrollToTop(top);
     }
+    FitListColumns();
     grid->viewport()->update();
     displaying_ = false;
+}
+
+// The design's widths cut long names and figures ("Ethylene glycol 30...",
+// "1043.000..."): the list's columns widen to their texts and the list asks
+// for their width, as far as the screen leaves room beside the buttons; past
+// that it scrolls sideways.
+void TFluidDataManagerForm::FitListColumns()
+{
+    TStringGridWidget *grid = FluidDataStringGrid;
+    StringGridWidenColumnsToContents(grid);
+    int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    for (int col = 0; col < grid->ColCount(); ++col)
+        if (!grid->isColumnHidden(col))
+            width += grid->columnWidth(col);
+    if (const QScreen *shown = screen())
+        width = std::min(width, shown->availableGeometry().width() - ButtonColumnRoom);
+    if (width > grid->minimumWidth())
+        grid->setMinimumWidth(width);
+    // The form's own least width would otherwise let the list cover the
+    // buttons beside it.
+    if (QLayout *form = layout())
+        form->activate();
+    const int formWidth = minimumSizeHint().width();
+    if (formWidth > minimumWidth())
+        setMinimumWidth(formWidth);
 }
 
 void TFluidDataManagerForm::scrollToTop(int row)

@@ -146,6 +146,8 @@ private:
     // Display.
     void WriteTitles();
     void DisplayFluidDataList(int row);
+    // Widens the list's columns to their texts and the list with them.
+    void FitListColumns();
     void SetFluidDataGrid_MinimumRowCount();
     void DisplayFluidInBoxes(const TFluid &fluid, const TFluidBoxes &boxes);
     void ShowStateOfBoxes(const TFluidBoxes &boxes);

@@ -135,14 +135,15 @@ void setTitleHeight(TStringGridWidget *grid, int height)
     grid->horizontalHeader()->setFixedHeight(std::max(height, grid->horizontalHeader()->sizeHint().height()));
 }
 
-// A column is at least as wide as its title in the desktop's font; an entry
-// grid is then as wide as its columns.
+// A column is at least as wide as its title and its cells' texts in the
+// desktop's font; an entry grid is then as wide as its columns.
 void widenToTitles(TStringGridWidget *grid)
 {
     for (int col = 0; col < grid->columnCount(); ++col)
         if (!grid->isColumnHidden(col))
             grid->setColumnWidth(col,
                                  std::max(grid->columnWidth(col), grid->horizontalHeader()->sectionSizeHint(col) + 4));
+    StringGridWidenColumnsToContents(grid);
     if (grid->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
         int width = 2 * grid->frameWidth();
         for (int col = 0; col < grid->columnCount(); ++col)
@@ -727,6 +728,8 @@ void TPipeDiameterDataForm::DisplayPipeDiameterList(int previousNominal)
     } else {
         StringGridClearSelection(grid);
     }
+    // Another table or unit system brings longer figures than the last.
+    StringGridWidenColumnsToContents(grid);
     grid->viewport()->update();
 }
 

@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace tessaran {
 
@@ -122,6 +125,47 @@ void StringGridSetColumnWidths(TStringGridWidget *grid, const std::vector<int> &
     }
     if (setWidth > 0)
         grid->resize(total + 1, grid->height());
+}
+
+int StringGridContentWidth(const TStringGridWidget *grid, int col)
+{
+    auto textWidth = [](const QFontMetrics &metrics, const QString &text) {
+        int widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    };
+    const QStyle *style = grid->style();
+    const QHeaderView *header = grid->horizontalHeader();
+    // A heading asks the header for its room (icon, sort mark and style sheet
+    // padding included) and never less than its text beside the margins.
+    int width = header->sectionSizeHint(col);
+    if (const QTableWidgetItem *title = grid->horizontalHeaderItem(col)) {
+        int heading = textWidth(header->fontMetrics(), title->text()) +
+                      2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        if (!title->icon().isNull())
+            heading += style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header) +
+                       style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        width = std::max(width, heading);
+    }
+    // A cell keeps the focus frame's margin either side of its text, gives a
+    // pixel to the grid line, and the painter's text layout rounds up and
+    // elides a text a pixel or two sooner than the font's advance says.
+    const int pad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) +
+                    grid->GridLineWidth() + 4;
+    const QFontMetrics metrics = grid->fontMetrics();
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (!grid->isRowHidden(row))
+            if (const QTableWidgetItem *cell = grid->item(row, col); cell && !cell->text().isEmpty())
+                width = std::max(width, textWidth(metrics, cell->text()) + pad);
+    return width;
+}
+
+void StringGridWidenColumnsToContents(TStringGridWidget *grid)
+{
+    for (int col = 0; col < grid->ColCount(); ++col)
+        if (!grid->isColumnHidden(col))
+            grid->setColumnWidth(col, std::max(grid->columnWidth(col), StringGridContentWidth(grid, col)));
 }
 
 int StringGridTopRowForCurrentRow(int currentRow, int topRow, int visibleRows, int rowCount)

@@ -47,6 +47,12 @@ void StringGridClearSelection(TStringGridWidget *grid);
 // Column i gets widths[i] (-1 hides it); with setWidth above zero the grid
 // becomes as wide as its columns and grid lines, plus 1.
 void StringGridSetColumnWidths(TStringGridWidget *grid, const std::vector<int> &widths, int setWidth);
+// The width a column needs to show its heading, each line of it, and the
+// text of every shown cell whole in the grid's current fonts and style.
+int StringGridContentWidth(const TStringGridWidget *grid, int col);
+// Widens each shown column that is narrower than its content width; none is
+// narrowed, so the design's widths stay where the texts are short.
+void StringGridWidenColumnsToContents(TStringGridWidget *grid);
 // Scrolls the current row into view (see StringGridTopRowForCurrentRow).
 void StringGridShowCurrentRow(TStringGridWidget *grid);
 

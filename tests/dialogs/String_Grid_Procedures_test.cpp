@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,40 @@ TEST(StringGrid, ColumnWidthsHideColumnsAndSizeTheGrid)
     StringGridSetColumnWidths(&grid, {60, 20, 30, 59}, 0);
     EXPECT_FALSE(grid.isColumnHidden(1));
     EXPECT_EQ(grid.columnWidth(2), 30);
+}
+
+// Columns widen to the widest line of their heading and to every shown
+// cell's text with the style's margins; none is narrowed, and a hidden row
+// or column asks for nothing.
+TEST(StringGrid, WidenColumnsToContentsShowsEveryTextWhole)
+{
+    TStringGridWidget grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(4);
+    StringGridSetColumnWidths(&grid, {30, 30, 200, 30}, 0);
+    const QString longName = QStringLiteral("Ethylene glycol 30% in water");
+    const QString longLine = QStringLiteral("Vapour Press. and more");
+    grid.SetCells(0, 0, QStringLiteral("Name"));
+    grid.SetCells(0, 1, longName);
+    grid.SetCells(1, 0, QStringLiteral("T\n") + longLine);
+    grid.SetCells(2, 1, QStringLiteral("short"));
+    grid.SetCells(3, 3, QStringLiteral("1043.000000 kg/m3 hidden"));
+    grid.setRowHidden(2, true);
+    grid.hideColumn(3);
+    StringGridWidenColumnsToContents(&grid);
+
+    const QStyle *style = grid.style();
+    const int cellPad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    const int headingPad = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid.horizontalHeader());
+    EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(longName) + cellPad);
+    EXPECT_GE(grid.columnWidth(1), grid.horizontalHeader()->fontMetrics().horizontalAdvance(longLine) + headingPad);
+    EXPECT_EQ(grid.columnWidth(2), 200);
+    EXPECT_EQ(grid.columnWidth(3), 0);
+    EXPECT_TRUE(grid.isColumnHidden(3));
+    // A hidden row's text asks for no room.
+    grid.showColumn(3);
+    grid.setColumnWidth(3, 30);
+    EXPECT_LT(StringGridContentWidth(&grid, 3), grid.fontMetrics().horizontalAdvance(QStringLiteral("1043.000000")));
 }
 
 TEST(StringGrid, TopRowThatShowsTheCurrentRow)

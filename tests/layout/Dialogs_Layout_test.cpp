@@ -11,8 +11,12 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -75,6 +79,52 @@ void ExpectFits(QWidget *window, const QString &name, TLayoutState state = LaidO
         std::cout << "[ still fixed geometry ] " << name.toStdString() << ":\n"
                   << test::DescribeLayoutProblems(problems).toStdString() << "\n";
     test::SaveWindowPicture(window, test::TestOutputPath("layout_" + name + ScaleSuffix() + ".png"));
+}
+
+// Every shown grid of a form shows its headings and the texts of its first
+// shown rows whole: each needs no more room than its column gives, as the
+// header and the cell's painter measure it (margins, icon and grid line
+// included), so no "…" takes the place of a figure.
+void ExpectGridTextsWhole(const QWidget *form, const QString &name)
+{
+    for (const QTableWidget *grid : form->findChildren<QTableWidget *>()) {
+        if (!grid->isVisibleTo(form))
+            continue;
+        const int gridLine = grid->showGrid() ? 1 : 0;
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            if (grid->isColumnHidden(col))
+                continue;
+            const int width = grid->columnWidth(col);
+            const QTableWidgetItem *title = grid->horizontalHeaderItem(col);
+            if (header->isVisibleTo(form) && title && !title->text().trimmed().isEmpty()) {
+                const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                int needed = 2 * margin;
+                for (const QString &line : title->text().split(QLatin1Char('\n')))
+                    needed = std::max(needed, header->fontMetrics().horizontalAdvance(line) + 2 * margin);
+                if (!title->icon().isNull())
+                    needed += header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header) + margin;
+                EXPECT_LE(needed, width) << name.toStdString() << " " << grid->objectName().toStdString()
+                                         << " heading \"" << title->text().toStdString() << "\"";
+            }
+            int checked = 0;
+            for (int row = 0; row < grid->rowCount() && checked < 30; ++row) {
+                const QTableWidgetItem *cell = grid->item(row, col);
+                if (grid->isRowHidden(row) || !cell || cell->text().isEmpty() || grid->cellWidget(row, col))
+                    continue;
+                ++checked;
+                const QModelIndex index = grid->model()->index(row, col);
+                QStyleOptionViewItem option;
+                option.initFrom(grid);
+                option.font = grid->font();
+                option.fontMetrics = grid->fontMetrics();
+                option.features = QStyleOptionViewItem::HasDisplay;
+                const int needed = grid->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                EXPECT_LE(needed, width - gridLine) << name.toStdString() << " " << grid->objectName().toStdString()
+                                                    << " cell \"" << cell->text().toStdString() << "\"";
+            }
+        }
+    }
 }
 
 // A dialog shown as it stands after construction.
@@ -179,9 +229,45 @@ TEST_F(OpenedDialogsLayout, TheFittingsManagerShowsEveryColumnWhole)
         for (int pass = 0; pass < 4; ++pass)
             QApplication::processEvents();
         ExpectFits(&form, "FittingManagerForm_NewFitting");
+        ExpectGridTextsWhole(&form, "FittingManagerForm_NewFitting");
         form.done(QDialog::Rejected);
     });
     form.OpenFittingManager(pipeFittings, pipeId, "P1 50 mm", 50, false, EntryFitting);
+}
+
+// The shipped fluids' names, formulas and figures and the long headings
+// ("Vapour Press.", "kPa (abs)") show whole on every page of the list: the
+// design's column widths cut "Ethylene glycol 30..." and "1043.000...".
+TEST_F(OpenedDialogsLayout, TheFluidManagerShowsEveryCellWhole)
+{
+    TFluidDataManagerForm form;
+    form.ProgramFolder = TESSARAN_SOURCE_DIR "/data/";
+    TFluid fluid;
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        const struct {
+            const char *Name;
+            QRadioButton *Units;
+            QRadioButton *Kind;
+        } pages[] = {
+            {"FluidDataManagerForm_Liquids", form.MetricRadioButton, form.LiquidsRadioButton},
+            {"FluidDataManagerForm_Gases", form.MetricRadioButton, form.GasesRadioButton},
+            {"FluidDataManagerForm_ImperialLiquids", form.ImperialRadioButton, form.LiquidsRadioButton},
+            {"FluidDataManagerForm_ImperialGases", form.ImperialRadioButton, form.GasesRadioButton},
+        };
+        for (const auto &page : pages) {
+            SCOPED_TRACE(page.Name);
+            page.Units->click();
+            page.Kind->click();
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            ASSERT_GT(form.FluidDataSet.FluidCount, 0);
+            ExpectFits(&form, QString::fromLatin1(page.Name));
+            ExpectGridTextsWhole(&form, QString::fromLatin1(page.Name));
+        }
+        form.done(QDialog::Rejected);
+    });
+    form.OpenFluidDataManager(fluid, saved, true, false);
 }
 
 TEST_F(OpenedDialogsLayout, ThePipeDatabaseShowsItsEntryRowsWhole)
@@ -201,6 +287,7 @@ TEST_F(OpenedDialogsLayout, ThePipeDatabaseShowsItsEntryRowsWhole)
         for (int pass = 0; pass < 4; ++pass)
             QApplication::processEvents();
         ExpectFits(&form, "PipeDiameterDataForm_NewSize");
+        ExpectGridTextsWhole(&form, "PipeDiameterDataForm_NewSize");
         form.done(QDialog::Rejected);
     });
     form.OpenPipeDiameterManager(sizes, pipe, pipeId, true, false);
