@@ -3,7 +3,6 @@
 // nothing covered, nothing outside the window or the screen.
 
 #include <functional>
-#include <iostream>
 #include <memory>
 
 #include <QApplication>
@@ -64,20 +63,11 @@ namespace {
 
 QString ScaleSuffix() { return QStringLiteral("_scale") + qEnvironmentVariable("TESSARAN_LAYOUT_SCALE", "1"); }
 
-// Forms still placed by fixed pixel geometry are listed, not failed, until
-// they are laid out by Qt layouts; each then moves to the checked ones.
-enum TLayoutState { LaidOut, FixedGeometry };
-
-void ExpectFits(QWidget *window, const QString &name, TLayoutState state = LaidOut,
-                const test::TLayoutCheckOptions &options = {})
+void ExpectFits(QWidget *window, const QString &name, const test::TLayoutCheckOptions &options = {})
 {
     const std::vector<test::TLayoutProblem> problems = test::CheckLayout(window, options);
-    if (state == LaidOut)
-        EXPECT_TRUE(problems.empty()) << name.toStdString() << ":\n"
-                                      << test::DescribeLayoutProblems(problems).toStdString();
-    else if (!problems.empty())
-        std::cout << "[ still fixed geometry ] " << name.toStdString() << ":\n"
-                  << test::DescribeLayoutProblems(problems).toStdString() << "\n";
+    EXPECT_TRUE(problems.empty()) << name.toStdString() << ":\n"
+                                  << test::DescribeLayoutProblems(problems).toStdString();
     test::SaveWindowPicture(window, test::TestOutputPath("layout_" + name + ScaleSuffix() + ".png"));
 }
 
@@ -131,7 +121,6 @@ void ExpectGridTextsWhole(const QWidget *form, const QString &name)
 struct TShownDialog {
     const char *Name;
     std::function<std::unique_ptr<QWidget>()> Make;
-    TLayoutState State = LaidOut;
 };
 
 class DialogsLayout : public ::testing::Test {
@@ -181,7 +170,7 @@ TEST_F(DialogsLayout, EveryDialogFitsTheScreenWithNothingCutOrCovered)
         SCOPED_TRACE(c.Name);
         std::unique_ptr<QWidget> window = c.Make();
         test::ShowForLayoutCheck(window.get());
-        ExpectFits(window.get(), QString::fromLatin1(c.Name), c.State);
+        ExpectFits(window.get(), QString::fromLatin1(c.Name));
         window->hide();
     }
 }
@@ -196,7 +185,7 @@ protected:
         pipeId = test::AddSolverPipe(network, tank, joint, 100, 0.1, "Pumped");
     }
     // Runs the opening, checks the dialog it shows and closes it.
-    void CheckWhileOpen(const QString &name, const std::function<void()> &open, TLayoutState state = LaidOut)
+    void CheckWhileOpen(const QString &name, const std::function<void()> &open)
     {
         bool checked = false;
         QTimer::singleShot(0, [&] {
@@ -205,7 +194,7 @@ protected:
                 return;
             for (int pass = 0; pass < 4; ++pass)
                 QApplication::processEvents();
-            ExpectFits(dialog, name, state);
+            ExpectFits(dialog, name);
             checked = true;
             dialog->done(QDialog::Rejected);
         });
@@ -318,7 +307,7 @@ TEST_F(OpenedDialogsLayout, TheComponentPanelsOpenWholeOverTheForm)
             EXPECT_TRUE(panel && panel->isVisible());
             test::TLayoutCheckOptions options;
             options.Overlays << QString::fromLatin1(p.Panel);
-            ExpectFits(&form, QString::fromLatin1(p.Name), LaidOut, options);
+            ExpectFits(&form, QString::fromLatin1(p.Name), options);
             checked = true;
             form.done(QDialog::Rejected);
         });
@@ -377,7 +366,7 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
         EXPECT_TRUE(form.PanelPumpIcon->isVisible());
         test::TLayoutCheckOptions options;
         options.Floating << QStringLiteral("PanelPumpIcon");
-        ExpectFits(&form, "PumpDataForm_Icon", LaidOut, options);
+        ExpectFits(&form, "PumpDataForm_Icon", options);
         form.BitBtnSavePumpIcon->click();
         // The enlarged graph takes the place of both groups.
         form.BitBtnEnlargeGraph->click();
@@ -387,7 +376,7 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
         test::TLayoutCheckOptions enlarged;
         enlarged.Overlays << QStringLiteral("Panel2");
         enlarged.Floating << QStringLiteral("GroupBoxGraphMessage");
-        ExpectFits(&form, "PumpDataForm_Enlarged", LaidOut, enlarged);
+        ExpectFits(&form, "PumpDataForm_Enlarged", enlarged);
         form.BitBtn1->click();
         EXPECT_FALSE(form.Panel2->isVisible());
         static_cast<QDialog &>(form).done(QDialog::Rejected);
@@ -440,7 +429,7 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
             options.Floating = step.Floating;
             // The graph's message box opens over the graph.
             options.Floating << QStringLiteral("GroupBoxGraphMessage");
-            ExpectFits(&form, QString::fromLatin1(step.Name), LaidOut, options);
+            ExpectFits(&form, QString::fromLatin1(step.Name), options);
             if (step.Opener == form.ButtonUpdateIndividualPoints) {
                 // A predicted point picked on the chart opens its pop-up beside it.
                 EXPECT_TRUE(form.PanelPointEfficiencies->isVisible());
@@ -451,7 +440,7 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
                 QApplication::processEvents();
                 EXPECT_TRUE(form.GroupBoxPointEffic->isVisible());
                 options.Floating << QStringLiteral("GroupBoxPointEffic");
-                ExpectFits(&form, "PumpDataForm_PointPopup", LaidOut, options);
+                ExpectFits(&form, "PumpDataForm_PointPopup", options);
                 form.ButtonPointEfiicOk->click();
                 form.BitBtnReturnToGroupAdjustments->click();
             }
@@ -475,7 +464,7 @@ TEST_F(OpenedDialogsLayout, TheDigitiserShowsItsNoteWhole)
         EXPECT_TRUE(form.PanelNote->isVisible());
         test::TLayoutCheckOptions options;
         options.Floating << QStringLiteral("PanelNote");
-        ExpectFits(&form, "PumpSheetImageForm_Note", LaidOut, options);
+        ExpectFits(&form, "PumpSheetImageForm_Note", options);
         // The point panel docks over the picture's right-hand side and back
         // to its place beside the picture.
         form.ButtonDockRight->click();
