@@ -8,6 +8,7 @@
 #include "platform/qt/Qt_Canvas.h"
 #include "platform/qt/Qt_Print_Device.h"
 #include "printing/Abort_Dialog.h"
+#include "units/widgets/Number_Box.h"
 #include "units/widgets/RightEdit.h"
 #include "platform/qt/Text_Box.h"
 
@@ -224,10 +225,9 @@ TPrintingForm::TPrintingForm(TNetworkForm &MainWindow, QWidget *parent) : QDialo
 
     // A box for one digit, with room for it in any font.
     const auto digitBox = [this](const char *name) {
-        auto *box = named(new TRightEdit(PanelPrintingInfo), name);
+        TRightEdit *box = named(new TNumberBox(QStringLiteral("00"), PanelPrintingInfo), name);
         box->setMaxLength(1);
         box->setText(QStringLiteral("1"));
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 14);
         return box;
     };
     auto *scaleRow = new QHBoxLayout;

@@ -37,7 +37,7 @@
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
 #include "pumps/Image_Box.h"
-#include "pumps/Number_Box.h"
+#include "units/widgets/Number_Box.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "pumps/Pump_Sheet_Image_Form.h"
 #include "units/Unit_Format.h"

@@ -34,7 +34,7 @@
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
 #include "pumps/Image_Box.h"
-#include "pumps/Number_Box.h"
+#include "units/widgets/Number_Box.h"
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
@@ -667,8 +667,9 @@ TEST_F(PumpDataForm, EveryToolButtonHasAPictureItsNameAndAMenuEntry)
             });
             ASSERT_NE(entry, commands.end());
             EXPECT_FALSE((*entry)->text().isEmpty());
-            if (themed)
+            if (themed) {
                 EXPECT_EQ(button->icon().name(), QString::fromLatin1(c.picture));
+            }
         }
     });
 }
