@@ -13,6 +13,7 @@
 #include "platform/Stream.h"
 #include "printing/Abort_Dialog.h"
 #include "support/Recording_Print_Device.h"
+#include "support/qt/Handler_On_Path.h"
 
 #include <QScrollBar>
 
@@ -591,7 +592,6 @@ TEST_F(EmailTest, AHandlerThatFailsOrCannotStartIsReported)
 TEST(EmailHandler, TheUserIsToldExactlyWhenTheDesktopsHandlerFailed)
 {
     const TProcessRunner previous = InstallProcessRunner(nullptr);
-    const QByteArray oldPath = qgetenv("PATH");
     const QString attachment = "/home/u/plant.trz";
     const QString saved = "\r\rThe file to attach has been saved to:\r\r" + attachment;
     struct Case {
@@ -610,23 +610,15 @@ TEST(EmailHandler, TheUserIsToldExactlyWhenTheDesktopsHandlerFailed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.handler ? c.handler : "none");
-        QTemporaryDir bin;
-        ASSERT_TRUE(bin.isValid());
-        if (c.handler) {
-            QFile script(bin.filePath("xdg-email"));
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write(QByteArray("#!/bin/sh\n") + c.handler + "\n");
-            script.close();
-            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-            qputenv("PATH", (bin.path() + ':').toUtf8() + oldPath);
-        } else {
-            qputenv("PATH", bin.path().toUtf8());
-        }
+        test::THandlerOnPath handler;
+        if (c.handler)
+            ASSERT_TRUE(handler.Install("xdg-email", c.handler));
+        else
+            handler.RemoveAll();
         TScriptedDialogs dialogs;
         if (!c.text.isEmpty())
             dialogs.Expect(TDialogKind::Error, c.text);
         EXPECT_EQ(SendEmailViaMapi(nullptr, {"to=a@b.example", "attachment0=" + attachment}), c.code);
-        qputenv("PATH", oldPath);
     }
     InstallProcessRunner(previous);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "support/qt/Handler_On_Path.h"
 #include "support/qt/Scripted_Dialogs.h"
 
 namespace tessaran {
@@ -96,27 +97,19 @@ class DesktopHandlerOnPath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(bin_.isValid() && empty_.isValid() && folder_.isValid());
-        oldPath_ = qgetenv("PATH");
+        ASSERT_TRUE(folder_.isValid());
         document_ = folder_.filePath("Pipes.xlsx");
         QFile file(document_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    void TearDown() override { qputenv("PATH", oldPath_); }
 
     void InstallHandler(const QString &body)
     {
-        QFile script(bin_.filePath("xdg-open"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '" + asked() + "'\n" + body + "\n").toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-        qputenv("PATH", (bin_.path() + ':').toUtf8() + oldPath_);
+        ASSERT_TRUE(handler_.Install("xdg-open", ("printf '%s' \"$1\" > '" + asked() + "'\n" + body).toUtf8()));
     }
-    // Only an empty folder: no handler at all.
-    void RemoveAllHandlers() { qputenv("PATH", empty_.path().toUtf8()); }
+    void RemoveAllHandlers() { handler_.RemoveAll(); }
 
-    QString asked() const { return bin_.filePath("asked.txt"); }
+    QString asked() const { return handler_.Folder() + "/asked.txt"; }
     QString Asked() const
     {
         QFile file(asked());
@@ -128,8 +121,8 @@ protected:
         bool OpenWithDesktop(const QString &fileOrAddress) override { return OpenWithDesktopHandler(fileOrAddress); }
     };
 
-    QTemporaryDir bin_, empty_, folder_;
-    QByteArray oldPath_;
+    test::THandlerOnPath handler_;
+    QTemporaryDir folder_;
     QString document_;
 };
 
