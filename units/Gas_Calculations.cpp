@@ -4,7 +4,9 @@
 #include "units/Constants.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tessaran {
 
@@ -16,6 +18,53 @@ namespace tessaran {
 namespace {
 
 using LD = long double;
+
+// base^exponent for the constants of a pipe and its gas (its diameter, the
+// gas's gravity, the base-condition ratio). A pressure-drop search evaluates
+// one pipe's equation many times over with these unchanged, and powl is the
+// dearest step of each evaluation; the few latest powers are kept, and a
+// kept one is the very value powl gave for those bits.
+LD constantPower(LD base, LD exponent)
+{
+    struct TKept {
+        LD Base, Exponent, Value;
+    };
+    constexpr int Kept = 8;
+    thread_local TKept kept[Kept] = {};
+    thread_local int filled = 0, next = 0;
+    for (int i = 0; i < filled; ++i)
+        if (kept[i].Base == base && kept[i].Exponent == exponent &&
+            std::signbit(kept[i].Base) == std::signbit(base))
+            return kept[i].Value;
+    const LD value = std::pow(base, exponent);
+    kept[next] = {base, exponent, value};
+    next = (next + 1) % Kept;
+    filled = std::max(filled, next == 0 ? Kept : next);
+    return value;
+}
+
+// The value of a pure function for the arguments of its latest call, kept
+// while the same argument bits come again: the gas's gravity and standard
+// density are the same for every evaluation of a pipe's equation.
+template <int N>
+class TLatestValue {
+public:
+    template <typename F>
+    double Of(const double (&args)[N], F calculate)
+    {
+        if (!valid_ || std::memcmp(args, args_, sizeof args_) != 0) {
+            std::memcpy(args_, args, sizeof args_);
+            value_ = calculate();
+            valid_ = true;
+        }
+        return value_;
+    }
+
+private:
+    double args_[N] = {};
+    double value_ = 0;
+    bool valid_ = false;
+};
 
 double finiteOr(LD value, double fallback)
 {
@@ -37,7 +86,8 @@ struct StandardFlowTerms {
         p1_kPa = a1 / 1000.0L;
         p2_kPa = a2 / 1000.0L;
         tbOverPb = Tb / (Pb / 1000.0L);
-        g = calcGasSpecificGravity(RhoRef, PRef, T);
+        thread_local TLatestValue<3> gravity;
+        g = gravity.Of({RhoRef, PRef, T}, [&] { return calcGasSpecificGravity(RhoRef, PRef, T); });
         l_km = L / 1000.0L;
         d_mm = D * 1000.0L;
     }
@@ -47,7 +97,9 @@ struct StandardFlowTerms {
     double massFlow(LD standardFlow_m3day, double Tb, double Pb, double A, double RhoRef, double PRef,
                     double T) const
     {
-        const LD standardDensity = calcGasDensity(RhoRef, PRef, T, A, Pb / 100000.0 - A, Tb);
+        thread_local TLatestValue<6> standard;
+        const LD standardDensity = standard.Of(
+            {RhoRef, PRef, T, A, Pb, Tb}, [&] { return calcGasDensity(RhoRef, PRef, T, A, Pb / 100000.0 - A, Tb); });
         const LD m = standardFlow_m3day / SecondsPerDay * standardDensity;
         return finiteOr(swapped ? -m : m, 0.0);
     }
@@ -170,7 +222,7 @@ double calcGeneralIsothermalFlow(GAS_PIPE_ARGS)
     const LD friction = f > 0 ? f : 0.001;
     const LD q = 0.0011494L * s.tbOverPb *
                  std::sqrt((s.p1_kPa * s.p1_kPa - s.p2_kPa * s.p2_kPa) / (s.g * T * s.l_km * Z * friction)) *
-                 std::pow(s.d_mm, 2.5L);
+                 constantPower(s.d_mm, 2.5L);
     return s.massFlow(q, Tb, Pb, A, RhoRef, PRef, T);
 }
 
@@ -179,7 +231,7 @@ double calcWeymouthIsothermalFlow(GAS_PIPE_ARGS)
     (void)e, (void)f, (void)Mu;
     const StandardFlowTerms s(Tb, Pb, P1, P2, A, L, D, RhoRef, PRef, T);
     const LD q = 0.0037435L * E * s.tbOverPb * std::sqrt(s.squaresDifference() / (s.g * T * s.l_km * Z)) *
-                 std::pow(s.d_mm, 2.667L);
+                 constantPower(s.d_mm, 2.667L);
     return s.massFlow(q, Tb, Pb, A, RhoRef, PRef, T);
 }
 
@@ -187,9 +239,9 @@ double calcPanhandleAIsothermalFlow(GAS_PIPE_ARGS)
 {
     (void)e, (void)f, (void)Mu;
     const StandardFlowTerms s(Tb, Pb, P1, P2, A, L, D, RhoRef, PRef, T);
-    const LD q = 0.0045965L * E * std::pow(s.tbOverPb, 1.0788L) *
-                 std::pow(s.squaresDifference() / (std::pow(s.g, 0.8539L) * T * s.l_km * Z), 0.5394L) *
-                 std::pow(s.d_mm, 2.6182L);
+    const LD q = 0.0045965L * E * constantPower(s.tbOverPb, 1.0788L) *
+                 std::pow(s.squaresDifference() / (constantPower(s.g, 0.8539L) * T * s.l_km * Z), 0.5394L) *
+                 constantPower(s.d_mm, 2.6182L);
     return s.massFlow(q, Tb, Pb, A, RhoRef, PRef, T);
 }
 
@@ -197,9 +249,9 @@ double calcPanhandleBIsothermalFlow(GAS_PIPE_ARGS)
 {
     (void)e, (void)f, (void)Mu;
     const StandardFlowTerms s(Tb, Pb, P1, P2, A, L, D, RhoRef, PRef, T);
-    const LD q = 0.01002L * E * std::pow(s.tbOverPb, 1.02L) *
-                 std::pow(s.squaresDifference() / (std::pow(s.g, 0.961L) * T * s.l_km * Z), 0.51L) *
-                 std::pow(s.d_mm, 2.53L);
+    const LD q = 0.01002L * E * constantPower(s.tbOverPb, 1.02L) *
+                 std::pow(s.squaresDifference() / (constantPower(s.g, 0.961L) * T * s.l_km * Z), 0.51L) *
+                 constantPower(s.d_mm, 2.53L);
     return s.massFlow(q, Tb, Pb, A, RhoRef, PRef, T);
 }
 
@@ -209,9 +261,9 @@ double calcIGTIsothermalFlow(GAS_PIPE_ARGS)
     const StandardFlowTerms s(Tb, Pb, P1, P2, A, L, D, RhoRef, PRef, T);
     const LD q = 0.0012822L * E * s.tbOverPb *
                  std::pow(s.squaresDifference() /
-                              (std::pow(s.g, 0.8L) * T * s.l_km * std::pow(static_cast<LD>(Mu) / 100.0L, 0.2L)),
+                              (constantPower(s.g, 0.8L) * T * s.l_km * constantPower(static_cast<LD>(Mu) / 100.0L, 0.2L)),
                           0.555L) *
-                 std::pow(s.d_mm, 2.667L);
+                 constantPower(s.d_mm, 2.667L);
     return s.massFlow(q, Tb, Pb, A, RhoRef, PRef, T);
 }
 
@@ -220,7 +272,7 @@ double calcAGAFlowForTransmissionFactor(double Tb, double Pb, double P1, double 
 {
     const StandardFlowTerms s(Tb, Pb, P1, P2, A, L, D, RhoRef, PRef, T);
     const LD q = 0.0005747L * F * s.tbOverPb * std::sqrt(s.squaresDifference() / (s.g * T * s.l_km * Z)) *
-                 std::pow(s.d_mm, 2.5L);
+                 constantPower(s.d_mm, 2.5L);
     return s.massFlow(q, Tb, Pb, A, RhoRef, PRef, T);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace tessaran;
@@ -62,6 +63,36 @@ TEST(GasFlowEquations, ReversedEndsOnlyChangeTheSignAndEqualEndsGiveNothing)
         EXPECT_EQ(pipe.flow(eq, 45, 45), 0.0);
     }
     EXPECT_EQ(pipe.flow(static_cast<TMethodOfCalculationCompressible>(7)), 0.0);
+}
+
+// The equations keep the powers of a pipe's diameter and of its gas's
+// gravity from one evaluation to the next; what was evaluated before, for
+// however many other pipes and gases, must never show in a flow.
+TEST(GasFlowEquations, AFlowIsTheSameWhateverWasEvaluatedBefore)
+{
+    std::vector<GasPipe> pipes(12);
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        pipes[i].D = 0.1 + 0.05 * static_cast<double>(i % 6);
+        pipes[i].RhoRef = i < 6 ? 0.73 : 1.2;
+        pipes[i].Mu = i < 6 ? 0.011 : 0.018;
+        pipes[i].T = i % 2 ? 288.15 : 300;
+    }
+    pipes[11].D = -0.0; // a diameter of the other sign bit
+    pipes[10].D = 0.0;
+    for (const auto eq : allEquations) {
+        SCOPED_TRACE(static_cast<int>(eq));
+        std::vector<double> alone(pipes.size());
+        // Each alone, on a thread of its own that has evaluated nothing before.
+        for (std::size_t i = 0; i < pipes.size(); ++i)
+            std::thread([&] { alone[i] = pipes[i].flow(eq); }).join();
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t k = 0; k < pipes.size(); ++k) {
+                const std::size_t i = (k * 5 + static_cast<std::size_t>(round)) % pipes.size();
+                const double again = pipes[i].flow(eq);
+                EXPECT_TRUE(again == alone[i] || (std::isnan(again) && std::isnan(alone[i])))
+                    << "pipe " << i << ": " << again << " after others, " << alone[i] << " alone";
+            }
+    }
 }
 
 TEST(GasFlowEquations, PressureDropSolversInvertEveryEquation)
