@@ -31,13 +31,21 @@ LD constantPower(LD base, LD exponent)
     };
     constexpr int Kept = 8;
     thread_local TKept kept[Kept] = {};
-    thread_local int filled = 0, next = 0;
+    thread_local int filled = 0, next = 0, latest = 0;
+    const auto holds = [&](const TKept &k) {
+        return k.Base == base && k.Exponent == exponent && std::signbit(k.Base) == std::signbit(base);
+    };
+    // Most often the power asked for last time.
+    if (filled > 0 && holds(kept[latest]))
+        return kept[latest].Value;
     for (int i = 0; i < filled; ++i)
-        if (kept[i].Base == base && kept[i].Exponent == exponent &&
-            std::signbit(kept[i].Base) == std::signbit(base))
+        if (holds(kept[i])) {
+            latest = i;
             return kept[i].Value;
+        }
     const LD value = std::pow(base, exponent);
     kept[next] = {base, exponent, value};
+    latest = next;
     next = (next + 1) % Kept;
     filled = std::max(filled, next == 0 ? Kept : next);
     return value;
