@@ -637,10 +637,12 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
         ++RegenerationsAfterReversal;
         if (CompareRegenerationWithFullGeneration) {
             TMatrixEquations full(0, TMatrixEquations::MaxDimension);
-            const bool recording = recordGenerations_;
+            struct TPause {
+                bool &Recording;
+                ~TPause() { Recording = true; }
+            } pause{recordGenerations_};
             recordGenerations_ = false;
             MatrixEquationsGenerate(full, Log, IncludeLoopEquations);
-            recordGenerations_ = recording;
             const std::string difference = e.GenerationDifference(full);
             if (!difference.empty())
                 throw ENetworkClass("The equations regenerated after pipe " + std::to_string(turnedPipe) +
