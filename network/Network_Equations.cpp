@@ -214,7 +214,9 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
     };
     try {
         stage.Kind = TGenerationStage::Clearing;
-        e.ClearResults(NodeLinksCount, 2 * GetPipeCount());
+        // The loop form writes a row per link; the vectors need clearing no
+        // further than the last system wrote and this one will.
+        e.ClearResults(NodeLinksCount, IncludeLoopEquations ? NodeLinksCount : 2 * GetPipeCount());
         // At most a continuity equation per node and one equation per loop
         // or per link.
         e.TrackColumnRecords(GetNodeCount() + std::max(PipeLoopsCount, NodeLinksCount));
