@@ -613,8 +613,8 @@ public:
 #else
     bool CompareRegenerationWithFullGeneration = true;
 #endif
-    // How many generations took the last one's equations so, for the
-    // benchmarks and tests that look for it.
+    // How many generations so far took the last one's equations so, for
+    // the benchmarks and tests that count them.
     int RegenerationsAfterReversal = 0;
     void MatrixEquationsAddEquivalentLengthForFittings(TMatrixEquations &TheMatrixEquations, TResultsLog &Log);
     void MatrixEquationsAddEquivalentLengthForComponents(TMatrixEquations &TheMatrixEquations, TResultsLog &Log);
