@@ -206,7 +206,7 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
 {
     TResultsLog log, privateLog;
     bool solved = false, solutionOk = false;
-    int newtonIterations = 0, iterationsTotal = 0, reversals = 0;
+    int newtonIterations = 0, iterationsTotal = 0, reversals = 0, regenerations = 0;
     long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -225,6 +225,9 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
         reversals = static_cast<int>(std::count_if(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
             return line.rfind("Direction of pipe ", 0) == 0;
         }));
+        // Of the runs after a reversal, those whose equations were taken from
+        // the run before but for the turned pipe's.
+        regenerations = network->RegenerationsAfterReversal;
         network.reset();
         state.ResumeTiming();
         if (!solved)
@@ -235,8 +238,10 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
     state.counters["newton_iterations"] = newtonIterations;
     state.counters["iterations_total"] = iterationsTotal;
     state.counters["valid"] = solutionOk ? 1 : 0;
-    if (method == EstimateDischargeNewtonOnly)
+    if (method == EstimateDischargeNewtonOnly) {
         state.counters["reversals"] = reversals;
+        state.counters["regenerations"] = regenerations;
+    }
 }
 
 void BM_FirstCalculationLinearTheoryThenNewton(benchmark::State &state)

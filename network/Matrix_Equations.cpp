@@ -1259,4 +1259,73 @@ void TMatrixEquations::PrintQPumpHeadCoefficents(TResultsLog &TheMemo) const
     }
 }
 
+std::string TMatrixEquations::GenerationDifference(const TMatrixEquations &other) const
+{
+    // Bit for bit, a NaN equal to a NaN.
+    const auto same = [](auto a, auto b) {
+        return (a == b && std::signbit(a) == std::signbit(b)) || (std::isnan(a) && std::isnan(b));
+    };
+    if (DimensionX != other.DimensionX || DimensionY != other.DimensionY ||
+        DimensionXWithLinearTransformationEquations != other.DimensionXWithLinearTransformationEquations ||
+        DimensionYWithLinearTransformationEquations != other.DimensionYWithLinearTransformationEquations)
+        return "dimensions " + std::to_string(DimensionX) + " x " + std::to_string(DimensionY) + " against " +
+               std::to_string(other.DimensionX) + " x " + std::to_string(other.DimensionY);
+    if (patternStart_ != other.patternStart_ || patternColumns_ != other.patternColumns_ ||
+        patternElements_ != other.patternElements_ || patternHoldsEveryWrite_ != other.patternHoldsEveryWrite_)
+        return "pattern";
+    for (int r = 1; r <= DimensionY; ++r) {
+        for (int e = patternStart_[static_cast<std::size_t>(r - 1)]; e < patternStart_[static_cast<std::size_t>(r)]; ++e) {
+            const int c = patternColumns_[static_cast<std::size_t>(e)];
+            if (QMatrix[r][c] != other.QMatrix[r][c])
+                return "element at row " + std::to_string(r) + ", column " + std::to_string(c);
+        }
+        if (!same(QKnowns[r], other.QKnowns[r]))
+            return "known value of row " + std::to_string(r);
+    }
+    const auto column = [&](const char *name, const auto &mine, const auto &theirs) -> std::string {
+        for (int c = 1; c <= DimensionX; ++c)
+            if (!same(mine[c], theirs[c]))
+                return std::string(name) + " of column " + std::to_string(c);
+        return {};
+    };
+    for (const std::string &difference :
+         {column("mass flow", QkgsVariables, other.QkgsVariables),
+          column("volume flow", Qm3sVariables, other.Qm3sVariables),
+          column("viscosity", QFluidCentipoise, other.QFluidCentipoise),
+          column("density", QFluidDensity_kgs_m3, other.QFluidDensity_kgs_m3),
+          column("fluid pressure", QFluidPressure_bar_g, other.QFluidPressure_bar_g),
+          column("fluid temperature", QFluidTemperature_degrees_k, other.QFluidTemperature_degrees_k),
+          column("diameter", PipeDiameters_m, other.PipeDiameters_m),
+          column("roughness", PipeRoughnesses_m, other.PipeRoughnesses_m),
+          column("length", PipeLengths_m, other.PipeLengths_m),
+          column("start pressure", PipeStartPressure_bar_g, other.PipeStartPressure_bar_g),
+          column("fitting resistance", Qm3sFittingLossCoefficents, other.Qm3sFittingLossCoefficents),
+          column("entry fitting K", EntryFittingLossKValues, other.EntryFittingLossKValues),
+          column("exit fitting K", ExitFittingLossKValues, other.ExitFittingLossKValues)})
+        if (!difference.empty())
+            return difference;
+    if (recordsTracked_ != other.recordsTracked_ || writtenRecords_ != other.writtenRecords_)
+        return "pump and component records";
+    for (const int c : writtenRecords_)
+        if (columnPump_[static_cast<std::size_t>(c)] != other.columnPump_[static_cast<std::size_t>(c)] ||
+            columnComponent_[static_cast<std::size_t>(c)] != other.columnComponent_[static_cast<std::size_t>(c)])
+            return "pump or component record of column " + std::to_string(c);
+    if (generatedLawColumns_ != other.generatedLawColumns_)
+        return "generated pipe laws";
+    for (const int c : generatedLawColumns_) {
+        const TGeneratedPipeLaw &a = generatedLaws_[static_cast<std::size_t>(c)];
+        const TGeneratedPipeLaw &b = other.generatedLaws_[static_cast<std::size_t>(c)];
+        if (!same(a.Length_m, b.Length_m) || !same(a.MassFlow_kgs, b.MassFlow_kgs) ||
+            !same(a.Diameter_m, b.Diameter_m) || !same(a.Roughness_m, b.Roughness_m) ||
+            !same(a.Viscosity_cP, b.Viscosity_cP) || !same(a.Density_kgm3, b.Density_kgm3))
+            return "generated pipe law of column " + std::to_string(c);
+    }
+    if (vectorsUsed_ != other.vectorsUsed_ || MaxNewtonIterations != other.MaxNewtonIterations ||
+        !same(NewtonIterationDeltaMultiplier, other.NewtonIterationDeltaMultiplier) ||
+        !same(MinHeadTermsAccuracy_bar, other.MinHeadTermsAccuracy_bar) || MethodOfSolution != other.MethodOfSolution ||
+        !same(Atmosphere_Bar_a, other.Atmosphere_Bar_a))
+        return "limits or settings";
+    return {};
+}
+
 } // namespace tessaran

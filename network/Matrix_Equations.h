@@ -446,6 +446,10 @@ public:
     void NoteGeneratedPipeLaw(int c, double Length_m, double MassFlow_kgs, double Diameter_m, double Roughness_m,
                               double Viscosity_cP, double Density_kgm3);
     void ResolveGeneratedPipeLaws();
+    // Where this system as generated differs from another (its equations,
+    // known values, column data, records, pattern and limits), or empty when
+    // a Newton run would find the two the same.
+    std::string GenerationDifference(const TMatrixEquations &other) const;
 
     // --- Newton-Raphson (Matrix_Newton.cpp) -----------------------------------
     // Status: 0 no condition, 1 the step multiplier fell below its floor, -1

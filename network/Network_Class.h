@@ -604,6 +604,18 @@ public:
     // --- Equation generation and recalculation (Network_Equations.cpp) ---------------
     int getQIndexOfPipeId(int PipeId) const;
     void MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TResultsLog &Log, bool IncludeLoopEquations);
+    // Each generation that takes the last one's equations as they stand,
+    // except those of a pipe turned round since, is compared with a full
+    // generation; a difference raises ENetworkClass. On in debug builds and
+    // where a test asks for it.
+#ifdef NDEBUG
+    bool CompareRegenerationWithFullGeneration = false;
+#else
+    bool CompareRegenerationWithFullGeneration = true;
+#endif
+    // How many generations so far took the last one's equations so, for
+    // the benchmarks and tests that count them.
+    int RegenerationsAfterReversal = 0;
     void MatrixEquationsAddEquivalentLengthForFittings(TMatrixEquations &TheMatrixEquations, TResultsLog &Log);
     void MatrixEquationsAddEquivalentLengthForComponents(TMatrixEquations &TheMatrixEquations, TResultsLog &Log);
     void ReCalcNetworkFromMatrixQVariables(bool &solved, TResultsLog &Log);
@@ -882,6 +894,23 @@ private:
     void solveNewtonDarcy(bool &solved, int &status, std::string &statusText, TResultsLog &Log, int maxIterations,
                           double deltaMultiplier, double minHeadTerms_bar);
     void regenerateAndSolveAfterLinkChange(bool &solved, int &status, std::string &statusText, TResultsLog &Log);
+    // What the last generation of a system wrote, kept while the
+    // discharge-estimate method turns pipes round one at a time, so that the
+    // next generation rewrites only the equations of the pipe turned
+    // (Network_Equations.cpp).
+    struct TGenerationRecord;
+    std::shared_ptr<TGenerationRecord> generationRecord_;
+    bool recordGenerations_ = false;
+    class TGenerationRecording {
+    public:
+        explicit TGenerationRecording(TNetwork &network);
+        ~TGenerationRecording();
+        TGenerationRecording(const TGenerationRecording &) = delete;
+        TGenerationRecording &operator=(const TGenerationRecording &) = delete;
+
+    private:
+        TNetwork &network_;
+    };
     void acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log);
     void logDischargeEstimateSummary(TResultsLog &Log);
     bool isNegativeFlowInAnyNonControlPipe() const;

@@ -120,6 +120,9 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
 
     std::string statusText;
     bool aborted = false;
+    // Between two runs only the pipe turned changes: each generation after
+    // the first rewrites that pipe's equations and takes the rest as they were.
+    const TGenerationRecording recording(*this);
     for (int i = NodeLinksCount; i >= 1 && !aborted; --i) {
         const TNodeLink link = NodeLinks[at(i)];
         TPipe &pipe = GetPipe(link.PipeId);

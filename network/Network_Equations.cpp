@@ -14,7 +14,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaran {
@@ -104,7 +106,52 @@ int TNetwork::getQIndexOfPipeId(int PipeId) const
     return found;
 }
 
-void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TResultsLog &, bool IncludeLoopEquations)
+// What the last generation of a system wrote, with the links and loops it
+// was generated from. Kept while the discharge-estimate method turns pipes
+// round one at a time (TGenerationRecording): between two of its generations
+// nothing changes but the ends of the pipe turned (the pipes, their flows,
+// the nodes and the fluids stay), so the next one takes every row and column
+// the turned pipe plays no part in as written here. Links that differ
+// otherwise, or in more than one place, make a full generation.
+struct TNetwork::TGenerationRecord {
+    const TMatrixEquations *System = nullptr;
+    bool Valid = false;
+    std::vector<TNodeLink> Links;
+    std::vector<std::vector<int>> Loops;
+    // Row r holds Entries[RowStart[r - 1]..RowStart[r]) and Knowns[r - 1].
+    struct TEntry {
+        int Column;
+        TMatrixElementEnum Element;
+    };
+    std::vector<int> RowStart;
+    std::vector<TEntry> Entries;
+    std::vector<Extended> Knowns;
+    // The joint of each continuity row, in row order.
+    std::vector<int> JointRows;
+    struct TColumn {
+        Extended Qkgs, Qm3s;
+        double Centipoise, Density, FluidPressure, FluidTemperature, Diameter, Roughness, Length, StartPressure,
+            FittingCoefficient, EntryK, ExitK;
+        bool Component, Pump;
+    };
+    std::vector<TColumn> Columns;
+};
+
+TNetwork::TGenerationRecording::TGenerationRecording(TNetwork &network) : network_(network)
+{
+    network_.recordGenerations_ = true;
+    if (!network_.generationRecord_)
+        network_.generationRecord_ = std::make_shared<TGenerationRecord>();
+    network_.generationRecord_->Valid = false;
+}
+
+TNetwork::TGenerationRecording::~TGenerationRecording()
+{
+    network_.recordGenerations_ = false;
+    network_.generationRecord_->Valid = false;
+}
+
+void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TResultsLog &Log, bool IncludeLoopEquations)
 {
     TMatrixEquations &e = TheMatrixEquations;
     const TConfigOptions &options = ConfigOptions;
@@ -130,9 +177,46 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
             zone = 1;
         return FluidZones[at(zone)].Fluid;
     };
+
+    // The last generation of this system, when it stands but for one link
+    // turned round since (turned, 0 for none): its rows and columns are
+    // written again as they were, and those of the turned link afresh.
+    TGenerationRecord *const record =
+        recordGenerations_ && IncludeLoopEquations && generationRecord_ ? generationRecord_.get() : nullptr;
+    int turned = 0;
+    bool reuse = record && record->Valid && record->System == &e && NodeLinksFlowControlCount == 0 &&
+                 static_cast<int>(record->Links.size()) == NodeLinksCount;
+    for (int k = 1; k <= NodeLinksCount && reuse; ++k) {
+        const TNodeLink &link = NodeLinks[at(k)];
+        const TNodeLink &was = record->Links[at(k - 1)];
+        if (!(link == was)) {
+            reuse = turned == 0 && link.PipeId == was.PipeId && link.FromNodeId == was.ToNodeId &&
+                    link.ToNodeId == was.FromNodeId;
+            turned = k;
+        }
+    }
+    if (!reuse)
+        turned = 0;
+    const int turnedPipe = turned > 0 ? NodeLinks[at(turned)].PipeId : 0;
+    // Per column: whether it holds a component and a pump record.
+    std::vector<char> columnComponent(at(NodeLinksCount) + 1, 0), columnPump(at(NodeLinksCount) + 1, 0);
+    std::vector<int> jointRows;
+    bool sharedPipe = false;
+    // A row of the record written again as it stands.
+    const auto rewriteRow = [&](int row) {
+        const auto entries = e.QMatrix[row];
+        for (int i = record->RowStart[at(row - 1)]; i < record->RowStart[at(row)]; ++i) {
+            const TGenerationRecord::TEntry &entry = record->Entries[at(i)];
+            entries[entry.Column] = entry.Element;
+            written.push_back({row, entry.Column});
+        }
+        e.QKnowns[row] = record->Knowns[at(row - 1)];
+    };
     try {
         stage.Kind = TGenerationStage::Clearing;
-        e.ClearResults(NodeLinksCount, 2 * GetPipeCount());
+        // The loop form writes a row per link; the vectors need clearing no
+        // further than the last system wrote and this one will.
+        e.ClearResults(NodeLinksCount, IncludeLoopEquations ? NodeLinksCount : 2 * GetPipeCount());
         // At most a continuity equation per node and one equation per loop
         // or per link.
         e.TrackColumnRecords(GetNodeCount() + std::max(PipeLoopsCount, NodeLinksCount));
@@ -150,6 +234,7 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
         for (int k = 1; k <= NodeLinksCount; ++k) {
             const int pipe = NodeLinks[at(k)].PipeId;
             if (pipe >= 1 && pipe <= MaxPipes) {
+                sharedPipe = sharedPipe || column[at(pipe)] > 0;
                 column[at(pipe)] = k;
                 if (firstLink[at(pipe)] == 0)
                     firstLink[at(pipe)] = k;
@@ -211,10 +296,7 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
         // Most joints supply nothing, or as much as the joint before.
         TFlowConversion supplyConversion, dischargeConversion;
         int row = 0;
-        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
-            TNode &node = GetNode(id);
-            if (node.NodeType != Joint)
-                continue;
+        const auto jointRow = [&](int id, TNode &node) {
             stage.Kind = TGenerationStage::Joint;
             stage.NodeName = &node.Name;
             ++row;
@@ -253,8 +335,9 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
             }
             if (!any) {
                 --row;
-                continue;
+                return;
             }
+            jointRows.push_back(id);
             const TFluid &fluid = zoneFluid(jointZone(id));
             const double rho = fluid.density_kgs_m3;
             const auto flow = [&](TFlowConversion &conversion, TUnit from, TUnit to, double value) {
@@ -281,6 +364,26 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
                 break;
             }
             e.QKnowns[row] = volumeFlowToMassFlow(node.JointDischarge_m3s - node.JointSupply_m3s, rho);
+        };
+        if (reuse) {
+            // The joints of the record's rows: only the ends of the turned
+            // link have rows of their own to write. The others' demands
+            // were worked out from the same values last time.
+            for (const int id : record->JointRows) {
+                if (turned > 0 && (id == NodeLinks[at(turned)].FromNodeId || id == NodeLinks[at(turned)].ToNodeId)) {
+                    jointRow(id, GetNode(id));
+                } else {
+                    ++row;
+                    rewriteRow(row);
+                    jointRows.push_back(id);
+                }
+            }
+        } else {
+            for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
+                TNode &node = GetNode(id);
+                if (node.NodeType == Joint)
+                    jointRow(id, node);
+            }
         }
 
         if (!IncludeLoopEquations) {
@@ -317,8 +420,27 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
                     grade = {GetNode(node).getHGL_bar_g(atmosphere, rho), density, true};
                 return grade.Value;
             };
+            // A loop of the record with the same pipes, none of them turned,
+            // has the same row.
+            const auto recordedLoop = [&](int loop) {
+                if (!reuse || loop > static_cast<int>(record->Loops.size()))
+                    return false;
+                const std::vector<int> &was = record->Loops[at(loop - 1)];
+                const int count = PipeLoopsPipeCount[at(loop)];
+                if (static_cast<int>(was.size()) != count)
+                    return false;
+                const auto &pipes = PipeLoops[at(loop)];
+                for (int i = 1; i <= count; ++i)
+                    if (pipes[at(i)] != was[at(i - 1)] || pipes[at(i)] == turnedPipe)
+                        return false;
+                return true;
+            };
             for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
                 ++row;
+                if (recordedLoop(loop)) {
+                    rewriteRow(row);
+                    continue;
+                }
                 e.QKnowns[row] = 0;
                 const auto &pipes = PipeLoops[at(loop)];
                 int from = 0, to = 0;
@@ -364,6 +486,34 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
             const TNodeLink &link = NodeLinks[at(k)];
             stage.Kind = TGenerationStage::PipeData;
             stage.First = link.PipeId;
+            if (reuse && k != turned) {
+                // The pipe's data, flow and end nodes are as last time, and
+                // so are the results the pipe was given from them then.
+                const int c = k;
+                const TGenerationRecord::TColumn &was = record->Columns[at(k - 1)];
+                e.QkgsVariables[c] = was.Qkgs;
+                e.Qm3sVariables[c] = was.Qm3s;
+                e.QFluidCentipoise[c] = was.Centipoise;
+                e.QFluidDensity_kgs_m3[c] = was.Density;
+                e.QFluidPressure_bar_g[c] = was.FluidPressure;
+                e.QFluidTemperature_degrees_k[c] = was.FluidTemperature;
+                e.PipeDiameters_m[c] = was.Diameter;
+                e.PipeRoughnesses_m[c] = was.Roughness;
+                e.PipeLengths_m[c] = was.Length;
+                e.PipeStartPressure_bar_g[c] = was.StartPressure;
+                e.NoteGeneratedPipeLaw(c, was.Length, static_cast<double>(was.Qkgs), was.Diameter, was.Roughness,
+                                       was.Centipoise, was.Density);
+                e.Qm3sFittingLossCoefficents[c] = was.FittingCoefficient;
+                e.EntryFittingLossKValues[c] = was.EntryK;
+                e.ExitFittingLossKValues[c] = was.ExitK;
+                if (was.Component)
+                    e.SetColumnComponentPressure(c, GetPipe(link.PipeId).ComponentPressure);
+                if (was.Pump)
+                    e.SetColumnPump(c, GetPipe(link.PipeId).Pump);
+                columnComponent[at(c)] = was.Component;
+                columnPump[at(c)] = was.Pump;
+                continue;
+            }
             TPipe &pipe = GetPipe(link.PipeId);
             const TFluid &fluid = GetPipeFluid(link.PipeId);
             const TNode &fromNode = GetNode(link.FromNodeId);
@@ -395,10 +545,14 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
                 e.ExitFittingLossKValues[c] = pipe.FittingSet.CalculateExitFittingsKValue();
             }
             // Columns without a component or pump keep the cleared records.
-            if (pipe.ComponentPressureCount > 0 && pipe.ComponentPressureUseInCalc)
+            if (pipe.ComponentPressureCount > 0 && pipe.ComponentPressureUseInCalc) {
                 e.SetColumnComponentPressure(c, pipe.ComponentPressure);
-            if (pipe.PumpCount > 0 && pipe.PumpUseInCalc)
+                columnComponent[at(c)] = 1;
+            }
+            if (pipe.PumpCount > 0 && pipe.PumpUseInCalc) {
                 e.SetColumnPump(c, pipe.Pump);
+                columnPump[at(c)] = 1;
+            }
         }
 
         stage.Kind = TGenerationStage::EquationCount;
@@ -419,9 +573,83 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
         e.DimensionYWithLinearTransformationEquations = e.DimensionY;
         e.GeneratedWithin(std::max(row, NodeLinksCount));
         e.AdoptPattern(written);
+
+        if (recordGenerations_ && IncludeLoopEquations && generationRecord_) {
+            // Noted for the next generation. A pipe held by two links or a
+            // valve's control row ties rows to other links: not noted.
+            TGenerationRecord &next = *generationRecord_;
+            next.Valid = !sharedPipe && NodeLinksFlowControlCount == 0;
+            if (next.Valid) {
+                // AdoptPattern left the positions in row and column order.
+                std::vector<int> rowStart(at(row) + 1, 0);
+                std::vector<TGenerationRecord::TEntry> entries;
+                entries.reserve(written.size());
+                int r = 1;
+                for (std::size_t i = 0; i < written.size(); ++i) {
+                    const TMatrixEquations::TElementPosition &p = written[i];
+                    if (i > 0 && p.Row == written[i - 1].Row && p.Column == written[i - 1].Column)
+                        continue;
+                    for (; r < p.Row; ++r)
+                        rowStart[at(r)] = static_cast<int>(entries.size());
+                    entries.push_back({p.Column, std::as_const(e.QMatrix)[p.Row][p.Column]});
+                }
+                for (; r <= row; ++r)
+                    rowStart[at(r)] = static_cast<int>(entries.size());
+                next.RowStart.swap(rowStart);
+                next.Entries.swap(entries);
+                next.Knowns.assign(e.QKnowns.begin() + 1, e.QKnowns.begin() + 1 + row);
+                next.JointRows.swap(jointRows);
+                next.Links.assign(NodeLinks.begin() + 1, NodeLinks.begin() + 1 + NodeLinksCount);
+                next.Loops.resize(at(PipeLoopsCount));
+                for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
+                    const auto &pipes = PipeLoops[at(loop)];
+                    std::vector<int> &into = next.Loops[at(loop - 1)];
+                    into.resize(at(PipeLoopsPipeCount[at(loop)]));
+                    for (int i = 1; i <= PipeLoopsPipeCount[at(loop)]; ++i)
+                        into[at(i - 1)] = pipes[at(i)];
+                }
+                next.Columns.resize(at(NodeLinksCount));
+                for (int c = 1; c <= NodeLinksCount; ++c)
+                    next.Columns[at(c - 1)] = {e.QkgsVariables[c],
+                                               e.Qm3sVariables[c],
+                                               e.QFluidCentipoise[c],
+                                               e.QFluidDensity_kgs_m3[c],
+                                               e.QFluidPressure_bar_g[c],
+                                               e.QFluidTemperature_degrees_k[c],
+                                               e.PipeDiameters_m[c],
+                                               e.PipeRoughnesses_m[c],
+                                               e.PipeLengths_m[c],
+                                               e.PipeStartPressure_bar_g[c],
+                                               e.Qm3sFittingLossCoefficents[c],
+                                               e.EntryFittingLossKValues[c],
+                                               e.ExitFittingLossKValues[c],
+                                               columnComponent[at(c)] != 0,
+                                               columnPump[at(c)] != 0};
+                next.System = &e;
+            }
+        }
     } catch (...) {
+        if (generationRecord_)
+            generationRecord_->Valid = false;
         UserInterface->ShowMessage(TMessageKind::Information, CouldNotSolveText + stage.Text());
         throw;
+    }
+
+    if (reuse) {
+        ++RegenerationsAfterReversal;
+        if (CompareRegenerationWithFullGeneration) {
+            TMatrixEquations full(0, TMatrixEquations::MaxDimension);
+            struct TPause {
+                bool &Recording;
+                ~TPause() { Recording = true; }
+            } pause{recordGenerations_};
+            recordGenerations_ = false;
+            MatrixEquationsGenerate(full, Log, IncludeLoopEquations);
+            const std::string difference = e.GenerationDifference(full);
+            if (!difference.empty())
+                throw ENetworkClass("The equations regenerated after pipe " + std::to_string(turnedPipe) +
+                                    " was turned differ from a full generation: " + difference);
+        }
     }
 }
 

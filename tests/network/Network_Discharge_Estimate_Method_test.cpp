@@ -322,3 +322,44 @@ TEST(NetworkDischargeEstimateMethod, EachAcceptedReversalIsFollowedByARunOfItsOw
             EXPECT_GT(flow, 0) << c.Name << ": pipe " << pipe;
     }
 }
+
+// After the first run of a walk over the reverse flows, each generation
+// rewrites only the equations of the pipe just turned and takes the rest from
+// the generation before. Each such system is compared here with a full
+// generation of the network as it stands (a difference stops the
+// calculation with the place named), on networks with loops and paths
+// between tanks, a pump, fittings and pipes turned at the start of a loop.
+TEST(NetworkDischargeEstimateMethod, EachRegenerationAfterAReversalIsAFullGeneration)
+{
+    struct Case {
+        const char *Name;
+        std::function<std::unique_ptr<TNetwork>(test::TScriptedUserInterface *)> Build;
+        int LeastRegenerations;
+    };
+    const Case cases[] = {
+        {"two pipes drawn uphill",
+         [](test::TScriptedUserInterface *ui) {
+             DrawnUphill uphill;
+             uphill.s.net->UserInterface = ui;
+             return std::move(uphill.s.net);
+         },
+         1},
+        {"grid of 100 pipes", [](test::TScriptedUserInterface *ui) { return test::GridNetwork(100, 7, ui); }, 40},
+        {"irregular network of 150 pipes",
+         [](test::TScriptedUserInterface *ui) { return test::IrregularNetwork(150, 11, ui); }, 40},
+    };
+    for (const Case &c : cases) {
+        test::TScriptedUserInterface ui;
+        ui.Answers.assign(1000, true);
+        std::unique_ptr<TNetwork> net = c.Build(&ui);
+        net->ConfigOptions.MethodOfSolution = EstimateDischargeNewtonOnly;
+        net->CompareRegenerationWithFullGeneration = true;
+        bool solved = false, solutionOk = false;
+        TResultsLog log;
+        net->SolveNetworkNewtonWithDischargeEstimates(solved, solutionOk, log);
+        for (const std::string &line : log.Lines)
+            EXPECT_EQ(line.find("differ from a full generation"), std::string::npos) << c.Name << ": " << line;
+        EXPECT_TRUE(solved) << c.Name;
+        EXPECT_GE(net->RegenerationsAfterReversal, c.LeastRegenerations) << c.Name;
+    }
+}

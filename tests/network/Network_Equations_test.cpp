@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaran {
@@ -379,6 +381,55 @@ TEST(NetworkEquations, RegenerationAfterAClosedPipeLeavesNothingOfTheLastSystem)
     for (int r = 1; r <= TMatrixEquations::MaxDimension; ++r)
         for (int c = 1; c <= TMatrixEquations::MaxDimension; ++c)
             ASSERT_EQ(e.QMatrix[r][c], fresh.s.net->MatrixEquations.QMatrix[r][c]) << "row " << r << " column " << c;
+}
+
+// The comparison a regeneration after a reversal is checked with: two
+// generations of one network are the same system, and a change to any part
+// a Newton run reads is named.
+TEST(NetworkEquations, ADifferenceFromAFullGenerationIsNamed)
+{
+    struct Case {
+        const char *Change;
+        std::function<void(TMatrixEquations &)> Make;
+        std::string Named;
+    };
+    // The first head element of the last row (a loop) turned round.
+    const auto turnHeadElement = [](TMatrixEquations &e) {
+        const int r = e.DimensionY;
+        for (int c = 1; c <= e.DimensionX; ++c) {
+            const TMatrixElementEnum element = std::as_const(e.QMatrix)[r][c];
+            if (element == HeadKqn || element == minus_HeadKqn) {
+                e.QMatrix[r][c] = element == HeadKqn ? minus_HeadKqn : HeadKqn;
+                return;
+            }
+        }
+        FAIL() << "no head element in row " << r;
+    };
+    const Case cases[] = {
+        {"nothing", [](TMatrixEquations &) {}, ""},
+        {"a known value", [](TMatrixEquations &e) { e.QKnowns[2] += 1e-12L; }, "known value of row 2"},
+        {"a head element's sign", turnHeadElement, "element at row 7, column"},
+        {"a start flow", [](TMatrixEquations &e) { e.QkgsVariables[3] = -e.QkgsVariables[3]; }, "mass flow of column 3"},
+        {"a diameter", [](TMatrixEquations &e) { e.PipeDiameters_m[4] = std::nextafter(e.PipeDiameters_m[4], 1.0); },
+         "diameter of column 4"},
+        {"a start pressure", [](TMatrixEquations &e) { e.PipeStartPressure_bar_g[1] += 0.5; },
+         "start pressure of column 1"},
+        {"the iteration limit", [](TMatrixEquations &e) { e.MaxNewtonIterations = 200; }, "limits or settings"},
+    };
+    for (const Case &c : cases) {
+        LoopedSystem system;
+        TNetwork &n = *system.s.net;
+        n.MatrixEquationsGenerate(n.MatrixEquations, system.s.log, true);
+        TMatrixEquations full(0, TMatrixEquations::MaxDimension);
+        n.MatrixEquationsGenerate(full, system.s.log, true);
+        ASSERT_EQ(n.MatrixEquations.DimensionY, 7);
+        c.Make(n.MatrixEquations);
+        const std::string difference = n.MatrixEquations.GenerationDifference(full);
+        if (c.Named.empty())
+            EXPECT_EQ(difference, "") << c.Change;
+        else
+            EXPECT_EQ(difference.rfind(c.Named, 0), 0u) << c.Change << ": " << difference;
+    }
 }
 
 TEST(NetworkEquations, EquivalentLengthsOfFittingsAndFlowCoefficients)
