@@ -233,13 +233,71 @@ inline TColebrookStep colebrookStep(double relative, double laminarTerm, double 
     return g <= ColebrookLastStep ? TColebrookStep::Landed : TColebrookStep::Stepped;
 }
 
+// Solves from the explicit start (no plausible carried root) are the same
+// function of the Reynolds number and the wall: pipes of one size that carry
+// one flow (every pipe of a linear theory's first pass carries the same) ask
+// for the same solve. The first of each is solved, and the others take its
+// factor and root. A memo keeps a few solves; it may span several calls.
+class TStartSolveMemo {
+public:
+    struct TEntry {
+        std::uint64_t Re, Relative, Start;
+        // The point of the current chunk that solves it, until it is solved.
+        int Source;
+        double Factor, Root;
+        bool Solved, HasRoot;
+    };
+    TEntry *Find(double re, const TFrictionWall &wall)
+    {
+        const std::uint64_t r = std::bit_cast<std::uint64_t>(re);
+        const std::uint64_t relative = std::bit_cast<std::uint64_t>(wall.RelativeRoughness);
+        const std::uint64_t start = std::bit_cast<std::uint64_t>(wall.StartRoughnessTerm);
+        for (int e = 0; e < count_; ++e)
+            if (entries_[e].Re == r && entries_[e].Relative == relative && entries_[e].Start == start)
+                return &entries_[e];
+        return nullptr;
+    }
+    // Notes point i as the one to solve, when there is room.
+    void Add(double re, const TFrictionWall &wall, int i)
+    {
+        if (count_ < Size)
+            entries_[count_++] = {std::bit_cast<std::uint64_t>(re),
+                                  std::bit_cast<std::uint64_t>(wall.RelativeRoughness),
+                                  std::bit_cast<std::uint64_t>(wall.StartRoughnessTerm),
+                                  i,
+                                  0.0,
+                                  0.0,
+                                  false,
+                                  false};
+    }
+    // Once the chunk's solves are done: the factors and roots they gave.
+    void Settle(const double *f, const double *roots)
+    {
+        for (int e = 0; e < count_; ++e) {
+            TEntry &entry = entries_[e];
+            if (entry.Solved)
+                continue;
+            entry.Factor = f[entry.Source];
+            entry.Root = roots ? roots[entry.Source] : 0.0;
+            entry.HasRoot = roots != nullptr;
+            entry.Solved = true;
+        }
+    }
+
+private:
+    static constexpr int Size = 16;
+    TEntry entries_[Size];
+    int count_ = 0;
+};
+
 // calcFrictionFactors. Near a solution nearly every turbulent factor starts
 // from the root carried over for it and lands within a step or two. Those
 // solves go in rounds of one step each over the lanes still open, so the
 // dependent divisions and logarithms of one lane overlap with those of the
 // next; the few without a plausible carried root, or whose carried root
 // leads nowhere, are solved side by side after them.
-void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *walls, double *f, double *roots)
+void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *walls, double *f, double *roots,
+                       TStartSolveMemo &memo)
 {
     constexpr int Chunk = 64;
     TColebrookLanes lanes;
@@ -248,6 +306,9 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
         int open[Chunk];
         double x[Chunk], relative[Chunk], laminarTerm[Chunk];
         int opened = 0;
+        // Points that take an earlier point's solve: theirs, and its number.
+        int copies[Chunk], copiedFrom[Chunk];
+        int copied = 0;
         for (int i = first; i < last; ++i) {
             const double r = re[i];
             const TFrictionWall &wall = *walls[i];
@@ -259,7 +320,19 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
             }
             const double carried = roots ? roots[i] : 0;
             if (!isPlausibleRoot(carried)) {
-                lanes.Add(r, wall, roots ? &roots[i] : nullptr, &f[i]);
+                TStartSolveMemo::TEntry *same = memo.Find(r, wall);
+                if (same && same->Solved && (same->HasRoot || !roots)) {
+                    f[i] = same->Factor;
+                    if (roots)
+                        roots[i] = same->Root;
+                } else if (same && !same->Solved) {
+                    copies[copied] = i;
+                    copiedFrom[copied++] = same->Source;
+                } else {
+                    if (!same)
+                        memo.Add(r, wall, i);
+                    lanes.Add(r, wall, roots ? &roots[i] : nullptr, &f[i]);
+                }
                 continue;
             }
             open[opened] = i;
@@ -292,8 +365,23 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
             }
             opened = stillOpen;
         }
+        // The lanes solve each point on its own: flushed here, every
+        // factor of this chunk is final.
+        lanes.Flush();
+        for (int k = 0; k < copied; ++k) {
+            const int i = copies[k], source = copiedFrom[k];
+            f[i] = f[source];
+            if (roots)
+                roots[i] = roots[source];
+        }
+        memo.Settle(f, roots);
     }
-    lanes.Flush();
+}
+
+void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *walls, double *f, double *roots)
+{
+    TStartSolveMemo memo;
+    frictionFactorsOf(count, re, walls, f, roots, memo);
 }
 
 // The two points of the linear-theory law of a pipe, 0.8 and 1.2 times its
@@ -654,6 +742,7 @@ void calcLinearTheoryPipesKN(int Count, const TLinearTheoryPipe *Pipes, double *
     // A batch of pipes at a time: the friction factors of all their points
     // in one call, then each pipe's law.
     constexpr int Batch = 32;
+    TStartSolveMemo memo;
     for (int first = 0; first < Count; first += Batch) {
         const int pipes = std::min(Batch, Count - first);
         TLinearTheoryPoints points[Batch];
@@ -680,7 +769,7 @@ void calcLinearTheoryPipesKN(int Count, const TLinearTheoryPipe *Pipes, double *
             re[2 * p] = points[p].Reynolds[0];
             re[2 * p + 1] = points[p].Reynolds[1];
         }
-        frictionFactorsOf(2 * pipes, re, walls, f, roots);
+        frictionFactorsOf(2 * pipes, re, walls, f, roots, memo);
         for (int p = 0; p < pipes; ++p) {
             const TLinearTheoryPipe &pipe = Pipes[first + p];
             if (pipe.MassFlow_kgs == 0)
