@@ -238,6 +238,8 @@ inline TColebrookStep colebrookStep(double relative, double laminarTerm, double 
 // one flow (every pipe of a linear theory's first pass carries the same) ask
 // for the same solve. The first of each is solved, and the others take its
 // factor and root. A memo keeps a few solves; it may span several calls.
+// Where the numbers are all different (the write-back's solves), a call
+// goes without one.
 class TStartSolveMemo {
 public:
     struct TEntry {
@@ -297,7 +299,7 @@ private:
 // next; the few without a plausible carried root, or whose carried root
 // leads nowhere, are solved side by side after them.
 void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *walls, double *f, double *roots,
-                       TStartSolveMemo &memo)
+                       TStartSolveMemo *memo)
 {
     constexpr int Chunk = 64;
     TColebrookLanes lanes;
@@ -320,7 +322,7 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
             }
             const double carried = roots ? roots[i] : 0;
             if (!isPlausibleRoot(carried)) {
-                TStartSolveMemo::TEntry *same = memo.Find(r, wall);
+                TStartSolveMemo::TEntry *same = memo ? memo->Find(r, wall) : nullptr;
                 if (same && same->Solved && (same->HasRoot || !roots)) {
                     f[i] = same->Factor;
                     if (roots)
@@ -329,8 +331,8 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
                     copies[copied] = i;
                     copiedFrom[copied++] = same->Source;
                 } else {
-                    if (!same)
-                        memo.Add(r, wall, i);
+                    if (memo && !same)
+                        memo->Add(r, wall, i);
                     lanes.Add(r, wall, roots ? &roots[i] : nullptr, &f[i]);
                 }
                 continue;
@@ -374,15 +376,11 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
             if (roots)
                 roots[i] = roots[source];
         }
-        memo.Settle(f, roots);
+        if (memo)
+            memo->Settle(f, roots);
     }
 }
 
-void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *walls, double *f, double *roots)
-{
-    TStartSolveMemo memo;
-    frictionFactorsOf(count, re, walls, f, roots, memo);
-}
 
 // The two points of the linear-theory law of a pipe, 0.8 and 1.2 times its
 // volume flow, with their Reynolds numbers (all set by linearTheoryPoints;
@@ -597,7 +595,7 @@ double calcFrictionFactor(double ReynoldsNumber, double InnerDiameter_m, double 
 void calcFrictionFactors(int Count, const double *Reynolds, const TFrictionWall *const *Walls, double *Factors,
                          double *Roots)
 {
-    frictionFactorsOf(Count, Reynolds, Walls, Factors, Roots);
+    frictionFactorsOf(Count, Reynolds, Walls, Factors, Roots, nullptr);
 }
 
 std::string calcFlowRegime(double ReynoldsNumber)
@@ -769,7 +767,7 @@ void calcLinearTheoryPipesKN(int Count, const TLinearTheoryPipe *Pipes, double *
             re[2 * p] = points[p].Reynolds[0];
             re[2 * p + 1] = points[p].Reynolds[1];
         }
-        frictionFactorsOf(2 * pipes, re, walls, f, roots, memo);
+        frictionFactorsOf(2 * pipes, re, walls, f, roots, &memo);
         for (int p = 0; p < pipes; ++p) {
             const TLinearTheoryPipe &pipe = Pipes[first + p];
             if (pipe.MassFlow_kgs == 0)
