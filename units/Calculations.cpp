@@ -11,6 +11,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessaran {
 
 double TLinearTheoryKParts::K() const { return std::pow(Base, Exponent) * Friction * PerFriction; }
@@ -217,6 +221,64 @@ private:
 // next x, Failed no root (the carried start leads nowhere).
 enum class TColebrookStep { Landed, Stepped, Failed };
 
+// The step from a point of the law whose Halley step, halleyX, is worked
+// out already, with colebrookStep's outcome.
+inline TColebrookStep colebrookStepFrom(const TColebrookPoint &at, double halleyX, double &x, int steps)
+{
+    const double g = std::fabs(at.G);
+    if (g <= ColebrookTolerance) {
+        x -= at.G / at.Slope;
+        return TColebrookStep::Landed;
+    }
+    if (steps == ColebrookMaxSteps)
+        return TColebrookStep::Failed;
+    x = halleyX;
+    if (!(x > 0))
+        return TColebrookStep::Failed;
+    return g <= ColebrookLastStep ? TColebrookStep::Landed : TColebrookStep::Stepped;
+}
+
+#if defined(__SSE2__)
+// colebrookAt and halleyStep of two lanes at once: each lane takes the same
+// operations in the same order as colebrookAt and halleyStep (the packed
+// ones round as the scalar ones do), so it lands on the same numbers; the
+// lanes' divisions go through the divider in pairs. The logarithms are the
+// scalar ones.
+inline void colebrookPair(const double *x, const double *relative, const double *laminarTerm, TColebrookPoint *at,
+                          double *halleyX)
+{
+    const __m128d vx = _mm_loadu_pd(x);
+    const __m128d invX = _mm_div_pd(_mm_set1_pd(1.0), vx);
+    const __m128d laminarOverX = _mm_mul_pd(_mm_loadu_pd(laminarTerm), invX);
+    const __m128d inner = _mm_add_pd(_mm_loadu_pd(relative), laminarOverX);
+    const __m128d u = _mm_div_pd(_mm_mul_pd(laminarOverX, invX), inner);
+    double innerLanes[2];
+    _mm_storeu_pd(innerLanes, inner);
+    const __m128d logInner = _mm_set_pd(std::log(innerLanes[1]), std::log(innerLanes[0]));
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d g = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(TwoOverLn10), logInner), invX), _mm_set1_pd(1.14));
+    const __m128d slope = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(-TwoOverLn10), u), _mm_mul_pd(invX, invX));
+    const __m128d curvature =
+        _mm_add_pd(_mm_mul_pd(_mm_set1_pd(TwoOverLn10),
+                              _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(two, u), invX), _mm_mul_pd(u, u))),
+                   _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(two, invX), invX), invX));
+    const __m128d halley =
+        _mm_sub_pd(vx, _mm_div_pd(_mm_mul_pd(_mm_mul_pd(two, g), slope),
+                                  _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(two, slope), slope), _mm_mul_pd(g, curvature))));
+    double lanes[4][2];
+    _mm_storeu_pd(lanes[0], g);
+    _mm_storeu_pd(lanes[1], slope);
+    _mm_storeu_pd(lanes[2], curvature);
+    _mm_storeu_pd(lanes[3], halley);
+    for (int h = 0; h < 2; ++h) {
+        at[h].G = lanes[0][h];
+        at[h].Slope = lanes[1][h];
+        at[h].Curvature = lanes[2][h];
+        halleyX[h] = lanes[3][h];
+    }
+}
+#endif
+
 inline TColebrookStep colebrookStep(double relative, double laminarTerm, double &x, int steps)
 {
     const TColebrookPoint at = colebrookAt(x, relative, laminarTerm);
@@ -345,10 +407,11 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
         }
         for (int steps = 0; opened > 0; ++steps) {
             int stillOpen = 0;
-            for (int l = 0; l < opened; ++l) {
+            // A lane's outcome; a lane kept open moves down to stillOpen,
+            // which is never past it.
+            const auto settle = [&](int l, TColebrookStep step, double root) {
                 const int i = open[l];
-                double root = x[l];
-                switch (colebrookStep(relative[l], laminarTerm[l], root, steps)) {
+                switch (step) {
                 case TColebrookStep::Landed:
                     f[i] = root * root;
                     roots[i] = root;
@@ -364,6 +427,24 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
                     lanes.Add(re[i], *walls[i], &roots[i], &f[i]);
                     break;
                 }
+            };
+            int l = 0;
+#if defined(__SSE2__)
+            for (; l + 1 < opened; l += 2) {
+                TColebrookPoint at[2];
+                double halleyX[2];
+                colebrookPair(&x[l], &relative[l], &laminarTerm[l], at, halleyX);
+                double first = x[l], second = x[l + 1];
+                const TColebrookStep firstStep = colebrookStepFrom(at[0], halleyX[0], first, steps);
+                const TColebrookStep secondStep = colebrookStepFrom(at[1], halleyX[1], second, steps);
+                settle(l, firstStep, first);
+                settle(l + 1, secondStep, second);
+            }
+#endif
+            for (; l < opened; ++l) {
+                double root = x[l];
+                const TColebrookStep step = colebrookStep(relative[l], laminarTerm[l], root, steps);
+                settle(l, step, root);
             }
             opened = stillOpen;
         }
