@@ -300,8 +300,8 @@ inline TColebrookStep colebrookStep(double relative, double laminarTerm, double 
 // one flow (every pipe of a linear theory's first pass carries the same) ask
 // for the same solve. The first of each is solved, and the others take its
 // factor and root. A memo keeps a few solves; it may span several calls.
-// Where the numbers are all different (the write-back's solves), a call
-// goes without one.
+// Only the linear theory's pipe-law pass keeps one: the other callers start
+// from carried roots or ask for numbers that all differ.
 class TStartSolveMemo {
 public:
     struct TEntry {
