@@ -842,6 +842,12 @@ private:
     bool plainHeadsMayWait_ = false, plainHeadsPending_ = false;
     std::vector<double> pendingHeadK_;
     bool plainHeadColumn(int c) const { return !columnHasPump(c) && !columnHasComponent(c); }
+    // The Newton iteration's step. Of the volume flows, the residual pass
+    // reads only those of the columns with fittings: the step keeps those
+    // (fittingColumns_, noted as the iteration starts) and the iteration
+    // works out all of them as it pumps messages and when it ends.
+    void newtonStep(Extended lambda);
+    std::vector<int> fittingColumns_;
     void writePendingHeads();
     // The same for the Newton iteration: while it runs, a derivative pass
     // whose step the loop form takes leaves every head entry of DMatrix

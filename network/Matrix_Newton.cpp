@@ -56,6 +56,14 @@ void TMatrixEquations::SubtractQDeltasFromQkgsVariables(Extended Lambda)
     CalculateQm3sVariables();
 }
 
+void TMatrixEquations::newtonStep(Extended lambda)
+{
+    for (int c = 1; c <= DimensionX; ++c)
+        QkgsVariables[c] -= QDeltas[c] * lambda;
+    for (const int c : fittingColumns_)
+        Qm3sVariables[c] = QkgsVariables[c] / QFluidDensity_kgs_m3[c];
+}
+
 bool TMatrixEquations::CheckFAccurate()
 {
     try {
@@ -109,11 +117,16 @@ void TMatrixEquations::SolveQkgsVariables(bool &Solved, int &ResultStatus, std::
         IterationCount = 1;
         Extended size = 0;
         CalculateQm3sVariables();
+        fittingColumns_.clear();
+        for (int c = 1; c <= DimensionX; ++c)
+            if (Qm3sFittingLossCoefficents[c] != 0)
+                fittingColumns_.push_back(c);
         CalculateAndCheckFAccurate(ok, accurate, size);
         Extended previous = size + 1.0L;
         while (size < previous && !accurate && ok && IterationCount < MaxNewtonIterations) {
             ++IterationCount;
             if (IterationCount % MessagePumpInterval == 0) {
+                CalculateQm3sVariables();
                 UserInterface->ProcessMessages();
                 if (StopCalculating && *StopCalculating)
                     break;
@@ -127,17 +140,17 @@ void TMatrixEquations::SolveQkgsVariables(bool &Solved, int &ResultStatus, std::
             // iteration ends here with the flows as they stand.
             if (!stepSolved)
                 break;
-            SubtractQDeltasFromQkgsVariables(multiplier);
+            newtonStep(multiplier);
             CalculateAndCheckFAccurate(ok, accurate, size);
             if (size < previous) {
                 multiplier = NewtonIterationDeltaMultiplier;
             } else {
                 // Turn the step back: the flows end short of where they were.
                 if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
-                    SubtractQDeltasFromQkgsVariables(-1.1 * multiplier);
+                    newtonStep(-1.1 * multiplier);
                     multiplier *= 0.75;
                 } else {
-                    SubtractQDeltasFromQkgsVariables(-1.5 * multiplier);
+                    newtonStep(-1.5 * multiplier);
                     multiplier *= 0.5;
                 }
                 CalculateAndCheckFAccurate(ok, accurate, size);
@@ -154,6 +167,7 @@ void TMatrixEquations::SolveQkgsVariables(bool &Solved, int &ResultStatus, std::
         Solved = false;
         ResultStatus = -3;
     }
+    CalculateQm3sVariables();
     derivativeHeadsMayWait_ = false;
     writePendingDerivatives();
 }

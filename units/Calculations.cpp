@@ -11,6 +11,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessaran {
 
 double TLinearTheoryKParts::K() const { return std::pow(Base, Exponent) * Friction * PerFriction; }
@@ -217,6 +221,64 @@ private:
 // next x, Failed no root (the carried start leads nowhere).
 enum class TColebrookStep { Landed, Stepped, Failed };
 
+// The step from a point of the law whose Halley step, halleyX, is worked
+// out already, with colebrookStep's outcome.
+inline TColebrookStep colebrookStepFrom(const TColebrookPoint &at, double halleyX, double &x, int steps)
+{
+    const double g = std::fabs(at.G);
+    if (g <= ColebrookTolerance) {
+        x -= at.G / at.Slope;
+        return TColebrookStep::Landed;
+    }
+    if (steps == ColebrookMaxSteps)
+        return TColebrookStep::Failed;
+    x = halleyX;
+    if (!(x > 0))
+        return TColebrookStep::Failed;
+    return g <= ColebrookLastStep ? TColebrookStep::Landed : TColebrookStep::Stepped;
+}
+
+#if defined(__SSE2__)
+// colebrookAt and halleyStep of two lanes at once: each lane takes the same
+// operations in the same order as colebrookAt and halleyStep (the packed
+// ones round as the scalar ones do), so it lands on the same numbers; the
+// lanes' divisions go through the divider in pairs. The logarithms are the
+// scalar ones.
+inline void colebrookPair(const double *x, const double *relative, const double *laminarTerm, TColebrookPoint *at,
+                          double *halleyX)
+{
+    const __m128d vx = _mm_loadu_pd(x);
+    const __m128d invX = _mm_div_pd(_mm_set1_pd(1.0), vx);
+    const __m128d laminarOverX = _mm_mul_pd(_mm_loadu_pd(laminarTerm), invX);
+    const __m128d inner = _mm_add_pd(_mm_loadu_pd(relative), laminarOverX);
+    const __m128d u = _mm_div_pd(_mm_mul_pd(laminarOverX, invX), inner);
+    double innerLanes[2];
+    _mm_storeu_pd(innerLanes, inner);
+    const __m128d logInner = _mm_set_pd(std::log(innerLanes[1]), std::log(innerLanes[0]));
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d g = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(TwoOverLn10), logInner), invX), _mm_set1_pd(1.14));
+    const __m128d slope = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(-TwoOverLn10), u), _mm_mul_pd(invX, invX));
+    const __m128d curvature =
+        _mm_add_pd(_mm_mul_pd(_mm_set1_pd(TwoOverLn10),
+                              _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(two, u), invX), _mm_mul_pd(u, u))),
+                   _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(two, invX), invX), invX));
+    const __m128d halley =
+        _mm_sub_pd(vx, _mm_div_pd(_mm_mul_pd(_mm_mul_pd(two, g), slope),
+                                  _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(two, slope), slope), _mm_mul_pd(g, curvature))));
+    double lanes[4][2];
+    _mm_storeu_pd(lanes[0], g);
+    _mm_storeu_pd(lanes[1], slope);
+    _mm_storeu_pd(lanes[2], curvature);
+    _mm_storeu_pd(lanes[3], halley);
+    for (int h = 0; h < 2; ++h) {
+        at[h].G = lanes[0][h];
+        at[h].Slope = lanes[1][h];
+        at[h].Curvature = lanes[2][h];
+        halleyX[h] = lanes[3][h];
+    }
+}
+#endif
+
 inline TColebrookStep colebrookStep(double relative, double laminarTerm, double &x, int steps)
 {
     const TColebrookPoint at = colebrookAt(x, relative, laminarTerm);
@@ -233,13 +295,73 @@ inline TColebrookStep colebrookStep(double relative, double laminarTerm, double 
     return g <= ColebrookLastStep ? TColebrookStep::Landed : TColebrookStep::Stepped;
 }
 
+// Solves from the explicit start (no plausible carried root) are the same
+// function of the Reynolds number and the wall: pipes of one size that carry
+// one flow (every pipe of a linear theory's first pass carries the same) ask
+// for the same solve. The first of each is solved, and the others take its
+// factor and root. A memo keeps a few solves; it may span several calls.
+// Only the linear theory's pipe-law pass keeps one: the other callers start
+// from carried roots or ask for numbers that all differ.
+class TStartSolveMemo {
+public:
+    struct TEntry {
+        std::uint64_t Re, Relative, Start;
+        // The point of the current chunk that solves it, until it is solved.
+        int Source;
+        double Factor, Root;
+        bool Solved, HasRoot;
+    };
+    TEntry *Find(double re, const TFrictionWall &wall)
+    {
+        const std::uint64_t r = std::bit_cast<std::uint64_t>(re);
+        const std::uint64_t relative = std::bit_cast<std::uint64_t>(wall.RelativeRoughness);
+        const std::uint64_t start = std::bit_cast<std::uint64_t>(wall.StartRoughnessTerm);
+        for (int e = 0; e < count_; ++e)
+            if (entries_[e].Re == r && entries_[e].Relative == relative && entries_[e].Start == start)
+                return &entries_[e];
+        return nullptr;
+    }
+    // Notes point i as the one to solve, when there is room.
+    void Add(double re, const TFrictionWall &wall, int i)
+    {
+        if (count_ < Size)
+            entries_[count_++] = {std::bit_cast<std::uint64_t>(re),
+                                  std::bit_cast<std::uint64_t>(wall.RelativeRoughness),
+                                  std::bit_cast<std::uint64_t>(wall.StartRoughnessTerm),
+                                  i,
+                                  0.0,
+                                  0.0,
+                                  false,
+                                  false};
+    }
+    // Once the chunk's solves are done: the factors and roots they gave.
+    void Settle(const double *f, const double *roots)
+    {
+        for (int e = 0; e < count_; ++e) {
+            TEntry &entry = entries_[e];
+            if (entry.Solved)
+                continue;
+            entry.Factor = f[entry.Source];
+            entry.Root = roots ? roots[entry.Source] : 0.0;
+            entry.HasRoot = roots != nullptr;
+            entry.Solved = true;
+        }
+    }
+
+private:
+    static constexpr int Size = 16;
+    TEntry entries_[Size];
+    int count_ = 0;
+};
+
 // calcFrictionFactors. Near a solution nearly every turbulent factor starts
 // from the root carried over for it and lands within a step or two. Those
 // solves go in rounds of one step each over the lanes still open, so the
 // dependent divisions and logarithms of one lane overlap with those of the
 // next; the few without a plausible carried root, or whose carried root
 // leads nowhere, are solved side by side after them.
-void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *walls, double *f, double *roots)
+void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *walls, double *f, double *roots,
+                       TStartSolveMemo *memo)
 {
     constexpr int Chunk = 64;
     TColebrookLanes lanes;
@@ -248,6 +370,9 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
         int open[Chunk];
         double x[Chunk], relative[Chunk], laminarTerm[Chunk];
         int opened = 0;
+        // Points that take an earlier point's solve: theirs, and its number.
+        int copies[Chunk], copiedFrom[Chunk];
+        int copied = 0;
         for (int i = first; i < last; ++i) {
             const double r = re[i];
             const TFrictionWall &wall = *walls[i];
@@ -259,7 +384,19 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
             }
             const double carried = roots ? roots[i] : 0;
             if (!isPlausibleRoot(carried)) {
-                lanes.Add(r, wall, roots ? &roots[i] : nullptr, &f[i]);
+                TStartSolveMemo::TEntry *same = memo ? memo->Find(r, wall) : nullptr;
+                if (same && same->Solved && (same->HasRoot || !roots)) {
+                    f[i] = same->Factor;
+                    if (roots)
+                        roots[i] = same->Root;
+                } else if (same && !same->Solved) {
+                    copies[copied] = i;
+                    copiedFrom[copied++] = same->Source;
+                } else {
+                    if (memo && !same)
+                        memo->Add(r, wall, i);
+                    lanes.Add(r, wall, roots ? &roots[i] : nullptr, &f[i]);
+                }
                 continue;
             }
             open[opened] = i;
@@ -270,10 +407,11 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
         }
         for (int steps = 0; opened > 0; ++steps) {
             int stillOpen = 0;
-            for (int l = 0; l < opened; ++l) {
+            // A lane's outcome; a lane kept open moves down to stillOpen,
+            // which is never past it.
+            const auto settle = [&](int l, TColebrookStep step, double root) {
                 const int i = open[l];
-                double root = x[l];
-                switch (colebrookStep(relative[l], laminarTerm[l], root, steps)) {
+                switch (step) {
                 case TColebrookStep::Landed:
                     f[i] = root * root;
                     roots[i] = root;
@@ -289,12 +427,41 @@ void frictionFactorsOf(int count, const double *re, const TFrictionWall *const *
                     lanes.Add(re[i], *walls[i], &roots[i], &f[i]);
                     break;
                 }
+            };
+            int l = 0;
+#if defined(__SSE2__)
+            for (; l + 1 < opened; l += 2) {
+                TColebrookPoint at[2];
+                double halleyX[2];
+                colebrookPair(&x[l], &relative[l], &laminarTerm[l], at, halleyX);
+                double first = x[l], second = x[l + 1];
+                const TColebrookStep firstStep = colebrookStepFrom(at[0], halleyX[0], first, steps);
+                const TColebrookStep secondStep = colebrookStepFrom(at[1], halleyX[1], second, steps);
+                settle(l, firstStep, first);
+                settle(l + 1, secondStep, second);
+            }
+#endif
+            for (; l < opened; ++l) {
+                double root = x[l];
+                const TColebrookStep step = colebrookStep(relative[l], laminarTerm[l], root, steps);
+                settle(l, step, root);
             }
             opened = stillOpen;
         }
+        // The lanes solve each point on its own: flushed here, every
+        // factor of this chunk is final.
+        lanes.Flush();
+        for (int k = 0; k < copied; ++k) {
+            const int i = copies[k], source = copiedFrom[k];
+            f[i] = f[source];
+            if (roots)
+                roots[i] = roots[source];
+        }
+        if (memo)
+            memo->Settle(f, roots);
     }
-    lanes.Flush();
 }
+
 
 // The two points of the linear-theory law of a pipe, 0.8 and 1.2 times its
 // volume flow, with their Reynolds numbers (all set by linearTheoryPoints;
@@ -509,7 +676,7 @@ double calcFrictionFactor(double ReynoldsNumber, double InnerDiameter_m, double 
 void calcFrictionFactors(int Count, const double *Reynolds, const TFrictionWall *const *Walls, double *Factors,
                          double *Roots)
 {
-    frictionFactorsOf(Count, Reynolds, Walls, Factors, Roots);
+    frictionFactorsOf(Count, Reynolds, Walls, Factors, Roots, nullptr);
 }
 
 std::string calcFlowRegime(double ReynoldsNumber)
@@ -654,6 +821,7 @@ void calcLinearTheoryPipesKN(int Count, const TLinearTheoryPipe *Pipes, double *
     // A batch of pipes at a time: the friction factors of all their points
     // in one call, then each pipe's law.
     constexpr int Batch = 32;
+    TStartSolveMemo memo;
     for (int first = 0; first < Count; first += Batch) {
         const int pipes = std::min(Batch, Count - first);
         TLinearTheoryPoints points[Batch];
@@ -680,7 +848,7 @@ void calcLinearTheoryPipesKN(int Count, const TLinearTheoryPipe *Pipes, double *
             re[2 * p] = points[p].Reynolds[0];
             re[2 * p + 1] = points[p].Reynolds[1];
         }
-        frictionFactorsOf(2 * pipes, re, walls, f, roots);
+        frictionFactorsOf(2 * pipes, re, walls, f, roots, &memo);
         for (int p = 0; p < pipes; ++p) {
             const TLinearTheoryPipe &pipe = Pipes[first + p];
             if (pipe.MassFlow_kgs == 0)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -364,6 +365,47 @@ TEST(HydraulicFormulas, LinearTheoryCoefficientsOfManyPipesAreEachPipesOwn)
             EXPECT_TRUE(std::isnan(linear[i])) << linear[i];
         else
             EXPECT_NEAR(linear[i], expected, 1e-13 * std::fabs(expected));
+    }
+}
+
+// The first pass of the linear theory gives every pipe the same flow, so
+// pipes of one size ask for the same friction solves: each pipe still gets
+// the coefficients and carried roots it gets alone, over more pipes than a
+// batch and more sizes than are remembered, sizes repeated far apart, with
+// pipes whose roots are carried in between.
+TEST(HydraulicFormulas, LinearTheoryPipesOfOneSizeAndFlowEachGetTheirOwnBits)
+{
+    constexpr int count = 150;
+    const double diameters[] = {0.1, 0.125, 0.15, 0.2};
+    std::vector<TFrictionWall> walls(count);
+    std::vector<std::array<double, 2>> roots(count), aloneRoots(count);
+    std::vector<TLinearTheoryPipe> pipes(count);
+    for (int i = 0; i < count; ++i) {
+        // Mostly four sizes; every seventh pipe a size of its own (over
+        // twenty of them), every eleventh with roots carried from a solve.
+        const double d = i % 7 == 3 ? 0.05 + 0.001 * i : diameters[(i * 5 / 3) % 4];
+        walls[static_cast<std::size_t>(i)] = calcFrictionWall(d, 4.6e-5);
+        const double carried = i % 11 == 5 ? 0.14 : 0.0;
+        roots[static_cast<std::size_t>(i)] = {carried, carried};
+        aloneRoots[static_cast<std::size_t>(i)] = {carried, carried};
+        pipes[static_cast<std::size_t>(i)] = {100, 100, d, &walls[static_cast<std::size_t>(i)], 1.0, 998, 1.0,
+                                              roots[static_cast<std::size_t>(i)].data()};
+    }
+    std::vector<double> k(count), n(count), linear(count);
+    calcLinearTheoryPipesKN(count, pipes.data(), k.data(), n.data(), linear.data());
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const auto at = static_cast<std::size_t>(i);
+        TLinearTheoryPipe alone = pipes[at];
+        alone.Roots = aloneRoots[at].data();
+        double kAlone = 0, nAlone = 0, linearAlone = 0;
+        calcLinearTheoryPipesKN(1, &alone, &kAlone, &nAlone, &linearAlone);
+        EXPECT_EQ(k[at], kAlone);
+        EXPECT_EQ(n[at], nAlone);
+        EXPECT_EQ(linear[at], linearAlone);
+        EXPECT_EQ(roots[at][0], aloneRoots[at][0]);
+        EXPECT_EQ(roots[at][1], aloneRoots[at][1]);
+        EXPECT_GT(roots[at][0], 0.05);
     }
 }
 
