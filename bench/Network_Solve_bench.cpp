@@ -11,8 +11,9 @@
 // Beside the steady re-solve stand what a person waits for: the first
 // calculation of a network as drawn (a new network object each round, so the
 // loops are found, the pipes drawn against the flow reversed and the memory
-// touched for the first time), making and destroying an empty network, and
-// the peak memory of a process that builds and solves one network.
+// touched for the first time), the same in a process of its own that has
+// solved nothing before, making and destroying an empty network, and the
+// peak memory of a process that builds and solves one network.
 
 #include "bench/Bench_Main.h"
 #include "network/Network_Class.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -307,26 +310,52 @@ int peakMemoryChild(int pipes, bool irregular)
     return status;
 }
 
-constexpr const char *peakMemoryChildFlag = "--peak-memory-child";
 
-// The peak resident memory, in MB, of a new process (this program started
-// again) with the given arguments; negative when the process failed.
-double childPeak_MB(long pipes, long irregular)
+// The child's work for BM_FirstCalculationFreshProcess: builds one network
+// as drawn, then solves it once and writes the CPU time of the solve (ns)
+// and the pages it touched for the first time on its output.
+int firstCalculationChild(int pipes, bool irregular)
+{
+    try {
+        auto network = irregular ? test::IrregularNetwork(pipes, 11, &acceptingUserInterface)
+                                 : test::GridNetwork(pipes, 7, &acceptingUserInterface);
+        TResultsLog log, privateLog;
+        bool solved = false, solutionOk = false;
+        timespec start{}, end{};
+        const long faultsBefore = pageFaults();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const long faults = pageFaults() - faultsBefore;
+        const long long ns = (static_cast<long long>(end.tv_sec) - start.tv_sec) * 1000000000LL + end.tv_nsec - start.tv_nsec;
+        std::cout << ns << ' ' << faults << std::endl;
+        return solved && solutionOk ? 0 : 2;
+    } catch (...) {
+        return 3;
+    }
+}
+
+constexpr const char *peakMemoryChildFlag = "--peak-memory-child";
+constexpr const char *firstCalculationChildFlag = "--first-calculation-child";
+
+// The output of a new process (this program started again with the given
+// flag and arguments); empty when the process failed.
+std::string childOutput(const char *flag, long pipes, long irregular)
 {
     const std::string pipesArgument = std::to_string(pipes);
     const std::string irregularArgument = std::to_string(irregular);
     int output[2];
     if (pipe(output) != 0)
-        return -1;
+        return {};
     const pid_t child = fork();
     if (child < 0)
-        return -1;
+        return {};
     if (child == 0) {
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
         close(output[1]);
-        execl("/proc/self/exe", "Network_Solve_bench", peakMemoryChildFlag, pipesArgument.c_str(),
-              irregularArgument.c_str(), static_cast<char *>(nullptr));
+        execl("/proc/self/exe", "Network_Solve_bench", flag, pipesArgument.c_str(), irregularArgument.c_str(),
+              static_cast<char *>(nullptr));
         _exit(127);
     }
     close(output[1]);
@@ -336,9 +365,17 @@ double childPeak_MB(long pipes, long irregular)
         text.append(buffer, static_cast<std::size_t>(n));
     close(output[0]);
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
-        return -1;
-    return std::stod(text) / 1024.0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return text;
+}
+
+// The peak resident memory, in MB, of a new process with the given
+// arguments; negative when the process failed.
+double childPeak_MB(long pipes, long irregular)
+{
+    const std::string text = childOutput(peakMemoryChildFlag, pipes, irregular);
+    return text.empty() ? -1 : std::stod(text) / 1024.0;
 }
 
 // The peak resident memory, in MB, of a new process that builds and solves
@@ -358,6 +395,28 @@ void BM_PeakMemory(benchmark::State &state)
     }
     state.counters["peak_MB"] = peak_MB;
     state.counters["network_MB"] = peak_MB - bare_MB;
+}
+
+// The first calculation as a person meets it: in a process that has
+// solved nothing before, so that no memory a former network gave back is
+// handed out again warm. Each round starts this program afresh, which
+// builds the network and times its one solve (CPU time of the solving
+// thread); the figure is that time, with the pages the solve touched first.
+void BM_FirstCalculationFreshProcess(benchmark::State &state)
+{
+    double faults = 0;
+    for (auto _ : state) {
+        const std::string text = childOutput(firstCalculationChildFlag, state.range(0), state.range(1));
+        long long ns = 0;
+        long childFaults = 0;
+        if (text.empty() || std::sscanf(text.c_str(), "%lld %ld", &ns, &childFaults) != 2) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(ns) * 1e-9);
+        faults += static_cast<double>(childFaults);
+    }
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 
 // A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,
@@ -427,6 +486,7 @@ BENCHMARK(BM_SolveGasGrid)->Apply(gasGridSizes);
 
 BENCHMARK(BM_FirstCalculationLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_FirstCalculationDischargeEstimate)->Apply(networkSizes)->Iterations(3);
+BENCHMARK(BM_FirstCalculationFreshProcess)->Apply(networkSizes)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_EmptyNetworkConstruct)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyNetworkDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)
@@ -442,5 +502,7 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::string(argv[1]) == peakMemoryChildFlag)
         return peakMemoryChild(std::stoi(argv[2]), std::stoi(argv[3]) != 0);
+    if (argc == 4 && std::string(argv[1]) == firstCalculationChildFlag)
+        return firstCalculationChild(std::stoi(argv[2]), std::stoi(argv[3]) != 0);
     return bench::RunBenchmarks(argc, argv);
 }
