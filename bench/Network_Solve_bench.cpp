@@ -22,7 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <linux/perf_event.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +203,40 @@ long pageFaults()
     return usage.ru_minflt;
 }
 
+// The page faults this thread takes one at a time, each a trap of its own:
+// a page made present in bulk counts among the faults above but not here.
+// -1 where the system does not count them for this program.
+class FaultTrapCounter {
+public:
+    FaultTrapCounter()
+    {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    FaultTrapCounter(const FaultTrapCounter &) = delete;
+    FaultTrapCounter &operator=(const FaultTrapCounter &) = delete;
+    ~FaultTrapCounter()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    long Count() const
+    {
+        long long count = 0;
+        if (fd_ < 0 || read(fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count))
+            return -1;
+        return static_cast<long>(count);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // Each round solves a network that has never been solved: built afresh
 // outside the timing, solved once inside it. The pages the calculation
 // touches for the first time are counted: on a virtual machine each costs
@@ -210,7 +246,8 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
     TResultsLog log, privateLog;
     bool solved = false, solutionOk = false;
     int newtonIterations = 0, iterationsTotal = 0, reversals = 0;
-    long faults = 0;
+    long faults = 0, traps = 0;
+    const FaultTrapCounter trapCounter;
     for (auto _ : state) {
         state.PauseTiming();
         auto network = benchNetwork(state);
@@ -218,10 +255,12 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
         log.Clear();
         privateLog.Clear();
         const long faultsBefore = pageFaults();
+        const long trapsBefore = trapCounter.Count();
         state.ResumeTiming();
         network->SolveNetwork(solved, solutionOk, log, privateLog);
         state.PauseTiming();
         faults += pageFaults() - faultsBefore;
+        traps += trapCounter.Count() - trapsBefore;
         newtonIterations = network->getIterationCount();
         iterationsTotal = network->getIterationCountTotal();
         // The discharge-estimate method runs again after each pipe it turns.
@@ -235,6 +274,8 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
     }
     requireSolved(state, solved);
     state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    if (trapCounter.Count() >= 0)
+        state.counters["fault_traps"] = benchmark::Counter(static_cast<double>(traps), benchmark::Counter::kAvgIterations);
     state.counters["newton_iterations"] = newtonIterations;
     state.counters["iterations_total"] = iterationsTotal;
     state.counters["valid"] = solutionOk ? 1 : 0;
@@ -312,8 +353,9 @@ int peakMemoryChild(int pipes, bool irregular)
 
 
 // The child's work for BM_FirstCalculationFreshProcess: builds one network
-// as drawn, then solves it once and writes the CPU time of the solve (ns)
-// and the pages it touched for the first time on its output.
+// as drawn, then solves it once and writes the CPU time of the solve (ns),
+// the pages it touched for the first time and the faults among them taken
+// one at a time (-1 where not counted) on its output.
 int firstCalculationChild(int pipes, bool irregular)
 {
     try {
@@ -322,13 +364,16 @@ int firstCalculationChild(int pipes, bool irregular)
         TResultsLog log, privateLog;
         bool solved = false, solutionOk = false;
         timespec start{}, end{};
+        const FaultTrapCounter trapCounter;
+        const long trapsBefore = trapCounter.Count();
         const long faultsBefore = pageFaults();
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         network->SolveNetwork(solved, solutionOk, log, privateLog);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
         const long faults = pageFaults() - faultsBefore;
+        const long traps = trapsBefore < 0 ? -1 : trapCounter.Count() - trapsBefore;
         const long long ns = (static_cast<long long>(end.tv_sec) - start.tv_sec) * 1000000000LL + end.tv_nsec - start.tv_nsec;
-        std::cout << ns << ' ' << faults << std::endl;
+        std::cout << ns << ' ' << faults << ' ' << traps << std::endl;
         return solved && solutionOk ? 0 : 2;
     } catch (...) {
         return 3;
@@ -404,19 +449,24 @@ void BM_PeakMemory(benchmark::State &state)
 // thread); the figure is that time, with the pages the solve touched first.
 void BM_FirstCalculationFreshProcess(benchmark::State &state)
 {
-    double faults = 0;
+    double faults = 0, traps = 0;
+    bool trapsCounted = true;
     for (auto _ : state) {
         const std::string text = childOutput(firstCalculationChildFlag, state.range(0), state.range(1));
         long long ns = 0;
-        long childFaults = 0;
-        if (text.empty() || std::sscanf(text.c_str(), "%lld %ld", &ns, &childFaults) != 2) {
+        long childFaults = 0, childTraps = -1;
+        if (text.empty() || std::sscanf(text.c_str(), "%lld %ld %ld", &ns, &childFaults, &childTraps) != 3) {
             state.SkipWithError("the child process failed");
             return;
         }
         state.SetIterationTime(static_cast<double>(ns) * 1e-9);
         faults += static_cast<double>(childFaults);
+        traps += static_cast<double>(childTraps);
+        trapsCounted = trapsCounted && childTraps >= 0;
     }
     state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    if (trapsCounted)
+        state.counters["fault_traps"] = benchmark::Counter(traps, benchmark::Counter::kAvgIterations);
 }
 
 // A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,
