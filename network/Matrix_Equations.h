@@ -271,7 +271,8 @@ private:
         // The pages of the tiles about to be written, a stretch at a time.
         const std::size_t end = (static_cast<std::size_t>(tilesUsed_) + 1) * TileWidth * sizeof(T);
         if (end > dataPresent_) {
-            const std::size_t present = std::min(dataBytes(), std::max(end, dataPresent_) + PresentStretchBytes);
+            const std::size_t stretch = std::clamp(dataPresent_ / 4, MinPresentStretchBytes, MaxPresentStretchBytes);
+            const std::size_t present = std::min(dataBytes(), end + stretch);
             PopulateZeroPages(reinterpret_cast<char *>(data_) + dataPresent_, present - dataPresent_);
             dataPresent_ = present;
         }
@@ -279,8 +280,10 @@ private:
     }
     std::size_t tileCapacity() const { return (static_cast<std::size_t>(size_) + 1) * tilesPerRow_ + 1; }
     std::size_t dataBytes() const { return tileCapacity() * TileWidth * sizeof(T); }
-    // How far ahead of the tiles in use their pages are made present.
-    static constexpr std::size_t PresentStretchBytes = 64 * 1024;
+    // How far ahead of the tiles in use their pages are made present: a
+    // quarter of what is present, within these bounds, so that a small
+    // system takes few pages it does not write and a large one few calls.
+    static constexpr std::size_t MinPresentStretchBytes = 16 * 1024, MaxPresentStretchBytes = 64 * 1024;
     int size_;
     int tilesPerRow_;
     T *data_;
