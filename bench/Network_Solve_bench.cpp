@@ -11,8 +11,9 @@
 // Beside the steady re-solve stand what a person waits for: the first
 // calculation of a network as drawn (a new network object each round, so the
 // loops are found, the pipes drawn against the flow reversed and the memory
-// touched for the first time), making and destroying an empty network, and
-// the peak memory of a process that builds and solves one network.
+// touched for the first time), the same in a process of its own that has
+// solved nothing before, making and destroying an empty network, and the
+// peak memory of a process that builds and solves one network.
 
 #include "bench/Bench_Main.h"
 #include "network/Network_Class.h"
@@ -21,13 +22,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <linux/perf_event.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -198,6 +203,40 @@ long pageFaults()
     return usage.ru_minflt;
 }
 
+// The page faults this thread takes one at a time, each a trap of its own:
+// a page made present in bulk counts among the faults above but not here.
+// -1 where the system does not count them for this program.
+class FaultTrapCounter {
+public:
+    FaultTrapCounter()
+    {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    FaultTrapCounter(const FaultTrapCounter &) = delete;
+    FaultTrapCounter &operator=(const FaultTrapCounter &) = delete;
+    ~FaultTrapCounter()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    long Count() const
+    {
+        long long count = 0;
+        if (fd_ < 0 || read(fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count))
+            return -1;
+        return static_cast<long>(count);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // Each round solves a network that has never been solved: built afresh
 // outside the timing, solved once inside it. The pages the calculation
 // touches for the first time are counted: on a virtual machine each costs
@@ -207,7 +246,8 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
     TResultsLog log, privateLog;
     bool solved = false, solutionOk = false;
     int newtonIterations = 0, iterationsTotal = 0, reversals = 0, regenerations = 0;
-    long faults = 0;
+    long faults = 0, traps = 0;
+    const FaultTrapCounter trapCounter;
     for (auto _ : state) {
         state.PauseTiming();
         auto network = benchNetwork(state);
@@ -215,10 +255,12 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
         log.Clear();
         privateLog.Clear();
         const long faultsBefore = pageFaults();
+        const long trapsBefore = trapCounter.Count();
         state.ResumeTiming();
         network->SolveNetwork(solved, solutionOk, log, privateLog);
         state.PauseTiming();
         faults += pageFaults() - faultsBefore;
+        traps += trapCounter.Count() - trapsBefore;
         newtonIterations = network->getIterationCount();
         iterationsTotal = network->getIterationCountTotal();
         // The discharge-estimate method runs again after each pipe it turns.
@@ -235,6 +277,8 @@ void firstCalculationBenchmark(benchmark::State &state, TMethodOfSolution method
     }
     requireSolved(state, solved);
     state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    if (trapCounter.Count() >= 0)
+        state.counters["fault_traps"] = benchmark::Counter(static_cast<double>(traps), benchmark::Counter::kAvgIterations);
     state.counters["newton_iterations"] = newtonIterations;
     state.counters["iterations_total"] = iterationsTotal;
     state.counters["valid"] = solutionOk ? 1 : 0;
@@ -312,26 +356,56 @@ int peakMemoryChild(int pipes, bool irregular)
     return status;
 }
 
-constexpr const char *peakMemoryChildFlag = "--peak-memory-child";
 
-// The peak resident memory, in MB, of a new process (this program started
-// again) with the given arguments; negative when the process failed.
-double childPeak_MB(long pipes, long irregular)
+// The child's work for BM_FirstCalculationFreshProcess: builds one network
+// as drawn, then solves it once and writes the CPU time of the solve (ns),
+// the pages it touched for the first time and the faults among them taken
+// one at a time (-1 where not counted) on its output.
+int firstCalculationChild(int pipes, bool irregular)
+{
+    try {
+        auto network = irregular ? test::IrregularNetwork(pipes, 11, &acceptingUserInterface)
+                                 : test::GridNetwork(pipes, 7, &acceptingUserInterface);
+        TResultsLog log, privateLog;
+        bool solved = false, solutionOk = false;
+        timespec start{}, end{};
+        const FaultTrapCounter trapCounter;
+        const long trapsBefore = trapCounter.Count();
+        const long faultsBefore = pageFaults();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const long faults = pageFaults() - faultsBefore;
+        const long traps = trapsBefore < 0 ? -1 : trapCounter.Count() - trapsBefore;
+        const long long ns = (static_cast<long long>(end.tv_sec) - start.tv_sec) * 1000000000LL + end.tv_nsec - start.tv_nsec;
+        std::cout << ns << ' ' << faults << ' ' << traps << std::endl;
+        return solved && solutionOk ? 0 : 2;
+    } catch (...) {
+        return 3;
+    }
+}
+
+constexpr const char *peakMemoryChildFlag = "--peak-memory-child";
+constexpr const char *firstCalculationChildFlag = "--first-calculation-child";
+
+// The output of a new process (this program started again with the given
+// flag and arguments); empty when the process failed.
+std::string childOutput(const char *flag, long pipes, long irregular)
 {
     const std::string pipesArgument = std::to_string(pipes);
     const std::string irregularArgument = std::to_string(irregular);
     int output[2];
     if (pipe(output) != 0)
-        return -1;
+        return {};
     const pid_t child = fork();
     if (child < 0)
-        return -1;
+        return {};
     if (child == 0) {
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
         close(output[1]);
-        execl("/proc/self/exe", "Network_Solve_bench", peakMemoryChildFlag, pipesArgument.c_str(),
-              irregularArgument.c_str(), static_cast<char *>(nullptr));
+        execl("/proc/self/exe", "Network_Solve_bench", flag, pipesArgument.c_str(), irregularArgument.c_str(),
+              static_cast<char *>(nullptr));
         _exit(127);
     }
     close(output[1]);
@@ -341,9 +415,17 @@ double childPeak_MB(long pipes, long irregular)
         text.append(buffer, static_cast<std::size_t>(n));
     close(output[0]);
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
-        return -1;
-    return std::stod(text) / 1024.0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return text;
+}
+
+// The peak resident memory, in MB, of a new process with the given
+// arguments; negative when the process failed.
+double childPeak_MB(long pipes, long irregular)
+{
+    const std::string text = childOutput(peakMemoryChildFlag, pipes, irregular);
+    return text.empty() ? -1 : std::stod(text) / 1024.0;
 }
 
 // The peak resident memory, in MB, of a new process that builds and solves
@@ -363,6 +445,33 @@ void BM_PeakMemory(benchmark::State &state)
     }
     state.counters["peak_MB"] = peak_MB;
     state.counters["network_MB"] = peak_MB - bare_MB;
+}
+
+// The first calculation as a person meets it: in a process that has
+// solved nothing before, so that no memory a former network gave back is
+// handed out again warm. Each round starts this program afresh, which
+// builds the network and times its one solve (CPU time of the solving
+// thread); the figure is that time, with the pages the solve touched first.
+void BM_FirstCalculationFreshProcess(benchmark::State &state)
+{
+    double faults = 0, traps = 0;
+    bool trapsCounted = true;
+    for (auto _ : state) {
+        const std::string text = childOutput(firstCalculationChildFlag, state.range(0), state.range(1));
+        long long ns = 0;
+        long childFaults = 0, childTraps = -1;
+        if (text.empty() || std::sscanf(text.c_str(), "%lld %ld %ld", &ns, &childFaults, &childTraps) != 3) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(ns) * 1e-9);
+        faults += static_cast<double>(childFaults);
+        traps += static_cast<double>(childTraps);
+        trapsCounted = trapsCounted && childTraps >= 0;
+    }
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    if (trapsCounted)
+        state.counters["fault_traps"] = benchmark::Counter(traps, benchmark::Counter::kAvgIterations);
 }
 
 // A gas grid: range(0) pipes, range(1) 0 for node adjust, 1 for flow adjust,
@@ -432,6 +541,7 @@ BENCHMARK(BM_SolveGasGrid)->Apply(gasGridSizes);
 
 BENCHMARK(BM_FirstCalculationLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_FirstCalculationDischargeEstimate)->Apply(networkSizes)->Iterations(3);
+BENCHMARK(BM_FirstCalculationFreshProcess)->Apply(networkSizes)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_EmptyNetworkConstruct)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyNetworkDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)
@@ -447,5 +557,7 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::string(argv[1]) == peakMemoryChildFlag)
         return peakMemoryChild(std::stoi(argv[2]), std::stoi(argv[3]) != 0);
+    if (argc == 4 && std::string(argv[1]) == firstCalculationChildFlag)
+        return firstCalculationChild(std::stoi(argv[2]), std::stoi(argv[3]) != 0);
     return bench::RunBenchmarks(argc, argv);
 }

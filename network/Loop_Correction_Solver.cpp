@@ -697,14 +697,21 @@ namespace tessaran {
 
 TLoopCorrectionSolver &TMatrixEquations::loopSolver()
 {
-    if (!loopSolver_) {
+    if (!loopSolver_)
         loopSolver_ = std::make_shared<TLoopCorrectionSolver>();
-        const std::size_t size = static_cast<std::size_t>(MaxDimension) + 1;
-        loopCoefficient_.assign(size, 0);
-        loopRhs_.assign(size, 0);
-        loopFlows_.assign(size, 0);
-        transformShift_.assign(size, 0);
-        transformBase_.assign(size, 0);
+    // Room for the system's columns and rows, grown with it, rather than
+    // the capacity: the entries past them would only take pages.
+    const std::size_t size = static_cast<std::size_t>(std::clamp(
+                                 std::max({DimensionX, DimensionY, DimensionXWithLinearTransformationEquations,
+                                           DimensionYWithLinearTransformationEquations}),
+                                 0, MaxDimension)) +
+                             1;
+    if (loopCoefficient_.size() < size) {
+        loopCoefficient_.resize(size, 0);
+        loopRhs_.resize(size, 0);
+        loopFlows_.resize(size, 0);
+        transformShift_.resize(size, 0);
+        transformBase_.resize(size, 0);
     }
     return *loopSolver_;
 }

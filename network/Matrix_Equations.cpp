@@ -122,6 +122,27 @@ void TZeroPageArena::Zero(void *p, std::size_t bytes)
     std::memset(first, 0, bytes);
 }
 
+void PopulateZeroPages(void *data, std::size_t bytes)
+{
+#if defined(__linux__)
+#if !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
+    if (bytes == 0)
+        return;
+    // The whole pages the bytes touch: a block of zero pages is whole pages.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) / page * page;
+    // A kernel that does not know the request refuses it (EINVAL); the
+    // first writes then fault the pages in one by one, as without it.
+    (void)madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 void FreeZeroPages(void *data, std::size_t bytes)
 {
 #if defined(__unix__)
@@ -197,9 +218,12 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     const int nextY = std::clamp(pDimensionY, 0, MaxDimension);
     DMatrix.ReserveColumns(nextX, nextY);
     QMatrix.ReserveColumns(nextX, nextY);
-    // A tracked system wrote its vectors up to vectorsUsed_ only; a system
+    // A tracked system wrote its vectors up to vectorsUsed_ only, and past
+    // it they are still zero from the clearing before, whatever the next
+    // system's size (a network declares twice its pipes as rows, where a
+    // block write up to them would take pages nothing wrote); a system
     // written directly may have written anywhere.
-    const std::size_t used = recordsTracked_ ? at(std::max({vectorsUsed_, nextX, nextY}) + 1) : VectorSize;
+    const std::size_t used = recordsTracked_ ? at(vectorsUsed_ + 1) : VectorSize;
     // A system made without columns holds nothing to zero until its first
     // clearing: its vectors are still the zero pages they were made in. A
     // system written directly is zeroed whole, by giving its pages back:
@@ -208,10 +232,12 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     const auto zero = [used, this](auto &v) {
         if (unwritten_)
             return;
-        if (!recordsTracked_ && vectorPages_.Holds(v.data()))
+        if (!recordsTracked_ && vectorPages_.Holds(v.data())) {
             vectorPages_.Zero(v.data(), v.size() * sizeof(v[0]));
-        else
+            vectorsPresent_ = 0;
+        } else {
             zeroFirst(v, used);
+        }
     };
     std::fill(frictionFlow_.begin(), frictionFlow_.begin() + static_cast<std::ptrdiff_t>(std::min(used, frictionFlow_.size())),
               std::nan(""));
@@ -238,6 +264,8 @@ void TMatrixEquations::ClearResults(int pDimensionX, int pDimensionY)
     zero(PipeLengths_m);
     zero(PipeStartPressure_bar_g);
     vectorsUsed_ = std::max(nextX, nextY);
+    if (nextX > 0)
+        makeVectorsPresent(nextX + 1);
     // Only the records written through the setters differ from cleared ones
     // in a tracked system; every column a setter marked is listed once.
     for (const int c : writtenRecords_) {
@@ -281,6 +309,18 @@ void TMatrixEquations::makeColumnCaches(int columns)
     const std::size_t entries = std::min(VectorSize, at(columns) + 1);
     if (frictionFlow_.size() >= entries)
         return;
+    // Each is filled as it grows: their new storage, taken one after the
+    // other from the arena, is made present in one call.
+    frictionFlow_.reserve(entries);
+    frictionWallDiameter_.reserve(entries);
+    frictionWallRoughness_.reserve(entries);
+    pipeConstants_.reserve(entries);
+    linearTheoryPipes_.reserve(entries);
+    linearTheoryKLinearFor_.reserve(entries);
+    const auto *first = reinterpret_cast<char *>(frictionFlow_.data());
+    const auto *end = reinterpret_cast<char *>(linearTheoryKLinearFor_.data() + entries);
+    if (vectorPages_.Holds(first) && vectorPages_.Holds(end - 1) && first < end)
+        PopulateZeroPages(const_cast<char *>(first), static_cast<std::size_t>(end - first));
     const double none = std::nan("");
     frictionFlow_.resize(entries, none);
     frictionWallDiameter_.resize(entries, none);
@@ -288,6 +328,57 @@ void TMatrixEquations::makeColumnCaches(int columns)
     pipeConstants_.resize(entries, TPipeConstants{});
     linearTheoryPipes_.resize(entries, TLinearTheoryPipe{});
     linearTheoryKLinearFor_.resize(entries, {none, 0, 0});
+}
+
+void TMatrixEquations::makeVectorsPresent(int entries)
+{
+    if (entries <= vectorsPresent_)
+        return;
+    const auto present = [this, entries](auto &v) {
+        if (vectorPages_.Holds(v.data()))
+            PopulateZeroPages(v.data() + vectorsPresent_,
+                              (std::min(at(entries), v.size()) - at(vectorsPresent_)) * sizeof(v[0]));
+    };
+    // The generation's inputs and the system, and what the linear theory and
+    // the Newton iteration write for every column.
+    present(QkgsVariables);
+    present(Qm3sVariables);
+    present(PipeDiameters_m);
+    present(PipeRoughnesses_m);
+    present(PipeLengths_m);
+    present(PipeStartPressure_bar_g);
+    present(QFluidCentipoise);
+    present(QFluidDensity_kgs_m3);
+    present(QFluidPressure_bar_g);
+    present(QFluidTemperature_degrees_k);
+    present(Qm3sFittingLossCoefficents);
+    present(EntryFittingLossKValues);
+    present(ExitFittingLossKValues);
+    present(QKnowns);
+    present(FResults);
+    present(FValues);
+    present(QDeltas);
+    present(KVariables);
+    present(NVariables);
+    present(headTermStamp_);
+    present(headDerivativeStamp_);
+    present(headTerm_);
+    present(headDerivative_);
+    present(friction_);
+    present(frictionColumns_);
+    present(frictionReynolds_);
+    present(frictionFound_);
+    present(frictionRoot_);
+    present(frictionRootFound_);
+    present(frictionWalls_);
+    present(frictionWall_);
+    present(frictionVelocity_);
+    present(linearTheoryRoots_);
+    present(linearTheoryKLinear_);
+    present(linearTheoryKParts_);
+    present(LinearTheoryKVariables);
+    present(QkgsVariablesLinearTheorySaved);
+    vectorsPresent_ = entries;
 }
 
 void TMatrixEquations::TrackColumnRecords(int rows)
@@ -331,8 +422,10 @@ void TMatrixEquations::NoteGeneratedPipeLaw(int c, double Length_m, double MassF
 {
     if (c < 1 || c > MaxDimension)
         throw EMatrixEquations("No column " + std::to_string(c) + " for a pipe law.");
-    if (generatedLaws_.empty())
-        generatedLaws_.resize(VectorSize);
+    // Room for the system's columns, not the capacity: a record is written
+    // for each pipe, and those past them would only take pages.
+    if (generatedLaws_.size() <= at(c))
+        generatedLaws_.resize(std::max(at(c), at(std::clamp(DimensionX, 0, MaxDimension))) + 1);
     generatedLaws_[at(c)] = {Length_m, MassFlow_kgs, Diameter_m, Roughness_m, Viscosity_cP, Density_kgm3};
     generatedLawColumns_.push_back(c);
 }

@@ -67,6 +67,11 @@ enum TMatrixCalculationMethod : std::uint8_t {
 // network) it may serve the next from its own heap and zero all of it.
 void *AllocateZeroPages(std::size_t bytes);
 void FreeZeroPages(void *data, std::size_t bytes);
+// Makes the pages holding bytes from data (inside one block of zero pages)
+// present and writable in one system call, where a first write into each
+// would take a page fault of its own. Where the system cannot, the pages
+// are left to their faults.
+void PopulateZeroPages(void *data, std::size_t bytes);
 
 // A square table addressed [row][column], both 0..Size, that holds only
 // what is written: each row is cut into tiles of TileWidth columns, and a
@@ -77,7 +82,10 @@ void FreeZeroPages(void *data, std::size_t bytes);
 // never written reads as zeros. The tiles sit in zero pages reserved once,
 // so they keep their places; the table of where each row's tiles live
 // covers the rows and columns written so far (ReserveColumns widens it at
-// the start of a system) and grows when a write goes past it.
+// the start of a system) and grows when a write goes past it. Pages are
+// made present in bulk where the coming writes are known to need them: the
+// table's for the system's rows, the tiles' a stretch ahead of the last tile
+// handed out.
 template <typename T>
 class TFixedMatrix {
 public:
@@ -186,13 +194,27 @@ public:
     // Widens the table of tiles to columns 0..columns at once, for a system
     // about to be written, rather than step by step as its rows go further,
     // and makes room in it for rows 0..rows: grown a row at a time it would
-    // be copied into new memory again and again.
+    // be copied into new memory again and again. The room's pages are made
+    // present in one go for as many rows as columns (a system has about as
+    // many equations as unknowns); further rows take their faults if written.
     void ReserveColumns(int columns, int rows = 0)
     {
         const int tiles = std::clamp(columns, 0, size_) / TileWidth + 1;
         if (tiles > stride_)
             widen(tiles);
-        directory_.reserve((static_cast<std::size_t>(std::clamp(rows, 0, size_)) + 1) * static_cast<std::size_t>(stride_));
+        const auto rowsBytes = [this](int r) {
+            return (static_cast<std::size_t>(std::clamp(r, 0, size_)) + 1) * static_cast<std::size_t>(stride_) *
+                   sizeof(std::uint32_t);
+        };
+        directory_.reserve(rowsBytes(rows) / sizeof(std::uint32_t));
+        if (directory_.data() != directoryPresentAt_)
+            directoryPresent_ = 0;
+        const std::size_t present = std::min(rowsBytes(std::min(rows, columns)), directory_.capacity() * sizeof(std::uint32_t));
+        if (present > directoryPresent_) {
+            PopulateZeroPages(directory_.data(), present);
+            directoryPresent_ = present;
+            directoryPresentAt_ = directory_.data();
+        }
     }
     // The storage the written tiles take, in bytes.
     std::size_t TileBytesInUse() const { return static_cast<std::size_t>(tilesUsed_) * TileWidth * sizeof(T); }
@@ -245,15 +267,32 @@ private:
     {
         if (static_cast<std::size_t>(tilesUsed_) + 1 >= tileCapacity())
             throw std::length_error("equation table full");
-        return ++tilesUsed_;
+        ++tilesUsed_;
+        // The pages of the tiles about to be written, a stretch at a time.
+        const std::size_t end = (static_cast<std::size_t>(tilesUsed_) + 1) * TileWidth * sizeof(T);
+        if (end > dataPresent_) {
+            const std::size_t stretch = std::clamp(dataPresent_ / 4, MinPresentStretchBytes, MaxPresentStretchBytes);
+            const std::size_t present = std::min(dataBytes(), end + stretch);
+            PopulateZeroPages(reinterpret_cast<char *>(data_) + dataPresent_, present - dataPresent_);
+            dataPresent_ = present;
+        }
+        return tilesUsed_;
     }
     std::size_t tileCapacity() const { return (static_cast<std::size_t>(size_) + 1) * tilesPerRow_ + 1; }
     std::size_t dataBytes() const { return tileCapacity() * TileWidth * sizeof(T); }
+    // How far ahead of the tiles in use their pages are made present: a
+    // quarter of what is present, within these bounds, so that a small
+    // system takes few pages it does not write and a large one few calls.
+    static constexpr std::size_t MinPresentStretchBytes = 16 * 1024, MaxPresentStretchBytes = 64 * 1024;
     int size_;
     int tilesPerRow_;
     T *data_;
     // Rows 0..rows_-1 of the tile table, stride_ tiles each.
     std::vector<std::uint32_t> directory_;
+    // The bytes of data_, and of the directory's storage at
+    // directoryPresentAt_, from their starts made present.
+    std::size_t dataPresent_ = 0, directoryPresent_ = 0;
+    const void *directoryPresentAt_ = nullptr;
     int rows_ = 0, stride_ = 0;
     std::uint32_t tilesUsed_ = 0;
     std::uint64_t version_ = 0;
@@ -721,8 +760,10 @@ private:
     bool recordsTracked_ = false;
     TZeroPageVector<char> columnPump_, columnComponent_;
     std::vector<int> writtenRecords_;
-    // The highest column whose curve transformation index may be set.
-    int transformIndexUsed_ = TMatrixEquations::MaxDimension;
+    // The highest column whose curve transformation index may be set: none
+    // in a new system, whose indexes are still the zero pages they were made
+    // in.
+    int transformIndexUsed_ = 0;
     // The highest entry of the per-column vectors that may be non-zero.
     int vectorsUsed_ = TMatrixEquations::MaxDimension;
     int usedEntries() const;
@@ -735,6 +776,11 @@ private:
     // for the columns a system has (its pipes' columns only):
     // a network that is never calculated does not pay for them.
     void makeColumnCaches(int columns);
+    // Makes the pages of entries 0..entries-1 of the vectors every
+    // calculation writes present in one system call each, where the first
+    // writes would take a page fault a page; vectorsPresent_ entries are.
+    void makeVectorsPresent(int entries);
+    int vectorsPresent_ = 0;
     // True from the making of a system without columns until it is cleared
     // for columns or a generator declares its writes (TrackColumnRecords):
     // nothing can have written its vectors yet.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 using tessaran::test::Localised;
 
@@ -198,6 +199,29 @@ TEST(EquationTable, StorageFollowsTheEntriesWrittenNotTheCapacity)
             ASSERT_EQ(std::as_const(table)[r][c], r + c / 4096.0L) << "row " << r << " column " << c;
 }
 
+// A table made ready for a small system (its pages made present in bulk)
+// takes writes past the rows and columns it was made ready for, and after
+// it is made ready again for a larger system keeps what it holds.
+TEST(EquationTable, WritesPastTheSystemItWasMadeReadyForAreKept)
+{
+    TFixedMatrix<Extended> table(TMatrixEquations::MaxDimension);
+    table.ReserveColumns(100, 200);
+    std::vector<std::pair<int, int>> written;
+    for (int r = 1; r <= TMatrixEquations::MaxDimension; r += 7)
+        for (const int c : {1, r % 97 + 1, (r * 13) % 2000 + 1}) {
+            table.RowKeepingVersion(r)[c] = r * 4096.0L + c;
+            written.emplace_back(r, c);
+        }
+    table.ReserveColumns(1500, 1500);
+    table.RowKeepingVersion(1999)[2000] = -3;
+    const auto &read = std::as_const(table);
+    for (const auto &[r, c] : written)
+        ASSERT_EQ(read[r][c], r * 4096.0L + c) << "row " << r << " column " << c;
+    EXPECT_EQ(read[1999][2000], -3);
+    EXPECT_EQ(read[2][50], 0);
+    EXPECT_EQ(read[1999][1999], 0);
+}
+
 TEST(EquationTable, SwapRowsExchangesTheGivenColumnsOnly)
 {
     TFixedMatrix<TMatrixElementEnum> table(40);
@@ -244,6 +268,29 @@ TEST(ZeroPageArena, ZeroClearsTheStretchAndNothingBeside)
     }
 }
 
+// Making pages present in bulk changes no byte: what was written stays,
+// what was not reads zero, the partial pages at either end included.
+TEST(ZeroPageArena, MakingPagesPresentKeepsWhatTheyHold)
+{
+    constexpr std::size_t size = 64 * 1024;
+    TZeroPageArena arena(size);
+    auto *bytes = static_cast<unsigned char *>(arena.Take(size, 1));
+    ASSERT_NE(bytes, nullptr);
+    for (std::size_t i = 0; i < size; i += 3000)
+        bytes[i] = static_cast<unsigned char>(1 + i % 251);
+    struct Stretch {
+        std::size_t First, Count;
+    };
+    // Inside one page, across one boundary, over written and unwritten
+    // pages with ragged ends, and the whole block.
+    for (const Stretch stretch : {Stretch{100, 50}, Stretch{4000, 300}, Stretch{5000, 40000}, Stretch{0, size}}) {
+        PopulateZeroPages(bytes + stretch.First, stretch.Count);
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_EQ(bytes[i], i % 3000 == 0 ? 1 + i % 251 : 0)
+                << "byte " << i << " after making " << stretch.First << " + " << stretch.Count << " present";
+    }
+}
+
 // A system made without columns (as a network makes its two) skips the
 // zeroing of its vectors until something may have written them. Whatever
 // was written after a clearing for columns, or after a generator declared
@@ -255,12 +302,14 @@ TEST(MatrixEquations, EveryWriteAfterTheSystemIsInUseIsClearedNextTime)
         const char *Name;
         int FirstColumns, FirstRows; // the clearing before the writes
         bool Declared;               // a generator's TrackColumnRecords
+        int Within = 0;              // its GeneratedWithin, when not 0
     };
     const Case cases[] = {
         {"written directly after a clearing for columns", 6, 8, false},
         {"generated after a clearing for columns", 6, 8, true},
         {"generated after a clearing without columns (a network without pipes)", 0, 0, true},
         {"generated with all the rows of a network's own clearing", 0, TMatrixEquations::MaxDimension, true},
+        {"generated within the entries it wrote, the next system larger", 6, 8, true, 8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -274,7 +323,9 @@ TEST(MatrixEquations, EveryWriteAfterTheSystemIsInUseIsClearedNextTime)
         m.QkgsVariables[5] = 7;
         m.PipeLengths_m[5] = 40;
         m.QFluidDensity_kgs_m3[5] = 998.2;
-        m.ClearResults(6, 8);
+        if (c.Within > 0)
+            m.GeneratedWithin(c.Within);
+        m.ClearResults(6, c.Within > 0 ? 16 : 8);
         EXPECT_EQ(m.QKnowns[3], 0);
         EXPECT_EQ(m.FResults[8], 0);
         EXPECT_EQ(m.QkgsVariables[5], 0);
