@@ -786,16 +786,21 @@ struct TNetwork::TLoopFinder {
     bool searchKept = false;
     std::vector<std::vector<std::int32_t>> searchedLoops;
     std::int32_t searchedRealLoops = 0, searchedJoints = 0;
-    // The progress texts shown, one after another, and where each ends.
-    std::string progress;
-    std::vector<std::size_t> progressEnds;
-    // Appends the text shown while the loops from a node are found.
-    static void AppendProgressText(std::string &text, int pass, int node)
+    // The progress steps shown, one after another: each a pass and a node,
+    // written out only when shown (a generation of a large network shows
+    // thousands, and a replay shows them all again).
+    struct TProgressStep {
+        std::int32_t Pass, Node;
+    };
+    std::vector<TProgressStep> progress;
+    // Writes the text shown while the loops from a node are found.
+    static void WriteProgressText(std::string &text, int pass, int node)
     {
         char digits[16];
         const auto number = [&](int value) {
             text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
         };
+        text.clear();
         if (pass == 0) {
             text.append("Generating loops from Node: ");
         } else {
@@ -805,14 +810,10 @@ struct TNetwork::TLoopFinder {
         }
         number(node);
     }
-    // Shows progress text i: written over the last one in place, since the
-    // texts differ little in length.
+    // Shows progress step i, written over the last text in place.
     void ShowProgress(TNetwork &n, std::size_t i) const
     {
-        const std::size_t from = i == 0 ? 0 : progressEnds[i - 1];
-        const std::size_t length = progressEnds[i] - from;
-        n.CalculatingString.resize(length);
-        std::copy_n(progress.data() + from, length, n.CalculatingString.data());
+        WriteProgressText(n.CalculatingString, progress[i].Pass, progress[i].Node);
         n.UserInterface->ProcessMessages();
     }
     std::vector<std::string> countLines;
@@ -2002,7 +2003,7 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     // The same layout gives the same loops: those of the last generation are
     // taken again, with the same progress, log lines and message.
     if (finder.kept && PipeLoopsCount == 0 && isLayout(*this, finder.layout)) {
-        for (std::size_t i = 0; i < finder.progressEnds.size(); ++i)
+        for (std::size_t i = 0; i < finder.progress.size(); ++i)
             finder.ShowProgress(*this, i);
         restoreLoops(finder.loops);
         PipeRealLoopCount = finder.realLoops;
@@ -2017,7 +2018,7 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     // Pipes reversed since the last generation: its searches stand, and the
     // loops are completed and turned to their start directions afresh.
     if (fromEmptyStore && finder.searchKept && isLayout(*this, finder.searchLayout, false)) {
-        for (std::size_t i = 0; i < finder.progressEnds.size(); ++i)
+        for (std::size_t i = 0; i < finder.progress.size(); ++i)
             finder.ShowProgress(*this, i);
         restoreLoops(finder.searchedLoops);
         PipeRealLoopCount = finder.searchedRealLoops;
@@ -2027,7 +2028,6 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     }
     finder.searchKept = false;
     finder.progress.clear();
-    finder.progressEnds.clear();
     finder.countLines.clear();
     finder.NoteLinks(*this);
     PipeLoopsShortestPathClear();
@@ -2047,9 +2047,8 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     int joints = 0;
     const auto hasLinks = [&](int id) { return id >= 1 && id <= MaxNodes && finder.Degree(id) > 0; };
     const auto progress = [&](int pass, int node) {
-        TLoopFinder::AppendProgressText(finder.progress, pass, node);
-        finder.progressEnds.push_back(finder.progress.size());
-        finder.ShowProgress(*this, finder.progressEnds.size() - 1);
+        finder.progress.push_back({pass, node});
+        finder.ShowProgress(*this, finder.progress.size() - 1);
     };
 
     // Real loops from every joint, then the paths between fixed-pressure nodes.
