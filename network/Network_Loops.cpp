@@ -12,6 +12,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -786,34 +787,37 @@ struct TNetwork::TLoopFinder {
     bool searchKept = false;
     std::vector<std::vector<std::int32_t>> searchedLoops;
     std::int32_t searchedRealLoops = 0, searchedJoints = 0;
-    // The progress steps shown, one after another: each a pass and a node,
-    // written out only when shown (a generation of a large network shows
-    // thousands, and a replay shows them all again).
+    // The progress texts shown, one after another: each as its pass and the
+    // digits of its node, so that a generation of a large network, which
+    // shows thousands, keeps a small table rather than one long text, and a
+    // replay writes each text with two copies.
     struct TProgressStep {
-        std::int32_t Pass, Node;
+        std::int32_t Pass;
+        std::uint8_t Length;
+        char Node[11];
     };
     std::vector<TProgressStep> progress;
-    // Writes the text shown while the loops from a node are found.
-    static void WriteProgressText(std::string &text, int pass, int node)
+    // What the text of each pass says before the node, pass 0 first.
+    std::vector<std::string> progressPrefixes{"Generating loops from Node: "};
+    void AddProgress(int pass, int node)
     {
-        char digits[16];
-        const auto number = [&](int value) {
-            text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-        };
-        text.clear();
-        if (pass == 0) {
-            text.append("Generating loops from Node: ");
-        } else {
-            text.append("Generating loops (pass ");
-            number(pass + 1);
-            text.append(") from Node: ");
-        }
-        number(node);
+        pass = std::max(pass, 0); // passes count from 0
+        while (at(pass) >= progressPrefixes.size())
+            progressPrefixes.push_back("Generating loops (pass " + std::to_string(progressPrefixes.size() + 1) +
+                                       ") from Node: ");
+        TProgressStep &step = progress.emplace_back();
+        step.Pass = pass;
+        step.Length = static_cast<std::uint8_t>(std::to_chars(step.Node, step.Node + sizeof step.Node, node).ptr - step.Node);
     }
-    // Shows progress step i, written over the last text in place.
+    // Shows progress text i, written over the last one in place.
     void ShowProgress(TNetwork &n, std::size_t i) const
     {
-        WriteProgressText(n.CalculatingString, progress[i].Pass, progress[i].Node);
+        const TProgressStep &step = progress[i];
+        const std::string &prefix = progressPrefixes[at(step.Pass)];
+        std::string &text = n.CalculatingString;
+        text.resize(prefix.size() + step.Length);
+        std::memcpy(text.data(), prefix.data(), prefix.size());
+        std::memcpy(text.data() + prefix.size(), step.Node, step.Length);
         n.UserInterface->ProcessMessages();
     }
     std::vector<std::string> countLines;
@@ -2047,7 +2051,7 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     int joints = 0;
     const auto hasLinks = [&](int id) { return id >= 1 && id <= MaxNodes && finder.Degree(id) > 0; };
     const auto progress = [&](int pass, int node) {
-        finder.progress.push_back({pass, node});
+        finder.AddProgress(pass, node);
         finder.ShowProgress(*this, finder.progress.size() - 1);
     };
 
