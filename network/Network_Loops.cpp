@@ -1406,23 +1406,27 @@ namespace {
 // datum, so each loop is a cycle and independent loops are independent sets.
 class CycleSets {
 public:
+    // A set of members as bits, one word per 64; the caller keeps one to
+    // fill and hand over, so that no set takes memory of its own.
     using Set = std::vector<std::uint64_t>;
 
-    explicit CycleSets(int members) : words_(at(members + 63) / 64), byLeading_(at(members)) {}
+    explicit CycleSets(int members) : words_(at(members + 63) / 64), byLeading_(at(members), -1) {}
 
-    Set Empty() const { return Set(words_, 0); }
+    void Clear(Set &set) const { set.assign(words_, 0); }
     static void Toggle(Set &set, int member) { set[at(member) / 64] ^= std::uint64_t{1} << (at(member) % 64); }
 
-    // Holds the set and answers true unless it is a sum of the sets held.
-    bool Add(Set set)
+    // Holds the set (which it reduces on the way) and answers true unless
+    // it is a sum of the sets held.
+    bool Add(Set &set)
     {
         for (int member = leading(set); member >= 0; member = leading(set)) {
-            Set &held = byLeading_[at(member)];
-            if (held.empty()) {
-                held = std::move(set);
-                ++count_;
+            int &row = byLeading_[at(member)];
+            if (row < 0) {
+                row = count_++;
+                held_.insert(held_.end(), set.begin(), set.end());
                 return true;
             }
+            const std::uint64_t *held = held_.data() + at(row) * words_;
             for (std::size_t w = 0; w < words_; ++w)
                 set[w] ^= held[w];
         }
@@ -1440,7 +1444,8 @@ private:
     }
 
     std::size_t words_;
-    std::vector<Set> byLeading_; // by the highest member
+    std::vector<int> byLeading_;       // by the highest member: its set's row in held_, -1 none
+    std::vector<std::uint64_t> held_; // the sets held, a row of words_ each
     int count_ = 0;
 };
 
@@ -1510,7 +1515,8 @@ void completeLoops(TNetwork &n)
     std::vector<int> parent(at(TNetwork::MaxNodes + 1), -1), parentLink(at(TNetwork::MaxNodes + 1), 0),
         depth(at(TNetwork::MaxNodes + 1), 0);
     std::vector<char> inTree(at(links + 1), 0);
-    std::vector<int> queue;
+    std::vector<int> queue; // each node once
+    queue.reserve(at(std::max(n.GetNodeCount(), 0)));
     const auto grow = [&](std::size_t head) {
         for (; head < queue.size(); ++head) {
             const int node = queue[head];
@@ -1592,8 +1598,9 @@ void completeLoops(TNetwork &n)
         if (!cycles)
             CycleSets::Toggle(set, tie[at(node)]);
     };
-    const auto setOf = [&](int loop) {
-        CycleSets::Set set = sets.Empty();
+    CycleSets::Set set;
+    const auto setOf = [&](int loop) -> CycleSets::Set & {
+        sets.Clear(set);
         readLoop(loop);
         for (const int k : linksOfLoop)
             toggleLink(set, k);
@@ -1617,12 +1624,14 @@ void completeLoops(TNetwork &n)
     if (sets.Count() >= needed)
         return;
 
+    std::vector<int> up, down, order; // the tree links above the from-end, above the to-end; the cycle
     for (int k = 1; k <= links && sets.Count() < needed; ++k) {
         if (inTree[at(k)])
             continue;
         // The cycle of link k: from its two ends up the tree to where they meet.
         const TNodeLink &l = n.NodeLinks[at(k)];
-        std::vector<int> up, down; // the tree links above the from-end, above the to-end
+        up.clear();
+        down.clear();
         int a = l.FromNodeId, b = l.ToNodeId;
         const auto climb = [&](int &node, std::vector<int> &passed) {
             if (parent[at(node)] != Datum) // the tie to the datum is no pipe
@@ -1638,10 +1647,10 @@ void completeLoops(TNetwork &n)
         // Listed from where the two sides meet: a closed loop starts and ends
         // there; a path through the datum starts at the fixed-pressure node
         // above the from-end.
-        std::vector<int> order(up.rbegin(), up.rend());
+        order.assign(up.rbegin(), up.rend());
         order.push_back(k);
         order.insert(order.end(), down.begin(), down.end());
-        CycleSets::Set set = sets.Empty();
+        sets.Clear(set);
         for (const int link : order)
             toggleLink(set, link);
         const bool path = a == Datum;
@@ -1654,7 +1663,7 @@ void completeLoops(TNetwork &n)
             toggleTie(set, topOf(l.FromNodeId));
             toggleTie(set, topOf(l.ToNodeId));
         }
-        if (!sets.Add(std::move(set)))
+        if (!sets.Add(set))
             continue;
         const int loop = n.PipeLoopCreate();
         for (const int link : order)
