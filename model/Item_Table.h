@@ -7,6 +7,7 @@
 // A slot's link is 0 while it is used; a free slot links to the next free id,
 // -1 ending the chain.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -109,11 +110,13 @@ public:
         return false;
     }
 
+    // Every used id is at most touched_: a walk over the used ids stops
+    // there instead of going over the whole table.
     int NextUsedId(int current) const
     {
         if (current >= MaxItems)
             return -1;
-        for (int id = (current < 0 ? 0 : current) + 1; id <= MaxItems; ++id)
+        for (int id = (current < 0 ? 0 : current) + 1; id <= touched_; ++id)
             if (SlotAt(id).NextFreeId == 0)
                 return id;
         return -1;
@@ -123,7 +126,7 @@ public:
     {
         if (current <= 1)
             return -1;
-        for (int id = (current > MaxItems + 1 ? MaxItems + 1 : current) - 1; id >= 1; --id)
+        for (int id = std::min(current - 1, touched_); id >= 1; --id)
             if (SlotAt(id).NextFreeId == 0)
                 return id;
         return -1;

@@ -438,11 +438,24 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
     // breadth-first from the flows to fixed-pressure nodes, in column order.
     tree_.clear();
     {
-        std::vector<std::vector<TEntry>> columnsOf(at(joints)); // {column, sign}
+        // Each joint's columns {column, sign} in column order, in one table:
+        // those of joint j are columnsOf[columnsStart[j]..columnsStart[j + 1] - 1].
+        std::vector<int> columnsStart(at(joints) + 1, 0);
         for (int c = 1; c <= columns; ++c) {
             const TContinuity &entry = continuity[at(c)];
             for (int k = 0; k < entry.Count; ++k)
-                columnsOf[at(entry.Row[k])].push_back({c, entry.Sign[k]});
+                ++columnsStart[at(entry.Row[k]) + 1];
+        }
+        for (std::size_t j = 0; j < at(joints); ++j)
+            columnsStart[j + 1] += columnsStart[j];
+        std::vector<TEntry> columnsOf(at(columnsStart[at(joints)]));
+        {
+            std::vector<int> fill(columnsStart.begin(), columnsStart.end() - 1);
+            for (int c = 1; c <= columns; ++c) {
+                const TContinuity &entry = continuity[at(c)];
+                for (int k = 0; k < entry.Count; ++k)
+                    columnsOf[at(fill[at(entry.Row[k])]++)] = {c, entry.Sign[k]};
+            }
         }
         std::vector<char> reached(at(joints), 0);
         for (int c = 1; c <= columns; ++c) {
@@ -454,7 +467,8 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
         }
         for (std::size_t head = 0; head < tree_.size(); ++head) {
             const int j = tree_[head].Joint;
-            for (const TEntry &e : columnsOf[at(j)]) {
+            for (int q = columnsStart[at(j)]; q < columnsStart[at(j) + 1]; ++q) {
+                const TEntry &e = columnsOf[at(q)];
                 const TContinuity &entry = continuity[at(e.Column)];
                 if (entry.Count != 2)
                     continue;
@@ -495,10 +509,23 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
         int Sign;
         int Entry; // in loopEntries_
     };
-    std::vector<std::vector<TLoopOf>> loopsOf(at(columns + 1));
-    for (int i = 0; i < loops; ++i)
-        for (const TEntry *e = LoopBegin(i); e != LoopEnd(i); ++e)
-            loopsOf[at(e->Column)].push_back({i, e->Sign, static_cast<int>(e - loopEntries_.data())});
+    // Each column's loops in loop order, in one table: those of column c
+    // are loopsOf[loopsStart[c]..loopsStart[c + 1] - 1].
+    std::vector<int> loopsStart(at(columns) + 2, 0);
+    for (const TEntry &e : loopEntries_)
+        ++loopsStart[at(e.Column) + 1];
+    for (std::size_t c = 0; c <= at(columns); ++c)
+        loopsStart[c + 1] += loopsStart[c];
+    std::vector<TLoopOf> loopsOf(loopEntries_.size());
+    {
+        std::vector<int> fill(loopsStart.begin(), loopsStart.end() - 1);
+        for (int i = 0; i < loops; ++i)
+            for (const TEntry *e = LoopBegin(i); e != LoopEnd(i); ++e)
+                loopsOf[at(fill[at(e->Column)]++)] = {i, e->Sign, static_cast<int>(e - loopEntries_.data())};
+    }
+    const auto loopsOfColumn = [&](int c) {
+        return std::make_pair(loopsOf.data() + loopsStart[at(c)], loopsOf.data() + loopsStart[at(c) + 1]);
+    };
     // Which loops share which pipes follows from the positions of the
     // pattern and which rows are loops, not from the signs: a pattern that
     // differs from the one last analysed only in signs (pipes reversed, or
@@ -511,11 +538,13 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
         std::vector<Eigen::Triplet<double, int>> triplets;
         for (int i = 0; i < loops; ++i)
             triplets.emplace_back(i, i, 0.0);
-        for (int c = 1; c <= columns; ++c)
-            for (const TLoopOf &a : loopsOf[at(c)])
-                for (const TLoopOf &b : loopsOf[at(c)])
-                    if (a.Column > b.Column)
-                        triplets.emplace_back(a.Column, b.Column, 0.0);
+        for (int c = 1; c <= columns; ++c) {
+            const auto [first, last] = loopsOfColumn(c);
+            for (const TLoopOf *a = first; a != last; ++a)
+                for (const TLoopOf *b = first; b != last; ++b)
+                    if (a->Column > b->Column)
+                        triplets.emplace_back(a->Column, b->Column, 0.0);
+        }
         Eigen::SparseMatrix<double, Eigen::ColMajor, int> lower(loops, loops);
         lower.setFromTriplets(triplets.begin(), triplets.end());
         lower.makeCompressed();
@@ -538,24 +567,31 @@ bool TLoopCorrectionSolver::Prepare(const TFixedMatrix<TMatrixElementEnum> &patt
         int EntryA, EntryB;
     };
     std::vector<TTerm> terms;
-    for (int c = 1; c <= columns; ++c)
-        for (const TLoopOf &a : loopsOf[at(c)])
-            for (const TLoopOf &b : loopsOf[at(c)])
-                if (a.Column >= b.Column)
+    for (int c = 1; c <= columns; ++c) {
+        const auto [first, last] = loopsOfColumn(c);
+        for (const TLoopOf *a = first; a != last; ++a)
+            for (const TLoopOf *b = first; b != last; ++b)
+                if (a->Column >= b->Column)
                     terms.push_back(
-                        {{target(a.Column, b.Column), c, static_cast<double>(a.Sign * b.Sign)}, a.Entry, b.Entry});
+                        {{target(a->Column, b->Column), c, static_cast<double>(a->Sign * b->Sign)}, a->Entry, b->Entry});
+    }
     std::sort(terms.begin(), terms.end(), [](const TTerm &x, const TTerm &y) { return x.Term.Target < y.Term.Target; });
     // Each entry is summed in the same order once it is placed in the
-    // ordered matrix.
-    for (TTerm &t : terms)
+    // ordered matrix: the terms are counted out by place, each place's in
+    // the order above.
+    std::vector<int> byPlace(factor_->upperRow.size() + 1, 0);
+    for (TTerm &t : terms) {
         t.Term.Target = place_[at(t.Term.Target)];
-    std::stable_sort(terms.begin(), terms.end(),
-                     [](const TTerm &x, const TTerm &y) { return x.Term.Target < y.Term.Target; });
+        ++byPlace[at(t.Term.Target) + 1];
+    }
+    for (std::size_t k = 1; k < byPlace.size(); ++k)
+        byPlace[k] += byPlace[k - 1];
     assembly_.resize(terms.size());
     assemblyEntries_.resize(terms.size());
-    for (std::size_t k = 0; k < terms.size(); ++k) {
-        assembly_[k] = terms[k].Term;
-        assemblyEntries_[k] = {terms[k].EntryA, terms[k].EntryB};
+    for (const TTerm &t : terms) {
+        const std::size_t k = at(byPlace[at(t.Term.Target)]++);
+        assembly_[k] = t.Term;
+        assemblyEntries_[k] = {t.EntryA, t.EntryB};
     }
     // The factorisation takes each column's terms in turn and adds them at
     // their rows.

@@ -12,6 +12,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -786,33 +787,37 @@ struct TNetwork::TLoopFinder {
     bool searchKept = false;
     std::vector<std::vector<std::int32_t>> searchedLoops;
     std::int32_t searchedRealLoops = 0, searchedJoints = 0;
-    // The progress texts shown, one after another, and where each ends.
-    std::string progress;
-    std::vector<std::size_t> progressEnds;
-    // Appends the text shown while the loops from a node are found.
-    static void AppendProgressText(std::string &text, int pass, int node)
+    // The progress texts shown, one after another: each as its pass and the
+    // digits of its node, so that a generation of a large network, which
+    // shows thousands, keeps a small table rather than one long text, and a
+    // replay writes each text with two copies.
+    struct TProgressStep {
+        std::int32_t Pass;
+        std::uint8_t Length;
+        char Node[11];
+    };
+    std::vector<TProgressStep> progress;
+    // What the text of each pass says before the node, pass 0 first.
+    std::vector<std::string> progressPrefixes{"Generating loops from Node: "};
+    void AddProgress(int pass, int node)
     {
-        char digits[16];
-        const auto number = [&](int value) {
-            text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-        };
-        if (pass == 0) {
-            text.append("Generating loops from Node: ");
-        } else {
-            text.append("Generating loops (pass ");
-            number(pass + 1);
-            text.append(") from Node: ");
-        }
-        number(node);
+        pass = std::max(pass, 0); // passes count from 0
+        while (at(pass) >= progressPrefixes.size())
+            progressPrefixes.push_back("Generating loops (pass " + std::to_string(progressPrefixes.size() + 1) +
+                                       ") from Node: ");
+        TProgressStep &step = progress.emplace_back();
+        step.Pass = pass;
+        step.Length = static_cast<std::uint8_t>(std::to_chars(step.Node, step.Node + sizeof step.Node, node).ptr - step.Node);
     }
-    // Shows progress text i: written over the last one in place, since the
-    // texts differ little in length.
+    // Shows progress text i, written over the last one in place.
     void ShowProgress(TNetwork &n, std::size_t i) const
     {
-        const std::size_t from = i == 0 ? 0 : progressEnds[i - 1];
-        const std::size_t length = progressEnds[i] - from;
-        n.CalculatingString.resize(length);
-        std::copy_n(progress.data() + from, length, n.CalculatingString.data());
+        const TProgressStep &step = progress[i];
+        const std::string &prefix = progressPrefixes[at(step.Pass)];
+        std::string &text = n.CalculatingString;
+        text.resize(prefix.size() + step.Length);
+        std::memcpy(text.data(), prefix.data(), prefix.size());
+        std::memcpy(text.data() + prefix.size(), step.Node, step.Length);
         n.UserInterface->ProcessMessages();
     }
     std::vector<std::string> countLines;
@@ -1401,23 +1406,27 @@ namespace {
 // datum, so each loop is a cycle and independent loops are independent sets.
 class CycleSets {
 public:
+    // A set of members as bits, one word per 64; the caller keeps one to
+    // fill and hand over, so that no set takes memory of its own.
     using Set = std::vector<std::uint64_t>;
 
-    explicit CycleSets(int members) : words_(at(members + 63) / 64), byLeading_(at(members)) {}
+    explicit CycleSets(int members) : words_(at(members + 63) / 64), byLeading_(at(members), -1) {}
 
-    Set Empty() const { return Set(words_, 0); }
+    void Clear(Set &set) const { set.assign(words_, 0); }
     static void Toggle(Set &set, int member) { set[at(member) / 64] ^= std::uint64_t{1} << (at(member) % 64); }
 
-    // Holds the set and answers true unless it is a sum of the sets held.
-    bool Add(Set set)
+    // Holds the set (which it reduces on the way) and answers true unless
+    // it is a sum of the sets held.
+    bool Add(Set &set)
     {
         for (int member = leading(set); member >= 0; member = leading(set)) {
-            Set &held = byLeading_[at(member)];
-            if (held.empty()) {
-                held = std::move(set);
-                ++count_;
+            int &row = byLeading_[at(member)];
+            if (row < 0) {
+                row = count_++;
+                held_.insert(held_.end(), set.begin(), set.end());
                 return true;
             }
+            const std::uint64_t *held = held_.data() + at(row) * words_;
             for (std::size_t w = 0; w < words_; ++w)
                 set[w] ^= held[w];
         }
@@ -1435,7 +1444,8 @@ private:
     }
 
     std::size_t words_;
-    std::vector<Set> byLeading_; // by the highest member
+    std::vector<int> byLeading_;       // by the highest member: its set's row in held_, -1 none
+    std::vector<std::uint64_t> held_; // the sets held, a row of words_ each
     int count_ = 0;
 };
 
@@ -1505,7 +1515,8 @@ void completeLoops(TNetwork &n)
     std::vector<int> parent(at(TNetwork::MaxNodes + 1), -1), parentLink(at(TNetwork::MaxNodes + 1), 0),
         depth(at(TNetwork::MaxNodes + 1), 0);
     std::vector<char> inTree(at(links + 1), 0);
-    std::vector<int> queue;
+    std::vector<int> queue; // each node once
+    queue.reserve(at(std::max(n.GetNodeCount(), 0)));
     const auto grow = [&](std::size_t head) {
         for (; head < queue.size(); ++head) {
             const int node = queue[head];
@@ -1587,8 +1598,9 @@ void completeLoops(TNetwork &n)
         if (!cycles)
             CycleSets::Toggle(set, tie[at(node)]);
     };
-    const auto setOf = [&](int loop) {
-        CycleSets::Set set = sets.Empty();
+    CycleSets::Set set;
+    const auto setOf = [&](int loop) -> CycleSets::Set & {
+        sets.Clear(set);
         readLoop(loop);
         for (const int k : linksOfLoop)
             toggleLink(set, k);
@@ -1612,12 +1624,14 @@ void completeLoops(TNetwork &n)
     if (sets.Count() >= needed)
         return;
 
+    std::vector<int> up, down, order; // the tree links above the from-end, above the to-end; the cycle
     for (int k = 1; k <= links && sets.Count() < needed; ++k) {
         if (inTree[at(k)])
             continue;
         // The cycle of link k: from its two ends up the tree to where they meet.
         const TNodeLink &l = n.NodeLinks[at(k)];
-        std::vector<int> up, down; // the tree links above the from-end, above the to-end
+        up.clear();
+        down.clear();
         int a = l.FromNodeId, b = l.ToNodeId;
         const auto climb = [&](int &node, std::vector<int> &passed) {
             if (parent[at(node)] != Datum) // the tie to the datum is no pipe
@@ -1633,10 +1647,10 @@ void completeLoops(TNetwork &n)
         // Listed from where the two sides meet: a closed loop starts and ends
         // there; a path through the datum starts at the fixed-pressure node
         // above the from-end.
-        std::vector<int> order(up.rbegin(), up.rend());
+        order.assign(up.rbegin(), up.rend());
         order.push_back(k);
         order.insert(order.end(), down.begin(), down.end());
-        CycleSets::Set set = sets.Empty();
+        sets.Clear(set);
         for (const int link : order)
             toggleLink(set, link);
         const bool path = a == Datum;
@@ -1649,7 +1663,7 @@ void completeLoops(TNetwork &n)
             toggleTie(set, topOf(l.FromNodeId));
             toggleTie(set, topOf(l.ToNodeId));
         }
-        if (!sets.Add(std::move(set)))
+        if (!sets.Add(set))
             continue;
         const int loop = n.PipeLoopCreate();
         for (const int link : order)
@@ -2002,7 +2016,7 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     // The same layout gives the same loops: those of the last generation are
     // taken again, with the same progress, log lines and message.
     if (finder.kept && PipeLoopsCount == 0 && isLayout(*this, finder.layout)) {
-        for (std::size_t i = 0; i < finder.progressEnds.size(); ++i)
+        for (std::size_t i = 0; i < finder.progress.size(); ++i)
             finder.ShowProgress(*this, i);
         restoreLoops(finder.loops);
         PipeRealLoopCount = finder.realLoops;
@@ -2017,7 +2031,7 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     // Pipes reversed since the last generation: its searches stand, and the
     // loops are completed and turned to their start directions afresh.
     if (fromEmptyStore && finder.searchKept && isLayout(*this, finder.searchLayout, false)) {
-        for (std::size_t i = 0; i < finder.progressEnds.size(); ++i)
+        for (std::size_t i = 0; i < finder.progress.size(); ++i)
             finder.ShowProgress(*this, i);
         restoreLoops(finder.searchedLoops);
         PipeRealLoopCount = finder.searchedRealLoops;
@@ -2027,7 +2041,6 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     }
     finder.searchKept = false;
     finder.progress.clear();
-    finder.progressEnds.clear();
     finder.countLines.clear();
     finder.NoteLinks(*this);
     PipeLoopsShortestPathClear();
@@ -2047,9 +2060,8 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
     int joints = 0;
     const auto hasLinks = [&](int id) { return id >= 1 && id <= MaxNodes && finder.Degree(id) > 0; };
     const auto progress = [&](int pass, int node) {
-        TLoopFinder::AppendProgressText(finder.progress, pass, node);
-        finder.progressEnds.push_back(finder.progress.size());
-        finder.ShowProgress(*this, finder.progressEnds.size() - 1);
+        finder.AddProgress(pass, node);
+        finder.ShowProgress(*this, finder.progress.size() - 1);
     };
 
     // Real loops from every joint, then the paths between fixed-pressure nodes.

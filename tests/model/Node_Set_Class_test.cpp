@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace tessaran {
 namespace {
 
@@ -120,6 +123,72 @@ TEST(NodeSet, IterationWalksUsedIdsInOrder)
     EXPECT_EQ(set.getNextNodeId(5), -1);
     EXPECT_EQ(set.getNextNodeId(1000), -1);
     EXPECT_EQ(set.getPreviousNodeId(5000), 5);
+}
+
+// The walks over the used ids find each of them, up to the last slot,
+// however the table came by them: added, loaded, copied or cleared.
+TEST(NodeSet, WalksFindEveryUsedIdHoweverTheTableWasFilled)
+{
+    const auto loadedWith = [](const std::vector<int> &ids) {
+        TMemoryStream stream;
+        stream.WriteInt32(static_cast<std::int32_t>(ids.size()));
+        for (const int id : ids) {
+            stream.WriteInt32(id);
+            NamedNode("n" + std::to_string(id)).Save(stream, "7.40");
+            stream.WriteInt32(0);
+        }
+        stream.Seek(0);
+        auto set = std::make_unique<TNodeSet>();
+        set->Load(stream, "7.40");
+        return set;
+    };
+    struct Case {
+        const char *Name;
+        std::function<std::unique_ptr<TNodeSet>()> Make;
+        std::vector<int> Used;
+    };
+    const Case cases[] = {
+        {"added with gaps",
+         [] {
+             auto set = std::make_unique<TNodeSet>();
+             for (int i = 0; i < 8; ++i)
+                 set->AddNode(NamedNode("n"));
+             set->RemoveNode(1);
+             set->RemoveNode(8);
+             return set;
+         },
+         {2, 3, 4, 5, 6, 7}},
+        {"loaded up to the last slot", [&] { return loadedWith({900, 5, 1000}); }, {5, 900, 1000}},
+        {"copied from a loaded table",
+         [&] {
+             auto loaded = loadedWith({999, 7});
+             auto set = std::make_unique<TNodeSet>();
+             set->AddNode(NamedNode("stale"));
+             set->CopyNodeSet(*loaded);
+             return set;
+         },
+         {7, 999}},
+        {"cleared, then added",
+         [&] {
+             auto set = loadedWith({600});
+             set->Clear();
+             set->AddNode(NamedNode("n"));
+             return set;
+         },
+         {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto set = c.Make();
+        std::vector<int> forward, backward;
+        for (int id = set->getNextNodeId(0); id > 0; id = set->getNextNodeId(id))
+            forward.push_back(id);
+        for (int id = set->getPreviousNodeId(TNodeSet::MaxNumberOfNodes + 1); id > 0; id = set->getPreviousNodeId(id))
+            backward.insert(backward.begin(), id);
+        EXPECT_EQ(forward, c.Used);
+        EXPECT_EQ(backward, c.Used);
+        EXPECT_EQ(set->getHighestNodeId(), c.Used.back());
+    }
 }
 
 TEST(NodeSet, PositionSearchesGiveTheHighestOtherUsedId)

@@ -493,6 +493,50 @@ TEST(NetworkLoops, LoopsKeptAcrossReversalsAreThoseOfAFreshSearch)
 namespace tessaran {
 namespace {
 
+// The loops taken again for the same layout, or from the searches kept
+// across a reversal, show the progress texts a fresh search of that layout
+// shows, text for text, passes included.
+TEST(NetworkLoops, KeptLoopsShowTheProgressOfAFreshSearch)
+{
+    struct Layout {
+        std::string Name;
+        std::function<void(SolverNetwork &)> Build;
+    };
+    const Layout layouts[] = {
+        {"two pipes side by side from a tank (every pass runs)",
+         [](SolverNetwork &s) {
+             const int t = s.Tank(), a = s.Joint(), b = s.Joint();
+             s.Pipe(t, a);
+             s.Pipe(t, a);
+             s.Pipe(a, b);
+         }},
+        {"irregular bench network", [](SolverNetwork &s) { s.net = test::IrregularNetwork(300, 11, &s.ui); }},
+    };
+    const auto progressOf = [](SolverNetwork &s) {
+        std::vector<std::string> shown;
+        s.ui.OnProcessMessages = [&] { shown.push_back(s.net->CalculatingString); };
+        s.log.Clear();
+        s.FindLoops();
+        s.ui.OnProcessMessages = nullptr;
+        return shown;
+    };
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.Name);
+        SolverNetwork kept;
+        layout.Build(kept);
+        const std::vector<std::string> first = progressOf(kept);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(progressOf(kept), first) << "the same layout again";
+
+        const int pipe = kept.net->NodeLinks[1].PipeId;
+        kept.net->ReversePipeLink(pipe);
+        SolverNetwork fresh;
+        layout.Build(fresh);
+        fresh.net->ReversePipeLink(pipe);
+        EXPECT_EQ(progressOf(kept), progressOf(fresh)) << "a pipe reversed";
+    }
+}
+
 // Paths that both leave tanks are dropped, first to last, only while there
 // are more loops than the joints leave room for.
 TEST(NetworkLoops, PathsBetweenTwoSuppliesGoOnlyWhileThereAreTooManyLoops)
