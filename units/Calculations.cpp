@@ -221,9 +221,10 @@ private:
 // next x, Failed no root (the carried start leads nowhere).
 enum class TColebrookStep { Landed, Stepped, Failed };
 
-// The step from a point of the law whose Halley step, halleyX, is worked
-// out already, with colebrookStep's outcome.
-inline TColebrookStep colebrookStepFrom(const TColebrookPoint &at, double halleyX, double &x, int steps)
+// The step from a point of the law; halleyX gives its Halley step, asked
+// for only when the step is taken (worked out already, or worked out then).
+template <typename THalleyX>
+inline TColebrookStep colebrookStepWith(const TColebrookPoint &at, THalleyX halleyX, double &x, int steps)
 {
     const double g = std::fabs(at.G);
     if (g <= ColebrookTolerance) {
@@ -232,10 +233,16 @@ inline TColebrookStep colebrookStepFrom(const TColebrookPoint &at, double halley
     }
     if (steps == ColebrookMaxSteps)
         return TColebrookStep::Failed;
-    x = halleyX;
+    x = halleyX();
     if (!(x > 0))
         return TColebrookStep::Failed;
     return g <= ColebrookLastStep ? TColebrookStep::Landed : TColebrookStep::Stepped;
+}
+
+// The step from a point of the law whose Halley step is worked out already.
+inline TColebrookStep colebrookStepFrom(const TColebrookPoint &at, double halleyX, double &x, int steps)
+{
+    return colebrookStepWith(at, [halleyX] { return halleyX; }, x, steps);
 }
 
 #if defined(__SSE2__)
@@ -282,17 +289,8 @@ inline void colebrookPair(const double *x, const double *relative, const double 
 inline TColebrookStep colebrookStep(double relative, double laminarTerm, double &x, int steps)
 {
     const TColebrookPoint at = colebrookAt(x, relative, laminarTerm);
-    const double g = std::fabs(at.G);
-    if (g <= ColebrookTolerance) {
-        x -= at.G / at.Slope;
-        return TColebrookStep::Landed;
-    }
-    if (steps == ColebrookMaxSteps)
-        return TColebrookStep::Failed;
-    x = halleyStep(x, at);
-    if (!(x > 0))
-        return TColebrookStep::Failed;
-    return g <= ColebrookLastStep ? TColebrookStep::Landed : TColebrookStep::Stepped;
+    const double from = x;
+    return colebrookStepWith(at, [&at, from] { return halleyStep(from, at); }, x, steps);
 }
 
 // Solves from the explicit start (no plausible carried root) are the same

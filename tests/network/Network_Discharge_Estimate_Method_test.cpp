@@ -251,6 +251,27 @@ TEST(NetworkDischargeEstimateMethod, ALoopOfAlmostNoResistanceIsSolvedOrRefused)
     }
 }
 
+namespace {
+
+// Networks whose walk over the reverse flows turns pipes round, each with the
+// least number of turns (questions, regenerations) its walk must show.
+struct WalkCase {
+    const char *Name;
+    std::function<std::unique_ptr<TNetwork>(test::TScriptedUserInterface *)> Build;
+    int Least;
+};
+
+std::unique_ptr<TNetwork> drawnUphillNetwork(test::TScriptedUserInterface *ui)
+{
+    DrawnUphill uphill;
+    uphill.s.net->UserInterface = ui;
+    return std::move(uphill.s.net);
+}
+
+std::unique_ptr<TNetwork> gridOf100(test::TScriptedUserInterface *ui) { return test::GridNetwork(100, 7, ui); }
+
+} // namespace
+
 // Every pipe the user agrees to turn round is followed by a run of its own
 // before the next question: the log keeps each run's lines, and the flows in
 // the equations when the next pipe is asked about are those of a run with the
@@ -259,22 +280,11 @@ TEST(NetworkDischargeEstimateMethod, ALoopOfAlmostNoResistanceIsSolvedOrRefused)
 // run's reverse flow there.
 TEST(NetworkDischargeEstimateMethod, EachAcceptedReversalIsFollowedByARunOfItsOwn)
 {
-    struct Case {
-        const char *Name;
-        std::function<std::unique_ptr<TNetwork>(test::TScriptedUserInterface *)> Build;
-        int LeastQuestions;
+    const WalkCase cases[] = {
+        {"two pipes drawn uphill", drawnUphillNetwork, 2},
+        {"grid of 100 pipes", gridOf100, 10},
     };
-    const Case cases[] = {
-        {"two pipes drawn uphill",
-         [](test::TScriptedUserInterface *ui) {
-             DrawnUphill uphill;
-             uphill.s.net->UserInterface = ui;
-             return std::move(uphill.s.net);
-         },
-         2},
-        {"grid of 100 pipes", [](test::TScriptedUserInterface *ui) { return test::GridNetwork(100, 7, ui); }, 10},
-    };
-    for (const Case &c : cases) {
+    for (const WalkCase &c : cases) {
         test::TScriptedUserInterface ui;
         ui.Answers.assign(1000, true);
         std::unique_ptr<TNetwork> net = c.Build(&ui);
@@ -310,7 +320,7 @@ TEST(NetworkDischargeEstimateMethod, EachAcceptedReversalIsFollowedByARunOfItsOw
         const auto turns = std::count_if(ui.Messages.begin(), ui.Messages.end(), [&](const auto &shown) {
             return shown.Question && endsWith(shown.Text, "Reverse the pipe direction now and continue?");
         });
-        ASSERT_GE(turns, c.LeastQuestions) << c.Name;
+        ASSERT_GE(turns, c.Least) << c.Name;
         EXPECT_EQ(std::count_if(log.Lines.begin(), log.Lines.end(),
                                 [&](const std::string &line) {
                                     return line.rfind("Direction of pipe ", 0) == 0 && endsWith(line, " was reversed.");
@@ -331,24 +341,13 @@ TEST(NetworkDischargeEstimateMethod, EachAcceptedReversalIsFollowedByARunOfItsOw
 // between tanks, a pump, fittings and pipes turned at the start of a loop.
 TEST(NetworkDischargeEstimateMethod, EachRegenerationAfterAReversalIsAFullGeneration)
 {
-    struct Case {
-        const char *Name;
-        std::function<std::unique_ptr<TNetwork>(test::TScriptedUserInterface *)> Build;
-        int LeastRegenerations;
-    };
-    const Case cases[] = {
-        {"two pipes drawn uphill",
-         [](test::TScriptedUserInterface *ui) {
-             DrawnUphill uphill;
-             uphill.s.net->UserInterface = ui;
-             return std::move(uphill.s.net);
-         },
-         1},
-        {"grid of 100 pipes", [](test::TScriptedUserInterface *ui) { return test::GridNetwork(100, 7, ui); }, 40},
+    const WalkCase cases[] = {
+        {"two pipes drawn uphill", drawnUphillNetwork, 1},
+        {"grid of 100 pipes", gridOf100, 40},
         {"irregular network of 150 pipes",
          [](test::TScriptedUserInterface *ui) { return test::IrregularNetwork(150, 11, ui); }, 40},
     };
-    for (const Case &c : cases) {
+    for (const WalkCase &c : cases) {
         test::TScriptedUserInterface ui;
         ui.Answers.assign(1000, true);
         std::unique_ptr<TNetwork> net = c.Build(&ui);
@@ -360,6 +359,6 @@ TEST(NetworkDischargeEstimateMethod, EachRegenerationAfterAReversalIsAFullGenera
         for (const std::string &line : log.Lines)
             EXPECT_EQ(line.find("differ from a full generation"), std::string::npos) << c.Name << ": " << line;
         EXPECT_TRUE(solved) << c.Name;
-        EXPECT_GE(net->RegenerationsAfterReversal, c.LeastRegenerations) << c.Name;
+        EXPECT_GE(net->RegenerationsAfterReversal, c.Least) << c.Name;
     }
 }
