@@ -882,11 +882,23 @@ void TMatrixEquations::SolveQkgsVariablesForFlowContinuity(bool &Solved, int &, 
         indexDownTo(leading + 1);
         Extended sum = echelon.Rhs(echelon.RowAt(position));
         int previous = leading;
-        for (std::size_t e = 1; e < entries.size(); ++e) {
-            const auto &[c, value] = entries[e];
-            passZeros(sum, previous, c);
-            sum -= QkgsVariables[c] * value;
-            previous = c;
+        if (nextNotFinite[leading + 1] > columns) {
+            // Every later flow is finite: a passed-over zero can change only
+            // a sum of -0, so the gaps are looked at only while the sum is zero.
+            for (std::size_t e = 1; e < entries.size(); ++e) {
+                const auto &[c, value] = entries[e];
+                if (sum == 0)
+                    passZeros(sum, previous, c);
+                sum -= QkgsVariables[c] * value;
+                previous = c;
+            }
+        } else {
+            for (std::size_t e = 1; e < entries.size(); ++e) {
+                const auto &[c, value] = entries[e];
+                passZeros(sum, previous, c);
+                sum -= QkgsVariables[c] * value;
+                previous = c;
+            }
         }
         passZeros(sum, previous, columns + 1);
         QkgsVariables[leading] = sum / entries.front().second;
