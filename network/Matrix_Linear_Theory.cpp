@@ -83,6 +83,7 @@ public:
     // lists in ascending column order without zeros, and their right-hand sides.
     void Begin(int rows, int columns)
     {
+        backRowsFor_ = -1;
         rows_ = rows;
         columns_ = columns;
         if (static_cast<int>(entries_.size()) < rows + 1)
@@ -137,6 +138,41 @@ public:
     // The row standing at a position after the elimination.
     int RowAt(int position) const { return rowAt_[at(position)]; }
     const std::vector<TEntry> &Entries(int row) const { return entries_[at(row)]; }
+
+    // The reduced rows at positions positions..1 that have entries, in that
+    // order, with the entries after each leading one laid out end to end:
+    // every right-hand side of the same matrix is substituted back over the
+    // same entries, so they are gathered once per elimination.
+    struct TBackRow {
+        int Row;
+        int Leading;
+        std::size_t Begin, End;
+        Extended Pivot;
+    };
+    const std::vector<TBackRow> &BackRows(int positions)
+    {
+        if (backRowsFor_ != positions) {
+            backRows_.clear();
+            backColumns_.clear();
+            backValues_.clear();
+            for (int position = positions; position >= 1; --position) {
+                const int row = RowAt(position);
+                const auto &entries = entries_[at(row)];
+                if (entries.empty())
+                    continue;
+                const std::size_t begin = backColumns_.size();
+                for (std::size_t e = 1; e < entries.size(); ++e) {
+                    backColumns_.push_back(entries[e].first);
+                    backValues_.push_back(entries[e].second);
+                }
+                backRows_.push_back({row, entries.front().first, begin, backColumns_.size(), entries.front().second});
+            }
+            backRowsFor_ = positions;
+        }
+        return backRows_;
+    }
+    const int *BackColumns() const { return backColumns_.data(); }
+    const Extended *BackValues() const { return backValues_.data(); }
 
 private:
     static std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -261,6 +297,10 @@ private:
     std::vector<TRhsStep> steps_;
     std::vector<TInput> reducedInput_;
     bool reduced_ = false;
+    std::vector<TBackRow> backRows_;
+    std::vector<int> backColumns_;
+    std::vector<Extended> backValues_;
+    int backRowsFor_ = -1; // the positions backRows_ holds, -1 for none
 };
 
 } // namespace
@@ -873,35 +913,31 @@ void TMatrixEquations::SolveQkgsVariablesForFlowContinuity(bool &Solved, int &, 
         else if (sum == 0 && std::signbit(sum) && nextSignBit[from + 1] < to)
             sum = sum - QkgsVariables[nextSignBit[from + 1]] * Extended{0};
     };
-    const int n = std::min(DimensionX, DimensionY);
-    for (int position = n; position >= 1; --position) {
-        const auto &entries = echelon.Entries(echelon.RowAt(position));
-        if (entries.empty())
-            continue;
-        const int leading = entries.front().first;
+    const int n = std::max(std::min(DimensionX, DimensionY), 0);
+    const auto &backRows = echelon.BackRows(n);
+    const int *backColumns = echelon.BackColumns();
+    const Extended *backValues = echelon.BackValues();
+    for (const auto &back : backRows) {
+        const int leading = back.Leading;
         indexDownTo(leading + 1);
-        Extended sum = echelon.Rhs(echelon.RowAt(position));
-        int previous = leading;
-        if (nextNotFinite[leading + 1] > columns) {
-            // Every later flow is finite: a passed-over zero can change only
-            // a sum of -0, so the gaps are looked at only while the sum is zero.
-            for (std::size_t e = 1; e < entries.size(); ++e) {
-                const auto &[c, value] = entries[e];
-                if (sum == 0)
-                    passZeros(sum, previous, c);
-                sum -= QkgsVariables[c] * value;
-                previous = c;
-            }
+        Extended sum = echelon.Rhs(back.Row);
+        if (nextNotFinite[leading + 1] > columns && !(sum == 0 && std::signbit(sum))) {
+            // Every later flow is finite, so a passed-over zero could change
+            // only a sum of -0, and a sum that is not -0 never becomes -0 by
+            // subtracting (x - x is +0): no gap needs looking at.
+            for (std::size_t e = back.Begin; e < back.End; ++e)
+                sum -= QkgsVariables[backColumns[e]] * backValues[e];
         } else {
-            for (std::size_t e = 1; e < entries.size(); ++e) {
-                const auto &[c, value] = entries[e];
+            int previous = leading;
+            for (std::size_t e = back.Begin; e < back.End; ++e) {
+                const int c = backColumns[e];
                 passZeros(sum, previous, c);
-                sum -= QkgsVariables[c] * value;
+                sum -= QkgsVariables[c] * backValues[e];
                 previous = c;
             }
+            passZeros(sum, previous, columns + 1);
         }
-        passZeros(sum, previous, columns + 1);
-        QkgsVariables[leading] = sum / entries.front().second;
+        QkgsVariables[leading] = sum / back.Pivot;
     }
     for (int c = 1; c <= DimensionX; ++c)
         Qm3sVariables[c] = QkgsVariables[c] / QFluidDensity_kgs_m3[c];
