@@ -927,10 +927,18 @@ Extended *const *TMatrixEquations::headEntryPlaces()
 {
     // Taken in the order the entries are written, so the tiles are handed
     // out as the writes themselves would hand them out.
-    if (headEntryPlaces_.size() != headEntries_.size()) {
-        headEntryPlaces_.clear();
-        for (const TPatternEntry &entry : headEntries_)
-            headEntryPlaces_.push_back(&DMatrix.RowKeepingVersion(entry.Row)[entry.Column]);
+    if (!headEntryPlacesHeld_) {
+        headEntryPlaces_.resize(headEntries_.size(), nullptr);
+        headEntryPlacesOf_.resize(headEntries_.size(), TPatternEntry{-1, -1, false});
+        for (std::size_t i = 0; i < headEntries_.size(); ++i) {
+            const TPatternEntry &entry = headEntries_[i];
+            TPatternEntry &of = headEntryPlacesOf_[i];
+            if (of.Row != entry.Row || of.Column != entry.Column) {
+                headEntryPlaces_[i] = &DMatrix.RowKeepingVersion(entry.Row)[entry.Column];
+                of = entry;
+            }
+        }
+        headEntryPlacesHeld_ = true;
     }
     return headEntryPlaces_.data();
 }
@@ -994,7 +1002,7 @@ void TMatrixEquations::finishPattern()
         if (hasHead[at(c)])
             headColumns_.push_back(c);
     headKindsNoted_ = false;
-    headEntryPlaces_.clear();
+    headEntryPlacesHeld_ = false;
 }
 
 void TMatrixEquations::noteHeadColumnKinds()

@@ -700,10 +700,13 @@ private:
         bool Minus;
     };
     std::vector<TPatternEntry> headEntries_;
-    // Where each head entry sits in DMatrix, taken once per pattern: a tile
-    // of DMatrix keeps its place once written, so a derivative pass writes
-    // through these instead of looking up row and tile for every entry.
+    // Where each head entry sits in DMatrix, and the entry it was taken
+    // for: a tile of DMatrix keeps its place once written, so a derivative
+    // pass writes through these instead of looking up row and tile for every
+    // entry, and a new pattern looks up only the entries that moved.
     std::vector<Extended *> headEntryPlaces_;
+    std::vector<TPatternEntry> headEntryPlacesOf_;
+    bool headEntryPlacesHeld_ = false;
     Extended *const *headEntryPlaces();
     // The element of each entry of patternColumns_, so that a pass over the
     // pattern need not look into QMatrix, and whether each row holds a head
