@@ -511,19 +511,26 @@ double TMatrixEquations::frictionFactor(int c, double flow_m3s)
     return friction;
 }
 
-const TMatrixEquations::TPipeConstants &TMatrixEquations::pipeConstants(int c)
+// Inline: every residual pass asks for every column's, and they are
+// nearly always the ones held.
+inline const TMatrixEquations::TPipeConstants &TMatrixEquations::pipeConstants(int c)
+{
+    const TPipeConstants &k = pipeConstants_[at(c)];
+    if (k.Diameter_m != PipeDiameters_m[c] || k.Length_m != PipeLengths_m[c] || k.Density_kgm3 != QFluidDensity_kgs_m3[c])
+        renewPipeConstants(c);
+    return k;
+}
+
+void TMatrixEquations::renewPipeConstants(int c)
 {
     TPipeConstants &k = pipeConstants_[at(c)];
     const double diameter = PipeDiameters_m[c], length = PipeLengths_m[c], rho = QFluidDensity_kgs_m3[c];
-    if (k.Diameter_m != diameter || k.Length_m != length || k.Density_kgm3 != rho) {
-        k.Diameter_m = diameter;
-        k.Length_m = length;
-        k.Density_kgm3 = rho;
-        k.Area_m2 = PiExtended * Sqr(diameter) / 4.0L;
-        k.LengthOverDiameter = static_cast<long double>(length) / diameter;
-        k.DerivativeDenominator = calcDarcyDerivativeDenominator(diameter, rho);
-    }
-    return k;
+    k.Diameter_m = diameter;
+    k.Length_m = length;
+    k.Density_kgm3 = rho;
+    k.Area_m2 = PiExtended * Sqr(diameter) / 4.0L;
+    k.LengthOverDiameter = static_cast<long double>(length) / diameter;
+    k.DerivativeDenominator = calcDarcyDerivativeDenominator(diameter, rho);
 }
 
 void TMatrixEquations::frictionFactorsAtCurrentFlows()
@@ -850,9 +857,10 @@ void TMatrixEquations::CalculateDMatrix()
     derivativeHeadsPending_ = wait;
     if (constantsHeld && !wait) {
         // The flow elements hold their constants.
-        for (const TPatternEntry &entry : headEntries_) {
-            const Extended d = headDerivative_[entry.Column];
-            DMatrix.RowKeepingVersion(entry.Row)[entry.Column] = entry.Minus ? -d : d;
+        Extended *const *place = headEntryPlaces();
+        for (std::size_t i = 0; i < headEntries_.size(); ++i) {
+            const Extended d = headDerivative_[headEntries_[i].Column];
+            *place[i] = headEntries_[i].Minus ? -d : d;
         }
     }
     if (!constantsHeld && wait) {
@@ -908,10 +916,31 @@ void TMatrixEquations::writePendingDerivatives()
     // the next derivative pass writes every entry.
     if (!dMatrixFollowsPattern())
         return;
-    for (const TPatternEntry &entry : headEntries_) {
-        const Extended d = headDerivative_[entry.Column];
-        DMatrix.RowKeepingVersion(entry.Row)[entry.Column] = entry.Minus ? -d : d;
+    Extended *const *place = headEntryPlaces();
+    for (std::size_t i = 0; i < headEntries_.size(); ++i) {
+        const Extended d = headDerivative_[headEntries_[i].Column];
+        *place[i] = headEntries_[i].Minus ? -d : d;
     }
+}
+
+Extended *const *TMatrixEquations::headEntryPlaces()
+{
+    // Taken in the order the entries are written, so the tiles are handed
+    // out as the writes themselves would hand them out.
+    if (!headEntryPlacesHeld_) {
+        headEntryPlaces_.resize(headEntries_.size(), nullptr);
+        headEntryPlacesOf_.resize(headEntries_.size(), TPatternEntry{-1, -1, false});
+        for (std::size_t i = 0; i < headEntries_.size(); ++i) {
+            const TPatternEntry &entry = headEntries_[i];
+            TPatternEntry &of = headEntryPlacesOf_[i];
+            if (of.Row != entry.Row || of.Column != entry.Column) {
+                headEntryPlaces_[i] = &DMatrix.RowKeepingVersion(entry.Row)[entry.Column];
+                of = entry;
+            }
+        }
+        headEntryPlacesHeld_ = true;
+    }
+    return headEntryPlaces_.data();
 }
 
 inline void TMatrixEquations::notePatternEntry(int row, int column, TMatrixElementEnum element)
@@ -973,6 +1002,7 @@ void TMatrixEquations::finishPattern()
         if (hasHead[at(c)])
             headColumns_.push_back(c);
     headKindsNoted_ = false;
+    headEntryPlacesHeld_ = false;
 }
 
 void TMatrixEquations::noteHeadColumnKinds()

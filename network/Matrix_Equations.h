@@ -700,6 +700,14 @@ private:
         bool Minus;
     };
     std::vector<TPatternEntry> headEntries_;
+    // Where each head entry sits in DMatrix, and the entry it was taken
+    // for: a tile of DMatrix keeps its place once written, so a derivative
+    // pass writes through these instead of looking up row and tile for every
+    // entry, and a new pattern looks up only the entries that moved.
+    std::vector<Extended *> headEntryPlaces_;
+    std::vector<TPatternEntry> headEntryPlacesOf_;
+    bool headEntryPlacesHeld_ = false;
+    Extended *const *headEntryPlaces();
     // The element of each entry of patternColumns_, so that a pass over the
     // pattern need not look into QMatrix, and whether each row holds a head
     // element.
@@ -822,6 +830,7 @@ private:
         long double Area_m2 = 0, LengthOverDiameter = 0, DerivativeDenominator = 0;
     };
     const TPipeConstants &pipeConstants(int c);
+    void renewPipeConstants(int c);
     TZeroPageVector<TPipeConstants> pipeConstants_;
     // The velocity of each column at the flows of the last pass of
     // frictionFactorsAtCurrentFlows.
