@@ -370,6 +370,12 @@ public:
     // Progress timer interval for a number of nodes.
     static int CalculationTimerInterval(int NodeCount);
     void SetSelectionMode();
+    // The window or the editing state is in selection mode (the state
+    // alone once an edit has reset the current tool).
+    bool InSelectionMode() const
+    {
+        return DrawingObject == DrawingSelection || NetworkStates.DrawingObject == DrawingSelection;
+    }
     void StatusBarShowPump(int PipeId);
     void StatusBarShowFitting(int PipeId);
     void StatusBarShowComponent(int PipeId);
@@ -915,6 +921,7 @@ private:
     void dropNode(int rawX, int rawY);
     void selectionPress(int rawX, int rawY);
     void selectionDropOrLeave();
+    bool leaveSelectionModeFirst();
     void selectionMove(int X, int Y, bool LeftHeld, int rawX, int rawY);
     void selectionRelease();
     void fluidZonePress(int X, int Y, int rawX, int rawY);

@@ -75,8 +75,22 @@ void TNetworkForm::showAfterUndoOrRedo()
     repaintNetworkImage();
 }
 
+// Undo and redo in selection mode first leave it, as a right click does:
+// the selection is set down where it stands and the drawing tools come
+// back. Clearing the editing state under a held selection would leave the
+// tools off and the items highlighted with no way out.
+bool TNetworkForm::leaveSelectionModeFirst()
+{
+    if (!InSelectionMode())
+        return false;
+    selectionDropOrLeave();
+    return true;
+}
+
 void TNetworkForm::ToolButtonUndo1Click()
 {
+    if (leaveSelectionModeFirst())
+        return;
     ClearNetworkStates(NetworkStates);
     undoActionGroup();
     showAfterUndoOrRedo();
@@ -84,6 +98,8 @@ void TNetworkForm::ToolButtonUndo1Click()
 
 void TNetworkForm::ToolButtonRedo1Click()
 {
+    if (leaveSelectionModeFirst())
+        return;
     ClearNetworkStates(NetworkStates);
     const int current = ActionLog->ActionIdCurrent;
     if (current >= 1 && ActionLog->GetAction(current).Action != ActionSeparator)

@@ -447,6 +447,10 @@ void TNetworkForm::showItemInfoPress(int rawX, int rawY, int snappedX, int snapp
 void TNetworkForm::mouseDownRight(int rawX, int rawY)
 {
     TNetworkStates &s = NetworkStates;
+    if (InSelectionMode()) {
+        selectionDropOrLeave();
+        return;
+    }
     switch (DrawingObject) {
     case DrawingPipeAdd:
         DragStatus = 0;
@@ -465,7 +469,6 @@ void TNetworkForm::mouseDownRight(int rawX, int rawY)
         s.NodeIdClick1 = s.NodeIdClick2 = 0;
         s.RubberBand = false;
         break;
-    case DrawingSelection: selectionDropOrLeave(); break;
     default: ToolButtonCursorArrowClick(); break;
     }
 }
