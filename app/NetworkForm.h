@@ -394,6 +394,8 @@ public:
     void ResultsColorsSelect();
     void BitBtnResultsTableClick();
     // True from the start of a calculation until its window lock-down ends.
+    // The solver lets events through meanwhile: every command that would
+    // change the network, or put another one in its place, does nothing.
     bool CalculationRunning = false;
     QPushButton *BitBtnCalculate = nullptr;
     QPushButton *ButtonStopCalculating = nullptr;
@@ -841,6 +843,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool ownedByMainWindow(const QObject *object) const;
+    bool heldBackWhileCalculating(QObject *watched, QEvent *event) const;
 
 private:
     void createComponents();

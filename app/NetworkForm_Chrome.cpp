@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -185,8 +187,42 @@ bool TNetworkForm::handlePanelEditorTab(QObject *editor)
     return true;
 }
 
+bool TNetworkForm::ownedByMainWindow(const QObject *object) const
+{
+    // A menu is a window of its own; a dialog's keys are the dialog's.
+    if (auto *widget = qobject_cast<const QWidget *>(object); widget && !qobject_cast<const QMenu *>(widget))
+        return widget->window() == this;
+    for (; object; object = object->parent()) {
+        if (object == this)
+            return true;
+        if (qobject_cast<const QDialog *>(object))
+            return false;
+    }
+    return false;
+}
+
+// While the solver runs it lets events through; no key and no shortcut of
+// this window may then reach a command, since each could change the network
+// under the solver or put another network under its results. Keys for the
+// Stop button and for any box shown meanwhile go through.
+bool TNetworkForm::heldBackWhileCalculating(QObject *watched, QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: break;
+    default: return false;
+    }
+    if (watched == ButtonStopCalculating)
+        return false;
+    return ownedByMainWindow(watched);
+}
+
 bool TNetworkForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (CalculationRunning && heldBackWhileCalculating(watched, event))
+        return true;
     switch (event->type()) {
     case QEvent::Wheel: {
         auto *widget = qobject_cast<QWidget *>(watched);

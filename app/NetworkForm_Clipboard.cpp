@@ -126,6 +126,8 @@ void TNetworkForm::Copy1Click()
 
 void TNetworkForm::Cut1Click()
 {
+    if (CalculationRunning)
+        return;
     TNetworkStates &s = NetworkStates;
     if (CurrentNetwork->GetNumberOfItemsSelected() == 0) {
         Messages.ShowMessage(TMessageKind::Information, NothingSelectedText("Cut"));
@@ -249,6 +251,8 @@ bool TNetworkForm::pasteAllowedOnDrawing()
 
 void TNetworkForm::Paste1Click()
 {
+    if (CalculationRunning)
+        return;
     if (!pasteAllowedBeforeDrawingChecks())
         return;
     TNetworkStates &s = NetworkStates;
@@ -295,6 +299,8 @@ void TNetworkForm::zoomToFitKeepingScale(int ScaleItemIndex)
 
 void TNetworkForm::SetIsometricDrawingMode1Click()
 {
+    if (CalculationRunning)
+        return;
     TNetwork &n = *CurrentNetwork;
     if (n.IsometricDrawing)
         return;
@@ -315,6 +321,8 @@ void TNetworkForm::SetIsometricDrawingMode1Click()
 
 void TNetworkForm::SetStandardDrawingMode1Click()
 {
+    if (CalculationRunning)
+        return;
     TNetwork &n = *CurrentNetwork;
     if (!n.IsometricDrawing)
         return;
@@ -370,6 +378,8 @@ void TNetworkForm::IsometricTankViewFromRight1Click()
 
 void TNetworkForm::RotateMirror1Click()
 {
+    if (CalculationRunning)
+        return;
     const int scaleItem = ScaleComboBox1->currentIndex();
     CurrentNetwork->RotateMirrorLeftRight(NetworkStates, false);
     zoomToFitKeepingScale(scaleItem);
@@ -378,6 +388,8 @@ void TNetworkForm::RotateMirror1Click()
 
 void TNetworkForm::RotateInvert1Click()
 {
+    if (CalculationRunning)
+        return;
     const int scaleItem = ScaleComboBox1->currentIndex();
     CurrentNetwork->RotateFlipUpDown(NetworkStates, false);
     zoomToFitKeepingScale(scaleItem);
@@ -388,6 +400,8 @@ void TNetworkForm::RotateInvert1Click()
 
 bool TNetworkForm::selectionToTransform(const char *verb)
 {
+    if (CalculationRunning)
+        return false;
     if (NetworkStates.SelectionStatus != 0)
         return true;
     Messages.ShowMessage(TMessageKind::Information, std::string("Nothing to ") + verb + ". No Items are selected. ");

@@ -89,6 +89,8 @@ bool TNetworkForm::leaveSelectionModeFirst()
 
 void TNetworkForm::ToolButtonUndo1Click()
 {
+    if (CalculationRunning)
+        return;
     if (leaveSelectionModeFirst())
         return;
     ClearNetworkStates(NetworkStates);
@@ -98,6 +100,8 @@ void TNetworkForm::ToolButtonUndo1Click()
 
 void TNetworkForm::ToolButtonRedo1Click()
 {
+    if (CalculationRunning)
+        return;
     if (leaveSelectionModeFirst())
         return;
     ClearNetworkStates(NetworkStates);
@@ -116,6 +120,8 @@ void TNetworkForm::ToolButtonRedo1Click()
 
 void TNetworkForm::Delete1Click()
 {
+    if (CalculationRunning)
+        return;
     TNetworkStates &s = NetworkStates;
     TNetwork &n = *CurrentNetwork;
     switch (s.SelectionStatus) {
@@ -177,6 +183,8 @@ void TNetworkForm::deleteSelection()
 
 void TNetworkForm::MovePipe1Click()
 {
+    if (CalculationRunning)
+        return;
     TNetworkStates &s = NetworkStates;
     const int pipeId = s.CurrentPipeIdSelected;
     if (pipeId < 1)

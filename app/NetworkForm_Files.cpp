@@ -227,6 +227,8 @@ void TNetworkForm::AddRecentFile(const std::string &FileName)
 
 void TNetworkForm::RecentFileStringsClick(int MenuIndex)
 {
+    if (CalculationRunning)
+        return;
     if (NetworkStates.SystemUpdatedSinceLoad &&
         !ask("Any changes to the existing system that have not been saved will be lost.\r\r"
              "Do you wish to continue to load a new system?"))
@@ -259,6 +261,8 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
 
 void TNetworkForm::Open1Click()
 {
+    if (CalculationRunning)
+        return;
     try {
         if (!NetworkStates.SystemUpdatedSinceLoad ||
             ask("Any changes to the existing system that have not been saved will be lost.\r\r"
@@ -425,6 +429,8 @@ void TNetworkForm::SaveFileAs()
 
 void TNetworkForm::FileNewClick()
 {
+    if (CalculationRunning)
+        return;
     if (TabCount() < MaxTabs && ask("Open New Grid on a New Tab?\r\r")) {
         NewTab1Click();
         NetworkStates.SystemUpdatedSinceLoad = false;
@@ -476,6 +482,8 @@ void TNetworkForm::FileNewClick()
 
 void TNetworkForm::NewTab1Click()
 {
+    if (CalculationRunning)
+        return;
     if (TabCount() >= MaxTabs) {
         info("Cannot create new tab. Max tab limit reached.");
     } else {

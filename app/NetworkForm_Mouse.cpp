@@ -44,7 +44,7 @@ void TNetworkForm::NetworkImageMouseDown(Qt::MouseButton Button, bool, bool Doub
 {
     // A press ends by handling the events waiting meanwhile; a press among
     // them would act on the state of an edit still under way.
-    if (mouseDownRunning_)
+    if (mouseDownRunning_ || CalculationRunning)
         return;
     TPressGuard guard(mouseDownRunning_);
     pressCanvasX_ = X;

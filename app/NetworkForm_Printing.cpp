@@ -451,6 +451,8 @@ void afterExampleLoaded(TNetworkForm &form)
 
 void TNetworkForm::OpenExamples1Click()
 {
+    if (CalculationRunning)
+        return;
     bool goOn = true;
     if (NetworkStates.SystemUpdatedSinceLoad)
         goOn = Dialogs().AskYesNo(TDialogKind::Confirmation,
@@ -472,6 +474,8 @@ void TNetworkForm::OpenExamples1Click()
 
 void TNetworkForm::BitBtnNextExampleClick()
 {
+    if (CalculationRunning)
+        return;
     if (!Dialogs().AskYesNo(TDialogKind::Confirmation,
                             QStringLiteral("Note: Existing data on current tab will not be saved.\r\rLoad Next "
                                            "Example System on current tab?\r"),

@@ -157,6 +157,8 @@ void TNetworkForm::detachDeleteTabButton()
 
 void TNetworkForm::SwitchToTab(int t)
 {
+    if (CalculationRunning)
+        return;
     if (t != CurrentTabIndex) {
         SaveNetworkTab(CurrentTabIndex);
         CurrentTabIndex = t;
@@ -186,6 +188,8 @@ void TNetworkForm::SpeedButtonNewTabClick() { NewTab1Click(); }
 
 void TNetworkForm::SpeedButtonDeleteTabClick()
 {
+    if (CalculationRunning)
+        return;
     const int n = TabCount();
     if (n == 1) {
         if (Messages.AskYesNo(TMessageKind::Confirmation, "Cannot delete tab. Must always be at least one tab.\r\r"

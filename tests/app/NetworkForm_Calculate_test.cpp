@@ -7,6 +7,7 @@
 #include "app/Results_Log_Form.h"
 #include "app/Status_Bar.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -16,7 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace tessaran::test {
 namespace {
@@ -408,6 +412,119 @@ TEST_F(CalculateCommand, ProgressTimerBlinksCountsAndStopsWhenTheSolverIsDone)
     Net().CalculatingString.clear();
     form->TimerCalculatingTimer();
     EXPECT_FALSE(form->TimerCalculating->isActive());
+}
+
+} // namespace
+} // namespace tessaran::test
+
+namespace tessaran::test {
+namespace {
+
+// The solver lets events through while it runs. The keys and commands that
+// would change the network or put another one in its place wait it out:
+// nothing is asked, nothing is deleted, and the results shown are those of
+// the network on the screen.
+class CalculateWhileEditing : public CalculateCommand {
+protected:
+    // An example opened from a file, and the joint of that name clicked
+    // with the Show Item Info tool.
+    int OpenExampleAndClickNode(const char *file, const std::string &name)
+    {
+        const QString path = folder.filePath(file);
+        EXPECT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/" + file, path));
+        form->LoadFileName(path.toStdString());
+        int node = 0;
+        for (int id = Net().GetNextNodeId(0); id > 0 && node == 0; id = Net().GetNextNodeId(id))
+            if (Net().GetNode(id).Name == name)
+                node = id;
+        if (node == 0)
+            return 0;
+        QTest::mouseClick(form->ToolButtonCursorArrow, Qt::LeftButton);
+        const TNode &joint = Net().GetNode(node);
+        const QPoint at(static_cast<int>(std::lround((joint.x - form->MetaFileOffsetX) * form->MetaFileScale)),
+                        static_cast<int>(std::lround((joint.y - form->MetaFileOffsetY) * form->MetaFileScale)));
+        QTest::mouseClick(form->NetworkImage, Qt::LeftButton, Qt::NoModifier, at);
+        return node;
+    }
+};
+
+TEST_F(CalculateWhileEditing, KeysAndCommandsThatWouldChangeTheNetworkWaitForTheSolver)
+{
+    const int joint = OpenExampleAndClickNode("Common_Pumped_Transfer.trz", "Pump discharge");
+    ASSERT_GT(joint, 0);
+    ASSERT_EQ(form->NetworkStates.CurrentNodeIdSelected, joint);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TNetwork *solving = form->CurrentNetwork;
+    const int nodes = Net().GetNodeCount(), pipes = Net().GetPipeCount(), tabs = form->TabCount();
+    ASSERT_GT(Net().GetNumberOfInFlowPipes(joint) + Net().GetNumberOfOutFlowPipes(joint), 0);
+
+    TPumpWatch watch(form->Messages);
+    Net().UserInterface = &watch;
+    int boxesDuringSolve = -1;
+    std::vector<std::string> changed;
+    watch.OnPump = [&] {
+        if (watch.Pumps > 1)
+            return;
+        const int boxes = BoxesShown();
+        auto check = [&](const char *what) {
+            if (form->CurrentNetwork != solving || Net().GetNodeCount() != nodes || Net().GetPipeCount() != pipes ||
+                form->TabCount() != tabs)
+                changed.push_back(what);
+        };
+        struct Press {
+            const char *name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } const presses[] = {{"Delete", Qt::Key_Delete, Qt::NoModifier},
+                             {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier},
+                             {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+                             {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+                             {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+                             {"Ctrl+N", Qt::Key_N, Qt::ControlModifier},
+                             {"Ctrl+O", Qt::Key_O, Qt::ControlModifier},
+                             {"Escape", Qt::Key_Escape, Qt::NoModifier}};
+        for (const Press &press : presses) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : form.get(), press.key, press.modifiers);
+            QApplication::processEvents();
+            check(press.name);
+        }
+        // The same commands reached otherwise than by their keys.
+        const std::pair<const char *, std::function<void()>> commands[] = {
+            {"Delete command", [&] { form->Delete1->trigger(); }},
+            {"Cut command", [&] { form->Cut1->trigger(); }},
+            {"Undo command", [&] { form->Undo1->trigger(); }},
+            {"close tab", [&] { form->SpeedButtonDeleteTabClick(); }},
+            {"Next Example", [&] { form->BitBtnNextExampleClick(); }},
+            {"File > New", [&] { form->FileNew1->trigger(); }},
+            {"New Tab", [&] { form->NewTab1->trigger(); }},
+            {"Mirror View", [&] { form->RotateMirror1->trigger(); }},
+        };
+        for (const auto &[name, run] : commands) {
+            run();
+            QApplication::processEvents();
+            check(name);
+        }
+        boxesDuringSolve = BoxesShown() - boxes;
+    };
+    ExpectNoSizeTables();
+    QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+    Net().UserInterface = &form->Messages;
+
+    ASSERT_GT(watch.Pumps, 0);
+    EXPECT_EQ(boxesDuringSolve, 0);
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    ASSERT_TRUE(LogShown);
+    EXPECT_TRUE(form->ResultsMode);
+    EXPECT_EQ(form->CurrentNetwork, solving);
+    EXPECT_EQ(Net().GetNodeCount(), nodes);
+    EXPECT_EQ(Net().GetPipeCount(), pipes);
+    EXPECT_EQ(Net().GetNode(joint).Name, "Pump discharge");
+    // The solved joint carries its pressure: the results are this network's.
+    EXPECT_GT(Net().GetNode(joint).Pressure_Bar_g, 0.0);
+    EXPECT_TRUE(WindowGivenBack(true));
+    EXPECT_TRUE(dialogs.AllShown());
 }
 
 } // namespace
