@@ -322,7 +322,12 @@ void TNetworkForm::assignStandardKeys()
         if (!redo.contains(key))
             redo.push_back(key);
     Redo1->setShortcuts(redo);
-    Delete1->setShortcuts(QKeySequence::Delete);
+    // Ctrl+Delete is the command's own key; Delete the one a desktop user presses.
+    QList<QKeySequence> remove = QKeySequence::keyBindings(QKeySequence::Delete);
+    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_Delete)})
+        if (!remove.contains(key))
+            remove.push_back(key);
+    Delete1->setShortcuts(remove);
     Exit1->setShortcuts(QKeySequence::Quit);
     if (!Exit1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
         Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -200,5 +200,59 @@ TEST_F(SelectionMode, EveryWayOutLeavesTheEditorUsable)
     }
 }
 
+// Delete by its button, by Delete and by Ctrl+Delete: a highlighted pipe
+// goes and Undo brings it back; a rectangle selection goes after its
+// question, which says it cannot be undone.
+TEST_F(SelectionMode, DeleteButtonAndBothKeysDeleteAndUndoBringsThePipeBack)
+{
+    const QString pipeQuestion = "Are you sure you wish to delete the current highlighted pipe? ";
+    const QString selectionQuestion = "Are you sure you wish to delete the selected Nodes and all pipes that connect "
+                                      "to these nodes?\r\rYou will not be able to undo this action.";
+    struct Way {
+        const char *name;
+        std::function<void()> press;
+    };
+    const Way ways[] = {
+        {"Delete button", [this] { QTest::mouseClick(form->ToolButtonDelete, Qt::LeftButton); }},
+        {"Delete", [this] { Key(Qt::Key_Delete, Qt::NoModifier); }},
+        {"Ctrl+Delete", [this] { Key(Qt::Key_Delete, Qt::ControlModifier); }},
+    };
+    EXPECT_TRUE(form->Delete1->shortcuts().contains(QKeySequence(Qt::Key_Delete)));
+    EXPECT_TRUE(form->Delete1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Delete)));
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        Net().Clear();
+        form->ActionLog->Clear();
+        const int a = JointAt(ox, oy), b = JointAt(ox + 400, oy);
+        Pipe(a, b);
+        JointAt(ox + 400, oy + 400);
+        form->RefreshScreen(true);
+
+        // The pipe highlighted with Show Item Info.
+        QTest::mouseClick(form->ToolButtonCursorArrow, Qt::LeftButton);
+        Click(ox + 200, oy);
+        ASSERT_GT(States().CurrentPipeIdSelected, 0);
+        ExpectQuestion(pipeQuestion, true);
+        way.press();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(Pipes(), 0);
+        EXPECT_EQ(Nodes(), 3);
+        Key(Qt::Key_Z);
+        EXPECT_EQ(Pipes(), 1);
+        EXPECT_TRUE(Net().ExistsPipeLink(a, b));
+
+        // All of it in the selection rectangle.
+        SelectAllWithTheRectangle();
+        ExpectQuestion(selectionQuestion, true);
+        way.press();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(Nodes(), 0);
+        EXPECT_EQ(Pipes(), 0);
+        Key(Qt::Key_Z);
+        EXPECT_EQ(Nodes(), 0);
+        ExpectTheEditorUsable(way.name);
+    }
+}
+
 } // namespace
 } // namespace tessaran::test
