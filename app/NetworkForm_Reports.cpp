@@ -59,15 +59,6 @@ TPdfReports &TNetworkForm::PdfReports()
     c.WorkGrid = &FormPDFConfig().WorkGrid;
     c.Logo = &FormPDFConfig().Logo;
     c.Parent = this;
-    // The paper of the print set-up (the desktop's default, A4 or Letter,
-    // until the user chooses another).
-    if (QPrinter *printer = Printer ? Printer->PagePrinter() : nullptr) {
-        const QSizeF paper = printer->pageLayout().pageSize().size(QPageSize::Inch);
-        if (paper.width() > 0 && paper.height() > 0) {
-            c.PaperWidthInches = paper.width();
-            c.PaperHeightInches = paper.height();
-        }
-    }
     c.CreatePDFPumpSheet = [](TNetwork &network, int pipeId, bool resultsMode, TdePDFEngine &engine, TPump &pump) {
         TPumpDataForm::Instance().CreatePDFPumpSheet(network, pipeId, pump, engine, false, resultsMode);
     };

@@ -133,28 +133,6 @@ void ShrinkToFit(double &Width, double &Height, double MaxWidth, double MaxHeigh
     }
 }
 
-void FitInto(double &Width, double &Height, double MaxWidth, double MaxHeight)
-{
-    if (Width <= 0 || Height <= 0 || MaxWidth <= 0 || MaxHeight <= 0)
-        return;
-    const double scale = std::min(MaxWidth / Width, MaxHeight / Height);
-    Width *= scale;
-    Height *= scale;
-}
-
-void PDFPaperForDrawing(double PaperWidth, double PaperHeight, double &PageWidth, double &PageHeight)
-{
-    // An unusable paper size falls back to A4.
-    if (!(PaperWidth > 1 && PaperHeight > 1 && PaperWidth < 1000 && PaperHeight < 1000)) {
-        PaperWidth = 8.27;
-        PaperHeight = 11.69;
-    }
-    const double shortSide = std::min(PaperWidth, PaperHeight), longSide = std::max(PaperWidth, PaperHeight);
-    const bool landscape = PageWidth >= PageHeight;
-    PageWidth = landscape ? longSide : shortSide;
-    PageHeight = landscape ? shortSide : longSide;
-}
-
 void PDFPageSizeForDrawing(double w, double h, TPageOrientation Orientation, double &PageWidth, double &PageHeight)
 {
     const double r = h > 0 ? w / h : 1.414213562;
@@ -618,21 +596,19 @@ bool TPdfReports::PDFCreateFileSystemDrawing(const std::string &PDFfilename)
     }
     try {
         PDFSetUpPDFEngineAndVariables(Context.Network->ReportOptions, PDFfilename, metafile);
+        // A0, turned as the set-up turned the page for the drawing.
         double pageWidth = e.Page().Width(), pageHeight = e.Page().Height();
-        PDFPaperForDrawing(Context.PaperWidthInches, Context.PaperHeightInches, pageWidth, pageHeight);
+        SetPaperSizeInches(0, pageWidth, pageHeight);
         e.Page().SetWidth(pageWidth);
         e.Page().SetHeight(pageHeight);
         e.BeginDoc();
         try {
-            // The drawing fills the page's body, between the margins and the
-            // header and footer bands, keeping its proportions.
-            const double bodyWidth = pageWidth - e.Page().LeftMargin() - e.Page().RightMargin();
-            const double bodyHeight = pageHeight - e.Page().TopMargin() - e.Page().BottomMargin() -
-                                      e.Page().HeaderHeight() - e.Page().FooterHeight();
+            // Shrunk to 0.8 of the page when larger, never enlarged, and
+            // centred; the crop to the drawn extent keeps edge labels whole.
             double w = metafile.Width, h = metafile.Height;
-            FitInto(w, h, bodyWidth, bodyHeight);
-            const double x0 = (bodyWidth - w) / 2;
-            const double y0 = (bodyHeight - h) / 2;
+            ShrinkToFit(w, h, 0.8 * pageWidth, 0.8 * pageHeight);
+            const double x0 = (pageWidth - w) / 2;
+            const double y0 = (pageHeight - (e.Page().HeaderHeight() + e.Page().FooterHeight() + h)) / 2;
             e.PlayMetafile(MakeDocRect(x0, y0, x0 + w, y0 + h), metafile);
             PDFAddBackgroundImagesSystemDrawing(x0, y0, x0 + w, y0 + h, metafile.Width, metafile.Height);
         } catch (...) {

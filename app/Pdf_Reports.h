@@ -30,12 +30,6 @@ class TPump;
 void SetPaperSizeInches(int PaperType, double &Width, double &Height);
 // Scales a size down, keeping its proportions, until it fits; never enlarges.
 void ShrinkToFit(double &Width, double &Height, double MaxWidth, double MaxHeight);
-// Scales a size, keeping its proportions, to the largest that fits.
-void FitInto(double &Width, double &Height, double MaxWidth, double MaxHeight);
-// The drawing PDF's page: the chosen paper (inches, either orientation; A4
-// when it is unusable) turned as the page size given in PageWidth and
-// PageHeight is turned (landscape when PageWidth >= PageHeight).
-void PDFPaperForDrawing(double PaperWidth, double PaperHeight, double &PageWidth, double &PageHeight);
 // The A3 page (inches) for a drawing of w by h and the chosen orientation.
 void PDFPageSizeForDrawing(double w, double h, TPageOrientation Orientation, double &PageWidth,
                            double &PageHeight);
@@ -78,10 +72,6 @@ public:
         // without one the pump sheets are left out.
         std::function<void(TNetwork &, int PipeId, bool ResultsMode, TdePDFEngine &, TPump &)> CreatePDFPumpSheet;
         QWidget *Parent = nullptr;
-        // The paper the user chose for printing (inches); the drawing PDF
-        // comes out on it.
-        double PaperWidthInches = 8.27;
-        double PaperHeightInches = 11.69;
     };
 
     TPdfReports();

@@ -52,34 +52,6 @@ TEST(PdfPageSizes, PaperSizesKeepTheOrientation)
     }
 }
 
-TEST(PdfPageSizes, TheDrawingPaperTakesThePagesTurnAndAnUnusableOneIsA4)
-{
-    struct Case {
-        double paperW, paperH, pageW, pageH, expectW, expectH;
-    } cases[] = {
-        {8.5, 11, 16.5, 11.7, 11, 8.5},      // Letter, landscape drawing
-        {11, 8.5, 11.7, 16.5, 8.5, 11},      // given turned, portrait drawing
-        {8.27, 11.69, 10, 10, 11.69, 8.27},  // square: landscape
-        {0, 0, 11.7, 16.5, 8.27, 11.69},     // no paper: A4
-        {-5, 1e9, 16.5, 11.7, 11.69, 8.27},  // nonsense: A4
-    };
-    for (const Case &c : cases) {
-        double w = c.pageW, h = c.pageH;
-        PDFPaperForDrawing(c.paperW, c.paperH, w, h);
-        EXPECT_DOUBLE_EQ(w, c.expectW) << c.paperW << " x " << c.paperH;
-        EXPECT_DOUBLE_EQ(h, c.expectH) << c.paperW << " x " << c.paperH;
-    }
-    // Fitting fills the box in one direction, enlarging as well as shrinking.
-    double w = 300, h = 100;
-    FitInto(w, h, 9, 6);
-    EXPECT_DOUBLE_EQ(w, 9);
-    EXPECT_DOUBLE_EQ(h, 3);
-    w = 1, h = 2;
-    FitInto(w, h, 9, 6);
-    EXPECT_DOUBLE_EQ(w, 3);
-    EXPECT_DOUBLE_EQ(h, 6);
-}
-
 TEST(PdfPageSizes, ShrinkToFitScalesDownOnlyAndKeepsTheProportions)
 {
     struct Case {
@@ -220,16 +192,16 @@ protected:
     // Every word of the page lies on the page and is painted there (a
     // clipped word has no ink); each tank's name and its pressure are among
     // them.
-    void ExpectWholeLabels(const std::string &path, int page, double pageWidth, double pageHeight)
+    void ExpectWholeLabels(const std::string &path, int page, double pageWidth, double pageHeight, int dpi = 288)
     {
         const std::vector<TWord> words = Words(path, page);
         const std::string prefix = QDir(folder.path()).filePath("page").toStdString();
-        ASSERT_EQ(RunCommand("pdftoppm -r 288 -singlefile -png -f " + std::to_string(page) + " -l " +
-                             std::to_string(page) + " '" + path + "' '" + prefix + "'"),
+        ASSERT_EQ(RunCommand("pdftoppm -r " + std::to_string(dpi) + " -singlefile -png -f " + std::to_string(page) +
+                             " -l " + std::to_string(page) + " '" + path + "' '" + prefix + "'"),
                   0);
         const QImage image(QString::fromStdString(prefix + ".png"));
         ASSERT_FALSE(image.isNull());
-        const double k = 288.0 / 72.0;
+        const double k = dpi / 72.0;
         for (const TWord &w : words) {
             SCOPED_TRACE(w.text);
             EXPECT_GE(w.xMin, 0);
@@ -511,7 +483,7 @@ TEST_F(PdfReports, TheDrawingPageCarriesTheResultsAndColourKeys)
     }
 }
 
-TEST_F(PdfReports, TheDrawingIsOnePageOfThePrintPaperAndAMissingViewerIsReported)
+TEST_F(PdfReports, TheDrawingIsOneA0PageAndAMissingViewerIsReported)
 {
     if (!HasTool("pdfinfo") || !HasTool("pdftoppm"))
         GTEST_SKIP() << "poppler-utils are not installed";
@@ -528,8 +500,8 @@ TEST_F(PdfReports, TheDrawingIsOnePageOfThePrintPaperAndAMissingViewerIsReported
     ASSERT_TRUE(reports.PDFCreateFileSystemDrawing(path));
     const std::string info = Run("pdfinfo '" + path + "'");
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+1\\n"))) << info;
-    // A4, the paper of a print set-up nobody changed, turned to the wide drawing.
-    EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+841\\.6\\d* x 595\\.4\\d* pts"))) << info;
+    // A0 landscape (46.8 by 33.1 inches) for the wide drawing, whatever the print set-up's paper.
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+3369\\.6\\d* x 2383\\.2\\d* pts"))) << info;
     // With the cover-sheet option the one page has no header or footer.
     EXPECT_EQ(Run("pdftotext '" + path + "' -").find("Designed using"), std::string::npos);
 
@@ -604,34 +576,47 @@ namespace tessaran::test {
 namespace {
 
 // Tanks at every edge of the drawing keep their labels whole: on the drawing
-// PDF, on the paper of the print set-up, turned to fit the drawing, and on the
-// report's drawing page.
-TEST_F(PdfReports, LabelsAtTheDrawingsEdgesAreWholeOnTheChosenPaper)
+// PDF, an A0 page whatever the print set-up's paper, and on the report's
+// drawing page. The drawing PDF shrinks the drawing to 0.8 of the page and
+// no further; it never enlarges it to fill the page.
+TEST_F(PdfReports, LabelsAtTheDrawingsEdgesAreWholeOnTheA0DrawingAndTheReport)
 {
     if (!HasTool("pdfinfo") || !HasTool("pdftotext") || !HasTool("pdftoppm"))
         GTEST_SKIP() << "poppler-utils are not installed";
     BuildTanksAtTheEdges();
-    struct Paper {
-        const char *name;
-        double width, height; // inches, as the print set-up gives them
-        double pageWidth, pageHeight; // points, landscape: the drawing is wider than high
-    } papers[] = {{"A4", 8.27, 11.69, 841.68, 595.44},
-                  {"Letter", 8.5, 11, 792, 612},
-                  {"A3", 11.69, 16.54, 1190.88, 841.68}};
-    for (const Paper &paper : papers) {
-        SCOPED_TRACE(paper.name);
-        reports.Context.PaperWidthInches = paper.width;
-        reports.Context.PaperHeightInches = paper.height;
-        const std::string path =
-            QDir(folder.path()).filePath(QString("drawing-%1.pdf").arg(paper.name)).toStdString();
-        ASSERT_TRUE(reports.PDFCreateFileSystemDrawing(path));
-        const std::string info = Run("pdfinfo '" + path + "'");
-        std::smatch size;
-        ASSERT_TRUE(std::regex_search(info, size, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))) << info;
-        EXPECT_NEAR(std::stod(size[1]), paper.pageWidth, 1.0);
-        EXPECT_NEAR(std::stod(size[2]), paper.pageHeight, 1.0);
-        ExpectWholeLabels(path, 1, paper.pageWidth, paper.pageHeight);
-    }
+    const double pageWidth = 46.8 * 72, pageHeight = 33.1 * 72; // points, landscape: the drawing is wider
+    const std::string path = QDir(folder.path()).filePath("drawing.pdf").toStdString();
+    ASSERT_TRUE(reports.PDFCreateFileSystemDrawing(path));
+    const std::string info = Run("pdfinfo '" + path + "'");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(info, size, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))) << info;
+    EXPECT_NEAR(std::stod(size[1]), pageWidth, 1.0);
+    EXPECT_NEAR(std::stod(size[2]), pageHeight, 1.0);
+    ExpectWholeLabels(path, 1, pageWidth, pageHeight, 72);
+
+    // What is painted, drawing and labels, spans at most 0.8 of the page
+    // each way and comes close to it one way: shrunk to fit, not stretched
+    // to fill the page.
+    const std::string prefix = QDir(folder.path()).filePath("extent").toStdString();
+    ASSERT_EQ(RunCommand("pdftoppm -r 18 -singlefile -png '" + path + "' '" + prefix + "'"), 0);
+    const QImage image(QString::fromStdString(prefix + ".png"));
+    ASSERT_FALSE(image.isNull());
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 240) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    const double across = (right - left + 1.0) / image.width(), down = (bottom - top + 1.0) / image.height();
+    EXPECT_LE(across, 0.8 + 0.01);
+    EXPECT_LE(down, 0.8 + 0.01);
+    EXPECT_GT(std::max(across, down), 0.6);
+    // Centred across the page.
+    EXPECT_NEAR((left + right + 1) / 2.0 / image.width(), 0.5, 0.05);
 
     TReportOptions options = network.ReportOptions;
     options.includeCoverSheet = false;
