@@ -100,7 +100,7 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
     const int a = AddNodeAt(network, 800, 800, Tank);
     const int b = AddNodeAt(network, 1600, 800, Tank);
     AddPipeBetween(network, a, b);
-    // The paper chosen in the print set-up, turned to the wide drawing.
+    // A0, turned to the wide drawing, whatever paper the print set-up holds.
     QPrinter *printer = form->Printer ? form->Printer->PagePrinter() : nullptr;
     ASSERT_NE(printer, nullptr);
     printer->setPageSize(QPageSize(QPageSize::Legal));
@@ -113,7 +113,7 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
     if (HasTool("pdfinfo")) {
         std::string info;
         RunCommand("pdfinfo '" + dialogs.Opened[0].toStdString() + "'", &info);
-        EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+1008 x 612 pts"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+3369\\.6\\d* x 2383\\.2\\d* pts"))) << info;
     }
     QFile::remove(dialogs.Opened[0]);
 }
