@@ -168,6 +168,7 @@ TEST_F(SelectionMode, EveryWayOutLeavesTheEditorUsable)
              QApplication::processEvents();
          }},
         {"Ctrl+Z", [this] { Key(Qt::Key_Z); }},
+        {"Ctrl+Y", [this] { Key(Qt::Key_Y); }},
     };
     PlaceThreeJoints();
     for (const Way &way : ways) {
