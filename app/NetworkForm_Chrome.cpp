@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -187,6 +188,21 @@ bool TNetworkForm::handlePanelEditorTab(QObject *editor)
     return true;
 }
 
+namespace {
+
+bool isEditableTextBox(const QObject *object)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(object))
+        return !line->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(object))
+        return !plain->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(object))
+        return !rich->isReadOnly();
+    return false;
+}
+
+} // namespace
+
 bool TNetworkForm::ownedByMainWindow(const QObject *object) const
 {
     // A menu is a window of its own; a dialog's keys are the dialog's.
@@ -238,6 +254,17 @@ bool TNetworkForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
+    case QEvent::ShortcutOverride: {
+        // In a text box Delete and Ctrl+Delete edit the text; the Delete
+        // command's keys must not take them away and delete an item.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+            isEditableTextBox(watched)) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyPress:
         // The window sees Escape before the control with the focus does.
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&

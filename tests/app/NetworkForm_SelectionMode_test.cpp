@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -253,6 +254,19 @@ TEST_F(SelectionMode, DeleteButtonAndBothKeysDeleteAndUndoBringsThePipeBack)
         EXPECT_EQ(Nodes(), 0);
         ExpectTheEditorUsable(way.name);
     }
+
+    // In a panel's box the keys edit the text: no item is deleted.
+    const int joint = JointAt(ox, oy);
+    const int nodes = Nodes();
+    States().CurrentNodeIdSelected = joint;
+    form->UpdatePanelsNode(joint, false);
+    form->EditNodeName->setFocus();
+    form->EditNodeName->setText("Pump house");
+    form->EditNodeName->setCursorPosition(0);
+    QTest::keyClick(form->EditNodeName, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_NE(form->EditNodeName->text(), "Pump house");
+    EXPECT_TRUE(form->EditNodeName->text().endsWith("house"));
+    EXPECT_EQ(Nodes(), nodes);
 }
 
 } // namespace
