@@ -6,6 +6,7 @@
 // network as the liquid methods do and always put the links back.
 
 #include "network/Network_Class.h"
+#include "network/Network_Gas_Results.h"
 
 #include "platform/Pascal.h"
 #include "units/Unit_Format.h"
@@ -14,6 +15,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tessaran {
 
@@ -24,6 +26,15 @@ std::size_t at(int position) { return static_cast<std::size_t>(position); }
 // The Newton iteration's status when its step multiplier fell below its
 // floor: it cannot converge any further.
 constexpr int StatusCannotConvergeFurther = 1;
+
+// The gas columns in the loop equations are settled when the solved pressures
+// change none of them by more than this. A pipe that carries little gas
+// passes a flow that goes as the root of its pressure difference, which a
+// column only slightly off would move by far more than the flow balance.
+// Each setting-up moves the columns by about the column's share of the
+// absolute pressure, so a few suffice.
+constexpr double GasColumnSettled_bar = 1e-11;
+constexpr int MaxGasColumnReweighings = 20;
 
 } // namespace
 
@@ -157,7 +168,10 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
 
         const int maxRecalculations = Trunc(parameters[CompressibleFlowAdjustMaxFullSystemRecalculations]);
         std::string statusText;
+        int reweighings = 0;
         for (int r = 1; !solved && r <= maxRecalculations && !StopCalculating && status == 0; ++r) {
+            // The gas columns the loop equations take, at the pressures now.
+            const std::vector<double> columnsInEquations = gasColumnsOfLinkedPipes_bar(*this);
             MatrixEquationsGenerate(equations, Log, true);
             equations.ClearBestAccuracyFound();
             equations.MinFlowTermsAccuracy_kgs = parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
@@ -177,6 +191,15 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
             if (!solved)
                 equations.LogBestAccuracyFound(Log, options.UnitOfMassFlow, options.UnitOfSurfacePressure);
             ReCalcCompressibleFlowNetworkFromMatrixQVariables(solved, Log);
+            // The gas columns of the equations were weighed at the pressures
+            // before this solution: while the new pressures weigh them
+            // noticeably differently, the equations are set up again from
+            // here.
+            if (solved && reweighings < MaxGasColumnReweighings &&
+                largestGasColumnChange_bar(*this, columnsInEquations) > GasColumnSettled_bar) {
+                ++reweighings;
+                solved = false;
+            }
         }
 
         if (status == StatusCannotConvergeFurther && !StopCalculating) {

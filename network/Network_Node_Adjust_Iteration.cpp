@@ -5,6 +5,7 @@
 // back-pressure valves are carried by their control node and control pipe.
 
 #include "network/Network_Class.h"
+#include "network/Network_Gas_Results.h"
 
 #include "units/Gas_Calculations.h"
 #include "units/SparSolv.h"
@@ -568,6 +569,58 @@ void TNetwork::calcCompressiblePipeInfo(int ThePipeId, int TheFromNodeId, int Th
                                     GasModel_Std_Pressure_Pa_a, options.PipelineEfficiencyE,
                                     options.ZCompressibilityModel, options.ZCompressibilityFactor, from.Elevation_m,
                                     to.Elevation_m, from.Pressure_Bar_g, to.Pressure_Bar_g, options.Atmosphere_bar_a);
+}
+
+double gasColumnPressureChange_bar(const TNetwork &network, int ThePipeId, int TheFromNodeId, int TheToNodeId)
+{
+    const TConfigOptions &options = network.ConfigOptions;
+    const TFluid &fluid = network.GetPipeFluid(ThePipeId);
+    const TNode &from = network.GetNode(TheFromNodeId);
+    const TNode &to = network.GetNode(TheToNodeId);
+    // The compressibility at the end pressure, as the pipe's results take it.
+    const double Z = calcCompressibilityZ(options.ZCompressibilityModel, to.Pressure_Bar_g, fluid.degrees_K,
+                                          fluid.density_kgs_m3, fluid.pressure_bar_g, fluid.degrees_K,
+                                          options.ZCompressibilityFactor);
+    return calcElevationPressureChange(network.CurrentMethodOfSolution, from.Elevation_m, to.Elevation_m,
+                                       from.Pressure_Bar_g, to.Pressure_Bar_g, options.Atmosphere_bar_a,
+                                       fluid.density_kgs_m3, fluid.pressure_bar_g, Z);
+}
+
+bool loopEquationsWeighGasColumns(const TNetwork &network)
+{
+    const TMethodOfSolution method = network.CurrentMethodOfSolution;
+    if (method != CompressibleNodeAdjust && method != CompressibleFlowAdjust)
+        return false;
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[at(i)];
+        if (network.GetNode(link.FromNodeId).Elevation_m != network.GetNode(link.ToNodeId).Elevation_m)
+            return true;
+    }
+    return false;
+}
+
+std::vector<double> gasColumnsOfLinkedPipes_bar(const TNetwork &network)
+{
+    std::vector<double> columns(at(TNetwork::MaxPipes + 1), 0.0);
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[at(i)];
+        if (link.PipeId >= 1 && link.PipeId <= TNetwork::MaxPipes)
+            columns[at(link.PipeId)] = gasColumnPressureChange_bar(network, link.PipeId, link.FromNodeId, link.ToNodeId);
+    }
+    return columns;
+}
+
+double largestGasColumnChange_bar(const TNetwork &network, const std::vector<double> &columns_bar)
+{
+    double largest = 0;
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[at(i)];
+        if (link.PipeId < 1 || at(link.PipeId) >= columns_bar.size())
+            continue;
+        const double now = gasColumnPressureChange_bar(network, link.PipeId, link.FromNodeId, link.ToNodeId);
+        largest = std::max(largest, std::fabs(now - columns_bar[at(link.PipeId)]));
+    }
+    return largest;
 }
 
 } // namespace tessaran

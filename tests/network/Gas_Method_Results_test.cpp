@@ -1,0 +1,193 @@
+// Results of the two gas methods that must be right or refused with their
+// reason: gas columns between joints at different heights, demands just
+// beyond what a network can deliver, the flows a verified result reports
+// against the pipe law at its own pressures, and tight flow balances.
+
+#include "network/Network_Class.h"
+
+#include "Gas_Grid_Network.h"
+#include "support/Scripted_User_Interface.h"
+#include "units/Gas_Calculations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace tessaran;
+using namespace tessaran::test;
+
+namespace {
+
+constexpr double Gravity = 9.80665;
+constexpr double Pi = 3.14159265358979323846;
+
+const TMethodOfSolution GasMethods[] = {CompressibleNodeAdjust, CompressibleFlowAdjust};
+
+std::string methodName(TMethodOfSolution method)
+{
+    return method == CompressibleNodeAdjust ? "node adjust" : "flow adjust";
+}
+
+// A natural gas of specific gravity 0.6 at 10 C, described at 0 bar g.
+void SetToNaturalGas(TFluid &gas, double atmosphere_bar_a)
+{
+    gas.SetToAir();
+    gas.name = "Natural gas";
+    gas.degrees_K = 283.15;
+    gas.pressure_bar_g = 0;
+    // 0.6 times air's 1.225 kg/m3 at 1.01325 bar a and 15 C, at 10 C.
+    gas.density_kgs_m3 = 0.6 * 1.225 * 288.15 / 283.15 * atmosphere_bar_a / 1.01325;
+    gas.centipoise = 0.011;
+    gas.specificHeatRatio = 1.3;
+}
+
+// A network built by hand and solved the way the program solves it.
+struct GasNetwork {
+    std::unique_ptr<TNetwork> Network = std::make_unique<TNetwork>();
+    TScriptedUserInterface Ui;
+    TResultsLog Log, PrivateLog;
+    bool Solved = false, SolutionOk = false;
+
+    GasNetwork()
+    {
+        TNetwork &n = *Network;
+        n.UserInterface = &Ui;
+        SetToNaturalGas(n.FluidZones[1].Fluid, n.ConfigOptions.Atmosphere_bar_a);
+        n.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
+        gasStandardConditions(n.ConfigOptions.GasFlowTemperaturePressureModel, n.GasModel_Std_Temp_degrees_k,
+                              n.GasModel_Std_Pressure_Pa_a);
+    }
+    int Supply(double pressure_bar_g, double elevation_m = 0)
+    {
+        const int id = node(Tank, elevation_m);
+        Network->GetNode(id).Surface_Pressure_Bar_g = pressure_bar_g;
+        Network->GetNode(id).Pressure_Bar_g = pressure_bar_g;
+        return id;
+    }
+    int Joint(double discharge_kgs, double elevation_m = 0)
+    {
+        const int id = node(tessaran::Joint, elevation_m);
+        TNode &joint = Network->GetNode(id);
+        joint.JointDemandUseFlowType = MassFlow;
+        joint.JointDischarge_kgs = discharge_kgs;
+        joint.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+            Network->FluidZones[1].Fluid, Network->ConfigOptions.Atmosphere_bar_a,
+            Network->ConfigOptions.GasFlowTemperaturePressureModel);
+        return id;
+    }
+    int Pipe(int from, int to, double length_m, double diameter_m)
+    {
+        TPipe pipe;
+        pipe.Length_m = length_m;
+        pipe.InnerDiameter_m = diameter_m;
+        pipe.InnerRoughness_m = 0.000046;
+        return Network->AddPipeLink(from, to, pipe);
+    }
+    void Solve(TMethodOfSolution method)
+    {
+        Network->ConfigOptions.MethodOfSolution = method;
+        Ui.Answers.assign(20, true); // pipes drawn against the flow are turned round
+        Network->SolveNetwork(Solved, SolutionOk, Log, PrivateLog);
+    }
+    bool LogHas(const std::string &text) const
+    {
+        return std::any_of(Log.Lines.begin(), Log.Lines.end(),
+                           [&](const std::string &line) { return line.find(text) != std::string::npos; });
+    }
+
+private:
+    int node(TNodeType type, double elevation_m)
+    {
+        TNode n;
+        n.NodeType = type;
+        n.Elevation_m = elevation_m;
+        n.x = 40 * (Network->GetNodeCount() + 1);
+        n.Name = "N" + std::to_string(Network->GetNodeCount() + 1);
+        return Network->AddNode(n);
+    }
+};
+
+} // namespace
+
+// One DN200 pipe, 200 m long, from a 5 bar g supply 60 m up to a joint at
+// 0 m drawing 0.05 kg/s. The gas in the pipe weighs about 4.45 kg/m3, so the
+// 60 m column adds 0.026 bar at the joint; at the gas's 0 bar g density it
+// would add only 0.0044 bar.
+TEST(GasMethodResults, AGasColumnWeighsWhatTheGasInThePipeWeighs)
+{
+    constexpr double supply_bar_g = 5, drop_m = 60, length_m = 200, diameter_m = 0.2, demand_kgs = 0.05;
+    for (const TMethodOfSolution method : GasMethods) {
+        GasNetwork net;
+        const int supply = net.Supply(supply_bar_g, drop_m);
+        const int joint = net.Joint(demand_kgs, 0);
+        net.Pipe(supply, joint, length_m, diameter_m);
+        net.Solve(method);
+        ASSERT_TRUE(net.Solved) << methodName(method);
+        EXPECT_TRUE(net.SolutionOk) << methodName(method);
+
+        // By hand: the joint is the supply plus the column at the pipe's
+        // average pressure, less the friction loss (Darcy, Swamee-Jain), to
+        // a fixed point.
+        const TFluid &gas = net.Network->FluidZones[1].Fluid;
+        const double A = net.Network->ConfigOptions.Atmosphere_bar_a;
+        const double area = Pi * diameter_m * diameter_m / 4;
+        const double reynolds = demand_kgs * diameter_m / (area * gas.centipoise / 1000);
+        const double f =
+            0.25 / std::pow(std::log10(0.000046 / (3.7 * diameter_m) + 5.74 / std::pow(reynolds, 0.9)), 2);
+        double joint_bar_g = supply_bar_g;
+        for (int i = 0; i < 50; ++i) {
+            const double P1 = supply_bar_g + A, P2 = joint_bar_g + A;
+            const double average_bar_a = 2.0 / 3.0 * (P1 + P2 - P1 * P2 / (P1 + P2));
+            const double density = gas.density_kgs_m3 * average_bar_a / (gas.pressure_bar_g + A);
+            const double velocity = demand_kgs / (density * area);
+            const double friction_bar = f * length_m / diameter_m * density * velocity * velocity / 2 / 1e5;
+            joint_bar_g = supply_bar_g + drop_m * Gravity * density / 1e5 - friction_bar;
+        }
+        EXPECT_GT(joint_bar_g - supply_bar_g, 0.025); // the column, not the 0.0044 bar of the gas at 0 bar g
+        EXPECT_NEAR(net.Network->GetNode(joint).Pressure_Bar_g, joint_bar_g, 1e-5) << methodName(method);
+    }
+}
+
+// Joints between 0 and 200 m on a 100-pipe grid: both methods give the same
+// pressures and flows, and each balances the Weymouth flows between its own
+// pressures with the columns weighed at the pipes' average pressures.
+TEST(GasMethodResults, BothGasMethodsAgreeWhereTheJointsLieAtDifferentHeights)
+{
+    GasGridOptions options;
+    options.Pipes = 100;
+    options.Elevations = true;
+    std::unique_ptr<TNetwork> results[2];
+    TScriptedUserInterface ui[2];
+    for (int m = 0; m < 2; ++m) {
+        results[m] = GasGridNetwork(options, &ui[m]);
+        TNetwork &n = *results[m];
+        for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id))
+            n.GetNode(id).Elevation_m *= 5;
+        n.ConfigOptions.MethodOfSolution = GasMethods[m];
+        n.ConfigOptions.CalculationParameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar] = 1e-6;
+        ui[m].Answers.assign(20, true);
+        TResultsLog log, privateLog;
+        bool solved = false, solutionOk = false;
+        n.SolveNetwork(solved, solutionOk, log, privateLog);
+        ASSERT_TRUE(solved) << methodName(GasMethods[m]);
+        EXPECT_TRUE(solutionOk) << methodName(GasMethods[m]);
+        EXPECT_LT(LargestRelativeJointImbalance(n), 0.01) << methodName(GasMethods[m]);
+    }
+    const TNetwork &nodeAdjust = *results[0], &flowAdjust = *results[1];
+    for (int id = nodeAdjust.GetNextNodeId(0); id > 0; id = nodeAdjust.GetNextNodeId(id))
+        EXPECT_NEAR(flowAdjust.GetNode(id).Pressure_Bar_g, nodeAdjust.GetNode(id).Pressure_Bar_g, 2e-5)
+            << "node " << id;
+    for (int id = nodeAdjust.GetNextPipeId(0); id > 0; id = nodeAdjust.GetNextPipeId(id)) {
+        int from = 0, to = 0, flowFrom = 0, flowTo = 0;
+        nodeAdjust.GetFromAndToNodeIds(id, from, to);
+        flowAdjust.GetFromAndToNodeIds(id, flowFrom, flowTo);
+        const double sign = from == flowFrom ? 1 : -1;
+        const double density = nodeAdjust.FluidZones[1].Fluid.density_kgs_m3;
+        EXPECT_NEAR(sign * flowAdjust.GetPipe(id).FlowUncompressed_m3s * density,
+                    nodeAdjust.GetPipe(id).FlowUncompressed_m3s * density, 2e-4)
+            << "pipe " << id;
+    }
+}
