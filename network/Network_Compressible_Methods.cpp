@@ -36,6 +36,10 @@ constexpr int StatusCannotConvergeFurther = 1;
 constexpr double GasColumnSettled_bar = 1e-11;
 constexpr int MaxGasColumnReweighings = 20;
 
+// Converged solutions with a joint at absolute zero after which the demands
+// are taken to be beyond what the supplies can deliver.
+constexpr int MaxSolutionsAtAbsoluteZero = 2;
+
 } // namespace
 
 bool TNetwork::isNegativeFlowInAnyNonControlPipe() const
@@ -169,6 +173,8 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
         const int maxRecalculations = Trunc(parameters[CompressibleFlowAdjustMaxFullSystemRecalculations]);
         std::string statusText;
         int reweighings = 0;
+        int solutionsAtAbsoluteZero = 0;
+        bool demandsBeyondSupplies = false;
         for (int r = 1; !solved && r <= maxRecalculations && !StopCalculating && status == 0; ++r) {
             // The gas columns the loop equations take, at the pressures now.
             const std::vector<double> columnsInEquations = gasColumnsOfLinkedPipes_bar(*this);
@@ -190,7 +196,24 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
             UserInterface->ProcessMessages();
             if (!solved)
                 equations.LogBestAccuracyFound(Log, options.UnitOfMassFlow, options.UnitOfSurfacePressure);
+            const bool converged = solved;
             ReCalcCompressibleFlowNetworkFromMatrixQVariables(solved, Log);
+            // Flows that balance every joint and loop yet leave a joint at
+            // absolute zero ask more of some pipe than its inlet pressure can
+            // drive through it. Set up again at the pressures they give, the
+            // equations come to the same end when the supplies cannot
+            // deliver the demands: then the method refuses, saying why.
+            int firstJoint = 0;
+            const int atAbsoluteZero = converged ? jointsAtAbsoluteZero(*this, firstJoint) : 0;
+            if (atAbsoluteZero > 0) {
+                solved = false;
+                if (++solutionsAtAbsoluteZero >= MaxSolutionsAtAbsoluteZero) {
+                    logDemandsBeyondSupplies(Log, atAbsoluteZero, firstJoint);
+                    demandsBeyondSupplies = true;
+                    break;
+                }
+                continue;
+            }
             // The gas columns of the equations were weighed at the pressures
             // before this solution: while the new pressures weigh them
             // noticeably differently, the equations are set up again from
@@ -202,7 +225,7 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
             }
         }
 
-        if (status == StatusCannotConvergeFurther && !StopCalculating) {
+        if (status == StatusCannotConvergeFurther && !StopCalculating && !demandsBeyondSupplies) {
             const double relaxed = static_cast<double>(equations.FResultBestHeadBarAccuracy) + 1e-10;
             const TUnit unit = options.UnitOfSurfacePressure;
             const std::string relaxedText =
@@ -224,12 +247,21 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
 
         if (StopCalculating)
             solved = false;
-        if (!solved) {
+        if (!solved && !demandsBeyondSupplies) {
             Log.Add("Solution did not converge to accurate solution.");
             equations.LogBestAccuracyFound(Log, options.UnitOfMassFlow, options.UnitOfSurfacePressure);
         }
         if (solved) {
             ReCalcCompressibleFlowNetworkFromMatrixQVariables(solved, Log);
+            // The pressures worked out again from the balanced flows: a joint
+            // at absolute zero now is the same end.
+            int firstJoint = 0;
+            const int atAbsoluteZero = jointsAtAbsoluteZero(*this, firstJoint);
+            if (atAbsoluteZero > 0) {
+                logDemandsBeyondSupplies(Log, atAbsoluteZero, firstJoint);
+                demandsBeyondSupplies = true;
+                solved = false;
+            }
             CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(solved, Log);
             CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
             if (solved) {

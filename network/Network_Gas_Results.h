@@ -1,6 +1,6 @@
 #pragma once
-// Pieces shared by the gas methods: the gas column over a pipe as the
-// running method weighs it.
+// Pieces shared by the two gas methods: the gas column over a pipe as the
+// running method weighs it, and the joints a result leaves at absolute zero.
 
 #include "network/Network_Class.h"
 
@@ -23,5 +23,12 @@ std::vector<double> gasColumnsOfLinkedPipes_bar(const TNetwork &network);
 // The largest difference of the linked pipes' gas columns now from those
 // given, by pipe id.
 double largestGasColumnChange_bar(const TNetwork &network, const std::vector<double> &columns_bar);
+
+// The joints whose pressure is at or below absolute zero, and the first.
+int jointsAtAbsoluteZero(const TNetwork &network, int &firstJoint);
+
+// The log lines that refuse a result whose joints fall to absolute zero
+// because the supplies cannot deliver the demands.
+void logDemandsBeyondSupplies(TResultsLog &Log, int joints, int firstJoint);
 
 } // namespace tessaran

@@ -356,18 +356,15 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                                   largestFlowContinuitySumKgSec);
     solved = ok;
     solutionOk = ok;
-    int jointsAtAbsoluteZero = 0, firstJointAtAbsoluteZero = 0;
-    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
-        if (GetNode(id).Pressure_Bar_g + atmosphere > 0)
-            continue;
-        solved = false;
-        if (GetNode(id).NodeType == Joint && ++jointsAtAbsoluteZero == 1)
-            firstJointAtAbsoluteZero = id;
-    }
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        if (!(GetNode(id).Pressure_Bar_g + atmosphere > 0))
+            solved = false;
+    int firstJointAtAbsoluteZero = 0;
+    const int atAbsoluteZero = jointsAtAbsoluteZero(*this, firstJointAtAbsoluteZero);
     // Newton steps on all joints together find a balance wherever one exists
     // above absolute zero; joints still held there mean the demands exceed
     // what the supply pressures can drive through the pipes.
-    nodeAdjustJointsAtAbsoluteZero = newton && !ok && !StopCalculating && jointsAtAbsoluteZero > 0;
+    nodeAdjustJointsAtAbsoluteZero = newton && !ok && !StopCalculating && atAbsoluteZero > 0;
 
     const std::string massUnit = unitName(unt_kg_sec);
     Log.Add(" ");
@@ -387,14 +384,8 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     if (cycling && !ok)
         Log.Add("The flow balance has not improved in " + std::to_string(ReadingsWithoutProgress * 300) +
                 " iterations: node adjust cannot balance this network.");
-    if (nodeAdjustJointsAtAbsoluteZero) {
-        Log.Add(" ");
-        Log.Add("*** PROBLEM WITH SOLUTION: ");
-        Log.Add("The pressure at " + std::to_string(jointsAtAbsoluteZero) + " joint(s), first Node " +
-                std::to_string(firstJointAtAbsoluteZero) +
-                ", falls to absolute zero: the demands cannot be delivered from the supply pressures through "
-                "these pipes.");
-    }
+    if (nodeAdjustJointsAtAbsoluteZero)
+        logDemandsBeyondSupplies(Log, atAbsoluteZero, firstJointAtAbsoluteZero);
 }
 
 // --- The Newton stage ------------------------------------------------------------------
@@ -621,6 +612,28 @@ double largestGasColumnChange_bar(const TNetwork &network, const std::vector<dou
         largest = std::max(largest, std::fabs(now - columns_bar[at(link.PipeId)]));
     }
     return largest;
+}
+
+int jointsAtAbsoluteZero(const TNetwork &network, int &firstJoint)
+{
+    const double atmosphere = network.ConfigOptions.Atmosphere_bar_a;
+    int joints = 0;
+    firstJoint = 0;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id)) {
+        const TNode &node = network.GetNode(id);
+        if (node.NodeType == Joint && !(node.Pressure_Bar_g + atmosphere > 0) && ++joints == 1)
+            firstJoint = id;
+    }
+    return joints;
+}
+
+void logDemandsBeyondSupplies(TResultsLog &Log, int joints, int firstJoint)
+{
+    Log.Add(" ");
+    Log.Add("*** PROBLEM WITH SOLUTION: ");
+    Log.Add("The pressure at " + std::to_string(joints) + " joint(s), first Node " + std::to_string(firstJoint) +
+            ", falls to absolute zero: the demands cannot be delivered from the supply pressures through "
+            "these pipes.");
 }
 
 } // namespace tessaran

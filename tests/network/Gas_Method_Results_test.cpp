@@ -110,6 +110,8 @@ private:
     }
 };
 
+const std::string BeyondTheSupplies = "falls to absolute zero: the demands cannot be delivered";
+
 } // namespace
 
 // One DN200 pipe, 200 m long, from a 5 bar g supply 60 m up to a joint at
@@ -189,5 +191,66 @@ TEST(GasMethodResults, BothGasMethodsAgreeWhereTheJointsLieAtDifferentHeights)
         EXPECT_NEAR(sign * flowAdjust.GetPipe(id).FlowUncompressed_m3s * density,
                     nodeAdjust.GetPipe(id).FlowUncompressed_m3s * density, 2e-4)
             << "pipe " << id;
+    }
+}
+
+// A low-pressure mesh fed at 30 mbar g through one DN50 pipe: the feeder
+// passes no more than its Weymouth flow with its far end at absolute zero,
+// and the DN300 mesh beyond it takes a little of the pressure too. Demands
+// 2 % beyond that flow cannot be delivered; 80 % of it can.
+TEST(GasMethodResults, DemandsJustBeyondALowPressureMeshAreRefusedByBothMethods)
+{
+    struct Case {
+        double PartOfFeederLimit;
+        bool Deliverable;
+    };
+    for (const Case c : {Case{1.02, false}, Case{0.8, true}}) {
+        for (const TMethodOfSolution method : GasMethods) {
+            GasNetwork net;
+            TNetwork &n = *net.Network;
+            n.ConfigOptions.MethodOfCalculationCompressible = WeymouthIsothermalFlowEquation;
+            const int supply = net.Supply(0.03);
+            constexpr int side = 4;
+            int joints[side][side];
+            for (auto &row : joints)
+                for (int &joint : row)
+                    joint = net.Joint(0);
+            const int service = net.Joint(0);
+            const int feeder = net.Pipe(supply, joints[0][0], 500, 0.05);
+            for (int r = 0; r < side; ++r)
+                for (int k = 0; k < side; ++k) {
+                    if (k + 1 < side)
+                        net.Pipe(joints[r][k], joints[r][k + 1], 50, 0.3);
+                    if (r + 1 < side)
+                        net.Pipe(joints[r][k], joints[r + 1][k], 50, 0.3);
+                }
+            net.Pipe(joints[side - 1][side - 1], service, 10, 0.3);
+            ASSERT_EQ(n.GetPipeCount(), 26);
+
+            const double A = n.ConfigOptions.Atmosphere_bar_a;
+            const double limit_kgs = WeymouthMassFlow_kgs(n, n.GetPipe(feeder), 0.03, -A);
+            const int jointCount = side * side + 1;
+            for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id)) {
+                TNode &joint = n.GetNode(id);
+                if (joint.NodeType != Joint)
+                    continue;
+                joint.JointDischarge_kgs = c.PartOfFeederLimit * limit_kgs / jointCount;
+                joint.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+                    n.FluidZones[1].Fluid, A, n.ConfigOptions.GasFlowTemperaturePressureModel);
+            }
+            net.Solve(method);
+            const std::string name = methodName(method) + ", " + std::to_string(c.PartOfFeederLimit) + " of the limit";
+            EXPECT_EQ(net.Solved, c.Deliverable) << name;
+            EXPECT_EQ(net.SolutionOk, c.Deliverable) << name;
+            // Flow adjust refines a start balanced only roughly, which does
+            // deliver the demands; its own balance leaves a joint at absolute
+            // zero. Node adjust cannot balance them and says so.
+            if (method == CompressibleFlowAdjust)
+                EXPECT_EQ(net.LogHas(BeyondTheSupplies), !c.Deliverable) << name;
+            if (!c.Deliverable) {
+                EXPECT_FALSE(net.LogHas("SOLUTION IS NOT VALID")) << name;
+                EXPECT_EQ(net.Ui.QuestionsAsked, 0) << name;
+            }
+        }
     }
 }
