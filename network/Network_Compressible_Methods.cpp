@@ -9,9 +9,13 @@
 #include "network/Network_Gas_Results.h"
 
 #include "platform/Pascal.h"
+#include "units/Calculations.h"
+#include "units/Gas_Calculations.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <string>
@@ -26,6 +30,10 @@ std::size_t at(int position) { return static_cast<std::size_t>(position); }
 // The Newton iteration's status when its step multiplier fell below its
 // floor: it cannot converge any further.
 constexpr int StatusCannotConvergeFurther = 1;
+
+// Rounds of the damped fixed point that settles a pipe's friction factor with
+// its flow between two pressures.
+constexpr int FrictionFactorRounds = 200;
 
 // The gas columns in the loop equations are settled when the solved pressures
 // change none of them by more than this. A pipe that carries little gas
@@ -80,17 +88,108 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
         UserInterface->ProcessMessages();
         SetNodeFluidZoneIndexArray();
 
+        // A run takes each pipe's friction factor as the flows before it
+        // left it, and ends by setting it from its own flows. Where the gas
+        // law reads it, and most where the flow is low and the friction
+        // factor follows it closely, the run's flows need not be what the law
+        // gives between the run's pressures with the friction factor of those
+        // flows. After each run every such pipe is given the friction factor
+        // of the flow that its law passes, with that friction factor, between
+        // the pressures found (a damped fixed point, which also settles in
+        // the transition range, where the friction factor rises with the
+        // flow); the run's flows that differ from those by more than the
+        // allowed balance send the calculation round again.
+        const double allowedBalance_kgs = parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec];
+        const TMethodOfCalculationCompressible equation = ConfigOptions.MethodOfCalculationCompressible;
+        const bool lawReadsFrictionFactor =
+            equation == CompleteIsothermalFlowEquation || equation == GeneralIsothermalFlowEquation;
+        const double atmosphere = ConfigOptions.Atmosphere_bar_a;
+        auto frictionFactorOfFlow = [&](const TPipe &pipe, const TFluid &fluid, double m_kgs, double start_bar_g) {
+            // As the pipe's results work it out: the Reynolds number of the
+            // flow at the start pressure's density.
+            const double Z = calcCompressibilityZ(ConfigOptions.ZCompressibilityModel, start_bar_g, fluid.degrees_K,
+                                                  fluid.density_kgs_m3, fluid.pressure_bar_g, fluid.degrees_K,
+                                                  ConfigOptions.ZCompressibilityFactor);
+            const double density =
+                calcGasDensityAtPressure(fluid.density_kgs_m3, fluid.pressure_bar_g, Z, start_bar_g, atmosphere);
+            const double volume_m3s = density > 0 ? std::fabs(m_kgs) / density : 0.0;
+            const double velocity = calcVelocity(volume_m3s, pipe.InnerDiameter_m, 1.0);
+            const double reynolds = calcReynoldsNumber(velocity, pipe.InnerDiameter_m, fluid.centipoise, density, 1.0);
+            return calcFrictionFactor(reynolds, pipe.InnerDiameter_m, pipe.InnerRoughness_m);
+        };
+        // The pipes whose flow the friction factor decides.
+        auto frictionPipe = [&](const TNodeLink &link) {
+            return !IsPipePRVOrBPVNewControlPipe(link.PipeId) && GetPipe(link.PipeId).FrictionFactor > 0;
+        };
+        // The largest difference of a pipe's reported flow from the law's flow
+        // between its reported end pressures with the friction factor of the
+        // reported flow (which the run's end set).
+        auto largestDepartureFromLaw_kgs = [&] {
+            double largest = 0;
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
+                if (!frictionPipe(link))
+                    continue;
+                const double law = nodeAdjustFlowAt_kgs(link.PipeId, GetNode(link.FromNodeId).Pressure_Bar_g,
+                                                        GetNode(link.ToNodeId).Pressure_Bar_g);
+                largest = std::max(largest, std::fabs(law - pipeMassFlow_kgs(link.PipeId)));
+            }
+            return largest;
+        };
+        // The friction factor each pipe id was last given for a run (at first
+        // the one the first run's flows gave it).
+        std::vector<double> frictionFactorsUsed(static_cast<std::size_t>(MaxPipes + 1), 0.0);
+        auto settleFrictionFactors = [&] {
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
+                if (!frictionPipe(link))
+                    continue;
+                TPipe &pipe = GetPipe(link.PipeId);
+                const TFluid &fluid = GetPipeFluid(link.PipeId);
+                const double ps = GetNode(link.FromNodeId).Pressure_Bar_g;
+                const double pe = GetNode(link.ToNodeId).Pressure_Bar_g;
+                double &used = frictionFactorsUsed[static_cast<std::size_t>(link.PipeId)];
+                if (!(used > 0))
+                    used = pipe.FrictionFactor;
+                double f = pipe.FrictionFactor;
+                double m = nodeAdjustFlowAt_kgs(link.PipeId, ps, pe);
+                for (int round = 0; round < FrictionFactorRounds; ++round) {
+                    const double next = frictionFactorOfFlow(pipe, fluid, m, ps);
+                    if (!(next > 0) || !std::isfinite(next))
+                        break;
+                    const double damped = std::sqrt(f * next);
+                    const bool settled = std::fabs(damped - f) <= 1e-12 * f;
+                    f = damped;
+                    pipe.FrictionFactor = f;
+                    m = nodeAdjustFlowAt_kgs(link.PipeId, ps, pe);
+                    if (settled)
+                        break;
+                }
+                // Between runs the friction factor moves half way (on a log
+                // scale) from the one the last run took: where a pipe's flow
+                // depends on its own friction factor through the balance of
+                // its loop, a full move overshoots about as far as it moved.
+                used = std::sqrt(used * f);
+                pipe.FrictionFactor = used;
+            }
+        };
+
         const int maxRecalculations = Trunc(parameters[CompressibleNodeAdjustMaxFullSystemRecalculations]);
         double previousImbalance = std::numeric_limits<double>::max();
         bool done = false;
+        bool frictionSettled = true;
         for (int n = 1; n <= maxRecalculations && !StopCalculating && !done; ++n) {
             double largestImbalance = 0, largestAdjustment = 0;
             SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                 parameters[CompressibleNodeAdjustStopAdjustPBar],
                 Trunc(parameters[CompressibleNodeAdjustMaxIterationsFinal]),
-                parameters[CompressibleNodeAdjustDeltaMultiperFinal],
-                parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec], solved, solutionOk, Log, largestImbalance,
-                largestAdjustment);
+                parameters[CompressibleNodeAdjustDeltaMultiperFinal], allowedBalance_kgs, solved, solutionOk, Log,
+                largestImbalance, largestAdjustment);
+            if (lawReadsFrictionFactor && !StopCalculating && !nodeAdjustJointsAtAbsoluteZero) {
+                frictionSettled = !(largestDepartureFromLaw_kgs() > allowedBalance_kgs);
+                if (!frictionSettled)
+                    settleFrictionFactors();
+            }
             // A stop ends the calculation here, without the reversal question,
             // and so do demands the supplies cannot deliver.
             if (StopCalculating)
@@ -106,7 +205,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
                 break;
             }
             previousImbalance = largestImbalance;
-            if (solved && n >= 3)
+            if (solved && n >= 3 && frictionSettled)
                 done = true;
             // Asked once per recalculation at most; a refusal is final, so the
             // question is not put again on the next recalculation.
@@ -119,6 +218,15 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
         }
         if (StopCalculating)
             solved = false;
+        if (solved && !frictionSettled) {
+            solved = false;
+            solutionOk = false;
+            Log.Add(" ");
+            Log.Add("*** PROBLEM WITH SOLUTION: ");
+            Log.Add("The pipes' friction factors have not settled with their flows: the flows do not follow the "
+                    "pipe law between the node pressures to within " +
+                    formatFixed(12, allowedBalance_kgs) + " " + unitName(unt_kg_sec) + ".");
+        }
 
         if (solved) {
             CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(solved, Log);

@@ -254,3 +254,61 @@ TEST(GasMethodResults, DemandsJustBeyondALowPressureMeshAreRefusedByBothMethods)
         }
     }
 }
+// A grid of 100 pipes fed by three DN400 supplies at 5 bar g, DN50 to DN250
+// grid pipes, a small demand at every joint, the complete isothermal
+// equation: the mains carry little gas at a Reynolds number in the laminar
+// range, where the friction factor follows the flow closely. Every pipe's
+// reported flow is what the pipe law gives between its reported end
+// pressures, with the friction factor of that flow, to the flow balance.
+// (Flow adjust balances its loops in pressure, to which the flows of pipes
+// carrying next to no gas answer far more loosely.)
+TEST(GasMethodResults, NodeAdjustFlowsFollowThePipeLawAtTheReportedPressures)
+{
+    for (const TMethodOfSolution method : {CompressibleNodeAdjust}) {
+        GasGridOptions options;
+        options.Pipes = 100;
+        options.DemandPerJoint_kgs = 0.0003;
+        options.Equation = CompleteIsothermalFlowEquation;
+        TScriptedUserInterface ui;
+        auto network = GasGridNetwork(options, &ui);
+        TNetwork &n = *network;
+        SetToNaturalGas(n.FluidZones[1].Fluid, n.ConfigOptions.Atmosphere_bar_a);
+        for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id))
+            n.GetNode(id).SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+                n.FluidZones[1].Fluid, n.ConfigOptions.Atmosphere_bar_a, n.ConfigOptions.GasFlowTemperaturePressureModel);
+        for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+            TPipe &pipe = n.GetPipe(id);
+            pipe.InnerDiameter_m = pipe.InnerDiameter_m == 0.2    ? 0.4   // the mains
+                                   : pipe.InnerDiameter_m == 0.15 ? 0.25
+                                   : pipe.InnerDiameter_m == 0.1  ? 0.15
+                                                                  : pipe.InnerDiameter_m;
+        }
+        n.ConfigOptions.MethodOfSolution = method;
+        ui.Answers.assign(20, true);
+        TResultsLog log, privateLog;
+        bool solved = false, solutionOk = false;
+        n.SolveNetwork(solved, solutionOk, log, privateLog);
+        ASSERT_TRUE(solved) << methodName(method);
+        EXPECT_TRUE(solutionOk) << methodName(method);
+
+        const TFluid &gas = n.FluidZones[1].Fluid;
+        const double allowed = n.ConfigOptions.CalculationParameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec];
+        int laminar = 0;
+        for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+            int from = 0, to = 0;
+            n.GetFromAndToNodeIds(id, from, to);
+            TPipe &pipe = n.GetPipe(id);
+            const double m = pipe.FlowUncompressed_m3s * gas.density_kgs_m3;
+            const double area = Pi * pipe.InnerDiameter_m * pipe.InnerDiameter_m / 4;
+            const double reynolds = std::fabs(m) * pipe.InnerDiameter_m / (area * gas.centipoise / 1000);
+            if (reynolds > 100 && reynolds <= 2300) {
+                pipe.FrictionFactor = 64 / reynolds; // worked out here, not taken from the results
+                ++laminar;
+            }
+            const double law =
+                CompleteIsothermalMassFlow_kgs(n, pipe, n.GetNode(from).Pressure_Bar_g, n.GetNode(to).Pressure_Bar_g);
+            EXPECT_NEAR(m, law, allowed) << methodName(method) << ", pipe " << id << ", Re " << reynolds;
+        }
+        EXPECT_GT(laminar, 3) << methodName(method);
+    }
+}
