@@ -218,6 +218,48 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
         }
         if (StopCalculating)
             solved = false;
+        // Where the joints' pressures alone decide the flows, a balance
+        // finer than the pressures can express cannot be reached: a pipe
+        // carrying next to no gas, whose flow goes as the root of its
+        // pressure difference, steps its flow by a measurable amount for the
+        // smallest change a node pressure can take. A balance that ended no
+        // further off than such a step is refused with that reason.
+        if (!solved && !StopCalculating && !nodeAdjustJointsAtAbsoluteZero && nodeAdjustNewtonApplies()) {
+            double largestImbalance_kgs = 0;
+            SetNodeFlowContinuityKgSecArray();
+            for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+                if (!NodeContinuityIsolated[static_cast<std::size_t>(id)] && GetNode(id).NodeType == Joint)
+                    largestImbalance_kgs = std::max(largestImbalance_kgs,
+                                                    std::fabs(NodeContinuityFlowKgs[static_cast<std::size_t>(id)]));
+            double finestStep_kgs = 0;
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
+                if (!frictionPipe(link))
+                    continue;
+                const double ps = GetNode(link.FromNodeId).Pressure_Bar_g;
+                const double pe = GetNode(link.ToNodeId).Pressure_Bar_g;
+                const double m = nodeAdjustFlowAt_kgs(link.PipeId, ps, pe);
+                auto stepTo = [&](double start_bar_g, double end_bar_g) {
+                    finestStep_kgs = std::max(finestStep_kgs,
+                                              std::fabs(nodeAdjustFlowAt_kgs(link.PipeId, start_bar_g, end_bar_g) - m));
+                };
+                const double up = std::numeric_limits<double>::infinity();
+                stepTo(std::nextafter(ps, up), pe);
+                stepTo(std::nextafter(ps, -up), pe);
+                stepTo(ps, std::nextafter(pe, up));
+                stepTo(ps, std::nextafter(pe, -up));
+            }
+            if (largestImbalance_kgs > allowedBalance_kgs && largestImbalance_kgs <= finestStep_kgs) {
+                const std::string unit = " " + unitName(unt_kg_sec);
+                Log.Add(" ");
+                Log.Add("*** PROBLEM WITH SOLUTION: ");
+                Log.Add("The flow balance cannot be brought within " + formatFixed(12, allowedBalance_kgs) + unit +
+                        ": a pipe carrying almost no gas changes its flow by up to " +
+                        formatFixed(12, finestStep_kgs) + unit +
+                        " for the smallest change a node pressure can take, so no node pressures balance every "
+                        "joint more finely. Allow a flow balance above that.");
+            }
+        }
         if (solved && !frictionSettled) {
             solved = false;
             solutionOk = false;

@@ -312,3 +312,74 @@ TEST(GasMethodResults, NodeAdjustFlowsFollowThePipeLawAtTheReportedPressures)
         EXPECT_GT(laminar, 3) << methodName(method);
     }
 }
+
+// Node adjust sets joint pressures, which take discrete values: across a pipe
+// that carries next to no gas the flow, as the root of the pressure
+// difference, jumps by a measurable amount for the smallest change of an end
+// pressure. A flow balance finer than that jump cannot be met by any joint
+// pressures, and is refused with that reason; a coarser one is met.
+TEST(GasMethodResults, ABalanceFinerThanThePressuresCanExpressIsRefusedWithTheReason)
+{
+    struct Case {
+        std::string Network;
+        double Allowed_kgs;
+        bool Balanced;
+    };
+    const Case cases[] = {{"twin supplies", 1e-12, false},
+                          {"twin supplies", 1e-5, true},
+                          {"grid", 1e-8, false},
+                          {"grid", 1e-7, true}};
+    for (const Case &c : cases) {
+        const std::string name = c.Network + ", " + std::to_string(c.Allowed_kgs) + " kg/s";
+        TScriptedUserInterface ui;
+        std::unique_ptr<TNetwork> network;
+        GasNetwork twin;
+        if (c.Network == "twin supplies") {
+            // Two equal supplies feed two joints tied by a cross pipe that
+            // carries half the 40 nanograms a second by which their demands
+            // differ.
+            const int a = twin.Supply(5), b = twin.Supply(5);
+            const int j1 = twin.Joint(0.1), j2 = twin.Joint(0.1 + 4e-11);
+            twin.Pipe(a, j1, 300, 0.15);
+            twin.Pipe(b, j2, 300, 0.15);
+            twin.Pipe(j1, j2, 50, 0.3);
+            twin.Network->ConfigOptions.MethodOfCalculationCompressible = WeymouthIsothermalFlowEquation;
+            network = std::move(twin.Network);
+            network->UserInterface = &ui;
+        } else {
+            // The grid of the friction factor test under the Weymouth equation.
+            GasGridOptions options;
+            options.Pipes = 100;
+            options.DemandPerJoint_kgs = 0.0003;
+            options.Seed = 11;
+            network = GasGridNetwork(options, &ui);
+            TNetwork &n = *network;
+            SetToNaturalGas(n.FluidZones[1].Fluid, n.ConfigOptions.Atmosphere_bar_a);
+            for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id))
+                n.GetNode(id).SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+                    n.FluidZones[1].Fluid, n.ConfigOptions.Atmosphere_bar_a,
+                    n.ConfigOptions.GasFlowTemperaturePressureModel);
+            for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+                TPipe &pipe = n.GetPipe(id);
+                pipe.InnerDiameter_m = pipe.InnerDiameter_m == 0.2    ? 0.4
+                                       : pipe.InnerDiameter_m == 0.15 ? 0.25
+                                       : pipe.InnerDiameter_m == 0.1  ? 0.15
+                                                                      : pipe.InnerDiameter_m;
+            }
+        }
+        TNetwork &n = *network;
+        n.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+        n.ConfigOptions.CalculationParameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = c.Allowed_kgs;
+        ui.Answers.assign(20, true);
+        TResultsLog log, privateLog;
+        bool solved = false, solutionOk = false;
+        n.SolveNetwork(solved, solutionOk, log, privateLog);
+        EXPECT_EQ(solved, c.Balanced) << name;
+        EXPECT_EQ(solutionOk, c.Balanced) << name;
+        const bool reasoned = std::any_of(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
+            return line.rfind("The flow balance cannot be brought within ", 0) == 0 &&
+                   line.find("for the smallest change a node pressure can take") != std::string::npos;
+        });
+        EXPECT_EQ(reasoned, !c.Balanced) << name;
+    }
+}
