@@ -139,6 +139,8 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
         // The friction factor each pipe id was last given for a run (at first
         // the one the first run's flows gave it).
         std::vector<double> frictionFactorsUsed(static_cast<std::size_t>(MaxPipes + 1), 0.0);
+        // The last move of each pipe's friction factor, on a log scale.
+        std::vector<double> frictionFactorMoves(static_cast<std::size_t>(MaxPipes + 1), 0.0);
         auto settleFrictionFactors = [&] {
             for (int i = 1; i <= NodeLinksCount; ++i) {
                 const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
@@ -165,11 +167,17 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
                     if (settled)
                         break;
                 }
-                // Between runs the friction factor moves half way (on a log
-                // scale) from the one the last run took: where a pipe's flow
+                // Between runs the friction factor moves all the way, unless
+                // it would turn back on its last move: where a pipe's flow
                 // depends on its own friction factor through the balance of
-                // its loop, a full move overshoots about as far as it moved.
-                used = std::sqrt(used * f);
+                // its loop, a full move can overshoot about as far as it
+                // moved, and it moves half way (on a log scale) instead.
+                double &lastMove = frictionFactorMoves[static_cast<std::size_t>(link.PipeId)];
+                double move = std::log(f / used);
+                if (move * lastMove < 0)
+                    move /= 2;
+                lastMove = move;
+                used *= std::exp(move);
                 pipe.FrictionFactor = used;
             }
         };
