@@ -6,6 +6,7 @@
 // negative flow can be reversed with the user's consent.
 
 #include "network/Network_Class.h"
+#include "network/Network_Gas_Results.h"
 
 #include "units/Calculations.h"
 #include "units/Unit_Format.h"
@@ -435,9 +436,25 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
                         return false;
                 return true;
             };
+            // Under a gas method the gas in each pipe weighs what its average
+            // pressure makes it, so a loop's columns no longer cancel: each
+            // pipe's column enters its loop, and a fixed-pressure node enters
+            // with its pressure alone. The columns follow the node pressures,
+            // which a recorded row does not.
+            const bool weighColumns = loopEquationsWeighGasColumns(*this);
+            const std::vector<double> columns =
+                weighColumns ? gasColumnsOfLinkedPipes_bar(*this) : std::vector<double>{};
+            const auto pressureDifferenceLessColumn = [&](int pipeId, int from, int to, double rho) {
+                const auto pressure = [&](int node) {
+                    const TNode &n = GetNode(node);
+                    return convertPressure(unt_m_hd_fluid, unt_Bar_G, n.LiquidLevel_m, atmosphere, rho) +
+                           n.Surface_Pressure_Bar_g;
+                };
+                return pressure(from) - pressure(to) - columns[at(pipeId)];
+            };
             for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
                 ++row;
-                if (recordedLoop(loop)) {
+                if (!weighColumns && recordedLoop(loop)) {
                     rewriteRow(row);
                     continue;
                 }
@@ -461,15 +478,19 @@ void TNetwork::MatrixEquationsGenerate(TMatrixEquations &TheMatrixEquations, TRe
                                             std::to_string(pipeId) + " is not an active link");
                     const double rho = GetPipeFluid(pipeId).density_kgs_m3;
                     const auto hgl = [&](int node) { return nodeGrade(node, rho); };
+                    const auto difference = [&] {
+                        return weighColumns ? pressureDifferenceLessColumn(pipeId, from, to, rho)
+                                            : hgl(from) - hgl(to);
+                    };
                     if (from == w) {
                         e.QMatrix[row][c] = HeadKqn;
                         written.push_back({row, c});
-                        e.QKnowns[row] += hgl(from) - hgl(to);
+                        e.QKnowns[row] += difference();
                         w = to;
                     } else if (to == w) {
                         e.QMatrix[row][c] = minus_HeadKqn;
                         written.push_back({row, c});
-                        e.QKnowns[row] -= hgl(from) - hgl(to);
+                        e.QKnowns[row] -= difference();
                         w = from;
                     } else {
                         throw ENetworkClass("TNetwork.TheMatrixEquationsGenerate Failed: Loop:  FromNodeId=" +

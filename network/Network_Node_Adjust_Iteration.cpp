@@ -5,6 +5,7 @@
 // back-pressure valves are carried by their control node and control pipe.
 
 #include "network/Network_Class.h"
+#include "network/Network_Gas_Results.h"
 
 #include "units/Gas_Calculations.h"
 #include "units/SparSolv.h"
@@ -355,18 +356,15 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                                   largestFlowContinuitySumKgSec);
     solved = ok;
     solutionOk = ok;
-    int jointsAtAbsoluteZero = 0, firstJointAtAbsoluteZero = 0;
-    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
-        if (GetNode(id).Pressure_Bar_g + atmosphere > 0)
-            continue;
-        solved = false;
-        if (GetNode(id).NodeType == Joint && ++jointsAtAbsoluteZero == 1)
-            firstJointAtAbsoluteZero = id;
-    }
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        if (!(GetNode(id).Pressure_Bar_g + atmosphere > 0))
+            solved = false;
+    int firstJointAtAbsoluteZero = 0;
+    const int atAbsoluteZero = jointsAtAbsoluteZero(*this, firstJointAtAbsoluteZero);
     // Newton steps on all joints together find a balance wherever one exists
     // above absolute zero; joints still held there mean the demands exceed
     // what the supply pressures can drive through the pipes.
-    nodeAdjustJointsAtAbsoluteZero = newton && !ok && !StopCalculating && jointsAtAbsoluteZero > 0;
+    nodeAdjustJointsAtAbsoluteZero = newton && !ok && !StopCalculating && atAbsoluteZero > 0;
 
     const std::string massUnit = unitName(unt_kg_sec);
     Log.Add(" ");
@@ -386,14 +384,8 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     if (cycling && !ok)
         Log.Add("The flow balance has not improved in " + std::to_string(ReadingsWithoutProgress * 300) +
                 " iterations: node adjust cannot balance this network.");
-    if (nodeAdjustJointsAtAbsoluteZero) {
-        Log.Add(" ");
-        Log.Add("*** PROBLEM WITH SOLUTION: ");
-        Log.Add("The pressure at " + std::to_string(jointsAtAbsoluteZero) + " joint(s), first Node " +
-                std::to_string(firstJointAtAbsoluteZero) +
-                ", falls to absolute zero: the demands cannot be delivered from the supply pressures through "
-                "these pipes.");
-    }
+    if (nodeAdjustJointsAtAbsoluteZero)
+        logDemandsBeyondSupplies(Log, atAbsoluteZero, firstJointAtAbsoluteZero);
 }
 
 // --- The Newton stage ------------------------------------------------------------------
@@ -568,6 +560,80 @@ void TNetwork::calcCompressiblePipeInfo(int ThePipeId, int TheFromNodeId, int Th
                                     GasModel_Std_Pressure_Pa_a, options.PipelineEfficiencyE,
                                     options.ZCompressibilityModel, options.ZCompressibilityFactor, from.Elevation_m,
                                     to.Elevation_m, from.Pressure_Bar_g, to.Pressure_Bar_g, options.Atmosphere_bar_a);
+}
+
+double gasColumnPressureChange_bar(const TNetwork &network, int ThePipeId, int TheFromNodeId, int TheToNodeId)
+{
+    const TConfigOptions &options = network.ConfigOptions;
+    const TFluid &fluid = network.GetPipeFluid(ThePipeId);
+    const TNode &from = network.GetNode(TheFromNodeId);
+    const TNode &to = network.GetNode(TheToNodeId);
+    // The compressibility at the end pressure, as the pipe's results take it.
+    const double Z = calcCompressibilityZ(options.ZCompressibilityModel, to.Pressure_Bar_g, fluid.degrees_K,
+                                          fluid.density_kgs_m3, fluid.pressure_bar_g, fluid.degrees_K,
+                                          options.ZCompressibilityFactor);
+    return calcElevationPressureChange(network.CurrentMethodOfSolution, from.Elevation_m, to.Elevation_m,
+                                       from.Pressure_Bar_g, to.Pressure_Bar_g, options.Atmosphere_bar_a,
+                                       fluid.density_kgs_m3, fluid.pressure_bar_g, Z);
+}
+
+bool loopEquationsWeighGasColumns(const TNetwork &network)
+{
+    const TMethodOfSolution method = network.CurrentMethodOfSolution;
+    if (method != CompressibleNodeAdjust && method != CompressibleFlowAdjust)
+        return false;
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[at(i)];
+        if (network.GetNode(link.FromNodeId).Elevation_m != network.GetNode(link.ToNodeId).Elevation_m)
+            return true;
+    }
+    return false;
+}
+
+std::vector<double> gasColumnsOfLinkedPipes_bar(const TNetwork &network)
+{
+    std::vector<double> columns(at(TNetwork::MaxPipes + 1), 0.0);
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[at(i)];
+        if (link.PipeId >= 1 && link.PipeId <= TNetwork::MaxPipes)
+            columns[at(link.PipeId)] = gasColumnPressureChange_bar(network, link.PipeId, link.FromNodeId, link.ToNodeId);
+    }
+    return columns;
+}
+
+double largestGasColumnChange_bar(const TNetwork &network, const std::vector<double> &columns_bar)
+{
+    double largest = 0;
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[at(i)];
+        if (link.PipeId < 1 || at(link.PipeId) >= columns_bar.size())
+            continue;
+        const double now = gasColumnPressureChange_bar(network, link.PipeId, link.FromNodeId, link.ToNodeId);
+        largest = std::max(largest, std::fabs(now - columns_bar[at(link.PipeId)]));
+    }
+    return largest;
+}
+
+int jointsAtAbsoluteZero(const TNetwork &network, int &firstJoint)
+{
+    const double atmosphere = network.ConfigOptions.Atmosphere_bar_a;
+    int joints = 0;
+    firstJoint = 0;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id)) {
+        const TNode &node = network.GetNode(id);
+        if (node.NodeType == Joint && !(node.Pressure_Bar_g + atmosphere > 0) && ++joints == 1)
+            firstJoint = id;
+    }
+    return joints;
+}
+
+void logDemandsBeyondSupplies(TResultsLog &Log, int joints, int firstJoint)
+{
+    Log.Add(" ");
+    Log.Add("*** PROBLEM WITH SOLUTION: ");
+    Log.Add("The pressure at " + std::to_string(joints) + " joint(s), first Node " + std::to_string(firstJoint) +
+            ", falls to absolute zero: the demands cannot be delivered from the supply pressures through "
+            "these pipes.");
 }
 
 } // namespace tessaran

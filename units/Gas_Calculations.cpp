@@ -533,8 +533,10 @@ double calcElevationPressureChange(TMethodOfSolution Method, double StartElevati
                                    double StartPressure_Bar_g, double EndPressure_Bar_g, double A, double RhoRef,
                                    double PRef, double Z)
 {
-    const double rho = Method == CompressibleNodeAdjust
-                           ? calcGasDensityAtPressure(RhoRef, PRef, Z,
+    // A column of gas weighs what the gas in the pipe weighs: at the pipe's
+    // average pressure, under either gas method.
+    const bool gas = Method == CompressibleNodeAdjust || Method == CompressibleFlowAdjust;
+    const double rho = gas ? calcGasDensityAtPressure(RhoRef, PRef, Z,
                                                       calcAveragePressure(StartPressure_Bar_g, EndPressure_Bar_g, A), A)
                            : RhoRef;
     return fluidHeadToBar(EndElevation_m - StartElevation_m, rho);

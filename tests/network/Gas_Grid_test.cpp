@@ -122,25 +122,29 @@ TEST(GasGrid, BothMethodsVerifyWhereTheJointsLieAtDifferentHeights)
             ASSERT_TRUE(grid.Solved) << name;
             EXPECT_TRUE(grid.SolutionOk) << name;
             EXPECT_LT(grid.Sweeps(), 20000) << name;
-            if (method == CompressibleNodeAdjust) {
-                // Node adjust weighs the gas column at the pipe's average
-                // pressure, as the independent balance does.
+            // Both methods weigh the gas column at the pipe's average
+            // pressure, as the independent balance does. Flow adjust balances
+            // its loops in pressure, and a cross pipe carrying next to no gas
+            // passes a flow that a hundred-millionth of a bar moves by a
+            // quarter of a gram a second: the flow balance is held to node
+            // adjust.
+            if (method == CompressibleNodeAdjust)
                 EXPECT_LT(LargestRelativeJointImbalance(*grid.Network), 0.02) << name;
-            } else {
-                // Flow adjust weighs it at the gas's own density; after its
-                // last turning of pipes each pipe's elevation term is the
-                // rise along the direction the pipe now has.
-                const TNetwork &n = *grid.Network;
-                const double density = n.FluidZones[1].Fluid.density_kgs_m3;
-                for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
-                    int from = 0, to = 0;
-                    n.GetFromAndToNodeIds(id, from, to);
-                    const double rise = n.GetNode(to).Elevation_m - n.GetNode(from).Elevation_m;
-                    EXPECT_NEAR(n.GetPipe(id).PressureLossDueToElevationChange_Bar, rise * 9.80665 * density / 1e5,
-                                1e-9)
-                        << name << ", pipe " << id;
-                    EXPECT_GE(n.GetPipe(id).FlowUncompressed_m3s, 0) << name << ", pipe " << id;
-                }
+            // After the last turning of pipes each pipe's elevation term is
+            // the rise along the direction the pipe now has.
+            const TNetwork &n = *grid.Network;
+            const TFluid &gas = n.FluidZones[1].Fluid;
+            const double A = n.ConfigOptions.Atmosphere_bar_a;
+            for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+                int from = 0, to = 0;
+                n.GetFromAndToNodeIds(id, from, to);
+                const double rise = n.GetNode(to).Elevation_m - n.GetNode(from).Elevation_m;
+                const double P1 = n.GetNode(from).Pressure_Bar_g + A, P2 = n.GetNode(to).Pressure_Bar_g + A;
+                const double average = 2.0 / 3.0 * (P1 + P2 - P1 * P2 / (P1 + P2));
+                const double density = gas.density_kgs_m3 * average / (gas.pressure_bar_g + A);
+                EXPECT_NEAR(n.GetPipe(id).PressureLossDueToElevationChange_Bar, rise * 9.80665 * density / 1e5, 1e-6)
+                    << name << ", pipe " << id;
+                EXPECT_GE(n.GetPipe(id).FlowUncompressed_m3s, 0) << name << ", pipe " << id;
             }
         }
     }

@@ -244,8 +244,12 @@ TEST(GasProperties, ElevationFittingsSonicVelocityAndCriticalRatio)
     EXPECT_NEAR(calcElevationPressureChange(LinearTheoryThenNewton, 10, 110, 5, 4, 1, 0.8, 0, 1),
                 100 * 9.80665 * 0.8 / 1e5, 1e-15);
     const double rhoAvg = calcGasDensityAtPressure(0.8, 0, 1, calcAveragePressure(5, 4, 1), 1);
-    EXPECT_NEAR(calcElevationPressureChange(CompressibleNodeAdjust, 110, 10, 5, 4, 1, 0.8, 0, 1),
-                -100 * 9.80665 * rhoAvg / 1e5, 1e-15);
+    // Both gas methods weigh the column at the pipe's average pressure: at
+    // 5 and 4 bar g a column about five times as heavy as at the reference.
+    for (const TMethodOfSolution gasMethod : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+        EXPECT_NEAR(calcElevationPressureChange(gasMethod, 110, 10, 5, 4, 1, 0.8, 0, 1),
+                    -100 * 9.80665 * rhoAvg / 1e5, 1e-15)
+            << static_cast<int>(gasMethod);
 
     // At the reference pressure the gas has its reference density: K v²/2g.
     const double d = 0.1, area = 3.14159265358979323846 * d * d / 4;
