@@ -620,6 +620,9 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
         {Form::TabPRVs, 3, P2, "abc", [&] { return Pipe(P2).InnerDiameter_m; }},
         {Form::TabFCVs, 5, P1, "q", [&] { return Pipe(P1).FlowControl.FlowControl_m3s; }},
         {Form::TabPumpsFixedHead, 5, P2, "abc", [&] { return Pipe(P2).Pump.SetFixedHead_FluidHead_m; }},
+        // Refused when the editor closes on an unfinished number.
+        {Form::TabPipes, 7, P3, "1e", [&] { return Pipe(P3).Length_m; }},
+        {Form::TabNodes, 3, C, "-", [&] { return Node(C).Elevation_m; }},
     };
     Open([&](Form &f) {
         for (const Case &c : cases) {
@@ -632,7 +635,7 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
             dialogs.Expect(TDialogKind::Confirmation, InvalidCellValue);
             Type(f, row, c.Col, c.Keys);
             EndEdit(f);
-            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.AllShown(); }, 2000));
             EXPECT_EQ(Cell(f, c.Col, row), before);
             EXPECT_DOUBLE_EQ(c.Held(), held);
             // The same cell takes a good value afterwards.
