@@ -238,7 +238,7 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
             f.RightEditDemandOutFlow->setFocus();
             f.RightEditDemandOutFlow->selectAll();
             QTest::keyClick(f.RightEditDemandOutFlow, Qt::Key_Backspace);
-            QTest::keyClicks(f.RightEditDemandOutFlow, c.typed);
+            QTest::keyClicks(f.RightEditDemandOutFlow, test::Typed(c.typed));
             Click(f.ButtonOK);
             if (c.accepted)
                 return;

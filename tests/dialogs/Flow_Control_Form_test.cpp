@@ -281,7 +281,7 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
             f.RightEditFlowControl->setFocus();
             f.RightEditFlowControl->selectAll();
             QTest::keyClick(f.RightEditFlowControl, Qt::Key_Backspace);
-            QTest::keyClicks(f.RightEditFlowControl, c.typed);
+            QTest::keyClicks(f.RightEditFlowControl, test::Typed(c.typed));
             Click(f.ButtonOK);
             if (!c.message)
                 return;
