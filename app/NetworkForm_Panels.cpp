@@ -7,6 +7,7 @@
 #include "app/NetworkForm.h"
 
 #include "app/NetworkForm_Panels.h"
+#include "dialogs/Entry_Values.h"
 #include "drawing/Canvas_Drawings.h"
 #include "drawing/Node_Symbols.h"
 #include "platform/Codepage1252.h"
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -77,6 +79,17 @@ int storedNotesLength(const QString &text)
 }
 
 QString notesText(const std::vector<std::string> &notes) { return QString::fromStdString(JoinLines(notes)).replace("\r\n", "\n"); }
+
+// The pipe or node a panel entry writes into, when the id names one.
+TPipe *entryPipe(TNetwork *network, int id)
+{
+    return network && id >= 1 && id <= TNetwork::MaxPipes ? &network->GetPipe(id) : nullptr;
+}
+
+TNode *entryNode(TNetwork *network, int id)
+{
+    return network && id >= 1 && id <= TNetwork::MaxNodes ? &network->GetNode(id) : nullptr;
+}
 
 // A text with at least one digit: a lone minus sign or separator writes nothing.
 bool hasDigit(const QString &text)
@@ -348,24 +361,62 @@ void TNetworkForm::createPanelControls()
     filtered(RightEditDemandOutFlow, false, unitDigits(&TConfigOptions::UnitOfFlow), unitDecs(&TConfigOptions::UnitOfFlow));
     filtered(RightEditDemandInFlow, false, fixed(6), fixed(3));
     // Typing writes only values a box's rules allow, so a refused one (a
-    // diameter of 0, an empty box) would stay on show while the item keeps
-    // its old value. On leaving such a box the user is told, and the box
-    // shows again what the item holds.
+    // diameter of 0, an empty box, "-5" in a length, an unfinished "1e")
+    // would stay on show while the item keeps another value. Leaving such a
+    // box refuses the whole entry: the user is told, the item gets back the
+    // value it held when the entry began (a "1" typed on the way to "1e3" is
+    // not kept), and the box shows it again.
     auto checkedOnExit = [this](TRightEdit *edit, bool allowZero, bool allowNegative, bool pipeBox) {
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, allowZero, allowNegative, pipeBox] {
+        struct TEntry {
+            int Id = 0;
+            TPipeEntryValues Pipe;
+            TNodeEntryValues Node;
+        };
+        auto entry = std::make_shared<TEntry>();
+        auto begin = [this, entry, pipeBox] {
+            entry->Id = 0;
+            if (!CurrentNetwork)
+                return;
+            const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
+            if (pipeBox) {
+                if (const TPipe *pipe = entryPipe(CurrentNetwork, id)) {
+                    entry->Pipe = TPipeEntryValues::Of(*pipe);
+                    entry->Id = id;
+                }
+            } else if (const TNode *node = entryNode(CurrentNetwork, id)) {
+                entry->Node = TNodeEntryValues::Of(*node);
+                entry->Id = id;
+            }
+        };
+        edit->OnEnter = [begin](TRightEdit *) { begin(); };
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, allowZero, allowNegative, pipeBox, entry, begin] {
             const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
             if (!CurrentNetwork || ResultsMode || !edit->isEnabled() || id <= 0)
                 return;
             bool valid = false;
             ReadRealFromEdit(edit, valid, allowZero, allowNegative);
             const QString text = edit->text();
-            if (valid && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            if (valid && !HoldsRefusedKey(edit) &&
+                std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
+                // The entry stands; what follows in the box is a new one.
+                begin();
                 return;
+            }
+            if (entry->Id == id) {
+                if (pipeBox) {
+                    if (TPipe *pipe = entryPipe(CurrentNetwork, id))
+                        entry->Pipe.PutBack(*pipe);
+                } else if (TNode *node = entryNode(CurrentNetwork, id)) {
+                    entry->Node.PutBack(*node);
+                }
+            }
+            ForgetRefusedKeys(edit);
             if (pipeBox)
                 UpdatePanelsPipe(id, false);
             else
                 UpdatePanelsNode(id, false);
             Messages.ShowMessage(TMessageKind::Warning, std::string(InvalidNumericEntryMessage));
+            RefreshScreenImageOnly(true);
         });
     };
     checkedOnExit(RightEditPipeLength, true, false, true);
@@ -375,6 +426,8 @@ void TNetworkForm::createPanelControls()
     checkedOnExit(RightEditLiquidLevel, true, false, false);
     checkedOnExit(RightEditTankElevation, true, true, false);
     checkedOnExit(RightEditJointElevation, true, true, false);
+    checkedOnExit(RightEditDemandOutFlow, true, false, false);
+    checkedOnExit(RightEditDemandInFlow, true, false, false);
     for (QLineEdit *name : {EditNodeName, EditPipeName})
         connect(name, &QLineEdit::returnPressed, this, [this] { RefreshScreenImageOnly(true); });
     EditNodeName->setMaxLength(TNode::NameLength);

@@ -85,6 +85,8 @@ TDemandsForm::TDemandsForm(QWidget *parent) : QDialog(parent)
     connect(ComboBoxDemandInUnits, &QComboBox::activated, this, [this](int index) { unitChanged(index); });
     connect(ComboBoxDemandOutUnits, &QComboBox::activated, this, [this](int index) { unitChanged(index); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] {
+        if (!entriesValid())
+            return;
         confirmed_ = true;
         accept();
     });
@@ -183,6 +185,8 @@ void TDemandsForm::OpenForm(TNode &TheNode, int TheNodeId, const TConfigOptions 
         in_[static_cast<std::size_t>(i)] = convert(FormUnits[form], FormUnits[i], storedIn[form]);
         out_[static_cast<std::size_t>(i)] = convert(FormUnits[form], FormUnits[i], storedOut[form]);
     }
+    storedIn_ = in_;
+    storedOut_ = out_;
     fillBox(RightEditDemandInFlow, in_);
     fillBox(RightEditDemandOutFlow, out_);
 
@@ -229,29 +233,48 @@ void TDemandsForm::unitChanged(int index)
     fillBox(RightEditDemandOutFlow, out_);
 }
 
+// A box that does not hold a demand (empty, "-5", an unfinished "1e") is
+// refused as a whole: it is never read as zero nor as part of what was
+// typed. The box gets back the demand the node holds and the dialog stays
+// open.
+bool TDemandsForm::entriesValid()
+{
+    bool allValid = true;
+    const auto check = [this, &allValid](TRightEdit *box, TDemand &demand, const TDemand &stored,
+                                         const QString &which) {
+        bool valid = false;
+        ReadRealFromEntry(box->text().toStdString(), valid, true, false, static_cast<char>(LocaleDecimalSeparator()));
+        if (valid && !HoldsRefusedKey(box))
+            return;
+        Dialogs().ShowMessage(TDialogKind::Information,
+                              QStringLiteral("Joint %1 Flow value entered was not valid (may have been empty). "
+                                             "\r\rThe stored %1 Flow is put back. \r\rPlease enter a valid %1 Flow "
+                                             "or Cancel.")
+                                  .arg(which),
+                              this);
+        demand = stored;
+        fillBox(box, demand);
+        ForgetRefusedKeys(box);
+        if (allValid)
+            box->setFocus();
+        allValid = false;
+    };
+    check(RightEditDemandOutFlow, out_, storedOut_, QStringLiteral("Out"));
+    check(RightEditDemandInFlow, in_, storedIn_, QStringLiteral("In"));
+    return allValid;
+}
+
 void TDemandsForm::writeBack(TNode &TheNode)
 {
     TheNode.JointDemandUseFlowType = flowType_;
-    // An unreadable or negative box gives a zero demand and its message.
-    const auto write = [this](const TRightEdit *box, const TDemand &demand, double &m3s, double &kgs, double &scmh,
-                              const QString &which) {
-        bool valid = false;
-        ReadRealFromString(box->text().toStdString(), valid, true, false, static_cast<char>(LocaleDecimalSeparator()));
-        m3s = valid ? demand[M3s] : 0;
-        kgs = valid ? demand[Kgs] : 0;
-        scmh = valid ? demand[Scmh] : 0;
-        if (!valid)
-            Dialogs().ShowMessage(TDialogKind::Information,
-                                  QStringLiteral("Joint %1 Flow value entered was not valid (may have been empty). "
-                                                 "\r\rThe value will be set to zero. \r\rPlease reset the %1 Flow to a "
-                                                 "valid value.")
-                                      .arg(which),
-                                  this);
+    // OK has checked both boxes: their working values are the entries.
+    const auto write = [](const TDemand &demand, double &m3s, double &kgs, double &scmh) {
+        m3s = demand[M3s];
+        kgs = demand[Kgs];
+        scmh = demand[Scmh];
     };
-    write(RightEditDemandOutFlow, out_, TheNode.JointDischarge_m3s, TheNode.JointDischarge_kgs,
-          TheNode.JointDischarge_SCMH, QStringLiteral("Out"));
-    write(RightEditDemandInFlow, in_, TheNode.JointSupply_m3s, TheNode.JointSupply_kgs, TheNode.JointSupply_SCMH,
-          QStringLiteral("In"));
+    write(out_, TheNode.JointDischarge_m3s, TheNode.JointDischarge_kgs, TheNode.JointDischarge_SCMH);
+    write(in_, TheNode.JointSupply_m3s, TheNode.JointSupply_kgs, TheNode.JointSupply_SCMH);
 
     QString notice;
     if (flowType_ == VolumeFlow && fluid_.FluidIsGas) {

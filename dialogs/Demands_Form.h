@@ -54,6 +54,7 @@ private:
     TUnit formUnit() const;
     void fillBox(TRightEdit *box, const TDemand &demand);
     void boxChanged(TRightEdit *box, TDemand &demand);
+    bool entriesValid();
     void unitChanged(int index);
     TUnit defaultUnitOfFlowType() const;
     void writeBack(TNode &TheNode);
@@ -64,6 +65,9 @@ private:
     TUnit displayUnit_ = unt_m3_sec;
     TDemand in_{};
     TDemand out_{};
+    // The demands the node held when the dialog opened, in the same forms.
+    TDemand storedIn_{};
+    TDemand storedOut_{};
     bool resultsMode_ = false;
     bool confirmed_ = false;
     // Set while the form itself fills a box.

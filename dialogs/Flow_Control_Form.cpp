@@ -247,14 +247,8 @@ void TFlowControlForm::OpenForm(TNetwork &TheNetwork, int ThePipeId, const TConf
         RightEditToDpRange->setEnabled(false);
     }
     const TUnit rangeUnit = settings_.UnitOfSurfacePressure;
-    const auto rangeText = [&](double difference_bar) {
-        const double shown = convertPressure(unt_Bar_G, rangeUnit, difference_bar, settings_.Atmosphere_bar_a,
-                                             density()) -
-                             convertPressure(unt_Bar_G, rangeUnit, 0, settings_.Atmosphere_bar_a, density());
-        return q(formatFixed(unitDecimals(rangeUnit), shown));
-    };
-    RightEditFromDpRange->setText(rangeText(valve().MinAllowedDp_Bar_g));
-    RightEditToDpRange->setText(rangeText(valve().MaxAllowedDp_Bar_g));
+    RightEditFromDpRange->setText(dpRangeText(valve().MinAllowedDp_Bar_g));
+    RightEditToDpRange->setText(dpRangeText(valve().MaxAllowedDp_Bar_g));
     LabelFromDpRangeUnits->setText(q(unitPlainName(rangeUnit)));
     LabelToDpRangeUnits->setText(q(unitPlainName(rangeUnit)));
 
@@ -279,6 +273,14 @@ void TFlowControlForm::OpenForm(TNetwork &TheNetwork, int ThePipeId, const TConf
 void TFlowControlForm::buildUnitList()
 {
     FitFlowUnitList(ComboBoxFlowControlUnits, fluid_.FluidIsGas, fluid_.FluidIsGas && valve().ControlType == FCV);
+}
+
+QString TFlowControlForm::dpRangeText(double difference_bar) const
+{
+    const TUnit unit = settings_.UnitOfSurfacePressure;
+    const double shown = convertPressure(unt_Bar_G, unit, difference_bar, settings_.Atmosphere_bar_a, density()) -
+                         convertPressure(unt_Bar_G, unit, 0, settings_.Atmosphere_bar_a, density());
+    return q(formatFixed(unitDecimals(unit), shown));
 }
 
 QString TFlowControlForm::setFlowText() const
@@ -446,47 +448,79 @@ void TFlowControlForm::rangeTicked(bool ticked)
     }
 }
 
-bool TFlowControlForm::checkBox(TRightEdit *box, const QString &emptyMessage, const QString &invalidMessage)
+// A box that does not hold a value its quantity allows (empty, "-5" for a
+// flow, an unfinished "1e") is refused as a whole: never read as zero nor
+// as part of what was typed. The box, and the valve, get back the value the
+// valve held when the dialog opened.
+bool TFlowControlForm::checkBox(TRightEdit *box, bool allowNegative, const QString &emptyMessage,
+                                const QString &invalidMessage)
 {
-    if (box->text().trimmed().isEmpty()) {
-        Dialogs().ShowMessage(TDialogKind::Information, emptyMessage, this);
-        box->setText(QStringLiteral("0"));
-        return false;
+    const bool empty = box->text().trimmed().isEmpty();
+    bool valid = false;
+    if (!empty)
+        ReadRealFromEntry(box->text().toStdString(), valid, true, allowNegative,
+                          static_cast<char>(LocaleDecimalSeparator()));
+    if (valid && !HoldsRefusedKey(box))
+        return true;
+    Dialogs().ShowMessage(TDialogKind::Information, empty ? emptyMessage : invalidMessage, this);
+    putBackStoredValue(box);
+    ForgetRefusedKeys(box);
+    return false;
+}
+
+void TFlowControlForm::putBackStoredValue(TRightEdit *box)
+{
+    TFlowControl &edited = valve();
+    if (box == RightEditFromDpRange) {
+        box->setText(dpRangeText(snapshot_.MinAllowedDp_Bar_g));
+    } else if (box == RightEditToDpRange) {
+        box->setText(dpRangeText(snapshot_.MaxAllowedDp_Bar_g));
+    } else if (edited.ControlType == FCV) {
+        edited.FlowControlFlowType = snapshot_.FlowControlFlowType;
+        edited.FlowControl_m3s = snapshot_.FlowControl_m3s;
+        edited.FlowControl_kgs = snapshot_.FlowControl_kgs;
+        edited.FlowControl_SCMH = snapshot_.FlowControl_SCMH;
+        edited.SetEquivalentFlowAndMassFlowRate(fluid_, settings_.Atmosphere_bar_a,
+                                                settings_.GasFlowTemperaturePressureModel);
+        showValue(setFlowText());
+    } else {
+        edited.RegulatedPressure_Bar_g = snapshot_.RegulatedPressure_Bar_g;
+        const TUnit unit = settings_.UnitOfSurfacePressure;
+        showValue(q(formatFixed(unitDecimals(unit), convertPressure(unt_Bar_G, unit, edited.RegulatedPressure_Bar_g,
+                                                                    settings_.Atmosphere_bar_a, density()))));
     }
-    if (!IsRealTextWithSeparatorOrPoint(box->text().toStdString(), static_cast<char>(LocaleDecimalSeparator()))) {
-        Dialogs().ShowMessage(TDialogKind::Information, invalidMessage, this);
-        return false;
-    }
-    return true;
+    if (box->isEnabled())
+        box->setFocus();
 }
 
 void TFlowControlForm::ButtonOKClick()
 {
     bool ok = true;
     if (RadioButtonFCV->isChecked()) {
-        ok &= checkBox(RightEditFlowControl,
-                       QStringLiteral("Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the Flow to "
-                                      "a valid value."),
-                       QStringLiteral("Flow value entered is invalid. \r\rPlease reset the Flow to a valid value."));
+        ok &= checkBox(RightEditFlowControl, false,
+                       QStringLiteral("Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the "
+                                      "Flow to a valid value."),
+                       QStringLiteral("Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease "
+                                      "reset the Flow to a valid value."));
     } else {
         pipe_->FlowControlPositionPercentageAlongPipe = RadioButtonPRV->isChecked() ? 98.0 : 3.0;
-        ok &= checkBox(RightEditFlowControl,
-                       QStringLiteral("Pressure value is empty. \r\rPressure will be set to zero. \r\rPlease reset the "
-                                      "Pressure to a valid value."),
-                       QStringLiteral("Pressure value entered is invalid. \r\rPlease reset the Pressure to a valid "
-                                      "value."));
+        ok &= checkBox(RightEditFlowControl, true,
+                       QStringLiteral("Pressure value is empty. \r\rThe stored Pressure is put back. \r\rPlease "
+                                      "reset the Pressure to a valid value."),
+                       QStringLiteral("Pressure value entered is invalid. \r\rThe stored Pressure is put back. "
+                                      "\r\rPlease reset the Pressure to a valid value."));
     }
     if (CheckBoxIncludeDpRange->isChecked()) {
-        const bool from = checkBox(RightEditFromDpRange,
-                                   QStringLiteral("From dP value is empty. \r\rFrom dP will be set to zero. \r\rPlease "
-                                                  "reset the From dP to a valid value."),
-                                   QStringLiteral("From dP value entered is invalid. \r\rPlease reset the From dP to a "
-                                                  "valid value."));
-        const bool to = checkBox(RightEditToDpRange,
-                                 QStringLiteral("To dP value is empty. \r\rTo dP will be set to zero. \r\rPlease reset "
-                                                "the To dP to a valid value."),
-                                 QStringLiteral("To dP value entered is invalid. \r\rPlease reset the To dP to a valid "
-                                                "value."));
+        const bool from = checkBox(RightEditFromDpRange, false,
+                                   QStringLiteral("From dP value is empty. \r\rThe stored From dP is put back. "
+                                                  "\r\rPlease reset the From dP to a valid value."),
+                                   QStringLiteral("From dP value entered is invalid. \r\rThe stored From dP is put "
+                                                  "back. \r\rPlease reset the From dP to a valid value."));
+        const bool to = checkBox(RightEditToDpRange, false,
+                                 QStringLiteral("To dP value is empty. \r\rThe stored To dP is put back. \r\rPlease "
+                                                "reset the To dP to a valid value."),
+                                 QStringLiteral("To dP value entered is invalid. \r\rThe stored To dP is put back. "
+                                                "\r\rPlease reset the To dP to a valid value."));
         ok &= from && to;
         if (from && to) {
             bool fromValid = false, toValid = false;
@@ -517,8 +551,8 @@ void TFlowControlForm::ButtonOKClick()
 double TFlowControlForm::pressureFromBox(const TRightEdit *box) const
 {
     bool valid = false;
-    const double value = ReadRealFromString(box->text().toStdString(), valid, true, true,
-                                            static_cast<char>(LocaleDecimalSeparator()));
+    const double value = ReadRealFromEntry(box->text().toStdString(), valid, true, true,
+                                           static_cast<char>(LocaleDecimalSeparator()));
     if (!valid)
         return 0;
     return convertPressure(settings_.UnitOfSurfacePressure, unt_Bar_G, value, settings_.Atmosphere_bar_a, density());
@@ -527,8 +561,8 @@ double TFlowControlForm::pressureFromBox(const TRightEdit *box) const
 double TFlowControlForm::pressureDifferenceFromBox(const TRightEdit *box) const
 {
     bool valid = false;
-    const double value = ReadRealFromString(box->text().toStdString(), valid, true, true,
-                                            static_cast<char>(LocaleDecimalSeparator()));
+    const double value = ReadRealFromEntry(box->text().toStdString(), valid, true, true,
+                                           static_cast<char>(LocaleDecimalSeparator()));
     if (!valid)
         return 0;
     // A difference: an absolute unit's offset cancels out.

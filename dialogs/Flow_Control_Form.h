@@ -78,7 +78,9 @@ private:
     void ButtonOKClick();
     // An OK check of one box: empty becomes "0" with its message, text that
     // is no number gets the other; false on either.
-    bool checkBox(TRightEdit *box, const QString &emptyMessage, const QString &invalidMessage);
+    bool checkBox(TRightEdit *box, bool allowNegative, const QString &emptyMessage, const QString &invalidMessage);
+    void putBackStoredValue(TRightEdit *box);
+    QString dpRangeText(double difference_bar) const;
     void applyEntries();
     double pressureFromBox(const TRightEdit *box) const;
     double pressureDifferenceFromBox(const TRightEdit *box) const;

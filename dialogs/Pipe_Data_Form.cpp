@@ -151,6 +151,11 @@ public:
             if (at.isValid())
                 form->cellTextEdited(editor, at.column(), at.row(), text);
         });
+        // After the view has taken the editor's text into the cell.
+        QObject::connect(this, &QAbstractItemDelegate::closeEditor, editor, [form, editor, at](QWidget *closed) {
+            if (closed == editor && at.isValid())
+                form->cellEditorClosed(editor, at.column(), at.row());
+        });
         return editor;
     }
 

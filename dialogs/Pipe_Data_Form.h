@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/Entry_Values.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -157,6 +159,13 @@ private:
     void putBack(int col, int row);
     void keepWrittenText(int col, int row);
     void cellTextEdited(class QLineEdit *editor, int col, int row, const QString &text);
+    // The editor of a cell closes: a number it leaves unfinished or not
+    // valid for the cell refuses the entry.
+    void cellEditorClosed(class QLineEdit *editor, int col, int row);
+    // A refused number entry: the item gets back the values it held when
+    // the entry began, the row shows them again, and the user is told.
+    void refuseEntry(int row);
+    bool readsAsCellNumber(int col, const QString &text) const;
     // A message about the cell being typed in waits until the editor's own
     // signal has returned: a message box takes the focus, which closes and
     // destroys the editor.
@@ -192,6 +201,13 @@ private:
     int selectedRow_ = 0;
     int selectedColumn_ = 0;
     QString savedCellText_;
+    // The entry being typed: its editor, its row's texts and its item's
+    // values as they were before the first key.
+    QPointer<QLineEdit> entryEditor_;
+    int entryId_ = 0;
+    QStringList entryRowTexts_;
+    TPipeEntryValues entryPipe_;
+    TNodeEntryValues entryNode_;
     // The editor of the cell being typed in, while its text is handled.
     QPointer<QLineEdit> editor_;
     QStringList waitingMessages_;

@@ -86,6 +86,21 @@ bool TPipeDataForm::IsStringYesOrTrue(const QString &Text)
 
 void TPipeDataForm::cellTextEdited(QLineEdit *editor, int col, int row, const QString &text)
 {
+    // The first key of an entry: keep what the row and its item hold, for
+    // an entry that ends refused.
+    if (editor != entryEditor_ && network_) {
+        entryEditor_ = editor;
+        entryId_ = GetCellIdValue(row);
+        entryRowTexts_.clear();
+        for (int c = 0; c < StringGridData->columnCount(); ++c)
+            entryRowTexts_ << cell(c, row);
+        if (entryId_ > 0) {
+            if (isPipeTab())
+                entryPipe_ = TPipeEntryValues::Of(network_->GetPipe(entryId_));
+            else
+                entryNode_ = TNodeEntryValues::Of(network_->GetNode(entryId_));
+        }
+    }
     if (QTableWidgetItem *item = StringGridData->item(row, col)) {
         const QSignalBlocker blocker(StringGridData);
         item->setText(text);
@@ -168,16 +183,20 @@ void TPipeDataForm::StringGridDataSetEditText(int ACol, int ARow, const QString 
                 putBack(ACol, ARow);
             } else if (rule == TCellRule::Numeric || rule == TCellRule::NumericNegative) {
                 bool valid = false;
-                const double value = ReadRealFromString(Value.toStdString(), valid, true,
+                const double value = ReadRealFromEntry(Value.toStdString(), valid, true,
                                                         rule == TCellRule::NumericNegative, userDecimalSeparator());
+                // A number on its way ("1e", "1.5E-", a lone "-" where the
+                // cell takes negatives) is judged when the editor closes.
+                const std::string typed = Value.toStdString();
+                const bool signAllowed = rule == TCellRule::NumericNegative || !Value.startsWith(QLatin1Char('-'));
                 if (valid) {
                     applyCellRule(ACol, ARow, id, Value, value);
                     keepWrittenText(ACol, ARow);
-                } else if (Value.isEmpty() || (!isPipeTab() && Value == QStringLiteral("-"))) {
+                } else if (Value.isEmpty() || (!isPipeTab() && Value == QStringLiteral("-")) ||
+                           (signAllowed && IsRealTextBeingTyped(typed, userDecimalSeparator()))) {
                     // Typing goes on.
                 } else {
-                    tell(TDialogKind::Confirmation, InvalidCellValueMessage);
-                    putBack(ACol, ARow);
+                    refuseEntry(ARow);
                 }
             } else {
                 applyCellRule(ACol, ARow, id, Value, 0);
@@ -194,6 +213,55 @@ void TPipeDataForm::StringGridDataSetEditText(int ACol, int ARow, const QString 
         mainWindow_.RefreshScreen(true);
         StringGridData->viewport()->update();
     }
+}
+
+bool TPipeDataForm::readsAsCellNumber(int col, const QString &text) const
+{
+    const TCellRule rule = cellRule(col);
+    if (rule != TCellRule::Numeric && rule != TCellRule::NumericNegative)
+        return true;
+    bool valid = false;
+    ReadRealFromEntry(text.toStdString(), valid, true, rule == TCellRule::NumericNegative, userDecimalSeparator());
+    return valid;
+}
+
+void TPipeDataForm::refuseEntry(int row)
+{
+    const int id = entryId_;
+    if (network_ && id > 0 && id == GetCellIdValue(row)) {
+        if (isPipeTab())
+            entryPipe_.PutBack(network_->GetPipe(id));
+        else
+            entryNode_.PutBack(network_->GetNode(id));
+        for (int c = 0; c < entryRowTexts_.size(); ++c)
+            setCell(c, row, entryRowTexts_[c]);
+        if (row == selectedRow_)
+            savedCellText_ = cell(selectedColumn_, row);
+        mainWindow_.RefreshScreen(true);
+    }
+    // Keys typed before the message is answered belong to the refused
+    // entry: they must not go on into the restored text ("-5" giving
+    // 100.0005) nor start a new entry. The editor closes with the message.
+    if (editor_)
+        editor_->setReadOnly(true);
+    // What is typed after the message is a new entry, judged on its own.
+    entryEditor_ = nullptr;
+    tell(TDialogKind::Confirmation, InvalidCellValueMessage);
+}
+
+void TPipeDataForm::cellEditorClosed(QLineEdit *editor, int col, int row)
+{
+    if (!editor || editor != entryEditor_)
+        return;
+    const QString text = cell(col, row);
+    if (readsAsCellNumber(col, text) || GetCellIdValue(row) <= 0) {
+        entryEditor_ = nullptr;
+        return;
+    }
+    // The editor is on its way out: the message waits for it to go.
+    editor_ = editor;
+    refuseEntry(row);
+    editor_ = nullptr;
 }
 
 // A cell put back after a later bad key shows the value last written

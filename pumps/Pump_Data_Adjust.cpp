@@ -480,7 +480,7 @@ void TPumpDataForm::buildAdjustmentPanel()
 
     // Enter saves and Escape cancels the options panel; in the notes and
     // the individual-efficiency panel opened on it both close that panel.
-    SetPanelKeys(PanelGraphOptions, ButtonGraphOptionsOk, BitBtnSavePump, [this] { ButtonCancel->click(); });
+    SetPanelKeys(PanelGraphOptions, ButtonGraphOptionsOk, nullptr, [this] { ButtonCancel->click(); });
     SetPanelKeys(GroupBoxNotes, BitBtnCloseNotes, ButtonGraphOptionsOk, [this] { BitBtnCloseNotes->click(); });
     SetPanelKeys(PanelPointEfficiencies, BitBtnReturnToGroupAdjustments, ButtonGraphOptionsOk,
                  [this] { BitBtnReturnToGroupAdjustments->click(); });

@@ -240,6 +240,10 @@ TPumpDataForm::TPumpDataForm(QWidget *parent) : QDialog(parent)
         form->addWidget(Panel2, 1, 0);
         form->setSizeConstraint(QLayout::SetFixedSize);
     }
+    // No button takes Enter by having had the focus (see SetDialogKeys
+    // above); the open panels give Enter to their own buttons.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     if (!OpenCurveImageDigitiser)
         OpenCurveImageDigitiser = [](TPump &ThePump, const TFluid &TheFluid) {
             TPumpSheetImageForm::OpenForm(ThePump, TheFluid);
@@ -518,9 +522,12 @@ void TPumpDataForm::buildPumpDataSide()
         side->addWidget(GroupBoxPreferredRegion);
         side->addLayout(buttons);
     }
-    // Enter saves the pump (in the point grid it ends the cell's edit);
-    // Escape asks, as the close box does.
-    SetDialogKeys(this, BitBtnSavePump);
+    // Enter commits the box it is typed in and nothing more: the pump is
+    // saved and the editor closed by their buttons only, so that a value
+    // confirmed with Enter is not taken for "Save Pump to Pipe". In the
+    // point grid Enter ends the cell's edit. Escape asks, as the close box
+    // does.
+    SetDialogKeys(this, nullptr);
 
     connect(RadioButtonFixedSpeed, &QRadioButton::clicked, this, [this] { RadioButtonFixedSpeedClick(); });
     connect(RadioButtonFixedFlow, &QRadioButton::clicked, this, [this] { RadioButtonFixedFlowClick(); });
@@ -839,24 +846,30 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     SetPumpDisplayUnits();
     GraphDrawingEnabled = true;
 
-    // Draw a set-speed pump's valid curve, or in results mode show the pipe's calculated flow.
+    // Draw a set-speed pump's valid curve; in results mode in the units of
+    // the read-out, with the pipe's calculated flow as its operating point.
+    // A graph not drawn for this pump is cleared: the form is used again
+    // and must not show the curve of the pump it held before.
+    bool drawn = false;
     if (EditedPump.PumpType == PumpFixedSpeed) {
         bool valid = false;
         int firstBlankRow = 0;
         QString message;
         CheckStringGridValid(valid, firstBlankRow, message);
         if (valid) {
-            if (!ResultsMode) {
-                DrawPumpGraphAndCheckData(true);
-            } else {
+            if (ResultsMode) {
                 const TUnit flowUnit = EditedPump.PumpPoints.FlowDisplayUnit;
                 RightEditFlow->setText(q(convertFlowUnitToString(unt_m3_sec, flowUnit, unitDecimals(flowUnit),
                                                                  std_15degC_101325Pa, pipe_->FlowUncompressed_m3s,
                                                                  density_, 0, 288.15, atmosphere())));
             }
+            DrawPumpGraphAndCheckData(true);
+            if (ResultsMode)
+                ButtonCalcCurvePointClick();
+            drawn = true;
         }
     }
-    if (EditedPump.PumpType != PumpFixedSpeed)
+    if (!drawn)
         ClearPumpGraph();
 
     // The read-out boxes take typing only in design mode.

@@ -517,8 +517,8 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
         // Operating point and system curve.
         if (o.ShowDesignPoint && !RightEditFlow->text().isEmpty()) {
             bool flowValid = false;
-            double flow = ReadRealFromString(RightEditFlow->text().toStdString(), flowValid, true, false,
-                                             userDecimalSeparator());
+            double flow = ReadRealFromEntry(RightEditFlow->text().toStdString(), flowValid, true, false,
+                                            userDecimalSeparator());
             if (!flowValid)
                 flow = 0;
             if (o.ShowSystemCurve)

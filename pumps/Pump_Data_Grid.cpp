@@ -35,14 +35,14 @@ const QColor Grey224{224, 224, 224};
 
 double readCell(const QString &text, bool &valid)
 {
-    return ReadRealFromString(text.toStdString(), valid, true, false, userDecimalSeparator());
+    return ReadRealFromEntry(text.toStdString(), valid, true, false, userDecimalSeparator());
 }
 
 // The value of a cell as the checks read it: -1 when empty or unreadable.
 double cellValue(const QString &text)
 {
     bool valid = false;
-    return ReadRealFromString(text.toStdString(), valid, true, true, userDecimalSeparator());
+    return ReadRealFromEntry(text.toStdString(), valid, true, true, userDecimalSeparator());
 }
 
 } // namespace
@@ -165,7 +165,7 @@ void TPumpDataForm::CheckSetStringGridEfficiencyAndNPSHr()
         if (text.isEmpty())
             return true;
         bool valid = false;
-        const double value = ReadRealFromString(text.toStdString(), valid, true, true, userDecimalSeparator());
+        const double value = ReadRealFromEntry(text.toStdString(), valid, true, true, userDecimalSeparator());
         return valid && value == 0;
     };
     int rows = 0, missingEffic = 0, missingNpshr = 0;
@@ -193,7 +193,10 @@ void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QStrin
     firstBlankRow = 13;
     const char separator = userDecimalSeparator();
 
-    // Every cell must be a number, and no blank row may lie between filled ones.
+    // Every cell must be a number, and no blank row may lie between filled
+    // ones. A cell that is not a number is the fault to name: the trend
+    // checks below read it as no value and would blame another column.
+    QString badCellMessage;
     for (int r = FirstPointRow; r <= LastPointRow && Valid; ++r) {
         bool anyContent = false;
         int badColumn = -1;
@@ -202,14 +205,20 @@ void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QStrin
             if (text.empty())
                 continue;
             anyContent = true;
-            if (!IsRealTextWithSeparatorOrPoint(text, separator))
+            bool readable = false;
+            ReadRealFromEntry(text, readable, true, true, separator);
+            if (!IsRealTextWithSeparatorOrPoint(text, separator) && !readable)
                 badColumn = c;
         }
         if (badColumn >= 0) {
             Valid = false;
-            errorMessage = QStringLiteral("Pump data for row ") + QString::number(r) + QStringLiteral(" column ") +
-                           QString::number(badColumn + 1) + QStringLiteral(" is not valid.") + QStringLiteral("\r\r") +
-                           QStringLiteral("Check your entries and adjust the values to valid numbers.");
+            badCellMessage = QStringLiteral("Pump data for row ") + QString::number(r) + QStringLiteral(" column ") +
+                             QString::number(badColumn + 1) + QStringLiteral(" is not valid: the ") +
+                             Cell(badColumn, 0) + QStringLiteral(" of point ") + QString::number(r - 1) +
+                             QStringLiteral(" reads \"") + Cell(badColumn, r) + QStringLiteral("\".") +
+                             QStringLiteral("\r\r") +
+                             QStringLiteral("Check your entries and adjust the values to valid numbers.");
+            errorMessage = badCellMessage;
         }
         if (!anyContent) {
             if (firstBlankRow == 13)
@@ -266,6 +275,8 @@ void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QStrin
                                       "that the last NPSHr value is greater than the first NPSHr value.\r\rPlease "
                                       "re-enter the NPSHr values to meet this requirement.");
     }
+    if (!badCellMessage.isEmpty())
+        errorMessage = badCellMessage;
 }
 
 void TPumpDataForm::UpdatePumpFromStringGrid(TPump &ThePump, bool &Valid)

@@ -170,7 +170,7 @@ void TPumpDataForm::buildIconPanel()
     }
     // Enter saves the icon while the panel is open, and the pump again once
     // it is closed; Escape closes the panel and keeps the symbol it opened on.
-    SetPanelKeys(PanelPumpIcon, BitBtnSavePumpIcon, BitBtnSavePump, [this] {
+    SetPanelKeys(PanelPumpIcon, BitBtnSavePumpIcon, nullptr, [this] {
         EditedPump.PumpImageIndex = iconStyleBefore_;
         EditedPump.PumpColorIndex = iconColourBefore_;
         EditedPump.PumpScale = iconScaleBefore_;

@@ -22,15 +22,6 @@ bool refuse(char16_t &key)
     return false;
 }
 
-std::u16string removeAll(std::u16string text, std::u16string_view part)
-{
-    if (part.empty())
-        return text;
-    for (std::size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at))
-        text.erase(at, part.size());
-    return text;
-}
-
 // The entry's text with its selected part removed: typing replaces the
 // selection. A selection outside the text is clipped to it.
 std::u16string withoutSelection(const TEntryText &entry, std::u16string *selected = nullptr)
@@ -149,6 +140,54 @@ int characterCount(const std::string &text)
     return count;
 }
 
+// Whether typing may still turn the text into a real: an optional sign,
+// digits with at most one separator, and an exponent letter (after at least
+// one digit) with an optional sign and digits. "", "-", "1e" and "1.5E-"
+// qualify; "e3", "1-" and "1e3e" do not.
+template <typename Char>
+bool isRealTextPrefix(std::basic_string_view<Char> text, Char decimalSeparator)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == Char('+') || text[i] == Char('-')))
+        ++i;
+    int digits = 0;
+    bool separatorSeen = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= Char('0') && text[i] <= Char('9'))
+            ++digits;
+        else if (text[i] == decimalSeparator && !separatorSeen)
+            separatorSeen = true;
+        else
+            break;
+    }
+    if (i == text.size())
+        return true;
+    if ((text[i] != Char('e') && text[i] != Char('E')) || digits == 0)
+        return false;
+    ++i;
+    if (i < text.size() && (text[i] == Char('+') || text[i] == Char('-')))
+        ++i;
+    for (; i < text.size(); ++i)
+        if (text[i] < Char('0') || text[i] > Char('9'))
+            return false;
+    return true;
+}
+
+bool isRealTextPrefix(const std::u16string &text, char16_t decimalSeparator)
+{
+    return isRealTextPrefix(std::u16string_view(text), decimalSeparator);
+}
+
+// The characters a real may be written with: digits, signs, the separator
+// and the exponent letter. Blanks are not among them.
+bool isRealNumberText(std::string_view text, char decimalSeparator)
+{
+    for (const char c : text)
+        if (!isDigit(c) && c != '-' && c != '+' && c != decimalSeparator && c != 'e' && c != 'E')
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool FilterNumericKey(std::u16string_view text, char16_t &key, bool allowNegative, char16_t decimalSeparator)
@@ -181,24 +220,40 @@ bool FilterRealKey(const TEntryText &entry, char16_t &key, bool allowNegative, i
 {
     if (message)
         message->clear();
-    std::u16string selected;
-    const std::u16string text = withoutSelection(entry, &selected);
+    const std::u16string text = withoutSelection(entry);
     const int cursor = std::clamp(entry.selStart, 0, static_cast<int>(entry.text.size()));
 
+    // The exponent letter and its sign are taken wherever they can still
+    // make a number ("1.5E-2"); a leading minus only where negatives are
+    // allowed.
+    const bool sign = key == u'-' || key == u'+';
+    const bool exponent = key == u'e' || key == u'E';
     const bool inSet = key == KeyBackspace || key == KeyTab || key == KeyReturn || isDigit(key) ||
-                       key == decimalSeparator || (key == u'-' && allowNegative);
+                       key == decimalSeparator || sign || exponent;
     if (!inSet)
         return refuse(key);
 
-    if (key == u'-' || key == decimalSeparator) {
-        if (removeAll(text, selected).find(key) != std::u16string::npos)
+    if (sign || exponent || key == decimalSeparator) {
+        // A second sign or separator, a sign or letter out of place: never a number.
+        const std::size_t at = static_cast<std::size_t>(std::min(cursor, static_cast<int>(text.size())));
+        std::u16string typed = text;
+        typed.insert(at, 1, key);
+        if (!isRealTextPrefix(typed, decimalSeparator))
+            return refuse(key);
+        if (key == u'-' && at == 0 && !allowNegative)
             return refuse(key);
         return true;
     }
 
     if (isDigit(key)) {
-        const std::size_t at = text.find(decimalSeparator);
-        const int length = static_cast<int>(text.size());
+        // The digit limits bound the mantissa; the exponent's digits are
+        // judged with the whole number when it is committed.
+        const std::size_t mark = text.find_first_of(u"eE");
+        if (mark != std::u16string::npos && cursor > static_cast<int>(mark))
+            return true;
+        const std::u16string mantissa = text.substr(0, mark);
+        const std::size_t at = mantissa.find(decimalSeparator);
+        const int length = static_cast<int>(mantissa.size());
         // 1-based position of the separator, or just past the end.
         const int separator = at == std::u16string::npos ? length + 1 : static_cast<int>(at) + 1;
         if (separator > maximumPreDecimalDigits && cursor <= maximumPreDecimalDigits) {
@@ -239,6 +294,32 @@ double ReadRealFromString(std::string_view text, bool &valid, bool allowZero, bo
     return value;
 }
 
+double ReadRealFromEntry(std::string_view text, bool &valid, bool allowZero, bool allowNegative,
+                         char decimalSeparator)
+{
+    std::string normalised(text);
+    NormaliseDecimalSeparator(normalised, decimalSeparator);
+    if (normalised.empty())
+        normalised = Unreadable;
+    double value = 0.0;
+    if (!isRealNumberText(normalised, decimalSeparator) || !convertReal(normalised, decimalSeparator, value)) {
+        valid = false;
+        return -1.0;
+    }
+    valid = true;
+    applyZeroAndSign(value, valid, allowZero, allowNegative);
+    return value;
+}
+
+bool IsRealTextBeingTyped(std::string_view text, char decimalSeparator)
+{
+    std::string normalised(text);
+    NormaliseDecimalSeparator(normalised, decimalSeparator);
+    double value = 0.0;
+    return isRealTextPrefix(std::string_view(normalised), decimalSeparator) &&
+           !convertReal(normalised, decimalSeparator, value);
+}
+
 double ReadRealFromEdit(std::string_view editText, bool &valid, bool allowZero, bool allowNegative,
                         char decimalSeparator)
 {
@@ -249,7 +330,7 @@ double ReadRealFromEdit(std::string_view editText, bool &valid, bool allowZero, 
         applyZeroAndSign(0.0, valid, allowZero, allowNegative);
         return 0.0;
     }
-    return ReadRealFromString(editText, valid, allowZero, allowNegative, decimalSeparator);
+    return ReadRealFromEntry(editText, valid, allowZero, allowNegative, decimalSeparator);
 }
 
 std::int32_t ReadIntegerFromString(std::string_view text, bool &valid, bool allowZero, bool allowNegative)

@@ -41,6 +41,8 @@ inline constexpr std::string_view InvalidNumericEntryMessage = "Numeric entry is
 
 bool FilterNumericKey(std::u16string_view text, char16_t &key, bool allowNegative, char16_t decimalSeparator);
 bool FilterIntegerKey(const TEntryText &entry, char16_t &key, bool allowNegative, int maximumLength);
+// Takes the keys that can still make a real, exponent notation included
+// ("1.5E-2"); a leading minus only when negatives are allowed.
 // When a digit limit refuses the key, `message` (if given) receives the
 // information message the edit box shows; otherwise it is left empty.
 bool FilterRealKey(const TEntryText &entry, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
@@ -52,9 +54,18 @@ bool FilterFileNameKey(char16_t &key, bool allowPoint);
 // not allowed, or negative and negatives are not allowed; the value read is
 // returned either way.
 
+// Digits, "-" and the separator only: the form the program's files hold.
 double ReadRealFromString(std::string_view text, bool &valid, bool allowZero, bool allowNegative,
                           char decimalSeparator);
-// As ReadRealFromString on an edit box's text, except that a lone "-" (a
+// A number the user typed: as ReadRealFromString, and also with a leading
+// "+" or an exponent ("1e3", "1.5E-2"), which a quick typist means as such.
+double ReadRealFromEntry(std::string_view text, bool &valid, bool allowZero, bool allowNegative,
+                         char decimalSeparator);
+// Whether the text is a real still being typed: empty, a lone sign or
+// separator, or a number whose exponent is not finished ("1e", "1.5E-").
+// Such a text is not read, and not refused, until the entry is committed.
+bool IsRealTextBeingTyped(std::string_view text, char decimalSeparator);
+// As ReadRealFromEntry on an edit box's text, except that a lone "-" (a
 // negative number being typed) reads as 0, valid as zero is allowed.
 double ReadRealFromEdit(std::string_view editText, bool &valid, bool allowZero, bool allowNegative,
                         char decimalSeparator);

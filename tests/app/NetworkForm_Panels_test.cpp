@@ -105,24 +105,73 @@ TEST_F(Panels, TypedPipeValuesFollowTheirZeroRulesAndUnits)
     EXPECT_EQ(pipe.Name, "Main line");
 }
 
-// A key the box does not take is named beside it, and the number stored is
-// the one the box shows: "1e3" typed into a length is 13 on screen and in
-// the pipe, with the "e" pointed out.
-TEST_F(Panels, RefusedKeysAreShownAndTheShownNumberIsStored)
+// What a box stores is the number meant, exponent notation included
+// ("1e3" is 1000 m, not 13), or nothing: an entry the box's quantity does
+// not allow ("-5" in a length, its minus refused), an unfinished "1e", an
+// emptied box, is refused as a whole on leaving the box. The user is told,
+// the item gets back the exact value it held before the entry (not the
+// "5" or "1" written on the way) and the box shows it.
+TEST_F(Panels, TypedNumbersAreStoredAsMeantOrRefusedWholeOnLeaving)
 {
-    const int p = Pipe(JointAt(ox, oy), JointAt(ox + 400, oy));
-    SelectPipe(p);
-    for (TRightEdit *box : {form->RightEditPipeLength, form->RightEditPipeDiameter}) {
-        SCOPED_TRACE(box->objectName().toStdString());
+    const int j = JointAt(ox, oy);
+    const int p = Pipe(j, JointAt(ox + 400, oy));
+    struct Case {
+        TRightEdit *box;
+        const char *typed;
+        bool refused;
+        double stored; // in the box's unit, when not refused
+    };
+    const Case cases[] = {
+        {form->RightEditPipeLength, "1e3", false, 1000},
+        {form->RightEditPipeLength, "1.5E-2", false, 0.015},
+        {form->RightEditPipeLength, "-5", true, 0},
+        {form->RightEditPipeLength, "", true, 0},
+        {form->RightEditPipeLength, "abc", true, 0},
+        {form->RightEditPipeLength, "1e", true, 0},
+        {form->RightEditPipeDiameter, "2e-", true, 0},
+        {form->RightEditJointElevation, "-5", false, -5},
+        {form->RightEditJointElevation, "-2e1", false, -20},
+        {form->RightEditDemandOutFlow, "-5", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " \"" + c.typed + "\"");
+        TPipe &pipe = Net().GetPipe(p);
+        TNode &joint = Net().GetNode(j);
+        pipe.Length_m = 12.3456789;
+        pipe.InnerDiameter_m = 0.1;
+        joint.Elevation_m = 3.21;
+        joint.JointDischarge_m3s = 0.00123;
+        SelectPipe(p);
+        SelectNode(j);
+        // The demand boxes are edited through their dialog; enabled here to type.
+        form->RightEditDemandOutFlow->setEnabled(true);
+        const bool pipeBox = c.box == form->RightEditPipeLength || c.box == form->RightEditPipeDiameter;
+        const QString shown = c.box->text();
+        const auto held = [&] {
+            const TConfigOptions &o = Options();
+            if (c.box == form->RightEditPipeLength)
+                return convertUnit(unt_m, o.UnitOfLength, pipe.Length_m);
+            if (c.box == form->RightEditPipeDiameter)
+                return convertUnit(unt_m, o.UnitOfDiameter, pipe.InnerDiameter_m);
+            if (c.box == form->RightEditJointElevation)
+                return convertUnit(unt_m, o.UnitOfElevation, joint.Elevation_m);
+            return convertUnit(unt_m3_sec, o.UnitOfFlow, joint.JointDischarge_m3s);
+        };
+        const double before = held();
         HideTip();
-        Type(box, "1e3");
-        EXPECT_EQ(box->text(), "13");
-        EXPECT_TRUE(QToolTip::isVisible());
-        EXPECT_EQ(QToolTip::text(), RefusedKeyText(u'e'));
+        Type(c.box, c.typed);
+        if (c.refused)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        (pipeBox ? static_cast<QWidget *>(form->EditPipeName) : form->EditNodeName)->setFocus();
+        EXPECT_TRUE(dialogs.AllShown());
+        if (c.refused) {
+            EXPECT_EQ(held(), before);
+            EXPECT_EQ(c.box->text(), shown);
+        } else {
+            EXPECT_NEAR(held(), c.stored, 1e-12);
+            EXPECT_EQ(c.box->text(), c.typed);
+        }
     }
-    const TPipe &pipe = Net().GetPipe(p);
-    EXPECT_DOUBLE_EQ(convertUnit(unt_m, Options().UnitOfLength, pipe.Length_m), 13.0);
-    EXPECT_DOUBLE_EQ(convertUnit(unt_m, Options().UnitOfDiameter, pipe.InnerDiameter_m), 13.0);
     HideTip();
 }
 
@@ -238,13 +287,17 @@ TEST_F(Panels, KeysBeyondABoxsLimitsAreRefused)
     EXPECT_DOUBLE_EQ(Net().GetNode(t).LiquidLevel_m, 1.234);
     EXPECT_FALSE(form->ImageTank1->isHidden()) << "a tank with liquid shows its liquid";
 
-    // No minus where negatives are not allowed; elevations take one.
+    // No minus where negatives are not allowed, and "-5" is not 5: leaving
+    // the box refuses the entry and the length stays. Elevations take one.
     const int p = Pipe(t, JointAt(ox + 400, oy));
     SelectPipe(p);
+    const double length = Net().GetPipe(p).Length_m;
     Type(form->RightEditPipeLength, "-5");
     EXPECT_EQ(form->RightEditPipeLength->text(), "5");
-    EXPECT_DOUBLE_EQ(Net().GetPipe(p).Length_m, 5.0);
+    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
     Type(form->RightEditTankElevation, "-3");
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_DOUBLE_EQ(Net().GetPipe(p).Length_m, length);
     EXPECT_DOUBLE_EQ(Net().GetNode(t).Elevation_m, -3.0);
 }
 

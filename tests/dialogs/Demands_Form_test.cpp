@@ -29,8 +29,8 @@ void HideTip()
     (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
 }
 
-const QString OutFlowInvalid = "Joint Out Flow value entered was not valid (may have been empty). \r\rThe value will "
-                               "be set to zero. \r\rPlease reset the Out Flow to a valid value.";
+const QString OutFlowInvalid = "Joint Out Flow value entered was not valid (may have been empty). \r\rThe stored Out "
+                               "Flow is put back. \r\rPlease enter a valid Out Flow or Cancel.";
 
 void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -145,12 +145,17 @@ TEST_F(DemandsForm, WriteBackOfEveryFormAndItsMessages)
         double in, out;
     };
     const Case cases[] = {
+        // An emptied box is never a demand of 0: OK is refused, the box
+        // shows the stored demand again, and a second OK keeps it.
         {"empty out-flow", 0.02, 0.01,
          [](TDemandsForm &f) {
              f.RightEditDemandOutFlow->clear();
              Click(f.ButtonOK);
+             EXPECT_TRUE(f.isVisible());
+             EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("0.0100"));
+             Click(f.ButtonOK);
          },
-         {OutFlowInvalid}, 0.02, 0},
+         {OutFlowInvalid}, 0.02, 0.01},
         {"Clear", 0.02, 0.01,
          [](TDemandsForm &f) {
              Click(f.ButtonClear);
@@ -208,23 +213,49 @@ TEST_F(DemandsForm, AVolumeUnitForAGasAlwaysGivesTheLongNotice)
     EXPECT_NEAR(node.JointSupply_SCMH, 100, 1e-9);
 }
 
-// Exponent notation is not taken: the "e" is refused where the user sees
-// it, and the demand stored is the number the box shows.
-TEST_F(DemandsForm, AnExponentKeyIsRefusedVisiblyAndTheShownNumberStored)
+// What the user types is stored as meant, exponent notation included, or
+// refused as a whole at OK: the box gets back the stored demand and the
+// dialog stays open. "-5" (the minus refused) is not 5, "1e" is not 1, and
+// an empty box is not 0.
+TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
 {
-    node.JointDemandUseFlowType = VolumeFlow;
-    Open(water, [](TDemandsForm &f) {
+    const struct {
+        const char *typed;
+        bool accepted;
+        double shown; // in the settings' flow unit, when accepted
+    } cases[] = {
+        {"1e3", true, 1000}, {"1.5E-2", true, 0.015}, {"25", true, 25},     {"-5", false, 0},
+        {"", false, 0},      {"abc", false, 0},       {"1e", false, 0},      {"2e-", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        node.JointDemandUseFlowType = VolumeFlow;
+        node.JointSupply_m3s = 0.02;
+        node.JointDischarge_m3s = 0.01;
+        if (!c.accepted)
+            dialogs.Expect(TDialogKind::Information, OutFlowInvalid);
+        Open(water, [&](TDemandsForm &f) {
+            f.RightEditDemandOutFlow->setFocus();
+            f.RightEditDemandOutFlow->selectAll();
+            QTest::keyClick(f.RightEditDemandOutFlow, Qt::Key_Backspace);
+            QTest::keyClicks(f.RightEditDemandOutFlow, test::Typed(c.typed));
+            Click(f.ButtonOK);
+            if (c.accepted)
+                return;
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("0.0100"));
+            // The demand put back is a real one: OK now keeps it.
+            Click(f.ButtonOK);
+            EXPECT_FALSE(f.isVisible());
+        });
         HideTip();
-        f.RightEditDemandOutFlow->setFocus();
-        f.RightEditDemandOutFlow->selectAll();
-        QTest::keyClicks(f.RightEditDemandOutFlow, "1e3");
-        EXPECT_EQ(f.RightEditDemandOutFlow->text(), "13");
-        EXPECT_TRUE(QToolTip::isVisible());
-        EXPECT_EQ(QToolTip::text(), RefusedKeyText(u'e'));
-        Click(f.ButtonOK);
-    });
-    HideTip();
-    EXPECT_DOUBLE_EQ(node.JointDischarge_m3s, Convert(settings.UnitOfFlow, unt_m3_sec, 13, water));
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_DOUBLE_EQ(node.JointSupply_m3s, 0.02);
+        if (c.accepted)
+            EXPECT_NEAR(node.JointDischarge_m3s, Convert(settings.UnitOfFlow, unt_m3_sec, c.shown, water), 1e-15);
+        else
+            EXPECT_DOUBLE_EQ(node.JointDischarge_m3s, 0.01);
+    }
 }
 
 TEST_F(DemandsForm, ResultsModeTakesNoKeysAndWritesNothing)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -184,15 +185,18 @@ TEST_F(FlowControlForm, UnitListsAndAUnitChangeUndoneByCancel)
 
 TEST_F(FlowControlForm, OkChecksEveryEntry)
 {
-    const QString emptyFlow = "Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the Flow to a valid "
-                              "value.";
-    const QString invalidFlow = "Flow value entered is invalid. \r\rPlease reset the Flow to a valid value.";
-    const QString emptyFrom =
-        "From dP value is empty. \r\rFrom dP will be set to zero. \r\rPlease reset the From dP to a valid value.";
-    const QString invalidFrom = "From dP value entered is invalid. \r\rPlease reset the From dP to a valid value.";
-    const QString emptyTo = "To dP value is empty. \r\rTo dP will be set to zero. \r\rPlease reset the To dP to a "
+    const QString emptyFlow = "Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the Flow to a "
+                              "valid value.";
+    const QString invalidFlow = "Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease reset the "
+                                "Flow to a valid value.";
+    const QString emptyFrom = "From dP value is empty. \r\rThe stored From dP is put back. \r\rPlease reset the From "
+                              "dP to a valid value.";
+    const QString invalidFrom = "From dP value entered is invalid. \r\rThe stored From dP is put back. \r\rPlease "
+                                "reset the From dP to a valid value.";
+    const QString emptyTo = "To dP value is empty. \r\rThe stored To dP is put back. \r\rPlease reset the To dP to a "
                             "valid value.";
-    const QString invalidTo = "To dP value entered is invalid. \r\rPlease reset the To dP to a valid value.";
+    const QString invalidTo = "To dP value entered is invalid. \r\rThe stored To dP is put back. \r\rPlease reset the "
+                              "To dP to a valid value.";
     const QString badRange = "The dP range entered is invalid. \r\rPlease reset the From dP to be less than the To dP "
                              "value.";
     const QString notAbove0 = "The dP range values must be numbers greater than zero. \r\rPlease reset the From dP and To dP "
@@ -208,7 +212,7 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
         {"1", "a", "1", {&invalidFrom}},
         {"1", "1", "", {&emptyTo}},
         {"1", "1", "1x", {&invalidTo}},
-        {"1", "1", "1..", {&notAbove0}}, // number-like text that reads as no number
+        {"1", "1", "1..", {&invalidTo}}, // number-like text that reads as no number
         {"1", "1.5", "1.5", {&badRange}},
         {"1", "0", "1.5", {&notAbove0}},
         {"", "", "", {&emptyFlow, &emptyFrom, &emptyTo}}, // every check runs
@@ -221,6 +225,7 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
             dialogs.Expect(TDialogKind::Information, *message);
         bool stayedOpen = false;
         Open(aToB, [&](TFlowControlForm &f) {
+            const QString stored = f.RightEditFlowControl->text();
             f.RightEditFlowControl->setText(c.flow);
             f.CheckBoxIncludeDpRange->setChecked(withRange);
             f.RightEditFromDpRange->setText(c.from);
@@ -228,7 +233,7 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
             Click(f.ButtonOK);
             stayedOpen = f.isVisible();
             if (c.flow.isEmpty()) {
-                EXPECT_EQ(f.RightEditFlowControl->text(), "0");
+                EXPECT_EQ(f.RightEditFlowControl->text(), stored);
             }
         });
         EXPECT_EQ(stayedOpen, !c.messages.empty()) << c.flow.toStdString() << " " << c.from.toStdString();
@@ -240,6 +245,55 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
     EXPECT_DOUBLE_EQ(valve.MinAllowedDp_Bar_g, 0.5);
     EXPECT_DOUBLE_EQ(valve.MaxAllowedDp_Bar_g, 1.5);
     EXPECT_DOUBLE_EQ(valve.FlowControl_m3s, 0.01);
+}
+
+// The valve's flow is what the user typed, exponent notation included, or
+// the typing is refused as a whole at OK: the box and the valve get back
+// the stored flow and the dialog stays open. An emptied box is not a flow
+// of 0, "-5" (its minus refused) is not 5, an unfinished "1e" is not 1.
+TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
+{
+    const QString emptyFlow = "Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the Flow to a "
+                              "valid value.";
+    const QString invalidFlow = "Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease reset the "
+                                "Flow to a valid value.";
+    const struct {
+        const char *typed;
+        const QString *message;
+        double flow_m3s;
+    } cases[] = {
+        {"1.5E-2", nullptr, 0.015}, {"2e-2", nullptr, 0.02},    {"0", nullptr, 0},
+        {"", &emptyFlow, 0.01},     {"-5", &invalidFlow, 0.01}, {"abc", &emptyFlow, 0.01},
+        {"1e", &invalidFlow, 0.01}, {"1.5E-", &invalidFlow, 0.01},
+    };
+    TPipe &pipe = Pipe(aToB);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        pipe.FlowControlCount = 1;
+        pipe.FlowControl.ControlType = FCV;
+        pipe.FlowControl.FlowControlFlowType = VolumeFlow;
+        pipe.FlowControl.FlowControlDisplayUnit = unt_m3_sec;
+        pipe.FlowControl.FlowControl_m3s = 0.01;
+        if (c.message)
+            dialogs.Expect(TDialogKind::Information, *c.message);
+        Open(aToB, [&](TFlowControlForm &f) {
+            const QString stored = f.RightEditFlowControl->text();
+            f.RightEditFlowControl->setFocus();
+            f.RightEditFlowControl->selectAll();
+            QTest::keyClick(f.RightEditFlowControl, Qt::Key_Backspace);
+            QTest::keyClicks(f.RightEditFlowControl, test::Typed(c.typed));
+            Click(f.ButtonOK);
+            if (!c.message)
+                return;
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.RightEditFlowControl->text(), stored);
+            Click(f.ButtonOK);
+            EXPECT_FALSE(f.isVisible()) << "the flow put back is a valid one";
+        });
+        QToolTip::hideText();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_NEAR(pipe.FlowControl.FlowControl_m3s, c.flow_m3s, 1e-15);
+    }
 }
 
 TEST_F(FlowControlForm, HighVelocitiesAreWarnedOfAfterOk)
@@ -325,8 +379,8 @@ TEST_F(FlowControlForm, CancelDeleteAndResultsModeLeaveTheValveAsTheyShould)
     pipe.FlowControl.Name = "Valve 1";
 
     // A PRV refused on OK, then Cancel: nothing moved.
-    dialogs.Expect(TDialogKind::Information, "Pressure value is empty. \r\rPressure will be set to zero. \r\rPlease "
-                                             "reset the Pressure to a valid value.");
+    dialogs.Expect(TDialogKind::Information, "Pressure value is empty. \r\rThe stored Pressure is put back. "
+                                             "\r\rPlease reset the Pressure to a valid value.");
     Open(aToB, [](TFlowControlForm &f) {
         Click(f.RadioButtonPRV);
         f.RightEditFlowControl->clear();

@@ -479,8 +479,8 @@ TEST_P(EditGrid, CellEditsWriteAsTheUserTypes)
         EXPECT_DOUBLE_EQ(Node(B).Elevation_m, -7);
         EndEdit(f);
 
-        // ... but not in a length; a later bad key goes back to the last
-        // value written, which the pipe holds.
+        // ... but not in a length; a later bad key refuses the whole entry:
+        // the pipe gets back the length it had before the "2".
         ShowTab(f, Form::TabPipes);
         dialogs.Expect(TDialogKind::Confirmation, InvalidCellValue);
         Type(f, RowOf(f, P1), 7, "-");
@@ -489,8 +489,8 @@ TEST_P(EditGrid, CellEditsWriteAsTheUserTypes)
         EndEdit(f);
         dialogs.Expect(TDialogKind::Confirmation, InvalidCellValue);
         Type(f, RowOf(f, P1), 7, "2x");
-        EXPECT_DOUBLE_EQ(Pipe(P1).Length_m, 2);
-        EXPECT_EQ(Cell(f, 7, RowOf(f, P1)), "2");
+        EXPECT_DOUBLE_EQ(Pipe(P1).Length_m, 100);
+        EXPECT_EQ(Cell(f, 7, RowOf(f, P1)), Fixed(3, 100));
         EndEdit(f);
 
         // Names are cut to 20 characters; the nominal size is not editable.
@@ -620,6 +620,9 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
         {Form::TabPRVs, 3, P2, "abc", [&] { return Pipe(P2).InnerDiameter_m; }},
         {Form::TabFCVs, 5, P1, "q", [&] { return Pipe(P1).FlowControl.FlowControl_m3s; }},
         {Form::TabPumpsFixedHead, 5, P2, "abc", [&] { return Pipe(P2).Pump.SetFixedHead_FluidHead_m; }},
+        // Refused when the editor closes on an unfinished number.
+        {Form::TabPipes, 7, P3, "1e", [&] { return Pipe(P3).Length_m; }},
+        {Form::TabNodes, 3, C, "-", [&] { return Node(C).Elevation_m; }},
     };
     Open([&](Form &f) {
         for (const Case &c : cases) {
@@ -628,16 +631,13 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
             const int row = c.Tab == Form::TabPipes || c.Tab == Form::TabNodes ? RowOf(f, c.Id) : 2;
             const QString before = Cell(f, c.Col, row);
             const double held = c.Held();
-            // "2x" writes the 2 first; the x goes back to it.
-            const bool leadingDigit = QChar(c.Keys[0]).isDigit();
+            // "2x" writes the 2 first; the x refuses the whole entry.
             dialogs.Expect(TDialogKind::Confirmation, InvalidCellValue);
             Type(f, row, c.Col, c.Keys);
             EndEdit(f);
-            EXPECT_TRUE(dialogs.AllShown());
-            EXPECT_EQ(Cell(f, c.Col, row), leadingDigit ? QString(c.Keys).left(1) : before);
-            if (!leadingDigit) {
-                EXPECT_DOUBLE_EQ(c.Held(), held);
-            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.AllShown(); }, 2000));
+            EXPECT_EQ(Cell(f, c.Col, row), before);
+            EXPECT_DOUBLE_EQ(c.Held(), held);
             // The same cell takes a good value afterwards.
             Type(f, row, c.Col, "7");
             EXPECT_EQ(Cell(f, c.Col, row), "7");
@@ -653,6 +653,71 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
     });
     EXPECT_EQ(Pipe(P1).InnerDiameter_m, 0.007);
     EXPECT_TRUE(TQtWarnings::Seen.filter("invalid type").isEmpty()) << TQtWarnings::Seen.join('\n').toStdString();
+}
+
+// A number typed into a cell is stored as meant, exponent notation
+// included ("1e3" is not 1 then 3), or refused as a whole: the message, the
+// item back to the value it held before the entry, and the cell showing
+// it. Keys typed after a refusal do not carry on into the restored text.
+TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
+{
+    const QString sep(QChar::fromLatin1(GetParam()));
+    const struct {
+        int Tab;
+        int Col;
+        QString Keys;
+        bool Refused;
+        double Stored; // in the column's unit, when not refused
+    } cases[] = {
+        {Form::TabPipes, 7, "1e3", false, 1000},
+        {Form::TabPipes, 7, "1" + sep + "5E-2", false, 0.015},
+        {Form::TabPipes, 7, "-5", true, 0},
+        {Form::TabPipes, 7, "", true, 0},
+        {Form::TabPipes, 7, "abc", true, 0},
+        {Form::TabPipes, 7, "1e", true, 0},
+        {Form::TabPipes, 7, "2x", true, 0},
+        {Form::TabNodes, 3, "-5", false, -5},
+        {Form::TabNodes, 3, "-2e1", false, -20},
+        {Form::TabNodes, 3, "-", true, 0},
+        {Form::TabNodes, 4, "-5", true, 0},
+    };
+    Open([&](Form &f) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.Tab) + "/" + std::to_string(c.Col) + " " + c.Keys.toStdString());
+            Pipe(P1).Length_m = 100;
+            Node(B).Elevation_m = 4;
+            Node(B).JointSupply_m3s = 0.003;
+            // Through another tab, so that the grid is filled again.
+            ShowTab(f, Form::TabTanks);
+            ShowTab(f, c.Tab);
+            const bool pipes = c.Tab == Form::TabPipes;
+            const int row = RowOf(f, pipes ? P1 : B);
+            const QString before = Cell(f, c.Col, row);
+            const auto held = [&] {
+                return pipes ? convertUnit(unt_m, Options().UnitOfLength, Pipe(P1).Length_m)
+                       : c.Col == 3 ? convertUnit(unt_m, Options().UnitOfElevation, Node(B).Elevation_m)
+                                    : Node(B).JointSupply_m3s;
+            };
+            const double heldBefore = held();
+            if (c.Refused)
+                dialogs.Expect(TDialogKind::Confirmation, InvalidCellValue);
+            if (c.Keys.isEmpty()) {
+                Type(f, row, c.Col, "");
+                QTest::keyClick(Editor(f), Qt::Key_Backspace);
+            } else {
+                Type(f, row, c.Col, c.Keys);
+            }
+            EndEdit(f);
+            // A refusal on closing the editor speaks once the editor is gone.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.AllShown(); }, 2000));
+            if (c.Refused) {
+                EXPECT_DOUBLE_EQ(held(), heldBefore);
+                EXPECT_EQ(Cell(f, c.Col, row), before);
+            } else {
+                EXPECT_NEAR(held(), c.Stored, 1e-12);
+            }
+        }
+    });
 }
 
 TEST_P(EditGrid, BulkUpdatesSetAColumnOfEveryListedRow)

@@ -140,7 +140,14 @@ TEST_F(PumpDataForm, GridCheckTable)
          "The flow points entered must always be increasing in value.\r\rPlease re-enter the flow value in grid for "
          "point 3."},
         {"text in a cell", {{"0", "50"}, {"10", "4S"}, {"20", "30"}}, false, 12,
-         "Pump data for row 3 column 2 is not valid.\r\rCheck your entries and adjust the values to valid numbers."},
+         "Pump data for row 3 column 2 is not valid: the Head of point 2 reads \"4S\".\r\rCheck your entries and "
+         "adjust the values to valid numbers."},
+        // The cell at fault is named, not a trend the unreadable cell upsets.
+        {"text in an efficiency cell", {{"0", "50", "0", "1"}, {"10", "45", "abc", "2"}, {"20", "30", "60", "3"}},
+         false, 12,
+         "Pump data for row 3 column 3 is not valid: the Efficiency of point 2 reads \"abc\".\r\rCheck your "
+         "entries and adjust the values to valid numbers."},
+        {"exponent notation", {{"0", "5e1"}, {"1e1", "45"}, {"20", "3.0E1"}}, true, 5, ""},
         {"blank row between", {{"0", "40"}, {"10", "45"}, {"20", "30"}, {}, {"40", "10"}}, false, 5,
          "Pump data points cannot contain a blank row between two completed rows.\r\rCheck your entry and adjust "
          "the values."},
@@ -170,6 +177,99 @@ TEST_F(PumpDataForm, GridCheckTable)
         EXPECT_EQ(form.Cell(3, r), "0") << r;
     }
     EXPECT_EQ(form.Cell(2, 5), "");
+}
+
+// Typed in the editor as the user does: "abc" in an efficiency cell, then
+// Draw Graph, names that cell and what it holds.
+TEST_F(PumpDataForm, DrawGraphNamesTheCellThatIsNotANumber)
+{
+    Open([&](TPumpDataForm &f) {
+        FillGrid(f, {{"0", "50", "0", "1"}, {"10", "45", "50", "2"}, {"20", "30", "60", "3"}});
+        QTableWidget *grid = f.StringGridPumpPoints;
+        grid->setFocus();
+        grid->setCurrentCell(3, 2);
+        grid->editItem(grid->item(3, 2));
+        QLineEdit *cellEditor = nullptr;
+        for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                cellEditor = open;
+        ASSERT_NE(cellEditor, nullptr) << "no cell editor";
+        cellEditor->selectAll();
+        QTest::keyClicks(cellEditor, "abc");
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(f.Cell(2, 3), "abc");
+        Click(f.BitBtnDrawGraph);
+        EXPECT_TRUE(f.GroupBoxGraphMessage->isVisible());
+        const QString shown = f.LabelGraphMessage->text();
+        EXPECT_TRUE(shown.contains("row 3 column 3")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("Efficiency of point 2 reads \"abc\"")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("NPSHr")) << shown.toStdString();
+    });
+}
+
+// Enter in a box of the editor commits that box; it does not save the pump
+// nor close the editor, which "Save Pump to Pipe" does.
+TEST_F(PumpDataForm, EnterInABoxCommitsItAndLeavesTheEditorOpen)
+{
+    Open([&](TPumpDataForm &f) {
+        struct Case {
+            QLineEdit *box;
+            const char *typed;
+        };
+        const Case cases[] = {
+            {f.RightEditPumpSpeed, "2900"},
+            {f.EditPumpName, "Booster"},
+            {f.RightEditPumpSpeedMaxRpm, "3000"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.box->objectName().toStdString());
+            c.box->setFocus();
+            c.box->selectAll();
+            QTest::keyClicks(c.box, c.typed);
+            QTest::keyClick(c.box, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(f.isVisible()) << "Enter closed the editor";
+            EXPECT_EQ(c.box->text(), c.typed);
+        }
+        EXPECT_EQ(f.EditedPump.Speed_rpm, 2900);
+        EXPECT_EQ(f.EditedPump.Name, "Booster");
+        EXPECT_EQ(pump.Name, "P-1") << "nothing saved yet";
+        Click(f.BitBtnSavePump);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(pump.Speed_rpm, 2900);
+    EXPECT_EQ(pump.Name, "Booster");
+}
+
+// After a calculation the editor opens on the pipe's operating point: the
+// graph drawn in the read-out's units with its marker, just as the graph
+// options' Save draws it, and the read-out filled.
+TEST_F(PumpDataForm, ResultsModeOpensOnTheOperatingPointInTheReadOutsUnits)
+{
+    network.ConfigOptions.UnitOfFlow = unt_m3_sec;
+    network.ConfigOptions.ShowPipeMassFlowRate = false;
+    const double flow_m3s = pump.PumpPoints.Points[pump.PumpPoints.PointsCount].Flow_m3s * 0.6;
+    Pipe().FlowUncompressed_m3s = flow_m3s;
+    Pipe().PumpCount = 1;
+    Pipe().Pump.CopyPump(pump);
+    // A design view first, in the pump's own units, leaves its picture behind.
+    Open([](TPumpDataForm &) {});
+    Open(
+        [&](TPumpDataForm &f) {
+            EXPECT_EQ(f.EditedPump.PumpPoints.FlowDisplayUnit, unt_m3_sec);
+            EXPECT_EQ(f.LabelShowFlow->text(), "Flow " + q(unitName(unt_m3_sec)));
+            bool valid = false;
+            EXPECT_NEAR(ReadRealFromEdit(f.RightEditFlow, valid, true, false), flow_m3s, 1e-4);
+            EXPECT_FALSE(f.RightEditHead->text().isEmpty()) << "the read-out is computed";
+            EXPECT_FALSE(f.LabelShowEffic->text().isEmpty());
+            const QImage first = f.ImagePumpCurve->Picture.copy();
+            EXPECT_EQ(first.pixelColor(2, 2), QColor(Qt::white)) << "the graph is drawn";
+            f.ButtonGraphOptionsOkClick();
+            EXPECT_TRUE(f.ImagePumpCurve->Picture == first) << "the first view lacks what Save shows";
+        },
+        true);
 }
 
 TEST_F(PumpDataForm, TenRowsAndARefusedRowLeavesTheCurveWhole)

@@ -269,6 +269,56 @@ TEST_F(PumpManager, TheEditorsOpenPumpDatabaseLoadsTheChosenPump)
     EXPECT_TRUE(shown);
 }
 
+// A pump just added to a pipe has no curve. Taking a library pump into the
+// editor and then "Cancel and Close" leaves the pipe that empty pump, and
+// the editor, opened again, shows the empty pump's graph (how to enter a
+// curve), not the library pump's curve seen before.
+TEST_F(PumpManager, AfterCancelTheEditorShowsTheEmptyPumpsGraphNotTheLastCurve)
+{
+    TPump empty;
+    network.GetPipe(pumpPipe).PumpCount = 1;
+    bool deleted = false;
+    const QColor howToEnter(0xE0, 0xE0, 0xE0);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        TPumpDataForm &editor = TPumpDataForm::Instance();
+        if (!editor.isVisible())
+            return;
+        shown = true;
+        EXPECT_EQ(editor.ImagePumpCurve->Picture.pixelColor(2, 2), howToEnter);
+        WhenShown([&] {
+            TPumpManagerForm &f = TPumpManagerForm::Instance();
+            ASSERT_TRUE(f.isVisible());
+            Preview(f, "Alpha.trpm");
+            Click(f.BitBtnSelectPump);
+        });
+        editor.LoadfromPumpDatabase1->trigger();
+        EXPECT_EQ(editor.EditedPump.Name, "Library Alpha");
+        EXPECT_EQ(editor.ImagePumpCurve->Picture.pixelColor(2, 2), QColor(Qt::white)) << "the library pump drawn";
+        Click(editor.BitBtnCancelPump);
+    });
+    TPumpDataForm::OpenForm(database, empty, pumpPipe, network, deleted, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(empty.PumpPoints.PointsCount, 0);
+
+    shown = false;
+    QTimer::singleShot(0, [&] {
+        TPumpDataForm &editor = TPumpDataForm::Instance();
+        if (!editor.isVisible())
+            return;
+        shown = true;
+        EXPECT_EQ(editor.EditedPump.PumpPoints.PointsCount, 0);
+        EXPECT_EQ(editor.ImagePumpCurve->Picture.pixelColor(2, 2), howToEnter)
+            << "the graph shows the pump the form holds";
+        EXPECT_FALSE(editor.BitBtnEnlargeGraph->isEnabled());
+        Click(editor.BitBtnCancelPump);
+    });
+    TPumpDataForm::OpenForm(database, empty, pumpPipe, network, deleted, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(PumpManager, FindPumpsChecksItsInputsAndListsThePumpsThatMeetTheDuty)
 {
     Open([&](TPumpManagerForm &f) {

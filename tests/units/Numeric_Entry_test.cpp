@@ -50,6 +50,38 @@ TEST(NumericEntry, ReadRealFromStringUnderBothSeparators)
     }
 }
 
+// What a user types may carry an exponent or a leading plus; the files'
+// reader above keeps to digits, minus and separator.
+TEST(NumericEntry, ReadRealFromEntryTakesExponents)
+{
+    const ReadCase cases[] = {
+        {"1e3", '.', true, true, 1000, true},
+        {"1.5E-2", '.', true, true, 0.015, true},
+        {"1,5E-2", ',', true, true, 0.015, true},
+        {"1.5e-2", ',', true, true, 0.015, true},  // the point normalised to the comma
+        {"2.5", '.', false, false, 2.5, true},
+        {"+5", '.', true, false, 5, true},
+        {"-1e3", '.', true, false, -1000, false},  // negative refused, value kept
+        {"0e5", '.', false, false, 0, false},      // zero refused, value kept
+        {"", '.', true, true, -1, false},
+        {"1e", '.', true, true, -1, false},        // an unfinished exponent
+        {"e3", '.', true, true, -1, false},
+        {"1e3.5", '.', true, true, -1, false},
+        {"1e999", '.', true, true, -1, false},     // out of range
+        {"1x3", '.', true, true, -1, false},
+        {" 1e3", '.', true, true, -1, false},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" with '" + c.separator + "'");
+        bool valid = !c.valid;
+        EXPECT_DOUBLE_EQ(ReadRealFromEntry(c.text, valid, c.allowZero, c.allowNegative, c.separator), c.value);
+        EXPECT_EQ(valid, c.valid);
+        valid = !c.valid;
+        EXPECT_DOUBLE_EQ(ReadRealFromEdit(c.text, valid, c.allowZero, c.allowNegative, c.separator), c.value);
+        EXPECT_EQ(valid, c.valid);
+    }
+}
+
 // A lone minus in an edit box is a negative number being typed: it reads as
 // 0 and is judged as 0. Leaving the flag as the caller set it let a stale
 // "valid" from an earlier read accept it even where zero is refused.
@@ -68,6 +100,17 @@ TEST(NumericEntry, ReadRealFromEditJudgesALoneMinusAsZero)
     EXPECT_FALSE(valid);
     EXPECT_EQ(ReadRealFromEdit("3,25", valid, false, false, '.'), 3.25);
     EXPECT_TRUE(valid);
+}
+
+// A number still being typed is neither read nor refused: "1e" may become
+// "1e3". Finished numbers and texts that can never be one are not.
+TEST(NumericEntry, RealTextBeingTyped)
+{
+    for (const char *typing : {"", "-", "+", ".", "1e", "1.5E-", "-2e+", ",5e"})
+        EXPECT_TRUE(IsRealTextBeingTyped(typing, '.')) << typing;
+    for (const char *done : {"1", "1e3", "-0.5", "5.", "e", "1e3e", "1-", "abc", "1 e3", "1.2.3"})
+        EXPECT_FALSE(IsRealTextBeingTyped(done, '.')) << done;
+    EXPECT_TRUE(IsRealTextBeingTyped("1,5E", ','));
 }
 
 TEST(NumericEntry, IntegerReaders)
@@ -231,6 +274,21 @@ TEST(NumericEntry, FilterRealKey)
         {u"1.234", 1, 0, u'5', true, ""},     // before the separator
         {u"1.234", 4, 1, u'5', true, ""},
         {u"1.23", 4, 0, u'4', true, ""},
+        // Exponent notation: the letter after a digit, its sign, its digits
+        // unbounded by the mantissa's limits.
+        {u"1", 1, 0, u'e', true, ""},
+        {u"1.5", 3, 0, u'E', true, ""},
+        {u"", 0, 0, u'e', false, ""},
+        {u"-", 1, 0, u'e', false, ""},
+        {u"1e3", 3, 0, u'e', false, ""},    // a second exponent
+        {u"1e", 2, 0, u'-', true, ""},
+        {u"1e", 2, 0, u'+', true, ""},
+        {u"1e-", 3, 0, u'-', false, ""},
+        {u"1e3", 3, 0, u'.', false, ""},    // no separator in the exponent
+        {u"12345e", 6, 0, u'6', true, ""},
+        {u"1.234e", 6, 0, u'5', true, ""},
+        {u"12345e2", 2, 0, u'6', false, "pre"},
+        {u"12", 1, 0, u'-', false, ""},     // a minus inside the digits
     };
     for (const KeyCase &c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()) + " key " + static_cast<char>(c.key) + " at " +
@@ -255,6 +313,9 @@ TEST(NumericEntry, FilterRealKeyWithCommaAndNoNegatives)
     EXPECT_FALSE(FilterRealKey({u"12", 2, 0}, key, false, 5, 2, u','));
     key = u'-';
     EXPECT_FALSE(FilterRealKey({u"12", 0, 0}, key, false, 5, 2, u','));
+    // ... but the exponent's own sign is no negative number.
+    key = u'-';
+    EXPECT_TRUE(FilterRealKey({u"1,5e", 4, 0}, key, false, 5, 2, u','));
     key = u'9';
     EXPECT_FALSE(FilterRealKey({u"1,25", 4, 0}, key, false, 5, 2, u','));
     // A selection past the end of the text is clipped, never read beyond it.

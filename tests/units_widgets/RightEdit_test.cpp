@@ -87,7 +87,7 @@ TEST(RightEdit, KeyPressHandlerFiltersTypedKeys)
     EXPECT_EQ(edit.text(), "9");
 }
 
-// "1e3" must not quietly become 13: every refused key that is not a digit
+// "1x3" must not quietly become 13: every refused key that is not a digit
 // is named beside the box, by each filter; kept keys and digit limits say
 // nothing there.
 TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
@@ -99,7 +99,7 @@ TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
         QChar refused;
     };
     const Case cases[] = {
-        {"real", [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); }, "1e3", "13", 'e'},
+        {"real", [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); }, "1x3", "13", 'x'},
         {"real, no minus", [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); }, "-5", "5", '-'},
         {"real, second point", [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, true, 6, 3); }, "1.2.", "1.2", '.'},
         {"integer", [](TRightEdit *s, char16_t &k) { FilterIntegerKey(s, k, false, 5); }, "1E3", "13", 'E'},
@@ -127,6 +127,60 @@ TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
     Type(&plain, "12.5");
     EXPECT_EQ(plain.text(), "12.5");
     EXPECT_FALSE(QToolTip::isVisible()) << "accepted keys leave no tip";
+}
+
+// Exponent notation reaches the box whole, and the number read is the one
+// meant; a sign or letter a filter refuses marks the entry, so that the
+// form can refuse "-5" shown as 5 when it is committed. A key that starts
+// the text afresh, or the box taking the focus, starts a clean entry.
+TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
+{
+    QWidget window;
+    window.show();
+    auto *edit = new TRightEdit(&window);
+    edit->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); };
+    edit->show();
+    const struct {
+        const char *typed, *shown;
+        bool valid, marked;
+        double value;
+    } cases[] = {
+        {"1e3", "1e3", true, false, 1000},
+        {"1.5E-2", "1.5E-2", true, false, 0.015},
+        {"-5", "5", true, true, 5},
+        {"1e", "1e", false, false, -1},
+        {"2e-", "2e-", false, false, -1},
+        {"abc", "", false, true, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        HideTip();
+        edit->clear();
+        ForgetRefusedKeys(edit);
+        Type(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_EQ(HoldsRefusedKey(edit), c.marked);
+        bool valid = !c.valid;
+        const double value = ReadRealFromEdit(edit, valid, true, false);
+        EXPECT_EQ(valid, c.valid);
+        EXPECT_DOUBLE_EQ(value, c.value);
+    }
+    // "-" refused, then the whole text typed over: a clean entry.
+    edit->clear();
+    Type(edit, "-5");
+    ASSERT_TRUE(HoldsRefusedKey(edit));
+    edit->selectAll();
+    Type(edit, "7");
+    EXPECT_FALSE(HoldsRefusedKey(edit));
+    Type(edit, "x");
+    ASSERT_TRUE(HoldsRefusedKey(edit));
+    edit->clearFocus();
+    edit->setFocus();
+    QApplication::processEvents();
+    if (edit->hasFocus()) {
+        EXPECT_FALSE(HoldsRefusedKey(edit)) << "taking the focus starts a new entry";
+    }
+    HideTip();
 }
 
 TEST(RightEdit, IntegerKeysRespectTheSelection)

@@ -62,6 +62,23 @@ void showRefusedKey(const QWidget *box, char16_t key)
     QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), RefusedKeyText(key), const_cast<QWidget *>(box));
 }
 
+const char *const RefusedKeyProperty = "tessaranRefusedKey";
+
+// A refused sign or letter belongs to the entry it was typed into: the box
+// shows "5" for "-5", and the entry is not 5. A key typed over the whole
+// text starts a new entry.
+void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool survives)
+{
+    if (!box)
+        return;
+    auto *target = const_cast<QWidget *>(box);
+    if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9'))
+        target->setProperty(RefusedKeyProperty, true);
+    else if (survives && !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength &&
+             typed != KeyBackspace)
+        target->setProperty(RefusedKeyProperty, false);
+}
+
 bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, char16_t &key, bool allowNegative,
                    int maximumPreDecimalDigits, int maximumPostDecimalDigits)
 {
@@ -73,6 +90,7 @@ bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, 
         showFilterMessage(owner, message);
     else if (!survives)
         showRefusedKey(box, typed);
+    noteKey(box, entry, typed, survives);
     return survives;
 }
 
@@ -106,6 +124,14 @@ void TRightEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+void TRightEdit::focusInEvent(QFocusEvent *event)
+{
+    ForgetRefusedKeys(this);
+    QLineEdit::focusInEvent(event);
+    if (OnEnter)
+        OnEnter(this);
+}
+
 char16_t LocaleDecimalSeparator()
 {
     const QString point = QLocale().decimalPoint();
@@ -124,16 +150,30 @@ bool FilterNumericKey(const QLineEdit *control, char16_t &key, bool allowNegativ
         tessaran::FilterNumericKey(control->text().toStdU16String(), key, allowNegative, LocaleDecimalSeparator());
     if (!survives)
         showRefusedKey(control, typed);
+    noteKey(control, entryOf(control), typed, survives);
     return survives;
 }
 
 bool FilterIntegerKey(const QLineEdit *control, char16_t &key, bool allowNegative, int maximumLength)
 {
     const char16_t typed = key;
-    const bool survives = tessaran::FilterIntegerKey(entryOf(control), key, allowNegative, maximumLength);
+    const TEntryText entry = entryOf(control);
+    const bool survives = tessaran::FilterIntegerKey(entry, key, allowNegative, maximumLength);
     if (!survives)
         showRefusedKey(control, typed);
+    noteKey(control, entry, typed, survives);
     return survives;
+}
+
+bool HoldsRefusedKey(const QLineEdit *control)
+{
+    return control && control->property(RefusedKeyProperty).toBool();
+}
+
+void ForgetRefusedKeys(QLineEdit *control)
+{
+    if (control)
+        control->setProperty(RefusedKeyProperty, false);
 }
 
 bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,

@@ -24,9 +24,12 @@ public:
     // (printable keys, backspace, tab and Enter) before the box takes it;
     // a handler that sets the key to KeyNone drops it.
     std::function<void(TRightEdit *sender, char16_t &key)> OnKeyPress;
+    // The box takes the focus: an entry begins.
+    std::function<void(TRightEdit *sender)> OnEnter;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 };
 
 // The decimal separator of the user's locale.
@@ -47,6 +50,13 @@ bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int ma
 bool FilterRealKey(QAbstractItemView *grid, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
                    int maximumPostDecimalDigits);
 bool FilterFileNameKey(const QLineEdit *control, char16_t &key, bool allowPoint);
+// Whether the entry in the box had a sign or letter refused by its filter
+// ("-5" typed where negatives are refused shows 5): such an entry is not
+// the number shown, and a form refuses it when it is committed. The mark
+// goes when the box takes the focus, when a key is typed over the whole
+// text, or when ForgetRefusedKeys is called.
+bool HoldsRefusedKey(const QLineEdit *control);
+void ForgetRefusedKeys(QLineEdit *control);
 
 // Readers of an edit box's text; see units/Numeric_Entry.h.
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
