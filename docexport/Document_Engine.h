@@ -183,15 +183,15 @@ public:
     // rectangle's top on new pages until all are placed. A background other
     // than white fills the rectangle on every page. Needs an open document.
     void DrawRichText(const TRichEdit &RichEdit, double ALeft, double ATop, double ARight, double ABottom,
-                      int StartPos, int EndPos, TColor BackgroundColor);
+                      int StartPos, int EndPos, TColor BackgroundColor) override;
     // Loads the rich text (or plain text) and draws it; a file or stream that
     // cannot be read raises ERichTextError or EStreamError.
     void ExportRichText(const std::string &FilePath, double ALeft, double ATop, double ARight, double ABottom,
-                        int StartPos, int EndPos, TColor BackgroundColor);
+                        int StartPos, int EndPos, TColor BackgroundColor) override;
     void ExportRichText(TStream &FileStream, double ALeft, double ATop, double ARight, double ABottom,
-                        int StartPos, int EndPos, TColor BackgroundColor);
+                        int StartPos, int EndPos, TColor BackgroundColor) override;
     // Keeps the sign of Angle: -90 stays -90, 450 becomes 90.
-    void SetTextRotation(int Angle) { FTextRotationAngle = Angle % 360; }
+    void SetTextRotation(int Angle) override { FTextRotationAngle = Angle % 360; }
     int TextRotationAngle() const { return FTextRotationAngle; }
     TdeHAlignment TextAlignment() const { return FTextAlignment; }
     TBiDiMode BiDiMode() const { return FBiDiMode; }
@@ -484,7 +484,8 @@ protected:
     void SendDocumentByEmail() {}
 
     // ---- Text layout -----------------------------------------------------------
-    virtual void SetTextAlignment(TdeHAlignment value) { FTextAlignment = value; }
+    // Public through the page-event interface.
+    void SetTextAlignment(TdeHAlignment value) override { FTextAlignment = value; }
     // Page number and page count templates, then date, time, document
     // information and user variables; nothing when variables are off.
     virtual WideString ExpandTemplates(const WideString &Text, bool WithPageNumbers);

@@ -159,6 +159,54 @@ TEST_F(RichTextLayout, CharacterRangeAndBackground)
     EXPECT_NE(engine.Joined().find("filled rectangle"), std::string::npos);
 }
 
+// Logs each rendered text with its rotation and alignment.
+class TurningEngine : public RecordingEngine<> {
+protected:
+    void RenderTextItem(TdeTextItem &item) override
+    {
+        Log.push_back("text " + Utf16ToUtf8(item.Lines[0]) + " r" + std::to_string(item.RotationAngle) + " a" +
+                      std::to_string(static_cast<int>(item.Alignment)));
+    }
+};
+
+TEST(PageEventInterface, RichTextRotationAndAlignmentReachTheEngineFromAPageEvent)
+{
+    const fs::path file = fs::temp_directory_path() / ("tessaran_rich_event_" + std::to_string(::getpid()) + ".rtf");
+    std::ofstream(file) << "{\\rtf1 three\\par}";
+    TurningEngine engine;
+    engine.Preferences().SetProcessAfterEachPage(true);
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    // The handler knows the engine only through its interface.
+    IdeDocumentEngine &ide = engine;
+    engine.OnAfterBeginPage = [&ide, &file](TdeBaseComponent *) {
+        TRichEdit edit;
+        edit.LoadFromString("{\\rtf1 one\\par}");
+        ide.DrawRichText(edit, 10, 10, 400, 100, 0, -1, clWhite);
+        const std::string two = "{\\rtf1 two\\par}";
+        TMemoryStream stream;
+        stream.WriteBuffer(two.data(), two.size());
+        stream.Seek(0);
+        ide.ExportRichText(stream, 10, 110, 400, 200, 0, -1, clWhite);
+        ide.ExportRichText(file.string(), 10, 210, 400, 300, 0, -1, clWhite);
+        ide.SetTextRotation(450);
+        ide.SetTextAlignment(TdeHAlignment::haRight);
+        ide.TextOut(10, 400, u"turned");
+        ide.SetTextRotation(0);
+        ide.SetTextAlignment(TdeHAlignment::haLeft);
+        ide.TextOut(10, 500, u"plain");
+    };
+    engine.BeginDoc();
+    engine.EndDoc();
+    fs::remove(file);
+    std::vector<std::string> texts;
+    for (const auto &line : engine.Log)
+        if (line.rfind("text ", 0) == 0)
+            texts.push_back(line);
+    const std::string right = std::to_string(static_cast<int>(TdeHAlignment::haRight));
+    EXPECT_EQ(texts, (std::vector<std::string>{"text one r0 a0", "text two r0 a0", "text three r0 a0",
+                                                "text turned r90 a" + right, "text plain r0 a0"}));
+}
+
 TEST(RichTextPdf, WordsComeBackInOrderFromTheFile)
 {
     if (!HasTool("pdftotext") || !HasTool("qpdf"))
