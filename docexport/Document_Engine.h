@@ -254,8 +254,10 @@ public:
     // ---- Image and metafile calls --------------------------------------------
     // Pictures are registered once per document (recognised again by their
     // digest where the output allows reuse) and placed as image items.
-    // A picture in metafile format is drawn as a drawing, in the place an
-    // image of its size would take; the others become image items.
+    // A picture in metafile format given to the rectangle or point form is
+    // drawn as a drawing, in the place an image of its size would take;
+    // registered metafiles (the cell and index forms) and the other formats
+    // become image items.
     void DrawImage(const TdeRect &ImageRect, const TdePicture &AGraphic);
     // At the picture's natural size, its top-left at (X, Y).
     void DrawImage(double X, double Y, const TdePicture &AGraphic);
@@ -267,8 +269,8 @@ public:
     // Registers for reuse (switching UseImagesAsResources on) and returns the index.
     int AddImageAsResource(const TdePicture &AGraphic);
     // Copies the picture into the resources; -1 when it cannot be
-    // registered. A picture that is neither BMP nor JPEG data is reported as
-    // EUnsupportedGraphics.
+    // registered. A picture that is not BMP, JPEG or metafile data is
+    // reported as EUnsupportedGraphics.
     int RegisterImage(const TdePicture &AGraphic, bool AsResource);
     // Pass-through images: the encoded bytes are written as they are. The
     // rectangle is on the page, not in the band. The stream is the caller's
@@ -395,6 +397,10 @@ public:
     // How the engine opens a finished file with the desktop's viewer; the
     // application installs it (nothing is opened without it).
     static std::function<void(const std::string &fileName)> ShellOpen;
+    // How a metafile picture is drawn onto a bitmap, stretched over dest;
+    // the application installs the platform's player. Without one, image
+    // items of metafile pictures are left out of the output.
+    static std::function<void(TBitmap &bitmap, const TRect &dest, const TMetafile &metafile)> MetafilePlayer;
 
     // ---- Events ----------------------------------------------------------
     using TdeOnCalcVariablesEvent =
