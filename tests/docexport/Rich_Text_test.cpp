@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <unistd.h>
 
@@ -233,6 +234,54 @@ TEST(RichTextPdf, WordsComeBackInOrderFromTheFile)
     const std::regex order("Pump report\\s+Flow 12\\.5 m\u00B3/h at 20 \u00B0C");
     EXPECT_TRUE(std::regex_search(text, order)) << text;
     fs::remove_all(folder);
+}
+
+// Each run starts where the one before it ended: the blank before a word in
+// a new style is as wide as a blank between two words of one run, however
+// long the run before it.
+TEST(RichTextPdf, RunsAfterAStyleChangeStartWhereThePreviousEnded)
+{
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils missing";
+    const fs::path folder = fs::temp_directory_path() / ("tessaran_richruns_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    TdeCustomPDFEngine engine;
+    engine.Preferences().SetShowSetupDialog(false);
+    engine.Preferences().SetOpenAfterCreate(false);
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    engine.SetFileName((folder / "runs").string());
+    const std::string rtf = R"({\rtf1{\fonttbl{\f0 Arial;}}\f0\fs22 )"
+                            R"(alpha beta gamma delta epsilon zeta eta theta \b bold1\b0  plain1 \i italic1\i0\par )"
+                            R"(iota \b bold2\b0  kappa lambda mu nu xi omicron pi rho sigma tau \ul under2\ulnone\par})";
+    TMemoryStream stream;
+    stream.WriteBuffer(rtf.data(), rtf.size());
+    engine.BeginDoc();
+    engine.ExportRichText(stream, 40, 40, 760, 700, 0, -1, clWhite);
+    engine.EndDoc();
+    std::string html;
+    ASSERT_EQ(RunCommand("pdftotext -bbox '" + (folder / "runs.pdf").string() + "' -", &html), 0);
+    fs::remove_all(folder);
+    struct Word {
+        double xMin, xMax;
+    };
+    std::map<std::string, Word> words;
+    const std::regex word(R"rx(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
+    for (std::sregex_iterator m(html.begin(), html.end(), word), end; m != end; ++m)
+        words[(*m)[3].str()] = Word{std::stod((*m)[1].str()), std::stod((*m)[2].str())};
+    const auto gap = [&](const std::string &before, const std::string &after) {
+        EXPECT_TRUE(words.count(before) && words.count(after)) << before << " " << after << "\n" << html;
+        return words[after].xMin - words[before].xMax;
+    };
+    // A blank between two words of one run, as drawn.
+    const double blank = gap("alpha", "beta");
+    ASSERT_GT(blank, 1.5);
+    ASSERT_LT(blank, 4.5);
+    const std::pair<const char *, const char *> changes[] = {
+        {"theta", "bold1"}, {"bold1", "plain1"}, {"plain1", "italic1"},
+        {"iota", "bold2"},  {"bold2", "kappa"},  {"tau", "under2"},
+    };
+    for (const auto &[before, after] : changes)
+        EXPECT_NEAR(gap(before, after), blank, 0.75) << before << " | " << after;
 }
 
 } // namespace
