@@ -117,7 +117,8 @@ void TdeExPDFEngine::AddAnnotItem(std::unique_ptr<TdePDFAnnot> annot)
 
 void TdeExPDFEngine::AddCustomDocInfo(std::unique_ptr<TdePDFCustomDocInfo> item)
 {
-    if (item && IsDocumentStarted())
+    // Items given before BeginDoc are kept for the document it begins.
+    if (item)
         FCstDocInfoList.push_back(*item);
 }
 
@@ -150,7 +151,6 @@ void TdeExPDFEngine::BeginDocOutput()
     FSigFormField.reset();
     if (sign)
         BuildSignatureField();
-    FCstDocInfoList.clear();
     FPageEventActionList.clear();
     FCstDocInfo = 0;
     FDocEventJS = 0;

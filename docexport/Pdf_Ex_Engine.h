@@ -26,6 +26,8 @@ public:
     // An annotation is kept when the document is open and the top-left
     // corner of its rectangle lies in the content band (edges included).
     void AddAnnotItem(std::unique_ptr<TdePDFAnnot> annot);
+    // Custom document information, written as the document's XMP metadata;
+    // items given while no document is open go into the next one.
     void AddCustomDocInfo(std::unique_ptr<TdePDFCustomDocInfo> item);
     // One per page: a later one for the same page replaces the earlier.
     void AddPageEventAction(std::unique_ptr<TdePageEventAction> action);

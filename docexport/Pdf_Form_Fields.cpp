@@ -353,12 +353,17 @@ void TdeExPDFEngine::WriteFormFields()
         WriteFormField(static_cast<int>(i), N, *field);
         fields += std::to_string(N) + " 0 R ";
     }
-    // A signature field the file does not carry is not listed.
-    if (FSignDoc && FSigObjNumber > 0)
+    // A signature field the file does not carry is not listed. A signed
+    // file says so: signatures exist (1) and the file is changed only by
+    // appending (2).
+    std::string sigFlags;
+    if (FSignDoc && FSigObjNumber > 0) {
         fields += std::to_string(FSigObjNumber) + " 0 R ";
+        sigFlags = "/SigFlags 3";
+    }
     std::string text;
     if (!FPDFFormFields.empty()) {
-        text = "/Fields [" + fields + "]" + "/NeedAppearances false" + "/DA <" +
+        text = "/Fields [" + fields + "]" + sigFlags + "/NeedAppearances false" + "/DA <" +
                AHex("/F" + std::to_string(FPDFFormFields.front().second->FFontIndex) + " 12 Tf 0 g", FAcroForms) +
                ">" + "/DR << /Font <<";
         // Each font once: a key stands once in a dictionary.
@@ -373,7 +378,7 @@ void TdeExPDFEngine::WriteFormFields()
         }
         text += helv + ">> >>" + CRLF;
     } else {
-        text = "/Fields [" + fields + "] /NeedAppearances false /" + "Resources " + ObjectReference(5);
+        text = "/Fields [" + fields + "]" + sigFlags + " /NeedAppearances false /" + "Resources " + ObjectReference(5);
         if (!helv.empty())
             text += " /DR << /Font <<" + helv + ">> >>";
         text += CRLF;
