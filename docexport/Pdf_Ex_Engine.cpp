@@ -147,6 +147,7 @@ void TdeExPDFEngine::BeginDocOutput()
     FAnnotList.clear();
     FPDFFormFields.clear();
     FFieldGlyphMaps.clear();
+    FFieldFallbackFonts.clear();
     FAcroForms = 0;
     FSigFormField.reset();
     if (sign)
@@ -193,6 +194,7 @@ void TdeExPDFEngine::EndDocOutput()
     FAnnotList.clear();
     FPDFFormFields.clear();
     FFieldGlyphMaps.clear();
+    FFieldFallbackFonts.clear();
     FCstDocInfoList.clear();
     FPageEventActionList.clear();
 }
