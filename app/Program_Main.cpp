@@ -7,6 +7,7 @@
 #include "app/Tessaran_Application.h"
 #include "docexport/Document_Engine.h"
 #include "docexport/dialogs/Pdf_Engine_Dlg.h"
+#include "platform/qt/Qt_Canvas.h"
 #include "platform/qt/Qt_Print_Device.h"
 #include "units/Unit_Format.h"
 
@@ -35,6 +36,12 @@ int ProgramMainBlock(int argc, char **argv)
     // one the user learns where the document is.
     TdeCustomDocumentEngine::ShellOpen = [](const std::string &fileName) {
         OpenWithDesktopOrTell(QString::fromStdString(fileName), QStringLiteral("The document"));
+    };
+    // Metafile pictures placed as images are drawn by the platform's player.
+    TdeCustomDocumentEngine::MetafilePlayer = [](TBitmap &bitmap, const TRect &dest, const TMetafile &metafile) {
+        TBitmapCanvas canvas(bitmap);
+        canvas.Canvas().StretchDraw(dest, metafile);
+        canvas.Flush();
     };
     InstallPDFEngineSetupDialog();
 

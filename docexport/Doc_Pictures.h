@@ -1,7 +1,8 @@
 #pragma once
 // Pictures as the engine's outputs draw them: the encoded bytes of a
-// picture (BMP or JPEG) decoded into a bitmap, and a bitmap kept as a
-// picture. Metafile pictures have no raster form here.
+// picture (BMP or JPEG) decoded into a bitmap, a metafile picture drawn at
+// its own size by the engine's metafile player, and a bitmap kept as a
+// picture.
 
 #include "docexport/Graphics_Attributes.h"
 #include "platform/Bitmap.h"
@@ -13,7 +14,8 @@
 
 namespace tessaran {
 
-// False for an empty picture, another format or data that does not decode.
+// False for an empty picture, another format, data that does not decode,
+// or a metafile without a player to draw it.
 bool DecodePicture(const TdePicture &picture, TBitmap &bitmap);
 // A BMP picture of the bitmap.
 TdePicture BitmapPicture(const TBitmap &bitmap);

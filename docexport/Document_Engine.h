@@ -133,65 +133,65 @@ public:
 
     // ---- Lifecycle -------------------------------------------------------
     // Opens a document; does nothing when one is open.
-    virtual void BeginDoc();
+    void BeginDoc() override;
     // Renders what is still pending, writes the output and releases the
     // document; does nothing when no document is open.
-    virtual void EndDoc();
+    void EndDoc() override;
     // Closes the current page and opens the next; nothing without a document.
-    virtual void NewPage();
+    void NewPage() override;
     // Makes an earlier page current again (pages held only).
-    virtual void SetWorkingPage(int pageNo);
+    void SetWorkingPage(int pageNo) override;
     // Saves font, brush, pen, image settings, text formatting, table
     // settings, text effects and page settings; -1 without a document.
-    virtual int SaveEngineState();
+    int SaveEngineState() override;
     // -1 restores the most recent state.
-    virtual void RestoreEngineState(int index);
-    virtual void ClearEngineStates();
+    void RestoreEngineState(int index) override;
+    void ClearEngineStates() override;
 
     // ---- Bands -----------------------------------------------------------
-    virtual void BeginHeader();
-    virtual void EndHeader();
-    virtual void ClearHeader();
-    virtual void BeginFooter();
-    virtual void EndFooter();
-    virtual void ClearFooter();
-    virtual void BeginWaterMark();
-    virtual void EndWaterMark();
-    virtual void ClearWaterMark();
-    virtual void BeginStamp();
-    virtual void EndStamp();
-    virtual void ClearStamp();
+    void BeginHeader() override;
+    void EndHeader() override;
+    void ClearHeader() override;
+    void BeginFooter() override;
+    void EndFooter() override;
+    void ClearFooter() override;
+    void BeginWaterMark() override;
+    void EndWaterMark() override;
+    void ClearWaterMark() override;
+    void BeginStamp() override;
+    void EndStamp() override;
+    void ClearStamp() override;
 
     // ---- Text output ---------------------------------------------------------
     // Point texts are dropped outside the band and need an open document,
     // the text capability and text in ItemsToRender. Lengths are in
     // MeasurementUnit, measured from the band's origin.
-    virtual void TextOut(double X, double Y, const WideString &Text);
+    void TextOut(double X, double Y, const WideString &Text) override;
     // One TextOut per character down (or up) a line at the text rotation.
-    virtual void TextOutV(double X, double Y, const WideString &Text, bool TopDown);
+    void TextOutV(double X, double Y, const WideString &Text, bool TopDown) override;
     // A point text cut to Rect (not moved by the band origin).
-    virtual void TextRect(const TdeRect &Rect, double X, double Y, const WideString &Text);
+    void TextRect(const TdeRect &Rect, double X, double Y, const WideString &Text) override;
     // Text wrapped into a framed box; the box is clamped to the band.
-    virtual void TextBox(const TdeRect &Rect, const WideString &Text, TdeHAlignment HAlignment,
-                         TdeVAlignment VAlignment);
+    void TextBox(const TdeRect &Rect, const WideString &Text, TdeHAlignment HAlignment,
+                 TdeVAlignment VAlignment) override;
     // Runs with <B>, <I>, <U>, <S> and their closing tags on one line; "//"
     // gives a slash and "/<", "/>" literal brackets.
-    virtual void HTMLTextOut(double X, double Y, const WideString &HTMLText);
+    void HTMLTextOut(double X, double Y, const WideString &HTMLText) override;
     // Rich text laid out into a rectangle (MeasurementUnit, from the band's
     // origin) as text items: the characters StartPos..EndPos (a paragraph
     // break counts as one; EndPos < 0 runs to the end), going on at the
     // rectangle's top on new pages until all are placed. A background other
     // than white fills the rectangle on every page. Needs an open document.
     void DrawRichText(const TRichEdit &RichEdit, double ALeft, double ATop, double ARight, double ABottom,
-                      int StartPos, int EndPos, TColor BackgroundColor);
+                      int StartPos, int EndPos, TColor BackgroundColor) override;
     // Loads the rich text (or plain text) and draws it; a file or stream that
     // cannot be read raises ERichTextError or EStreamError.
     void ExportRichText(const std::string &FilePath, double ALeft, double ATop, double ARight, double ABottom,
-                        int StartPos, int EndPos, TColor BackgroundColor);
+                        int StartPos, int EndPos, TColor BackgroundColor) override;
     void ExportRichText(TStream &FileStream, double ALeft, double ATop, double ARight, double ABottom,
-                        int StartPos, int EndPos, TColor BackgroundColor);
+                        int StartPos, int EndPos, TColor BackgroundColor) override;
     // Keeps the sign of Angle: -90 stays -90, 450 becomes 90.
-    void SetTextRotation(int Angle) { FTextRotationAngle = Angle % 360; }
+    void SetTextRotation(int Angle) override { FTextRotationAngle = Angle % 360; }
     int TextRotationAngle() const { return FTextRotationAngle; }
     TdeHAlignment TextAlignment() const { return FTextAlignment; }
     TBiDiMode BiDiMode() const { return FBiDiMode; }
@@ -204,9 +204,9 @@ public:
     double TextHeight(const WideString &Text);
     // Pixels; an empty text is 1 wide and a blank high; one trailing CR LF
     // is not measured.
-    virtual TSize GetTextExtent(const WideString &Text, const TFont &Font);
+    TSize GetTextExtent(const WideString &Text, const TFont &Font) override;
     // The 8-bit text is in code page 1252.
-    virtual TSize GetAnsiTextExtent(const std::string &Text, const TFont &Font);
+    TSize GetAnsiTextExtent(const std::string &Text, const TFont &Font) override;
     TSize GetWideTextExtent(const WideString &Text, const TFont &Font);
     // Word wrap into Lines (continuing its last line) for native widths;
     // returns Round(Width), or in single-line mode the text's own width.
@@ -216,23 +216,23 @@ public:
                              double FirstWidth, double Width);
 
     // ---- Paragraphs ------------------------------------------------------------
-    virtual void BeginPara();
+    void BeginPara() override;
     // Wraps Text into the open paragraph; the room left below it in
     // MeasurementUnit (0 without an open paragraph).
-    virtual double TextOut(const WideString &Text);
-    virtual void EndPara();
+    double TextOut(const WideString &Text) override;
+    void EndPara() override;
     // The running vertical offset inside the current band (native).
     double CurrentOffsetY() const { return FCurrentOffsetY; }
 
     // ---- Tables ----------------------------------------------------------------
     // The new table's columns, or nullptr outside the band.
-    virtual std::vector<TdeColumn> *BeginTable(double X, double Y, int NoColumns);
+    std::vector<TdeColumn> *BeginTable(double X, double Y, int NoColumns) override;
     // The band room below the new row in MeasurementUnit, as if the whole
     // table were on one page.
-    virtual double NewRow();
-    virtual double NewRow(double Height);
-    virtual void TextOut(int ColumnNo, const WideString &Text);
-    virtual void EndTable();
+    double NewRow() override;
+    double NewRow(double Height) override;
+    void TextOut(int ColumnNo, const WideString &Text) override;
+    void EndTable() override;
     // Per closed table: first page, rows on each page, then 0.
     const std::vector<std::vector<int>> &RowsOnPage() const { return FRowsOnPage; }
     const std::vector<bool> &TableOnLastpage() const { return FTableOnLastpage; }
@@ -240,47 +240,49 @@ public:
     // ---- Shape calls -----------------------------------------------------
     // Each adds one shape item to the current page or band; defined with the
     // shape items' construction in the shape-call file.
-    void Line(double X1, double Y1, double X2, double Y2);
-    void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill);
-    void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill);
-    void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill);
-    void Polygon(const TdePoints &Points, bool IsFill);
-    void PolyLine(const TdePoints &Points);
-    void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
-    void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4, bool IsFill);
-    void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4, bool IsFill);
-    void PolyBezier(const TdePoints &Points);
+    void Line(double X1, double Y1, double X2, double Y2) override;
+    void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill) override;
+    void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill) override;
+    void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill) override;
+    void Polygon(const TdePoints &Points, bool IsFill) override;
+    void PolyLine(const TdePoints &Points) override;
+    void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4) override;
+    void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4, bool IsFill) override;
+    void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4, bool IsFill) override;
+    void PolyBezier(const TdePoints &Points) override;
 
     // ---- Image and metafile calls --------------------------------------------
     // Pictures are registered once per document (recognised again by their
     // digest where the output allows reuse) and placed as image items.
-    // A picture in metafile format is drawn as a drawing, in the place an
-    // image of its size would take; the others become image items.
-    void DrawImage(const TdeRect &ImageRect, const TdePicture &AGraphic);
+    // A picture in metafile format given to the rectangle or point form is
+    // drawn as a drawing, in the place an image of its size would take;
+    // registered metafiles (the cell and index forms) and the other formats
+    // become image items.
+    void DrawImage(const TdeRect &ImageRect, const TdePicture &AGraphic) override;
     // At the picture's natural size, its top-left at (X, Y).
-    void DrawImage(double X, double Y, const TdePicture &AGraphic);
+    void DrawImage(double X, double Y, const TdePicture &AGraphic) override;
     // Places a picture registered before.
-    void DrawImage(const TdeRect &ImageRect, int Index);
+    void DrawImage(const TdeRect &ImageRect, int Index) override;
     // Into a cell of the current table row: the row grows to the picture,
     // the column too when the table adjusts its column widths.
-    void DrawImage(int ColumnNo, double Width, double Height, const TdePicture &AGraphic);
+    void DrawImage(int ColumnNo, double Width, double Height, const TdePicture &AGraphic) override;
     // Registers for reuse (switching UseImagesAsResources on) and returns the index.
-    int AddImageAsResource(const TdePicture &AGraphic);
+    int AddImageAsResource(const TdePicture &AGraphic) override;
     // Copies the picture into the resources; -1 when it cannot be
-    // registered. A picture that is neither BMP nor JPEG data is reported as
-    // EUnsupportedGraphics.
+    // registered. A picture that is not BMP, JPEG or metafile data is
+    // reported as EUnsupportedGraphics.
     int RegisterImage(const TdePicture &AGraphic, bool AsResource);
     // Pass-through images: the encoded bytes are written as they are. The
     // rectangle is on the page, not in the band. The stream is the caller's
     // and must live until the page is written.
-    void DrawJPEGDirect(const TdeRect &ARect, int AImagePixelWidth, int AImagePixelHeight, TStream &AStream);
-    void DrawJPEGDirect(const TdeRect &ImageRect, const TdePicture &AGraphic);
+    void DrawJPEGDirect(const TdeRect &ARect, int AImagePixelWidth, int AImagePixelHeight, TStream &AStream) override;
+    void DrawJPEGDirect(const TdeRect &ImageRect, const TdePicture &AGraphic) override;
     // Interpreted at once at the band's origin, or offset by (X, Y).
-    void PlayMetafile(TMetafile &Metafile);
-    void PlayMetafile(double X, double Y, TMetafile &Metafile);
+    void PlayMetafile(TMetafile &Metafile) override;
+    void PlayMetafile(double X, double Y, TMetafile &Metafile) override;
     // Stretched onto the page's recording canvas: it becomes items of the
     // page's content when the page's recording is processed.
-    void PlayMetafile(const TdeRect &DestRect, TMetafile &Metafile);
+    void PlayMetafile(const TdeRect &DestRect, TMetafile &Metafile) override;
 
     // For the output engine: the picture at an index (none outside the list
     // or for a pass-through stream), the item's picture drawn at the item's
@@ -301,14 +303,14 @@ public:
     TdeBandType BandType() const { return FBandType; }
 
     // ---- Properties ------------------------------------------------------
-    const std::string &FileName() const { return FFileName; }
+    const std::string &FileName() const override { return FFileName; }
     // Ignored while a document is open; a name ending in "." + FileExtension
     // (any case) is stored without it.
-    void SetFileName(const std::string &value);
-    const std::string &FileExtension() const { return FFileExtension; }
-    void SetFileExtension(const std::string &value) { FFileExtension = value; }
-    const std::string &FileDescription() const { return FDescription; }
-    void SetFileDescription(const std::string &value) { FDescription = value; }
+    void SetFileName(const std::string &value) override;
+    const std::string &FileExtension() const override { return FFileExtension; }
+    void SetFileExtension(const std::string &value) override { FFileExtension = value; }
+    const std::string &FileDescription() const override { return FDescription; }
+    void SetFileDescription(const std::string &value) override { FDescription = value; }
     int InputXRes() const { return FInputXRes; }
     void SetInputXRes(int value) { FInputXRes = value; }
     int InputYRes() const { return FInputYRes; }
@@ -348,43 +350,43 @@ public:
     bool IsDocumentStarted() const { return FIsDocumentStarted; }
     TdeCapabilities Capabilities() const { return FCapabilities; }
 
-    TdeFont &Font() { return FFont; }
-    void SetFont(const TdeFont &value) { FFont = value; }
-    TdeFont &DefaultFont() { return FDefaultFont; }
-    void SetDefaultFont(const TdeFont &value) { FDefaultFont = value; }
-    TdePen &Pen() { return FPen; }
-    void SetPen(const TdePen &value) { FPen = value; }
-    TdeBrush &Brush() { return FBrush; }
-    void SetBrush(const TdeBrush &value) { FBrush = value; }
+    TdeFont &Font() override { return FFont; }
+    void SetFont(const TdeFont &value) override { FFont = value; }
+    TdeFont &DefaultFont() override { return FDefaultFont; }
+    void SetDefaultFont(const TdeFont &value) override { FDefaultFont = value; }
+    TdePen &Pen() override { return FPen; }
+    void SetPen(const TdePen &value) override { FPen = value; }
+    TdeBrush &Brush() override { return FBrush; }
+    void SetBrush(const TdeBrush &value) override { FBrush = value; }
     TdeTextEffects &TextEffects() { return FTextEffects; }
     void SetTextEffects(const TdeTextEffects &value);
-    TdeFrame &Frame() { return *FFrame; }
-    void SetFrame(const TdeFrame &value) { FFrame->Assign(value); }
-    TdePageSettings &Page() { return *FPage; }
-    void SetPage(const TdePageSettings &value) { FPage->Assign(value); }
+    TdeFrame &Frame() override { return *FFrame; }
+    void SetFrame(const TdeFrame &value) override { FFrame->Assign(value); }
+    TdePageSettings &Page() override { return *FPage; }
+    void SetPage(const TdePageSettings &value) override { FPage->Assign(value); }
     // The border drawn around every page: the engine's own unless a caller
     // handed one in (which must then outlive the engine or be handed back
     // with nullptr).
-    TdeBorder &PageBorder() { return *FPageBorder; }
-    void SetPageBorder(TdeBorder *value) { FPageBorder = value ? value : &FOwnPageBorder; }
-    TdeImageSettings &ImageSettings() { return *FImageSettings; }
-    void SetImageSettings(const TdeImageSettings &value) { FImageSettings->Assign(value); }
-    TdeTextFormatting &TextFormatting() { return FTextFormatting; }
+    TdeBorder &PageBorder() override { return *FPageBorder; }
+    void SetPageBorder(TdeBorder *value) override { FPageBorder = value ? value : &FOwnPageBorder; }
+    TdeImageSettings &ImageSettings() override { return *FImageSettings; }
+    void SetImageSettings(const TdeImageSettings &value) override { FImageSettings->Assign(value); }
+    TdeTextFormatting &TextFormatting() override { return FTextFormatting; }
     // Takes the indents as given in MeasurementUnit; the other values as they are.
-    void SetTextFormatting(const TdeTextFormatting &value);
-    TdeTableSettings &TableSettings() { return FTableSettings; }
+    void SetTextFormatting(const TdeTextFormatting &value) override;
+    TdeTableSettings &TableSettings() override { return FTableSettings; }
     // Takes widths, heights and margins as given in MeasurementUnit.
-    void SetTableSettings(const TdeTableSettings &value);
-    TdeDocInfo &DocInfo() { return FDocInfo; }
-    void SetDocInfo(const TdeDocInfo &value) { FDocInfo.Assign(value); }
-    TdePreferences &Preferences() { return *FPreferences; }
-    void SetPreferences(const TdePreferences &value) { FPreferences->Assign(value); }
-    TColor BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(TColor value) { FBackgroundColor = value; }
-    TdeBackgroundDisplayType BackgroundImageDisplayType() const { return FBackgroundDisplayType; }
-    void SetBackgroundImageDisplayType(TdeBackgroundDisplayType value) { FBackgroundDisplayType = value; }
-    TdePicture &BackgroundImage() { return FBackgroundImage; }
-    void SetBackgroundImage(const TdePicture &value) { FBackgroundImage.Assign(value); }
+    void SetTableSettings(const TdeTableSettings &value) override;
+    TdeDocInfo &DocInfo() override { return FDocInfo; }
+    void SetDocInfo(const TdeDocInfo &value) override { FDocInfo.Assign(value); }
+    TdePreferences &Preferences() override { return *FPreferences; }
+    void SetPreferences(const TdePreferences &value) override { FPreferences->Assign(value); }
+    TColor BackgroundColor() const override { return FBackgroundColor; }
+    void SetBackgroundColor(TColor value) override { FBackgroundColor = value; }
+    TdeBackgroundDisplayType BackgroundImageDisplayType() const override { return FBackgroundDisplayType; }
+    void SetBackgroundImageDisplayType(TdeBackgroundDisplayType value) override { FBackgroundDisplayType = value; }
+    TdePicture &BackgroundImage() override { return FBackgroundImage; }
+    void SetBackgroundImage(const TdePicture &value) override { FBackgroundImage.Assign(value); }
 
     // Files created for the open document (the output writer adds its file).
     const std::vector<std::string> &EngineFileNames() const { return FEngineFileNames; }
@@ -395,6 +397,10 @@ public:
     // How the engine opens a finished file with the desktop's viewer; the
     // application installs it (nothing is opened without it).
     static std::function<void(const std::string &fileName)> ShellOpen;
+    // How a metafile picture is drawn onto a bitmap, stretched over dest;
+    // the application installs the platform's player. Without one, image
+    // items of metafile pictures are left out of the output.
+    static std::function<void(TBitmap &bitmap, const TRect &dest, const TMetafile &metafile)> MetafilePlayer;
 
     // ---- Events ----------------------------------------------------------
     using TdeOnCalcVariablesEvent =
@@ -484,7 +490,8 @@ protected:
     void SendDocumentByEmail() {}
 
     // ---- Text layout -----------------------------------------------------------
-    virtual void SetTextAlignment(TdeHAlignment value) { FTextAlignment = value; }
+    // Public through the page-event interface.
+    void SetTextAlignment(TdeHAlignment value) override { FTextAlignment = value; }
     // Page number and page count templates, then date, time, document
     // information and user variables; nothing when variables are off.
     virtual WideString ExpandTemplates(const WideString &Text, bool WithPageNumbers);

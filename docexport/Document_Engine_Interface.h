@@ -15,6 +15,8 @@
 
 namespace tessaran {
 
+class TRichEdit;
+
 class IdeDocumentEngine {
 public:
     virtual TColor BackgroundColor() const = 0;
@@ -55,9 +57,26 @@ public:
     virtual void SetTableSettings(const TdeTableSettings &value) = 0;
     virtual void SetTextFormatting(const TdeTextFormatting &value) = 0;
 
+    // The operations, in the order of the engine's own table.
     virtual void BeginDoc() = 0;
     virtual void EndDoc() = 0;
     virtual void NewPage() = 0;
+    virtual void HTMLTextOut(double X, double Y, const WideString &HTMLText) = 0;
+    virtual void TextOutV(double X, double Y, const WideString &Text, bool TopDown) = 0;
+    virtual void TextOut(double X, double Y, const WideString &Text) = 0;
+    virtual void TextOut(int ColumnNo, const WideString &Text) = 0;
+    virtual double TextOut(const WideString &Text) = 0;
+    virtual void TextRect(const TdeRect &Rect, double X, double Y, const WideString &Text) = 0;
+    virtual void DrawRichText(const TRichEdit &RichEdit, double ALeft, double ATop, double ARight, double ABottom,
+                              int StartPos, int EndPos, TColor BackgroundColor) = 0;
+    virtual void ExportRichText(const std::string &FilePath, double ALeft, double ATop, double ARight,
+                                double ABottom, int StartPos, int EndPos, TColor BackgroundColor) = 0;
+    virtual void ExportRichText(TStream &FileStream, double ALeft, double ATop, double ARight, double ABottom,
+                                int StartPos, int EndPos, TColor BackgroundColor) = 0;
+    virtual void TextBox(const TdeRect &Rect, const WideString &Text, TdeHAlignment HAlignment,
+                         TdeVAlignment VAlignment) = 0;
+    virtual void SetTextRotation(int Angle) = 0;
+    virtual void SetTextAlignment(TdeHAlignment value) = 0;
     virtual void DrawJPEGDirect(const TdeRect &ARect, int AImagePixelWidth, int AImagePixelHeight,
                                 TStream &AStream) = 0;
     virtual void DrawJPEGDirect(const TdeRect &ImageRect, const TdePicture &AGraphic) = 0;
@@ -78,6 +97,12 @@ public:
     virtual void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
                        bool IsFill) = 0;
     virtual void PolyBezier(const TdePoints &Points) = 0;
+    virtual void BeginPara() = 0;
+    virtual void EndPara() = 0;
+    virtual std::vector<TdeColumn> *BeginTable(double X, double Y, int NoColumns) = 0;
+    virtual double NewRow(double Height) = 0;
+    virtual double NewRow() = 0;
+    virtual void EndTable() = 0;
     virtual void PlayMetafile(TMetafile &Metafile) = 0;
     virtual void PlayMetafile(const TdeRect &DestRect, TMetafile &Metafile) = 0;
     virtual void PlayMetafile(double X, double Y, TMetafile &Metafile) = 0;
@@ -97,21 +122,6 @@ public:
     virtual void RestoreEngineState(int index) = 0;
     virtual void ClearEngineStates() = 0;
     virtual void SetWorkingPage(int pageNo) = 0;
-
-    virtual void HTMLTextOut(double X, double Y, const WideString &HTMLText) = 0;
-    virtual void TextOutV(double X, double Y, const WideString &Text, bool TopDown) = 0;
-    virtual void TextOut(double X, double Y, const WideString &Text) = 0;
-    virtual void TextOut(int ColumnNo, const WideString &Text) = 0;
-    virtual double TextOut(const WideString &Text) = 0;
-    virtual void TextRect(const TdeRect &Rect, double X, double Y, const WideString &Text) = 0;
-    virtual void TextBox(const TdeRect &Rect, const WideString &Text, TdeHAlignment HAlignment,
-                         TdeVAlignment VAlignment) = 0;
-    virtual void BeginPara() = 0;
-    virtual void EndPara() = 0;
-    virtual std::vector<TdeColumn> *BeginTable(double X, double Y, int NoColumns) = 0;
-    virtual double NewRow(double Height) = 0;
-    virtual double NewRow() = 0;
-    virtual void EndTable() = 0;
     virtual TSize GetTextExtent(const WideString &Text, const TFont &Font) = 0;
     virtual TSize GetAnsiTextExtent(const std::string &Text, const TFont &Font) = 0;
 

@@ -50,6 +50,12 @@ public:
     TBiDiMode BiDiMode = TBiDiMode::bdLeftToRight;
     // Per-character advances taken from a metafile text record.
     std::vector<double> CharSpaceArray;
+    // For one line of a wrapped text: the whole text and where the line's
+    // characters lie in it, so that a link cut by the wrap keeps its whole
+    // target. WrapStart is -1 for a line that stands alone.
+    WideString WrappedText;
+    int WrapStart = -1;
+    int WrapLength = 0;
 
     bool IsClipRect() const { return FIsClipRect; }
     // Switching clipping off also resets the clip rectangle to zeros.

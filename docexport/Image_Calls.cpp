@@ -12,13 +12,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tessaran {
+
+std::function<void(TBitmap &bitmap, const TRect &dest, const TMetafile &metafile)>
+    TdeCustomDocumentEngine::MetafilePlayer;
+
+namespace {
+
+// The metafile of a picture in metafile format; false for data that is no
+// whole metafile.
+bool PictureMetafile(const TdePicture &picture, TMetafile &metafile)
+{
+    if (picture.Format != "emf" || picture.Empty())
+        return false;
+    try {
+        metafile.SetBytes(picture.Data);
+    } catch (const EMetafileError &) {
+        return false;
+    }
+    return metafile.Width > 0 && metafile.Height > 0;
+}
+
+// A metafile stretched over the whole bitmap, on what the bitmap holds.
+bool StretchMetafile(TBitmap &bitmap, const TMetafile &metafile)
+{
+    if (!TdeCustomDocumentEngine::MetafilePlayer || bitmap.Empty())
+        return false;
+    TdeCustomDocumentEngine::MetafilePlayer(bitmap, TRect{0, 0, bitmap.Width(), bitmap.Height()}, metafile);
+    return true;
+}
+
+} // namespace
 
 bool DecodePicture(const TdePicture &picture, TBitmap &bitmap)
 {
     if (picture.Empty())
         return false;
+    if (picture.Format == "emf") {
+        // Drawn at its own size on white.
+        TMetafile metafile;
+        if (!PictureMetafile(picture, metafile))
+            return false;
+        TBitmap drawn(metafile.Width, metafile.Height);
+        drawn.Fill(clWhite);
+        if (!StretchMetafile(drawn, metafile))
+            return false;
+        bitmap = std::move(drawn);
+        return true;
+    }
     try {
         if (picture.Format == "bmp")
             bitmap.LoadFromBytes(picture.Data);
@@ -132,6 +175,17 @@ int TdeCustomDocumentEngine::RegisterImage(const TdePicture &AGraphic, bool AsRe
     if (AGraphic.Empty())
         return -1;
     auto copy = std::make_unique<TdePicture>(AGraphic);
+    if (copy->Format == "emf") {
+        // Kept as the drawing it is; the output draws it at the size it is placed.
+        TMetafile metafile;
+        if (!PictureMetafile(*copy, metafile)) {
+            ReportError<EUnsupportedGraphics>();
+            return -1;
+        }
+        copy->Width = metafile.Width;
+        copy->Height = metafile.Height;
+        return AddImageResource(std::move(copy));
+    }
     TBitmap decoded;
     if (!DecodePicture(*copy, decoded)) {
         ReportError<EUnsupportedGraphics>();
@@ -459,9 +513,17 @@ TBitmap TdeCustomDocumentEngine::ImageItemToBitmap(const TdeImageItem &Item) con
     // A transparent picture is combined with the brush colour under it.
     const std::uint32_t mode = Item.Settings.Transparent ? rop::SRCAND : rop::SRCCOPY;
     const auto draw = [&](int x, int y) { DrawBitmap(bitmap, x, y, G, mode); };
+    TMetafile metafile;
+    const bool isMetafile = PictureMetafile(*picture, metafile);
     const auto stretch = [&] {
         TBitmap scaled(bitmap.Width(), bitmap.Height());
-        StretchDrawBitmap(scaled, G);
+        if (isMetafile) {
+            // Drawn afresh at the size it takes, not scaled from a raster.
+            scaled.Fill(brush);
+            StretchMetafile(scaled, metafile);
+        } else {
+            StretchDrawBitmap(scaled, G);
+        }
         DrawBitmap(bitmap, 0, 0, scaled, mode);
     };
     const bool frames = FCapabilities.Contains(TdeCapabilityKind::ckImageFrame);

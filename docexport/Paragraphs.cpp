@@ -137,6 +137,9 @@ void TdeCustomDocumentEngine::RenderParagraphItem(TdeParagraphItem &item)
     line.TextEffects = item.TextEffects;
     const double lineHeight = GetTextExtent(u"W", item.Font).cy * item.Settings.LineSpacing;
     const TdeHAlignment alignment = item.Settings.Alignment;
+    for (int i = 0; i < item.Lines.Count(); ++i)
+        line.WrappedText += item.Lines[i];
+    int lineStart = 0;
     for (int i = 0; i < item.Lines.Count(); ++i) {
         WideString text = item.Lines[i];
         double x = item.X + item.Settings.NativeLeftIndent();
@@ -160,6 +163,9 @@ void TdeCustomDocumentEngine::RenderParagraphItem(TdeParagraphItem &item)
         line.Y = item.Y + i * lineHeight;
         line.Lines.Clear();
         line.Lines.Add(text);
+        line.WrapStart = lineStart;
+        line.WrapLength = static_cast<int>(item.Lines[i].size());
+        lineStart += line.WrapLength;
         RenderTextItem(line);
     }
 }

@@ -52,7 +52,7 @@ public:
     void SetCompression(const TdeCompression &value) { FCompression = value; }
     TdeViewerPreferences &ViewerPreferences() { return FViewerPreferences; }
     void SetViewerPreferences(const TdeViewerPreferences &value) { FViewerPreferences = value; }
-    TdePDFPreferences &Preferences()
+    TdePDFPreferences &Preferences() override
     {
         return static_cast<TdePDFPreferences &>(TdeCustomPlainSheetEngine::Preferences());
     }

@@ -117,7 +117,8 @@ void TdeExPDFEngine::AddAnnotItem(std::unique_ptr<TdePDFAnnot> annot)
 
 void TdeExPDFEngine::AddCustomDocInfo(std::unique_ptr<TdePDFCustomDocInfo> item)
 {
-    if (item && IsDocumentStarted())
+    // Items given before BeginDoc are kept for the document it begins.
+    if (item)
         FCstDocInfoList.push_back(*item);
 }
 
@@ -146,11 +147,11 @@ void TdeExPDFEngine::BeginDocOutput()
     FAnnotList.clear();
     FPDFFormFields.clear();
     FFieldGlyphMaps.clear();
+    FFieldFallbackFonts.clear();
     FAcroForms = 0;
     FSigFormField.reset();
     if (sign)
         BuildSignatureField();
-    FCstDocInfoList.clear();
     FPageEventActionList.clear();
     FCstDocInfo = 0;
     FDocEventJS = 0;
@@ -193,6 +194,7 @@ void TdeExPDFEngine::EndDocOutput()
     FAnnotList.clear();
     FPDFFormFields.clear();
     FFieldGlyphMaps.clear();
+    FFieldFallbackFonts.clear();
     FCstDocInfoList.clear();
     FPageEventActionList.clear();
 }

@@ -26,12 +26,17 @@ public:
     // An annotation is kept when the document is open and the top-left
     // corner of its rectangle lies in the content band (edges included).
     void AddAnnotItem(std::unique_ptr<TdePDFAnnot> annot);
+    // Custom document information, written as the document's XMP metadata;
+    // items given while no document is open go into the next one.
     void AddCustomDocInfo(std::unique_ptr<TdePDFCustomDocInfo> item);
     // One per page: a later one for the same page replaces the earlier.
     void AddPageEventAction(std::unique_ptr<TdePageEventAction> action);
     // Kept when the document is open and the field's top-left corner lies
     // in the content band; a radio group needs at least one button, and
-    // keeps the buttons inside the band.
+    // keeps the buttons inside the band. Texts that the field's font cannot
+    // show are shown in an installed font that can; a field whose texts no
+    // font can show is refused with EFormFieldCharacters (handed to
+    // OnErrorMessage when assigned).
     void AddFormItem(std::unique_ptr<TdePDFFormField> field);
     // Emptied when a document begins: set the scripts after BeginDoc.
     TdeDocEventJSAction &DocEventJSAction() { return *FDocEventJSAction; }
@@ -71,8 +76,14 @@ protected:
 
 private:
     // The operand of Tj for a text in font fi: a literal string of code
-    // page bytes for a simple font, glyph numbers for a composite one.
-    std::string ShowString(const std::string &utf8, int fi);
+    // page bytes for a simple font, glyph numbers for a composite one. A
+    // composite font's text shows the characters the font lacks in a font
+    // that has them, switching to it (at size) and back to fi in the
+    // operators returned.
+    std::string ShowString(const std::string &utf8, int fi, int size);
+    const std::map<char32_t, std::uint16_t> &FieldGlyphMap(int fi);
+    // The font that shows c for the fields in font fi; -1 when none does.
+    int FieldFallbackFont(int fi, char16_t c);
     double TextWidthPoints(const std::string &utf8, const TFont &font);
     void WriteAppearanceStream(int N, const std::string &operators, const std::string &tail);
     std::string AppearanceFontEntry(int fi);
@@ -100,6 +111,8 @@ private:
     std::unique_ptr<TdePDFFormSignatureField> FSigFormField;
     // Character to glyph of the composite fonts the fields use.
     std::map<int, std::map<char32_t, std::uint16_t>> FFieldGlyphMaps;
+    // For each field font, the fonts its appearances fell back to.
+    std::map<int, std::vector<int>> FFieldFallbackFonts;
     int FDocEventJS = 0;
     std::vector<std::pair<int, std::unique_ptr<TdePDFAnnot>>> FAnnotList;
     std::vector<TdePDFCustomDocInfo> FCstDocInfoList;

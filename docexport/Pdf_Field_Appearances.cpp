@@ -27,35 +27,100 @@ std::string Hex4(unsigned value)
 
 } // namespace
 
-std::string TdeExPDFEngine::ShowString(const std::string &utf8, int fi)
+const std::map<char32_t, std::uint16_t> &TdeExPDFEngine::FieldGlyphMap(int fi)
 {
-    TdePDFFont &font = *FFontTable[static_cast<std::size_t>(fi)];
-    const WideString text = Utf8ToUtf16(utf8);
-    if (font.FontEncoding() != TdeFontEncoding::feCID) {
-        font.AddUsedCharacters(text);
-        return "(" + Utf8ToCp1252(Utf16ToUtf8(EscapePDFString(text))) + ")";
-    }
     auto found = FFieldGlyphMaps.find(fi);
     if (found == FFieldGlyphMaps.end()) {
+        const TdePDFFont &font = *FFontTable[static_cast<std::size_t>(fi)];
         std::map<char32_t, std::uint16_t> map;
         if (font.FontInfo().FfiType == TdeFontType::ftTrueType)
             map = TTrueTypeFile(ReadFontFileBytes(font.File()), font.File().FaceIndex).UnicodeMap();
         found = FFieldGlyphMaps.emplace(fi, std::move(map)).first;
     }
+    return found->second;
+}
+
+int TdeExPDFEngine::FieldFallbackFont(int fi, char16_t c)
+{
+    for (int index : FFieldFallbackFonts[fi])
+        if (FieldGlyphMap(index).contains(c))
+            return index;
+    TFont font = FFontTable[static_cast<std::size_t>(fi)]->Font();
+    font.Name = FontFamilyCovering(std::u16string(1, c), font);
+    if (font.Name.empty())
+        return -1;
+    const int index = FormFontIndex(font, true);
+    if (index == fi || !FieldGlyphMap(index).contains(c))
+        return -1;
+    FFieldFallbackFonts[fi].push_back(index);
+    return index;
+}
+
+std::string TdeExPDFEngine::ShowString(const std::string &utf8, int fi, int size)
+{
+    const WideString text = Utf8ToUtf16(utf8);
+    {
+        TdePDFFont &font = *FFontTable[static_cast<std::size_t>(fi)];
+        if (font.FontEncoding() != TdeFontEncoding::feCID) {
+            font.AddUsedCharacters(text);
+            return "(" + Utf8ToCp1252(Utf16ToUtf8(EscapePDFString(text))) + ")";
+        }
+    }
+    // Runs of one font each: the field's own, or one that has the
+    // characters it lacks.
+    std::string shown, hex;
+    int current = fi;
+    WideString drawn;
     TdeGlyphInfoList glyphs;
     TdeWordArray clusters;
-    std::string hex;
+    const auto flush = [&] {
+        if (!drawn.empty())
+            FFontTable[static_cast<std::size_t>(current)]->AddUsedGlyphs(drawn, glyphs, clusters);
+        drawn.clear();
+        glyphs.clear();
+        clusters.clear();
+        shown += "<" + hex + "> Tj ";
+        hex.clear();
+    };
+    const auto select = [&](int index) {
+        if (index == current)
+            return;
+        flush();
+        shown += "/F" + std::to_string(index) + " " + std::to_string(size) + " Tf ";
+        current = index;
+    };
     for (char16_t c : text) {
-        const auto glyph = found->second.find(c);
+        int index = fi;
+        auto glyph = FieldGlyphMap(fi).find(c);
+        if (glyph == FieldGlyphMap(fi).end()) {
+            if (IsFieldBlank(c)) {
+                // A face made for other scripts may have no blank: the text
+                // moves on by a quarter of the font size instead.
+                flush();
+                shown += "[-250] TJ ";
+                continue;
+            }
+            const int fallback = FieldFallbackFont(fi, c);
+            if (fallback >= 0) {
+                index = fallback;
+                glyph = FieldGlyphMap(index).find(c);
+            }
+        }
+        select(index);
+        const TdePDFFont &font = *FFontTable[static_cast<std::size_t>(index)];
         TdeGlyphInfo info;
-        info.ID = glyph == found->second.end() ? 0 : glyph->second;
+        info.ID = glyph == FieldGlyphMap(index).end() ? 0 : glyph->second;
         info.AdvWidth = static_cast<int>(Round(PointsToPixels(font.GlyphWidth(info.ID))));
         clusters.push_back(static_cast<std::uint16_t>(glyphs.size()));
         glyphs.push_back(info);
+        drawn += c;
         hex += Hex4(info.ID);
     }
-    font.AddUsedGlyphs(text, glyphs, clusters);
-    return "<" + hex + ">";
+    // The caller's Tj shows the last run, in the field's own font.
+    select(fi);
+    if (!drawn.empty())
+        FFontTable[static_cast<std::size_t>(current)]->AddUsedGlyphs(drawn, glyphs, clusters);
+    return shown + "<" + hex + ">";
 }
 
 double TdeExPDFEngine::TextWidthPoints(const std::string &utf8, const TFont &font)
@@ -65,8 +130,12 @@ double TdeExPDFEngine::TextWidthPoints(const std::string &utf8, const TFont &fon
 
 std::string TdeExPDFEngine::AppearanceFontEntry(int fi)
 {
-    return "/Font << /F" + std::to_string(fi) + " " +
-           ObjectReference(FFontTable[static_cast<std::size_t>(fi)]->FontInfo().FfiFontObjRef);
+    std::string entry = "/Font << /F" + std::to_string(fi) + " " +
+                        ObjectReference(FFontTable[static_cast<std::size_t>(fi)]->FontInfo().FfiFontObjRef);
+    for (int index : FFieldFallbackFonts[fi])
+        entry += " /F" + std::to_string(index) + " " +
+                 ObjectReference(FFontTable[static_cast<std::size_t>(index)]->FontInfo().FfiFontObjRef);
+    return entry;
 }
 
 void TdeExPDFEngine::WriteAppearanceStream(int objNo, const std::string &operators, const std::string &tail)
@@ -90,7 +159,7 @@ void TdeExPDFEngine::WritePushButtonAppearance(const std::string &caption, int o
         " 2 l 2 2 l 4 4 l " + N(W - 4) + " 4 l " + N(W - 4) + " " + N(H - 4) + " l f q 4 4 " + N(W - 8) + " " +
         N(H - 8) + (pressed ? " re W n 1 0 0 1 2 -2 cm BT /F" : " re W n BT /F") + std::to_string(fi) + " " +
         std::to_string(font.Size) + " Tf " + ColorToPDFRGB(font.Color) + " rg " + " 1 0 0 1 " + N(X) + " " + N(Y) +
-        " Tm " + ShowString(caption, fi) + " Tj ET Q";
+        " Tm " + ShowString(caption, fi, font.Size) + " Tj ET Q";
     WriteAppearanceStream(objNo, S,
                           "/Subtype/Form " + std::string("/BBox [ 0 0 ") + N(W) + " " + N(H) + " ] " +
                               "/Resources << " + "/ProcSet [ /PDF /Text ] " + AppearanceFontEntry(fi) + " >> " +
@@ -106,7 +175,7 @@ void TdeExPDFEngine::WriteCheckAppearance(TdeCheckStyle symbol, int objNo, bool 
     if (on) {
         S += " q 1 1 " + N(W - 2) + " " + N(H - 2) + " re W n BT /F" + std::to_string(fi) + " " +
              std::to_string(font.Size) + " Tf " + ColorToPDFRGB(font.Color) + " rg " + " 1 0 0 1 0.77 1.405 Tm " +
-             ShowString(Utf16ToUtf8(WideString(1, CheckStyleMark(symbol))), fi) + " Tj ET Q";
+             ShowString(Utf16ToUtf8(WideString(1, CheckStyleMark(symbol))), fi, font.Size) + " Tj ET Q";
         tail += "/ProcSet [ /PDF /Text ] " + AppearanceFontEntry(fi) + " >> " + " >>";
     } else {
         tail += "/ProcSet [ /PDF ]" + std::string(">>");
@@ -124,7 +193,7 @@ void TdeExPDFEngine::WriteCheckDownAppearance(TdeCheckStyle symbol, int objNo, b
     if (on) {
         S += " q 1 1 " + N(W - 2) + " " + N(H - 2) + " re W n BT /F" + std::to_string(fi) + " " +
              std::to_string(font.Size) + " Tf " + ColorToPDFRGB(font.Color) + " rg " + " 1 0 0 1 0.77 1.405 Tm " +
-             ShowString(Utf16ToUtf8(WideString(1, CheckStyleMark(symbol))), fi) + " Tj ET Q";
+             ShowString(Utf16ToUtf8(WideString(1, CheckStyleMark(symbol))), fi, font.Size) + " Tj ET Q";
         tail += "/ProcSet [ /PDF /Text ]" + AppearanceFontEntry(fi) + " >> " + ">>";
     } else {
         tail += " /ProcSet [ /PDF ]" + std::string(">>");
@@ -146,7 +215,7 @@ void TdeExPDFEngine::WriteTextFieldAppearance(const std::string &value, bool mul
     } else {
         const double X = W / 2 - TextWidthPoints(value, font) / 2;
         const double Y = std::floor((H - font.Size) / 2);
-        S += ColorToPDFRGB(font.Color) + " rg " + N(X) + " " + N(Y) + " Td " + ShowString(value, fi) + " Tj";
+        S += ColorToPDFRGB(font.Color) + " rg " + N(X) + " " + N(Y) + " Td " + ShowString(value, fi, font.Size) + " Tj";
     }
     S += " ET Q EMC";
     WriteAppearanceStream(objNo, S,
@@ -192,7 +261,7 @@ std::string TdeExPDFEngine::LayoutMultiLineText(double W, double H, const std::s
         while (!shown.empty() && (shown.back() == u'\r' || shown.back() == u'\n'))
             shown.pop_back();
         result += " " + ColorToPDFRGB(font.Color) + " rg " + "1 0 0 1" + " " + FloatToPDFStr(x) + " " +
-                  FloatToPDFStr(y) + " Tm " + ShowString(Utf16ToUtf8(shown), fi) + " Tj";
+                  FloatToPDFStr(y) + " Tm " + ShowString(Utf16ToUtf8(shown), fi, font.Size) + " Tj";
         y -= lh;
     }
     return result;
@@ -208,7 +277,7 @@ void TdeExPDFEngine::WriteComboBoxAppearance(const std::string &value, int objNo
         N(W - 1) + " " + N(H - 1) + " m " + N(W - 1) + " 1 l 1 1 l 2 2 l " + N(W - 2) + " 2 l " + N(W - 2) + " " +
         N(H - 2) + " l f /Tx BMC q 2 2 " + N(W - 4) + " " + N(H - 4) + " re W n BT /F" + std::to_string(fi) + " " +
         std::to_string(font.Size) + " Tf " + ColorToPDFRGB(font.Color) + " rg " + " 1 0 0 1 4 4.59 Tm " +
-        ShowString(value, fi) + " Tj ET Q EMC";
+        ShowString(value, fi, font.Size) + " Tj ET Q EMC";
     WriteAppearanceStream(objNo, S,
                           "/Subtype /Form " + std::string("/BBox [ 0 0 ") + N(W) + " " + N(H) + " ] " +
                               "/Resources << " + "/ProcSet [ /PDF /Text ] " + AppearanceFontEntry(fi) + " >> " + ">>");
@@ -226,11 +295,11 @@ void TdeExPDFEngine::WriteListBoxAppearance(const std::vector<std::string> &item
         N(H - 2) + " l f /Tx BMC q 2 2 " + N(W - 4) + " " + N(H - 4) + " re W n 0 0 0.502 rg 2 " + N(H - s - 2) +
         " " + N(W - 4) + " " + N(s) + " re f BT /F" + std::to_string(fi) + " " + std::to_string(font.Size) +
         " Tf " + ColorToPDFRGB(font.Color) + " rg " + " 1 0 0 1 2 " + N(H) + " Tm 1 g 2 " +
-        std::to_string(-font.Size) + " Td " + ShowString(items.empty() ? std::string() : items.front(), fi) +
+        std::to_string(-font.Size) + " Td " + ShowString(items.empty() ? std::string() : items.front(), fi, font.Size) +
         " Tj ";
     double used = s;
     for (std::size_t k = 1; k < items.size() && used + s < H; ++k, used += s)
-        S += ColorToPDFRGB(font.Color) + " rg 0 " + std::to_string(-font.Size) + " Td " + ShowString(items[k], fi) +
+        S += ColorToPDFRGB(font.Color) + " rg 0 " + std::to_string(-font.Size) + " Td " + ShowString(items[k], fi, font.Size) +
              " Tj ";
     S += " ET Q EMC";
     WriteAppearanceStream(objNo, S,

@@ -2,6 +2,8 @@
 
 #include "docexport/Doc_Utils.h"
 #include "platform/Codepage1252.h"
+#include "platform/Font_Engine.h"
+#include "platform/Font_Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +17,8 @@ const std::string CRLF = "\r\n";
 
 std::string Number(Extended value) { return FormatPDFNumber(value); }
 
-// True when a text of the field has characters the code page lacks: its
-// appearances then show glyphs of a composite font.
-bool NeedsGlyphCodes(const TdePDFFormField &field)
+// The texts a field's appearances show.
+std::vector<std::string> FieldTexts(const TdePDFFormField &field)
 {
     std::vector<std::string> texts{field.FValue};
     if (auto *button = dynamic_cast<const TdePDFFormPushButton *>(&field))
@@ -26,10 +27,35 @@ bool NeedsGlyphCodes(const TdePDFFormField &field)
         texts.insert(texts.end(), combo->FItems.begin(), combo->FItems.end());
     else if (auto *list = dynamic_cast<const TdePDFFormListBox *>(&field))
         texts.insert(texts.end(), list->FItems.begin(), list->FItems.end());
-    for (const std::string &text : texts)
+    return texts;
+}
+
+// True when a text of the field has characters the code page lacks: its
+// appearances then show glyphs of a composite font.
+bool NeedsGlyphCodes(const TdePDFFormField &field)
+{
+    for (const std::string &text : FieldTexts(field))
         if (Cp1252ToUtf8(Utf8ToCp1252(text)) != text)
             return true;
     return false;
+}
+
+// Characters of the field's texts that its font lacks are shown in a font
+// that has them, as the page's text is; a field with a character no
+// installed font has cannot be shown and is refused.
+void CheckFieldCharacters(const TdePDFFormField &field)
+{
+    std::u16string lacking;
+    const TFontFile own = FindFontFile(field.FFont);
+    for (const std::string &text : FieldTexts(field))
+        for (char16_t c : Utf8ToUtf16(text)) {
+            const std::u16string one(1, c);
+            if (c < u' ' || IsFieldBlank(c) || lacking.find(c) != std::u16string::npos || FaceCoversText(own, one))
+                continue;
+            lacking += c;
+            if (FontFamilyCovering(one, field.FFont).empty())
+                throw EFormFieldCharacters(field.FFieldName);
+        }
 }
 
 } // namespace
@@ -106,6 +132,17 @@ void TdeExPDFEngine::AddFormItem(std::unique_ptr<TdePDFFormField> field)
         offset(r);
         if (!inBand(r))
             return;
+    }
+    // Refused before it takes an object number.
+    if (!radio && !dynamic_cast<TdePDFFormCheckBox *>(field.get()) && NeedsGlyphCodes(*field)) {
+        try {
+            CheckFieldCharacters(*field);
+        } catch (const EFormFieldCharacters &error) {
+            if (!OnErrorMessage)
+                throw;
+            OnErrorMessage(this, error);
+            return;
+        }
     }
     const int N = NewObjectNumber();
     field->FPageNo = CurrentPage();
@@ -353,12 +390,17 @@ void TdeExPDFEngine::WriteFormFields()
         WriteFormField(static_cast<int>(i), N, *field);
         fields += std::to_string(N) + " 0 R ";
     }
-    // A signature field the file does not carry is not listed.
-    if (FSignDoc && FSigObjNumber > 0)
+    // A signature field the file does not carry is not listed. A signed
+    // file says so: signatures exist (1) and the file is changed only by
+    // appending (2).
+    std::string sigFlags;
+    if (FSignDoc && FSigObjNumber > 0) {
         fields += std::to_string(FSigObjNumber) + " 0 R ";
+        sigFlags = "/SigFlags 3";
+    }
     std::string text;
     if (!FPDFFormFields.empty()) {
-        text = "/Fields [" + fields + "]" + "/NeedAppearances false" + "/DA <" +
+        text = "/Fields [" + fields + "]" + sigFlags + "/NeedAppearances false" + "/DA <" +
                AHex("/F" + std::to_string(FPDFFormFields.front().second->FFontIndex) + " 12 Tf 0 g", FAcroForms) +
                ">" + "/DR << /Font <<";
         // Each font once: a key stands once in a dictionary.
@@ -373,7 +415,7 @@ void TdeExPDFEngine::WriteFormFields()
         }
         text += helv + ">> >>" + CRLF;
     } else {
-        text = "/Fields [" + fields + "] /NeedAppearances false /" + "Resources " + ObjectReference(5);
+        text = "/Fields [" + fields + "]" + sigFlags + " /NeedAppearances false /" + "Resources " + ObjectReference(5);
         if (!helv.empty())
             text += " /DR << /Font <<" + helv + ">> >>";
         text += CRLF;

@@ -10,11 +10,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tessaran {
+
+// A form field whose texts no installed font can show; the field is not added.
+class EFormFieldCharacters : public std::runtime_error {
+public:
+    explicit EFormFieldCharacters(const std::string &fieldName)
+        : std::runtime_error("The form field \"" + fieldName +
+                             "\" cannot be shown: no installed font has every character of its text")
+    {
+    }
+};
+
+// Blanks a field's font may lack: they are drawn as space, not as glyphs.
+inline bool IsFieldBlank(char16_t c) { return c == u' ' || c == u'\u00A0'; }
 
 enum class TdeAcroFieldPreferencesType : std::uint8_t { afpReadOnly, afpRequired, afpNoExport };
 

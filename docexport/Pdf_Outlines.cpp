@@ -71,10 +71,15 @@ public:
                     TdePDFObjectWriter::ObjectReference(childLast);
             // Top-level items show their children; deeper ones are closed.
             body += (entry.ParentNode == -1 ? "/Count " : "/Count -") + std::to_string(childCount);
+            if (entry.ParentNode == -1)
+                FShownChildren += childCount;
         }
         FWriter.WriteObject(body + CRLF, o, true);
         return o;
     }
+
+    // Children of top-level items written so far: shown, as their parents are open.
+    int FShownChildren = 0;
 
 private:
     TdePDFObjectWriter &FWriter;
@@ -114,8 +119,11 @@ void WriteOutlines(TdePDFObjectWriter &writer, int rootObjNo, const std::vector<
     int count = 1;
     int last = rootObjNo;
     const int first = outline.WriteItem(top, rootObjNo, 0, count, last);
+    // The root counts every item a reader shows: the top-level items and
+    // the children of those, which are open.
     writer.WriteObject("/First " + TdePDFObjectWriter::ObjectReference(first) + "/Last " +
-                           TdePDFObjectWriter::ObjectReference(last) + "/Count " + std::to_string(count) + CRLF,
+                           TdePDFObjectWriter::ObjectReference(last) + "/Count " +
+                           std::to_string(count + outline.FShownChildren) + CRLF,
                        rootObjNo, true);
 }
 

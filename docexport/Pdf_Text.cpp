@@ -419,44 +419,70 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
 void TdeCustomPDFEngine::WriteLinks(const std::string &bottomY)
 {
     TdeTextItem &item = *FCurrentTextObj;
-    WideString text = Utf8ToUtf16(Cp1252ToUtf8(StripTrailingCRLF(ToCp1252(item.Lines[0]))));
-    double left = FContent.PixelToPointX(item.X), right = left;
-    for (;;) {
-        int start = 0;
-        WideString link;
-        FindNextHyperlink(text, start, link);
-        if (link.empty())
+    // The line as drawn; justification may have widened its blanks.
+    const WideString drawn = StripTrailingCRLF(item.Lines[0]);
+    // Links are found in the whole text the line was wrapped from, so that
+    // a link cut by the wrap takes its whole target on every line it has.
+    WideString whole = drawn, own = drawn;
+    std::size_t ownStart = 0;
+    if (item.WrapStart >= 0 && item.WrapLength >= 0 &&
+        static_cast<std::size_t>(item.WrapStart) + static_cast<std::size_t>(item.WrapLength) <=
+            item.WrappedText.size()) {
+        whole = item.WrappedText;
+        ownStart = static_cast<std::size_t>(item.WrapStart);
+        own = StripTrailingCRLF(whole.substr(ownStart, static_cast<std::size_t>(item.WrapLength)));
+    }
+    // Where each of the line's own characters is in the drawn line.
+    std::vector<std::size_t> place(own.size());
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < own.size(); ++k) {
+        while (j < drawn.size() && drawn[j] != own[k] && drawn[j] == u' ')
+            ++j;
+        if (j >= drawn.size() || drawn[j] != own[k]) {
+            // Not the line it was wrapped as: only its own links count.
+            whole = own = drawn;
+            ownStart = 0;
+            place.resize(own.size());
+            for (std::size_t n = 0; n < own.size(); ++n)
+                place[n] = n;
             break;
-        const WideString before = text.substr(0, static_cast<std::size_t>(start - 1));
-        WideString trimmed = link;
-        while (!trimmed.empty() && trimmed.back() <= u' ')
-            trimmed.pop_back();
-        const double beforeWidth = before.empty() ? 0 : GetWideTextExtent(before, item.Font).cx * FPixelToPointMultiplier;
-        left += beforeWidth;
-        right += beforeWidth + GetWideTextExtent(trimmed, item.Font).cx * FPixelToPointMultiplier;
-        const std::string target = ToCp1252(trimmed);
-        // A file path in a text becomes no link: the text may come from a
-        // network or options file, and a launch action would run whatever it
-        // names. Web and mail addresses are written as hexadecimal strings, so
-        // no character of theirs can reach the file's syntax.
-        if (target.find(":\\") != std::string::npos) {
-            left = right;
-            text = text.substr(static_cast<std::size_t>(start - 1) + link.size());
-            continue;
         }
+        place[k] = j++;
+    }
+    const double x = FContent.PixelToPointX(item.X);
+    const auto widthOf = [&](std::size_t count) {
+        return count == 0 ? 0.0
+                          : GetWideTextExtent(drawn.substr(0, count), item.Font).cx * FPixelToPointMultiplier;
+    };
+    for (const TdeTextLink &link : FindHyperlinks(whole)) {
+        // A file path in a text becomes no link: the text may come from a
+        // network or options file, and a launch action would run whatever
+        // it names.
+        if (link.Kind != TdeLinkKind::lkWeb && link.Kind != TdeLinkKind::lkMail)
+            continue;
+        const std::size_t linkStart = static_cast<std::size_t>(link.Start);
+        const std::size_t linkEnd = linkStart + static_cast<std::size_t>(link.Length);
+        const std::size_t first = std::max(linkStart, ownStart);
+        std::size_t last = std::min(linkEnd, ownStart + own.size());
+        while (last > first && own[last - 1 - ownStart] <= u' ')
+            --last;
+        if (last <= first)
+            continue;
+        const double left = x + widthOf(place[first - ownStart]);
+        const double right = x + widthOf(place[last - 1 - ownStart] + 1);
+        WideString target = whole.substr(linkStart, linkEnd - linkStart);
+        while (!target.empty() && target.back() <= u' ')
+            target.pop_back();
+        // Web and mail addresses are written as hexadecimal strings, so no
+        // character of theirs can reach the file's syntax.
+        const std::string uri = (link.Kind == TdeLinkKind::lkMail ? "mailto:" : "") + ToCp1252(target);
         const int objNo = NewObjectNumber();
         FAnnots += " " + ObjectReference(objNo);
-        std::string action;
-        if (target.find('@') != std::string::npos)
-            action = "/S/URI /URI" + FWriter.HexString("mailto:" + target, objNo) + CRLF;
-        else
-            action = "/S/URI /URI" + FWriter.HexString(target, objNo) + CRLF;
+        const std::string action = "/S/URI /URI" + FWriter.HexString(uri, objNo) + CRLF;
         const std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [0 0 1]/Rect [" + FormatNumber(left) +
                                  " " + FContent.Y(FRunTextY) + " " + FormatNumber(right) + " " + bottomY + "]" + CRLF +
                                  "/A" + CRLF + "<<" + CRLF + action + ">>";
         WriteObject(body, objNo, true);
-        left = right;
-        text = text.substr(static_cast<std::size_t>(start - 1) + link.size());
     }
 }
 

@@ -72,7 +72,7 @@ std::string BuildXmpPacket(const std::vector<TdePDFCustomDocInfo> &items)
     for (const TdePDFCustomDocInfo &item : items) {
         const std::string prefix = XmpSchemaPrefix(item.Schema);
         const std::string element = prefix + ":" + XmlName(item.Name);
-        packet += "<rdf:Description about=''" + CRLF + "xmlns:" + prefix + "='" + XmpSchemaNamespace(item.Schema) +
+        packet += "<rdf:Description rdf:about=''" + CRLF + "xmlns:" + prefix + "='" + XmpSchemaNamespace(item.Schema) +
                   "'>" + CRLF + "<" + element + ">" + EscapeXml(item.Value) + "</" + element + ">" + CRLF +
                   "</rdf:Description>" + CRLF + CRLF;
     }

@@ -53,7 +53,7 @@ public:
     // Entries in order (every parent before its children); none outside a document.
     const std::vector<std::unique_ptr<TdeTOCItem>> *TOCItemList() const { return FTOCItemList.get(); }
 
-    TdePlainSheetPreferences &Preferences() { return static_cast<TdePlainSheetPreferences &>(TdeCustomDocumentEngine::Preferences()); }
+    TdePlainSheetPreferences &Preferences() override { return static_cast<TdePlainSheetPreferences &>(TdeCustomDocumentEngine::Preferences()); }
 
 protected:
     std::unique_ptr<TdePreferences> PreferencesClass() const override;

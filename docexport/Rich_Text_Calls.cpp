@@ -92,6 +92,21 @@ void TdeCustomDocumentEngine::DrawRichText(const TRichEdit &RichEdit, double ALe
     };
     placeArea();
     const double twips = static_cast<double>(ScreenPixelsPerInch) / 1440;
+    // Runs are placed one after another by their widths as the output
+    // draws them: from the font's own advances, measured at a size where
+    // the screen's whole-pixel, hinted advances add no error, and scaled
+    // down. Summed screen advances run ahead of the drawn text, the more
+    // the longer the run.
+    constexpr int measureSize = 1000;
+    const auto measure = [this](const WideString &text, const TFont &font) -> double {
+        if (text.empty())
+            return 0;
+        if (font.Size <= 0 || font.Size >= measureSize)
+            return GetTextExtent(text, font).cx;
+        TFont large = font;
+        large.Size = measureSize;
+        return GetTextExtent(text, large).cx * static_cast<double>(font.Size) / measureSize;
+    };
     // Text tops sit so that runs of different sizes share a base line.
     constexpr double ascentShare = 0.8;
     double y = area.Top;
@@ -114,8 +129,8 @@ void TdeCustomDocumentEngine::DrawRichText(const TRichEdit &RichEdit, double ALe
                 WideString ink = piece.Text;
                 while (!ink.empty() && IsBlank(ink.back()))
                     ink.pop_back();
-                piece.Width = GetTextExtent(piece.Text, *piece.Font).cx;
-                piece.InkWidth = ink.empty() ? 0 : GetTextExtent(ink, *piece.Font).cx;
+                piece.Width = measure(piece.Text, *piece.Font);
+                piece.InkWidth = measure(ink, *piece.Font);
             }
         }
         const TFont &paragraphFont = paragraph.Runs.empty() ? RichEdit.DefaultFont : paragraph.Runs.front().Font;
@@ -168,17 +183,17 @@ void TdeCustomDocumentEngine::DrawRichText(const TRichEdit &RichEdit, double ALe
                     // A word wider than the whole line is cut where it stops fitting.
                     std::size_t fits = 1;
                     while (fits < piece.Text.size() &&
-                           x + GetTextExtent(piece.Text.substr(0, fits + 1), *piece.Font).cx <= lineRight)
+                           x + measure(piece.Text.substr(0, fits + 1), *piece.Font) <= lineRight)
                         ++fits;
                     Piece rest = piece;
                     rest.Text = piece.Text.substr(fits);
                     piece.Text.resize(fits);
-                    piece.Width = piece.InkWidth = GetTextExtent(piece.Text, *piece.Font).cx;
+                    piece.Width = piece.InkWidth = measure(piece.Text, *piece.Font);
                     WideString ink = rest.Text;
                     while (!ink.empty() && IsBlank(ink.back()))
                         ink.pop_back();
-                    rest.Width = GetTextExtent(rest.Text, *rest.Font).cx;
-                    rest.InkWidth = ink.empty() ? 0 : GetTextExtent(ink, *rest.Font).cx;
+                    rest.Width = measure(rest.Text, *rest.Font);
+                    rest.InkWidth = measure(ink, *rest.Font);
                     pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(index) + 1, rest);
                 }
                 line.push_back({index, x});

@@ -354,6 +354,9 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
         return;
     int n = static_cast<int>(Round(availH / lineH));
     n = std::min(n, Item.Lines.Count());
+    for (int i = 0; i < Item.Lines.Count(); ++i)
+        line.WrappedText += Item.Lines[i];
+    int lineStart = 0;
     double y = Item.Y + Margin.Top;
     if (VAlign == TdeVAlignment::vaCenter)
         y += (availH - n * lineH) / 2;
@@ -373,6 +376,9 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
         line.Lines.Add(text);
         line.X = x;
         line.Y = y;
+        line.WrapStart = lineStart;
+        line.WrapLength = static_cast<int>(Item.Lines[i].size());
+        lineStart += line.WrapLength;
         RenderTextItem(line);
         y += GetTextExtent(text, Item.Font).cy;
     }

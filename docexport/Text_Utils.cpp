@@ -112,47 +112,124 @@ int FindFilePathEnd(const WideString &text)
     return static_cast<int>(end) + 1;
 }
 
+namespace {
+
+bool IsDomainCharacter(char16_t c) { return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'.'; }
+
+bool StartsWithAt(const WideString &lower, std::size_t at, std::u16string_view marker)
+{
+    return lower.compare(at, marker.size(), marker) == 0;
+}
+
+// The whole address around the "@" at position at, or a link of length 0:
+// a local part of letters, digits, "-", "." and "_" that does not start
+// with a dot, then a domain of labels joined by single dots, at least two
+// of them, none empty, the last of letters. A full stop or hyphen that ends the domain ends the
+// sentence, not the address. The local part goes back no further than from.
+TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
+{
+    std::size_t first = at;
+    while (first > from && IsLocalPartCharacter(text[first - 1]))
+        --first;
+    while (first < at && text[first] == u'.')
+        ++first;
+    std::size_t last = at + 1;
+    while (last < text.size() && IsDomainCharacter(text[last]))
+        ++last;
+    while (last > at + 1 && (text[last - 1] == u'.' || text[last - 1] == u'-'))
+        --last;
+    const WideString domain = text.substr(at + 1, last - at - 1);
+    const auto lastDot = domain.rfind(u'.');
+    if (first == at || domain.empty() || lastDot == WideString::npos || domain.find(u"..") != WideString::npos ||
+        domain.front() == u'.' || domain.front() == u'-')
+        return {};
+    // The top-level label is a name: "3.0m" after a tank's "@" is a height.
+    const WideString top = domain.substr(lastDot + 1);
+    if (top.size() < 2 || !std::all_of(top.begin(), top.end(), [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        }))
+        return {};
+    return TdeTextLink{static_cast<int>(first), static_cast<int>(last - first), TdeLinkKind::lkMail};
+}
+
+// The web address that starts with a marker at position at: it runs over
+// the link characters and needs a letter or digit after the marker.
+TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t markerLength)
+{
+    std::size_t last = at;
+    while (last < text.size() && IsLinkCharacter(text[last]))
+        ++last;
+    bool named = false;
+    for (std::size_t i = at + markerLength; i < last && !named; ++i)
+        named = IsAsciiLetterOrDigit(text[i]);
+    if (!named)
+        return {};
+    return TdeTextLink{static_cast<int>(at), static_cast<int>(last - at), TdeLinkKind::lkWeb};
+}
+
+// The first whole link that starts at or after from.
+TdeTextLink FirstLinkFrom(const WideString &text, const WideString &lower, std::size_t from)
+{
+    static constexpr std::u16string_view webMarkers[] = {u"https://", u"http://", u"ftp://", u"www."};
+    for (std::size_t i = from; i < lower.size(); ++i) {
+        // A marker inside a word starts nothing.
+        const bool wordStart = i == from || !IsAsciiLetterOrDigit(lower[i - 1]);
+        for (std::u16string_view marker : webMarkers) {
+            if (!wordStart || !StartsWithAt(lower, i, marker))
+                continue;
+            TdeTextLink link = WebAddressAt(text, i, marker.size());
+            if (link.Length == 0)
+                break;
+            // "www.name@host.org" is an address, not a web page.
+            if (marker == u"www.") {
+                const auto at = text.find(u'@', i);
+                if (at != WideString::npos && at < static_cast<std::size_t>(link.Start + link.Length)) {
+                    const TdeTextLink address = AddressAt(text, at, from);
+                    if (address.Length > 0 && address.Start <= link.Start)
+                        return address;
+                }
+            }
+            return link;
+        }
+        if (text[i] == u'@') {
+            const TdeTextLink address = AddressAt(text, i, from);
+            if (address.Length > 0)
+                return address;
+        } else if (StartsWithAt(lower, i, u":\\") && i > from && IsAsciiLetterOrDigit(lower[i - 1]) &&
+                   (i - 1 == from || !IsAsciiLetterOrDigit(lower[i - 2]))) {
+            const int end = FindFilePathEnd(lower.substr(i - 1));
+            if (end > 1)
+                return TdeTextLink{static_cast<int>(i - 1), end - 1, TdeLinkKind::lkPath};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<TdeTextLink> FindHyperlinks(const WideString &text)
+{
+    const WideString lower = LowerAscii(text);
+    std::vector<TdeTextLink> links;
+    std::size_t from = 0;
+    for (;;) {
+        const TdeTextLink link = FirstLinkFrom(text, lower, from);
+        if (link.Length <= 0)
+            break;
+        links.push_back(link);
+        from = static_cast<std::size_t>(link.Start + link.Length);
+    }
+    return links;
+}
+
 void FindNextHyperlink(const WideString &text, int &start, WideString &link)
 {
     link.clear();
-    const WideString lower = LowerAscii(text);
-    const int length = static_cast<int>(lower.size());
-    int best = length;
-    bool pathFound = false;
-    static const WideString markers[] = {u"www.", u"ftp://", u"http://", u"@", u":\\", u"https://"};
-    for (const WideString &marker : markers) {
-        const auto found = lower.find(marker);
-        int p = found == WideString::npos ? 0 : static_cast<int>(found) + 1;
-        if (p != 0 && p < best) {
-            if (marker == u"@") {
-                const bool dotFollows = lower.find(u'.', static_cast<std::size_t>(p - 1)) != WideString::npos;
-                while (p > 1 && IsLocalPartCharacter(lower[static_cast<std::size_t>(p - 2)]))
-                    --p;
-                // An address without a domain is no link, not a link at 0.
-                if (!dotFollows)
-                    return;
-            } else if (marker == u":\\") {
-                pathFound = true;
-                p -= 1;
-            } else {
-                best = p;
-            }
-        }
-        if (p != 0 && p < best)
-            best = p;
-    }
-    if (best == length || best < 1)
+    const TdeTextLink found = FirstLinkFrom(text, LowerAscii(text), 0);
+    if (found.Length <= 0)
         return;
-    start = best;
-    int end = start;
-    if (pathFound) {
-        end = FindFilePathEnd(lower);
-    } else {
-        while (end <= length && IsLinkCharacter(text[static_cast<std::size_t>(end - 1)]))
-            ++end;
-    }
-    if (end > start)
-        link = text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+    start = found.Start + 1;
+    link = text.substr(static_cast<std::size_t>(found.Start), static_cast<std::size_t>(found.Length));
 }
 
 const TdeDateTimeFormats &UserDateTimeFormats() { return Formats(); }

@@ -3,8 +3,10 @@
 // output: line justification, reversing, trailing line breaks, file paths
 // and web links found inside a text, and the user's date and time formats.
 
+#include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "docexport/Doc_Types.h"
 #include "platform/Graphics.h"
@@ -29,8 +31,20 @@ WideString StripTrailingCRLF(const WideString &text);
 // length + 1 when nothing follows the dot; 0 without a backslash or a dot.
 int FindFilePathEnd(const WideString &text);
 
-// The first web address, e-mail address or drive path in text. Link is
-// empty when there is none; otherwise start is its 1-based position.
+// Links found in a text are whole: a web address that starts with "www.",
+// "ftp://", "http://" or "https://" and names something after it; an e-mail
+// address with a local part, "@" and a domain of at least two dotted
+// labels; a drive path with a dotted file name.
+enum class TdeLinkKind : std::uint8_t { lkNone, lkWeb, lkMail, lkPath };
+struct TdeTextLink {
+    int Start = 0; // 0-based
+    int Length = 0;
+    TdeLinkKind Kind = TdeLinkKind::lkNone;
+};
+// Every link of text, in order, none overlapping another.
+std::vector<TdeTextLink> FindHyperlinks(const WideString &text);
+// The first link in text. Link is empty when there is none; otherwise start
+// is its 1-based position.
 void FindNextHyperlink(const WideString &text, int &start, WideString &link);
 
 // The user's date and time formats (strftime patterns), handed in by the

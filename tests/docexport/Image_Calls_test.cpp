@@ -284,8 +284,10 @@ TEST(ImageCalls, APictureWithItsOwnMappingLandsAlikeInEveryForm)
         {"anisotropic with a world transform and a clip", ForeignPicture(), 20, 30, 60, 70},
         {"MM_LOENGLISH", FixedModePicture(), 24, 100 - 0.72 * dpiY, 57.6, 100 - 0.31 * dpiY},
     };
-    for (const auto &[pictureName, picture, x1, y1, x2, y2] : pictures) {
+    for (const auto &[pictureName, binding, x1, y1, x2, y2] : pictures) {
         SCOPED_TRACE(pictureName);
+        // A structured binding cannot be captured by every compiler's lambdas.
+        const TMetafile &picture = binding;
         ASSERT_EQ(picture.Width, 200);
         auto firstShape = [](ImageEngine &engine) -> const TdeShapeItem * {
             for (auto &item : engine.PageItems())

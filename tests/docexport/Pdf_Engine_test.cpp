@@ -377,7 +377,9 @@ TEST_F(PdfEngine, OutlineFromTheContentsEntries)
     });
     // Pages 6 and 9; the root takes the first number after the pages.
     EXPECT_NE(pdf.find("/Type/Catalog/Pages 2 0 R/Outlines 12 0 R/PageMode"), std::string::npos);
-    EXPECT_EQ(ObjectText(pdf, 12), "<<\r\n/First 13 0 R/Last 14 0 R/Count 2\r\n>>\r\n");
+    // The root counts the items a reader shows: two top-level items and the
+    // two children of the first, which is open.
+    EXPECT_EQ(ObjectText(pdf, 12), "<<\r\n/First 13 0 R/Last 14 0 R/Count 4\r\n>>\r\n");
     EXPECT_NE(ObjectText(pdf, 13).find("/Dest [6 0 R /XYZ 0.0000 769.8888 null]"), std::string::npos);
     EXPECT_NE(ObjectText(pdf, 13).find("/First 15 0 R/Last 16 0 R/Count 2"), std::string::npos);
     EXPECT_NE(ObjectText(pdf, 15).find("/Dest [9 0 R /XYZ 0.0000 697.8888 null]"), std::string::npos);

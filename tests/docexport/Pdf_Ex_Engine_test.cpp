@@ -400,6 +400,12 @@ TEST_F(PdfExEngine, MetadataPacketParsesWithEachItemInItsNamespace)
     for (bool encrypted : {false, true}) {
         engine.Encryption().SetEnabled(encrypted);
         engine.Encryption().SetUserPassword(encrypted ? "pw" : "");
+        // Given before the document begins: kept for it.
+        auto early = std::make_unique<TdePDFCustomDocInfo>();
+        early->Schema = TdeCustomDocInfoSchema::schBasic;
+        early->Name = "Nickname";
+        early->Value = "early";
+        engine.AddCustomDocInfo(std::move(early));
         const std::string path = Write(encrypted ? "xmp_encrypted" : "xmp", [&] {
             for (const auto &item : items) {
                 auto info = std::make_unique<TdePDFCustomDocInfo>();
@@ -429,7 +435,18 @@ TEST_F(PdfExEngine, MetadataPacketParsesWithEachItemInItsNamespace)
         std::size_t descriptions = 0;
         for (std::size_t at = 0; (at = packet.find("<rdf:Description", at)) != std::string::npos; ++at)
             ++descriptions;
-        EXPECT_EQ(descriptions, std::size(items));
+        EXPECT_EQ(descriptions, std::size(items) + 1);
+        // Each description is about the document in the RDF sense: a reader
+        // of the standard sees its properties.
+        std::string about;
+        EXPECT_EQ(RunCommand("xmllint --xpath \"count(//*[local-name()='Description']/@*[local-name()='about' and "
+                             "namespace-uri()='http://www.w3.org/1999/02/22-rdf-syntax-ns#'])\" '" + xml + "'",
+                             &about),
+                  0);
+        EXPECT_EQ(std::stoi(about), static_cast<int>(std::size(items)) + 1) << packet;
+        std::string nickname;
+        RunCommand("xmllint --xpath \"string(//*[local-name()='Nickname'])\" '" + xml + "'", &nickname);
+        EXPECT_EQ(nickname.substr(0, 5), "early") << packet;
         for (const auto &item : items) {
             // The element sits in a description that binds its prefix to the schema's namespace.
             const std::string query = "string(//*[local-name()='Description']/*[local-name()='" +

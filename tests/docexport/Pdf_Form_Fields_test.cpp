@@ -273,3 +273,66 @@ TEST_F(PdfFormFields, MultiLineValuesBreakAtEveryKindOfLineBreak)
 
 } // namespace
 } // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A value the field's font has no glyphs for is shown in a font that has
+// them, and reads back as the value; a value no font can show is refused.
+TEST_F(PdfFormFields, ValuesOutsideTheFieldsFontFallBackToAFontWithTheirGlyphs)
+{
+    engine.Compression().Enabled = false;
+    std::vector<std::string> errors;
+    engine.OnErrorMessage = [&errors](TdeBaseComponent *, const std::exception &e) { errors.push_back(e.what()); };
+    engine.SetFileName((folder / "station").string());
+    engine.BeginDoc();
+    auto station = Field<TdePDFFormTextField>("Station", 20, 20, 300, 50);
+    station->FFont.Name = "Helvetica";
+    station->FValue = "\u6cf5\u7ad9 1";
+    engine.AddFormItem(std::move(station));
+    auto unknown = Field<TdePDFFormTextField>("Unknown", 20, 80, 300, 110);
+    unknown->FFont.Name = "Helvetica";
+    unknown->FValue = "\U0010FFFD";
+    engine.AddFormItem(std::move(unknown));
+    engine.EndDoc();
+    EXPECT_EQ(errors, std::vector<std::string>{"The form field \"Unknown\" cannot be shown: no installed font has "
+                                               "every character of its text"});
+    const std::string path = (folder / "station.pdf").string();
+    const std::string pdf = ReadFileText(path);
+    // The refused field is not in the file.
+    const auto textField = pdf.find("/FT /Tx");
+    ASSERT_NE(textField, std::string::npos);
+    EXPECT_EQ(pdf.find("/FT /Tx", textField + 1), std::string::npos);
+    // No glyph of the value is the missing glyph: the characters Helvetica
+    // lacks come from a second font, and the field's own font is back for
+    // what follows.
+    const auto begin = pdf.find("/Tx BMC"), end = pdf.find("EMC", begin);
+    ASSERT_NE(begin, std::string::npos);
+    const std::string stream = pdf.substr(begin, end - begin);
+    const std::regex shown("<([0-9A-F]*)> Tj");
+    std::string glyphs;
+    for (std::sregex_iterator m(stream.begin(), stream.end(), shown), stop; m != stop; ++m)
+        glyphs += (*m)[1].str();
+    EXPECT_EQ(glyphs.size(), 16u) << stream; // the two characters, the blank and the "1"
+    for (std::size_t i = 0; i + 4 <= glyphs.size(); i += 4)
+        EXPECT_NE(glyphs.substr(i, 4), "0000") << stream;
+    const std::regex fonts("/F([0-9]+) 10 Tf");
+    std::vector<std::string> selected;
+    for (std::sregex_iterator m(stream.begin(), stream.end(), fonts), stop; m != stop; ++m)
+        selected.push_back((*m)[1].str());
+    ASSERT_EQ(selected.size(), 3u) << stream;
+    EXPECT_NE(selected[1], selected[0]);
+    EXPECT_EQ(selected[2], selected[0]);
+    if (HasTool("pdftotext")) {
+        std::string text;
+        RunCommand("pdftotext '" + path + "' -", &text);
+        EXPECT_NE(text.find("\u6cf5\u7ad9 1"), std::string::npos) << text;
+    }
+    if (HasTool("qpdf")) {
+        std::string report;
+        EXPECT_EQ(RunCommand("qpdf --check '" + path + "'", &report), 0) << report;
+    }
+}
+
+} // namespace
+} // namespace tessaran

@@ -60,7 +60,8 @@ TEST(PdfOutlines, TreeOfItemsWithCountsLinksAndDestinations)
     EXPECT_EQ(writer.LastObjNo(), 13);
     for (int n = 6; n <= 13; ++n)
         EXPECT_TRUE(writer.IsWritten(n)) << n;
-    EXPECT_EQ(objects[6], "<<\r\n/First 7 0 R/Last 9 0 R/Count 3\r\n>>\r\n");
+    // Shown: A, B, C and A's children A1 and A2 (A1's own are closed).
+    EXPECT_EQ(objects[6], "<<\r\n/First 7 0 R/Last 9 0 R/Count 5\r\n>>\r\n");
     EXPECT_EQ(objects[7], "<<\r\n/Title <FEFF0041>/Dest [20 0 R /XYZ 0.0000 770.0000 null]/Parent 6 0 R"
                           "/Next 8 0 R/First 10 0 R/Last 11 0 R/Count 2\r\n>>\r\n");
     // A page that was not written: no destination, still in the tree.

@@ -163,6 +163,10 @@ TEST_F(PdfSignature, SignedFilePlainAndEncryptedIsVerifiedByIndependentTools)
             EXPECT_NE(json.find("\"fullname\": \"Signature\""), std::string::npos) << json;
             EXPECT_NE(json.find("\"fieldtype\": \"/Sig\""), std::string::npos) << json;
             EXPECT_NE(json.find("\"fullname\": \"Checked by\""), std::string::npos) << json;
+            // The form says it holds a signature and is changed only by appending.
+            std::string objects;
+            RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "'", &objects);
+            EXPECT_NE(objects.find("\"/SigFlags\": 3"), std::string::npos);
         }
         if (HasTool("pdfsig")) {
             RunCommand("pdfsig '" + path + "'", &output);

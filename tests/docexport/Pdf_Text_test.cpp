@@ -353,6 +353,56 @@ TEST_F(PdfText, HostileTextsAddNoSyntax)
     }
 }
 
+// A link is made only from a whole address or web address: a tank's
+// "bar.g@ 3.0m" and a pump's "70.8% @ 1450 rpm" make none. A link that a
+// text box wraps over several lines keeps its whole target on each line.
+TEST_F(PdfText, LinksOnlyFromWholeAddressesAndWrappedLinksKeepTheirTarget)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Compression().Enabled = false;
+    const std::string mail = "ops@plant.example.com";
+    const std::string web = "https://example.org/documents/pumps/centrifugal/sheet-42.pdf";
+    const std::string path = Write("whole_links", [&] {
+        engine.TextOut(40, 40, u"T1 0.0 bar.g@ 3.0m");
+        engine.TextOut(40, 70, u"P1 70.8% @ 1450 rpm");
+        engine.TextOut(40, 100, u"Tank T2@3.0m full");
+        engine.TextOut(40, 130, Utf8ToUtf16("Write to " + mail + " or see https://example.org/pumps?id=7 now"));
+        engine.TextBox(TdeRect{40, 180, 150, 600}, Utf8ToUtf16("Data sheet " + web + " and " + mail),
+                       TdeHAlignment::haLeft, TdeVAlignment::vaTop);
+    });
+    const std::string json = Tool("qpdf --json=2 --json-key=qpdf '" + path + "'");
+    const std::regex uri("\"/URI\": \"u:([^\"]*)\"");
+    std::map<std::string, int> targets;
+    for (std::sregex_iterator m(json.begin(), json.end(), uri), end; m != end; ++m)
+        ++targets[(*m)[1].str()];
+    // Only the whole addresses, each line of a wrapped one to all of it.
+    std::set<std::string> kinds;
+    for (const auto &[target, count] : targets)
+        kinds.insert(target);
+    EXPECT_EQ(kinds, (std::set<std::string>{"mailto:" + mail, "https://example.org/pumps?id=7", web}));
+    EXPECT_EQ(targets["https://example.org/pumps?id=7"], 1);
+    // The long address is cut over at least two lines of the box, the mail
+    // address is once on the text line and once or more in the box.
+    EXPECT_GE(targets[web], 2);
+    EXPECT_GE(targets["mailto:" + mail], 2);
+    // Each piece of the wrapped address sits on a line of its own.
+    std::ifstream in(path, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex annot("/Rect \\[([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\\]\r\n/A\r\n<<\r\n/S/URI /URI<([0-9A-F]*)>");
+    std::set<double> lines;
+    for (std::sregex_iterator m(pdf.begin(), pdf.end(), annot), end; m != end; ++m)
+        if ((*m)[5].str() == StrToHex(web)) {
+            EXPECT_LT(Number((*m)[1]), Number((*m)[3]));
+            lines.insert(Number((*m)[2]));
+        }
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(targets[web]));
+    // The texts read back whole.
+    const std::string text = Tool("pdftotext '" + path + "' -");
+    for (const char *whole : {"T1 0.0 bar.g@ 3.0m", "P1 70.8% @ 1450 rpm", "Tank T2@3.0m full"})
+        EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n---\n" << text;
+}
+
 TEST_F(PdfText, ParagraphAndTableComeOutInOrder)
 {
     if (!HasTools())

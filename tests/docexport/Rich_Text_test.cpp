@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <unistd.h>
 
@@ -159,6 +160,54 @@ TEST_F(RichTextLayout, CharacterRangeAndBackground)
     EXPECT_NE(engine.Joined().find("filled rectangle"), std::string::npos);
 }
 
+// Logs each rendered text with its rotation and alignment.
+class TurningEngine : public RecordingEngine<> {
+protected:
+    void RenderTextItem(TdeTextItem &item) override
+    {
+        Log.push_back("text " + Utf16ToUtf8(item.Lines[0]) + " r" + std::to_string(item.RotationAngle) + " a" +
+                      std::to_string(static_cast<int>(item.Alignment)));
+    }
+};
+
+TEST(PageEventInterface, RichTextRotationAndAlignmentReachTheEngineFromAPageEvent)
+{
+    const fs::path file = fs::temp_directory_path() / ("tessaran_rich_event_" + std::to_string(::getpid()) + ".rtf");
+    std::ofstream(file) << "{\\rtf1 three\\par}";
+    TurningEngine engine;
+    engine.Preferences().SetProcessAfterEachPage(true);
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    // The handler knows the engine only through its interface.
+    IdeDocumentEngine &ide = engine;
+    engine.OnAfterBeginPage = [&ide, &file](TdeBaseComponent *) {
+        TRichEdit edit;
+        edit.LoadFromString("{\\rtf1 one\\par}");
+        ide.DrawRichText(edit, 10, 10, 400, 100, 0, -1, clWhite);
+        const std::string two = "{\\rtf1 two\\par}";
+        TMemoryStream stream;
+        stream.WriteBuffer(two.data(), two.size());
+        stream.Seek(0);
+        ide.ExportRichText(stream, 10, 110, 400, 200, 0, -1, clWhite);
+        ide.ExportRichText(file.string(), 10, 210, 400, 300, 0, -1, clWhite);
+        ide.SetTextRotation(450);
+        ide.SetTextAlignment(TdeHAlignment::haRight);
+        ide.TextOut(10, 400, u"turned");
+        ide.SetTextRotation(0);
+        ide.SetTextAlignment(TdeHAlignment::haLeft);
+        ide.TextOut(10, 500, u"plain");
+    };
+    engine.BeginDoc();
+    engine.EndDoc();
+    fs::remove(file);
+    std::vector<std::string> texts;
+    for (const auto &line : engine.Log)
+        if (line.rfind("text ", 0) == 0)
+            texts.push_back(line);
+    const std::string right = std::to_string(static_cast<int>(TdeHAlignment::haRight));
+    EXPECT_EQ(texts, (std::vector<std::string>{"text one r0 a0", "text two r0 a0", "text three r0 a0",
+                                                "text turned r90 a" + right, "text plain r0 a0"}));
+}
+
 TEST(RichTextPdf, WordsComeBackInOrderFromTheFile)
 {
     if (!HasTool("pdftotext") || !HasTool("qpdf"))
@@ -185,6 +234,54 @@ TEST(RichTextPdf, WordsComeBackInOrderFromTheFile)
     const std::regex order("Pump report\\s+Flow 12\\.5 m\u00B3/h at 20 \u00B0C");
     EXPECT_TRUE(std::regex_search(text, order)) << text;
     fs::remove_all(folder);
+}
+
+// Each run starts where the one before it ended: the blank before a word in
+// a new style is as wide as a blank between two words of one run, however
+// long the run before it.
+TEST(RichTextPdf, RunsAfterAStyleChangeStartWhereThePreviousEnded)
+{
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils missing";
+    const fs::path folder = fs::temp_directory_path() / ("tessaran_richruns_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    TdeCustomPDFEngine engine;
+    engine.Preferences().SetShowSetupDialog(false);
+    engine.Preferences().SetOpenAfterCreate(false);
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    engine.SetFileName((folder / "runs").string());
+    const std::string rtf = R"({\rtf1{\fonttbl{\f0 Arial;}}\f0\fs22 )"
+                            R"(alpha beta gamma delta epsilon zeta eta theta \b bold1\b0  plain1 \i italic1\i0\par )"
+                            R"(iota \b bold2\b0  kappa lambda mu nu xi omicron pi rho sigma tau \ul under2\ulnone\par})";
+    TMemoryStream stream;
+    stream.WriteBuffer(rtf.data(), rtf.size());
+    engine.BeginDoc();
+    engine.ExportRichText(stream, 40, 40, 760, 700, 0, -1, clWhite);
+    engine.EndDoc();
+    std::string html;
+    ASSERT_EQ(RunCommand("pdftotext -bbox '" + (folder / "runs.pdf").string() + "' -", &html), 0);
+    fs::remove_all(folder);
+    struct Word {
+        double xMin, xMax;
+    };
+    std::map<std::string, Word> words;
+    const std::regex word(R"rx(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
+    for (std::sregex_iterator m(html.begin(), html.end(), word), end; m != end; ++m)
+        words[(*m)[3].str()] = Word{std::stod((*m)[1].str()), std::stod((*m)[2].str())};
+    const auto gap = [&](const std::string &before, const std::string &after) {
+        EXPECT_TRUE(words.count(before) && words.count(after)) << before << " " << after << "\n" << html;
+        return words[after].xMin - words[before].xMax;
+    };
+    // A blank between two words of one run, as drawn.
+    const double blank = gap("alpha", "beta");
+    ASSERT_GT(blank, 1.5);
+    ASSERT_LT(blank, 4.5);
+    const std::pair<const char *, const char *> changes[] = {
+        {"theta", "bold1"}, {"bold1", "plain1"}, {"plain1", "italic1"},
+        {"iota", "bold2"},  {"bold2", "kappa"},  {"tau", "under2"},
+    };
+    for (const auto &[before, after] : changes)
+        EXPECT_NEAR(gap(before, after), blank, 0.75) << before << " | " << after;
 }
 
 } // namespace

@@ -69,6 +69,16 @@ TEST(TextUtils, HyperlinksInText)
         {u"Ask me@home and www", 0, u""},
         {u"Nothing to see", 0, u""},
         {u"Go to https://x.org/a?b=1 (soon)", 7, u"https://x.org/a?b=1"},
+        // Only whole addresses: a local part, "@", a domain of named labels.
+        {u"0.0 bar.g@ 3.0m", 0, u""},
+        {u"70.8% @ 1450 rpm", 0, u""},
+        {u"Tank T1@3.0m full", 0, u""},
+        {u"@example.com", 0, u""},
+        {u"a@b. and x@.org and y@z..org", 0, u""},
+        {u"0.0 bar.g@ 3.0m then ops@plant.example.com.", 22, u"ops@plant.example.com"},
+        {u"http:// and www. alone", 0, u""},
+        {u"Visit HTTPS://Example.org/x", 7, u"HTTPS://Example.org/x"},
+        {u"www.name@host.org", 1, u"www.name@host.org"},
     };
     for (const auto &c : cases) {
         int start = 0;
@@ -77,6 +87,21 @@ TEST(TextUtils, HyperlinksInText)
         EXPECT_EQ(start, c.start) << Utf16ToUtf8(c.text);
         EXPECT_EQ(link, c.link) << Utf16ToUtf8(c.text);
     }
+}
+
+TEST(TextUtils, EveryWholeLinkOfATextInOrder)
+{
+    const WideString text = u"70.8% @ 1450 rpm, ops@plant.example.com, http://x.org/a@b and C:\\d\\e.txt";
+    const std::vector<TdeTextLink> links = FindHyperlinks(text);
+    std::vector<std::pair<WideString, TdeLinkKind>> found;
+    for (const TdeTextLink &link : links)
+        found.emplace_back(text.substr(static_cast<std::size_t>(link.Start), static_cast<std::size_t>(link.Length)),
+                           link.Kind);
+    EXPECT_EQ(found, (std::vector<std::pair<WideString, TdeLinkKind>>{
+                         {u"ops@plant.example.com", TdeLinkKind::lkMail},
+                         {u"http://x.org/a@b", TdeLinkKind::lkWeb},
+                         {u"C:\\d\\e.txt", TdeLinkKind::lkPath},
+                     }));
 }
 
 TEST(TextMeasure, ExtentsOfEmptyAndWideTexts)
