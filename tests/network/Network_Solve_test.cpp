@@ -375,6 +375,70 @@ TEST(ImpossibleNetworks, AComponentWithAFlowCoefficientKeepsItsLoss)
     }
 }
 
+// A tank feeding, through a pipe that holds a set flow, a dead-end joint
+// that draws less: the flow set has nowhere to go and the joint no
+// pressure, so no method may call the result solved; the valve's or pump's
+// own check says which end has no pressure.
+// With an outlet pipe to a lower tank the same valve is a sound network.
+TEST(SolveDriver, AContinuityBreakIsNeverVerified)
+{
+    struct Case {
+        const char *Name;
+        bool Pump, Outlet;
+        double Set_m3s;
+        bool Sound;
+    };
+    const Case cases[] = {
+        {"valve into a dead end", false, false, 0.020, false},
+        {"pump into a dead end", true, false, 0.020, false},
+        {"valve with an outlet", false, true, 0.005, true},
+    };
+    for (const Case &c : cases) {
+        for (const TMethodOfSolution method : {LinearTheoryOnly, LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+            SCOPED_TRACE(std::string(c.Name) + " method " + std::to_string(static_cast<int>(method)));
+            TNetwork n;
+            test::TScriptedUserInterface ui;
+            n.UserInterface = &ui;
+            const int tank = test::AddTank(n, "Tank", 30);
+            const int end = test::AddSolverNode(n, "End", Joint, 0, 0.005);
+            const int set = test::AddSolverPipe(n, tank, end, 100, 0.1, "Set");
+            if (c.Outlet)
+                test::AddSolverPipe(n, end, test::AddTank(n, "Low", 0), 100, 0.1, "Outlet");
+            if (c.Pump)
+                test::AddFixedFlowPump(n, set, c.Set_m3s);
+            else
+                test::AddValve(n, set, FCV, c.Set_m3s, 0);
+            n.ConfigOptions.MethodOfSolution = method;
+            bool solved = false, solutionOk = false;
+            TResultsLog log, privateLog;
+            n.SolveNetwork(solved, solutionOk, log, privateLog);
+            const auto count = [&](const std::string &line) {
+                return std::count(log.Lines.begin(), log.Lines.end(), line);
+            };
+            if (c.Sound) {
+                EXPECT_TRUE(solved && solutionOk) << ::testing::PrintToString(log.Lines);
+                EXPECT_EQ(count(">>> Solution Verified."), 1);
+                EXPECT_NEAR(n.GetPipe(set).FlowUncompressed_m3s, c.Set_m3s, 1e-12);
+                continue;
+            }
+            EXPECT_FALSE(solutionOk) << ::testing::PrintToString(log.Lines);
+            EXPECT_FALSE(n.solvedSuccessful);
+            EXPECT_EQ(count(">>> Solution Verified."), 0) << ::testing::PrintToString(log.Lines);
+            EXPECT_FALSE(solved);
+            EXPECT_EQ(count("Pressure at end of pipe (Node: End) has not been calculated. Additional reference "
+                            "pressures are required within the network."),
+                      1)
+                << ::testing::PrintToString(log.Lines);
+            EXPECT_EQ(count(c.Pump ? ">>> System not solved. Problem with some pumps."
+                                   : ">>> System not solved. Control valve settings not met."),
+                      1);
+            // The tank's level is not what is wrong.
+            EXPECT_EQ(count("Reason: The liquid level in the tank feeding the pipe is not suffcient."), 0);
+            EXPECT_EQ(count("SYSTEM WAS NOT SOLVED."), 1);
+        }
+    }
+}
+
 // A calculation that cannot meet a fixed-flow pump's setting (the tanks
 // alone would drive more) ends, by every liquid method, with one verdict:
 // not solved, never verified, and never a valid solution.
