@@ -37,6 +37,15 @@ const char *const CannotLoadText = "Cannot load selected file.\r\rSpecified file
                                    "problem with the file permissions.";
 const char *const ReportOptionsFilter = "Tessaran Network Report Options (*.trzrep)";
 
+// A file that opened but does not read as report options: which file, why,
+// and what the user can do.
+QString DamagedFileText(const QString &path, const std::string &reason)
+{
+    return "Cannot load the report options file\r" + path + "\r\r" + QString::fromStdString(reason) +
+           "\r\rThe file may be damaged, or it may not be a report options file. The report options have not "
+           "been changed: please choose another report options file, or save the report options again.";
+}
+
 TJPEGImage JpegFromImage(const QImage &source, int quality)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
@@ -597,26 +606,39 @@ void TFormPDFConfig::LoadReportOptionsFile(const std::string &path)
         (network_->*load)(stream);
         const std::int64_t rest = stream.Remaining();
         const std::span<const std::uint8_t> logoBytes(bytes.data() + stream.Position(), static_cast<std::size_t>(rest));
+        const char *const noLogo = "It holds no company logo picture after its report options, or the picture "
+                                   "is damaged.";
         TJPEGImage logo;
-        logo.LoadFromBytes(logoBytes);
+        try {
+            logo.LoadFromBytes(logoBytes);
+        } catch (const std::exception &) {
+            throw EReportOptionsFile(noLogo);
+        }
         if (logo.Empty())
-            throw EStreamError("The report options file holds no logo");
+            throw EReportOptionsFile(noLogo);
         // The logo ends the file: bytes after it mean the file is not what
         // it claims to be.
-        if (JpegDataLength(logoBytes) != logoBytes.size())
-            throw EStreamError("bytes after the end of the report options");
+        const std::size_t logoLength = JpegDataLength(logoBytes);
+        if (logoLength != logoBytes.size())
+            throw EReportOptionsFile("It has " + std::to_string(logoBytes.size() - logoLength) +
+                                     " bytes after the end of its company logo picture, where the file should end.");
         return logo;
     };
     TJPEGImage logo;
     try {
         logo = readWith(&TNetwork::LoadReportOptions);
-    } catch (const std::exception &) {
+    } catch (const std::exception &current) {
+        // Files are read as they are saved today: when the first layout
+        // does not read either, what it made of the bytes is no reason the
+        // user can act on.
+        const auto *told = dynamic_cast<const EReportOptionsFile *>(&current);
+        const std::string why = told ? told->what() : "Its report options could not be read.";
         network_->ReportOptions = before;
         try {
             logo = readWith(&TNetwork::LoadReportOptionsFirstV638);
         } catch (...) {
             network_->ReportOptions = before;
-            throw;
+            throw EReportOptionsFile(why);
         }
     }
     Logo = logo;
@@ -678,6 +700,8 @@ void TFormPDFConfig::BitBtnLoadReportOptionsClick()
             return;
         try {
             LoadReportOptionsFile(chosen->toStdString());
+        } catch (const EReportOptionsFile &e) {
+            Dialogs().ShowMessage(TDialogKind::Information, DamagedFileText(*chosen, e.what()), this);
         } catch (const std::exception &) {
             Dialogs().ShowMessage(TDialogKind::Information, CannotLoadText, this);
         }

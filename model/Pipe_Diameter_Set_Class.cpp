@@ -47,6 +47,13 @@ void TPipeDiameterSet::Clear()
         if (slot.Pipe)
             slot.Pipe->Clear();
     PipeCount = 0;
+    RowLines.clear();
+}
+
+int TPipeDiameterSet::RowLineNumber(int ThePipeDiameterDataId) const
+{
+    const auto index = static_cast<std::size_t>(ThePipeDiameterDataId - 1);
+    return ThePipeDiameterDataId >= 1 && index < RowLines.size() ? RowLines[index] : 0;
 }
 
 void TPipeDiameterSet::ReplacePipeDiameterData(int ThePipeDiameterDataId, const TPipe &The_PipeDiameterData)
@@ -87,6 +94,8 @@ int TPipeDiameterSet::AddPipeDiameterData(const TPipe &The_PipeDiameterData)
     TPipeData &slot = Slot(PipeCount + 1);
     slot.Pipe->Copy(The_PipeDiameterData);
     slot.PipeFileType = PipeFileUser;
+    // Line numbers hold for the rows as loaded, not after edits.
+    RowLines.clear();
     return ++PipeCount;
 }
 
@@ -100,6 +109,7 @@ void TPipeDiameterSet::RemovePipeDiameterData(int ThePipeDiameterDataId)
     Slot(PipeCount).Pipe->Clear();
     Slot(PipeCount).PipeFileType = PipeFileUser;
     --PipeCount;
+    RowLines.clear();
 }
 
 void TPipeDiameterSet::SortPipeSet(bool AscDec)
@@ -121,6 +131,7 @@ void TPipeDiameterSet::SortPipeSet(bool AscDec)
     for (int id = PipeCount + 1; id <= MaxPipeCount; ++id)
         sorted.push_back(std::move(PipeDiameterDataArray[static_cast<std::size_t>(id - 1)]));
     PipeDiameterDataArray = std::move(sorted);
+    RowLines.clear();
 }
 
 void TPipeDiameterSet::SaveToText_DiameterData(std::ostream &F) const
@@ -180,17 +191,33 @@ void TPipeDiameterSet::LoadRows(std::istream &F, const std::string &FileName, co
             continue;
         if (slot > MaxPipeCount) {
             // The rows that fit are kept: dropping the whole table would lose
-            // every size of it over one row too many.
+            // every size of it over one row too many. The rest are only
+            // counted, so the message can say which lines were left.
+            const int firstLeft = lineNumber;
+            int lastLeft = lineNumber;
+            while (HasAnotherTextLine(F)) {
+                const bool blank = IsBlank(ReadTextLine(F));
+                ++lineNumber;
+                if (!blank)
+                    lastLeft = lineNumber;
+            }
+            const std::string left = firstLeft == lastLeft
+                                         ? "Line " + std::to_string(firstLeft) + " of " + FileName + " was not loaded."
+                                         : "Lines " + std::to_string(firstLeft) + " to " + std::to_string(lastLeft) +
+                                               " of " + FileName + " were not loaded.";
             if (userRows)
-                warn("Too many pipes in file " + FileName + ". Ignore remaining data in file.");
+                warn("Too many pipes in file " + FileName + ". Ignore remaining data in file.\r" + left);
             else
-                warn("File too large. Max Pipes allowed in file is " + std::to_string(MaxPipeCount) + ".\r");
+                warn("File too large. Max Pipes allowed in file is " + std::to_string(MaxPipeCount) + ".\r" + left);
             break;
         }
         bool ok = false;
         Slot(slot).Pipe->LoadDiameterDataFromLine(line, FileName, Version, ok);
         if (ok) {
             Slot(slot).PipeFileType = userRows ? PipeFileUser : PipeFileTessaran;
+            if (RowLines.size() < static_cast<std::size_t>(slot))
+                RowLines.resize(static_cast<std::size_t>(slot), 0);
+            RowLines[static_cast<std::size_t>(slot - 1)] = lineNumber;
             ++slot;
         } else {
             skipped.push_back(lineNumber);

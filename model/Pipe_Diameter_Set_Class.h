@@ -55,6 +55,10 @@ public:
     void LoadUserPipes_DiameterData_FromText(std::istream &F, const std::string &FileName,
                                              const std::string &Version, const TWarningProc &Warning);
 
+    // The file line a row was read from by the last load (the header is
+    // line 1); 0 for a row that was not read from a file.
+    int RowLineNumber(int ThePipeDiameterDataId) const;
+
     int PipeCount = 0;
     int MaxPipeCount = 0;
 
@@ -65,6 +69,7 @@ private:
                   const TWarningProc &Warning, bool userRows);
 
     mutable std::vector<TPipeData> PipeDiameterDataArray;
+    std::vector<int> RowLines;
 };
 
 } // namespace tessaran

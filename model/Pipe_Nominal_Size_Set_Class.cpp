@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "model/Pipe_Table_Text.h"
 #include "platform/TextFile.h"
@@ -421,6 +424,14 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
             proc1(text);
     };
     std::string beingRead = PipeFolderPath;
+    // One message per table that has something to say.
+    std::vector<std::string> messages;
+    std::string tableWarnings;
+    const auto showMessages = [&] {
+        for (const std::string &text : std::exchange(messages, {}))
+            if (!text.empty() && Warning)
+                Warning(text);
+    };
     try {
         progress("Loading Pipe Tables...");
         // Tables of one kind load in the order of their names, whatever
@@ -456,7 +467,19 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
             std::sort(names->begin(), names->end());
 
         TPipeDiameterSet scratch(ScratchTableCapacity);
-        auto readTable = [&](const std::string &name, bool userTable) {
+        // Each table's warnings are gathered into one message, shown once
+        // the folder is read; the table that fills the database also names
+        // the tables that found no room after it.
+        const TWarningProc gather = [&](const std::string &text) {
+            tableWarnings += (tableWarnings.empty() ? "" : "\r\r") + text;
+        };
+        std::optional<std::size_t> filledBy;
+        std::vector<std::string> leftOut;
+        auto loadTable = [&](const std::string &name, bool userTable, bool withMaterial) {
+            if (filledBy) {
+                leftOut.push_back(name);
+                return;
+            }
             scratch.Clear();
             progress("Loading: " + name);
             const std::string path = (folderOf.at(name) / name).string();
@@ -467,31 +490,50 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
             FileHeader.LoadFromText(file);
             const std::string version = FileHeader.VersionReference;
             if (userTable) {
-                scratch.LoadUserPipes_DiameterData_FromText(file, path, version, Warning);
+                scratch.LoadUserPipes_DiameterData_FromText(file, path, version, gather);
                 if (VersionBelow(version, UserNominalSizesVersion))
                     UpdatePipeDiameterSetToDefaultNominalSizes(scratch);
             } else {
-                scratch.LoadFromText_DiameterData(file, path, version, Warning);
+                scratch.LoadFromText_DiameterData(file, path, version, gather);
             }
-            AddOnPipeDiameterSetData(scratch, Warning);
-        };
-        auto addMaterial = [&](const std::string &name) {
-            const TPipe &first = scratch.GetPipeDiameterData(1);
-            AddToPipeMaterialSetData(first.Material, first.ScheduleClass, name, Warning);
+            const int room = MaxPipeCount - PipeCount;
+            if (scratch.PipeCount > room) {
+                const int first = scratch.RowLineNumber(room + 1);
+                const int last = scratch.RowLineNumber(scratch.PipeCount);
+                gather("Pipe Nominal Size set File too large. Max Pipes allowed in file is " +
+                       std::to_string(MaxPipeCount) + ".\r" +
+                       (first == last ? "Line " + std::to_string(first) + " of " + path + " was not added."
+                                      : "Lines " + std::to_string(first) + " to " + std::to_string(last) + " of " +
+                                            path + " were not added."));
+                AddOnPipeDiameterSetData(scratch, nullptr); // takes what fits; said above
+            } else {
+                AddOnPipeDiameterSetData(scratch, gather);
+            }
+            if (withMaterial) {
+                const TPipe &first = scratch.GetPipeDiameterData(1);
+                AddToPipeMaterialSetData(first.Material, first.ScheduleClass, name, gather);
+            }
+            if (PipeCount >= MaxPipeCount)
+                filledBy = messages.size();
+            messages.push_back(std::exchange(tableWarnings, {}));
         };
 
         if (!defaults.empty())
-            readTable(defaults.front(), false);
+            loadTable(defaults.front(), false, false);
         LastDefaultPipeIndex = PipeCount;
         for (auto *names : {&listed, &programs})
-            for (const auto &name : *names) {
-                readTable(name, false);
-                addMaterial(name);
-            }
-        for (const auto &name : users) {
-            readTable(name, true);
-            addMaterial(name);
+            for (const auto &name : *names)
+                loadTable(name, false, true);
+        for (const auto &name : users)
+            loadTable(name, true, true);
+        if (filledBy && !leftOut.empty()) {
+            std::string &text = messages[*filledBy];
+            text += (text.empty() ? "" : "\r\r") + std::string("The pipe database is full (") +
+                    std::to_string(MaxPipeCount) + " pipe sizes), so these pipe tables were not added:";
+            for (const std::string &name : leftOut)
+                text += "\r" + name;
         }
+        showMessages();
 
         progress("Sorting Pipe Diameter Data...");
         QuickSortPipeNominalSizeDataByMaterialScheduleOD(LastDefaultPipeIndex + 1, PipeCount);
@@ -499,6 +541,8 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
         BubbleSortPipeMaterialDataByMaterial();
         progress("");
     } catch (const std::exception &) {
+        messages.push_back(std::exchange(tableWarnings, {}));
+        showMessages();
         if (Warning)
             Warning("Error reading Pipe database files.\r\rPlease check read/write file permissions on:\r" +
                     beingRead);

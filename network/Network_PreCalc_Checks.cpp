@@ -121,7 +121,7 @@ bool FlowControlValuesFinite(const TFlowControl &control)
            (!control.UseAllowedDpRange || AllFinite({control.MinAllowedDp_Bar_g, control.MaxAllowedDp_Bar_g}));
 }
 
-enum class ComponentLossFault { None, NotFinite, Negative };
+enum class ComponentLossFault { None, NotFinite, Negative, Closed };
 
 // The loss data of the component's own kind.
 ComponentLossFault ComponentLossFaultOf(const TComponentPressure &component)
@@ -131,17 +131,22 @@ ComponentLossFault ComponentLossFaultOf(const TComponentPressure &component)
                : value < 0           ? ComponentLossFault::Negative
                                      : ComponentLossFault::None;
     };
+    // A flow coefficient is the flow at a rated drop: zero passes nothing,
+    // while the loss law would read it as no loss at all.
+    auto judgeCoefficient = [&](double value) {
+        return value == 0 ? ComponentLossFault::Closed : judge(value);
+    };
     switch (component.PressureType) {
     case ComponentPressureFixed:
         return judge(component.FixedPressureLoss_mHd);
     case ComponentPressureCv:
-        return judge(component.Cv);
+        return judgeCoefficient(component.Cv);
     case ComponentPressureKv:
-        return judge(component.Kv);
+        return judgeCoefficient(component.Kv);
     case ComponentPressureSprinklerKimperial:
-        return judge(component.SprinklerKimperial);
+        return judgeCoefficient(component.SprinklerKimperial);
     case ComponentPressureSprinklerKmetric:
-        return judge(component.SprinklerKmetric);
+        return judgeCoefficient(component.SprinklerKmetric);
     case ComponentPressureCurve: {
         ComponentLossFault worst = ComponentLossFault::None;
         const int count = std::min(component.CurvePoints.PointsCount, TComponentPressureCurvePoints::MaxPoints);
@@ -185,6 +190,13 @@ std::string TNetwork::pipeItemDataFault(int pipeId) const
         if (fault == ComponentLossFault::Negative)
             return pipeText() + "has a component with a negative pressure loss or coefficient, which is not allowed." +
                    CR2 + "Please amend the component's data to zero or positive values.";
+        if (fault == ComponentLossFault::Closed)
+            return pipeText() + "has a component with a " + pipe.ComponentPressure.getComponentTypeString() +
+                   " of zero, which passes no flow and is not allowed." + CR2 +
+                   "To close this pipe, click it with the Open / Close Pipe tool (or choose Re-Open / Close Pipe "
+                   "from its right-click menu)." +
+                   CR + "Otherwise please amend the component's " + pipe.ComponentPressure.getComponentTypeString() +
+                   " to a positive value.";
     }
     if (pipe.FittingsInUse())
         for (int f = 1; f <= pipe.FittingSet.FittingCount; ++f) {

@@ -376,6 +376,11 @@ void TNetwork::SetFlowControlPressureLosses(bool &solved, TResultsLog &Log, bool
 
     int negativeLossCount = 0;
     bool pressureValveReported = false;
+    // A valve pipe carries its setting whatever the network can take; an end
+    // of it left without a pressure means the setting was never met (a set
+    // flow into a dead end), so its loss is no loss at all. The compressible
+    // methods keep no record of which pressures they found.
+    const bool pressuresKnown = !options.IsMethodOfSolutionCompressibleEngine();
 
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TNodeLink link = NodeLinks[at(i)];
@@ -396,7 +401,8 @@ void TNetwork::SetFlowControlPressureLosses(bool &solved, TResultsLog &Log, bool
             start.Pressure_Bar_g - pipe.PressureLossDueToElevationChange_Bar - itemLoss_bar - end.Pressure_Bar_g;
         pipe.FlowControlLoss_mHd_Fluid =
             convertHeadPressureUnit(unt_Bar_G, unt_m_hd_fluid, pipe.FlowControlLoss_Bar, density);
-        if (pipe.FlowControlLoss_Bar >= 0)
+        const bool pressureMissing = pressuresKnown && (!start.IsPressureSet || !end.IsPressureSet);
+        if (pipe.FlowControlLoss_Bar >= 0 && !pressureMissing)
             continue;
 
         // The setting cannot be met: report it and leave no flow in the pipe.
@@ -496,7 +502,9 @@ void TNetwork::SetFlowControlPressureLosses(bool &solved, TResultsLog &Log, bool
                 break;
             }
         }
-        if (start.NodeType == Tank)
+        // A level that could be raised is the reason only for a loss that
+        // came out negative.
+        if (start.NodeType == Tank && pipe.FlowControlLoss_Bar < 0)
             Log.Add("Reason: The liquid level in the tank feeding the pipe is not suffcient.");
     }
 
@@ -513,6 +521,10 @@ void TNetwork::SetPumpsSetFlowRatePressureLosses(bool &solved, TResultsLog &Log,
 {
     const TConfigOptions &options = ConfigOptions;
     int negativeHeadCount = 0;
+    int pressureMissingCount = 0;
+    // As for the valves: a pump end left without a pressure gets its head
+    // from nothing.
+    const bool pressuresKnown = !options.IsMethodOfSolutionCompressibleEngine();
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TNodeLink link = NodeLinks[at(i)];
         TPipe &pipe = GetPipe(link.PipeId);
@@ -520,6 +532,19 @@ void TNetwork::SetPumpsSetFlowRatePressureLosses(bool &solved, TResultsLog &Log,
             continue;
         const TNode &start = GetNode(link.FromNodeId);
         const TNode &end = GetNode(link.ToNodeId);
+        if (pressuresKnown && (!start.IsPressureSet || !end.IsPressureSet)) {
+            ++pressureMissingCount;
+            pipe.FlowUncompressed_m3s = 0;
+            pipe.Velocity_ms = 0;
+            const TNode &missing = start.IsPressureSet ? end : start;
+            Log.Add(" ");
+            Log.Add(">>> PROBLEM:");
+            Log.Add("Pipe " + idText(link.PipeId) + ", " + pipe.Name);
+            Log.Add(std::string(start.IsPressureSet ? "Pressure at end of pipe" : "Pressure at start of pipe") +
+                    " (Node: " + missing.Name + ") " +
+                    "has not been calculated. Additional reference pressures are required within the network.");
+            continue;
+        }
         const double density = GetPipeFluid(link.PipeId).density_kgs_m3;
         const double startHead =
             convertPressure(unt_Bar_G, unt_m_hd_fluid, start.Pressure_Bar_g, options.Atmosphere_bar_a, density);
@@ -541,6 +566,16 @@ void TNetwork::SetPumpsSetFlowRatePressureLosses(bool &solved, TResultsLog &Log,
                 unitName(options.UnitOfFlow) + "." +
                 " Remove the pump and use a flow control valve to limit the flow rate if required, " +
                 "or increase the pump's fixed flow rate so that the pump head required is positive.");
+    }
+    if (pressureMissingCount > 0 && negativeHeadCount == 0) {
+        solved = false;
+        Log.Add(" ");
+        Log.Add(">>> System not solved. Problem with some pumps.");
+        Log.Add("Fixed Flow Pumps and Flow Controls are modelled as demand flows that depend on other points in the "
+                "system to be used as reference pressures.");
+        Log.Add("Solution: Connect the pump's pipe to a tank or end pressure through other pipes, or use a pump "
+                "with a fixed head increase (rather than a set flow).");
+        Log.Add(" ");
     }
     if (negativeHeadCount > 0) {
         solved = false;

@@ -26,16 +26,34 @@ void WriteColumns(TStream &stream, const TReportDataColumns &columns)
         stream.WriteInt32(number);
 }
 
-void ReadColumns(TStream &stream, TReportDataColumns &columns)
+void ReadColumns(TStream &stream, TReportDataColumns &columns, const char *table)
 {
     TReportDataColumns read;
     for (auto &number : read) {
         number = stream.ReadInt32();
         // The report generator indexes its table layouts by these numbers.
         if (number < -1 || number > TReportOptions::HighestColumnNumber)
-            throw EStreamError("The report options file holds an invalid column number " + std::to_string(number));
+            throw EReportOptionsFile(std::string("Its choice of columns for the ") + table + " table holds " +
+                                     std::to_string(number) + ", which is not a column of the report (they are "
+                                     "numbered from 0 to " + std::to_string(TReportOptions::HighestColumnNumber) +
+                                     ").");
     }
     columns = read;
+}
+
+// Reads one layout; a read that fails for want of bytes or on a damaged
+// field is told as such.
+template <typename Read>
+void ReadLayout(Read read)
+{
+    try {
+        read();
+    } catch (const EReportOptionsFile &) {
+        throw;
+    } catch (const EStreamError &) {
+        throw EReportOptionsFile("Its report options end early or hold a damaged text or choice, so they could not "
+                                 "all be read.");
+    }
 }
 
 // The stored version as a number; either decimal separator is accepted and
@@ -141,14 +159,14 @@ void TReportOptions::LoadReportOptions(TStream &stream, bool isAllGasSystem, TUs
     // The copy starts from these options: the page-count choice is not in
     // the file and the reset before reading leaves it alone.
     TReportOptions loaded = *this;
-    loaded.ReadCurrentLayout(stream, isAllGasSystem, ui);
+    ReadLayout([&] { loaded.ReadCurrentLayout(stream, isAllGasSystem, ui); });
     *this = loaded;
 }
 
 void TReportOptions::LoadReportOptionsFirstV638(TStream &stream)
 {
     TReportOptions loaded = *this;
-    loaded.ReadFirstLayout(stream);
+    ReadLayout([&] { loaded.ReadFirstLayout(stream); });
     *this = loaded;
 }
 
@@ -219,26 +237,26 @@ void TReportOptions::ReadCurrentLayout(TStream &stream, bool isAllGasSystem, TUs
         includeBPVs = stream.ReadBool();
     }
 
-    ReadColumns(stream, fluidDataColumns);
-    ReadColumns(stream, pumpDataColumns);
-    ReadColumns(stream, pipeDataColumns);
-    ReadColumns(stream, energyDataColumns);
-    ReadColumns(stream, nodeDataColumns);
+    ReadColumns(stream, fluidDataColumns, "Fluid Data");
+    ReadColumns(stream, pumpDataColumns, "Pump Data");
+    ReadColumns(stream, pipeDataColumns, "Pipe Data");
+    ReadColumns(stream, energyDataColumns, "Energy Data");
+    ReadColumns(stream, nodeDataColumns, "Node Data");
     if (!keepPipeNodeEnergyColumns) {
         SetDefaultReportOptionPipeData(isAllGasSystem);
         SetDefaultReportOptionNodeData();
         SetDefaultReportOptionEnergyData();
     }
     if (version >= 6.42) {
-        ReadColumns(stream, PipeFactorsColumns);
-        ReadColumns(stream, PipeFittingsColumns);
-        ReadColumns(stream, PipeMaterialsColumns);
+        ReadColumns(stream, PipeFactorsColumns, "Pipe Factors");
+        ReadColumns(stream, PipeFittingsColumns, "Pipe Fittings");
+        ReadColumns(stream, PipeMaterialsColumns, "Pipe Materials");
     }
     if (version >= 7.05) {
-        ReadColumns(stream, ComponentsColumns);
-        ReadColumns(stream, FCVsColumns);
-        ReadColumns(stream, PRVsColumns);
-        ReadColumns(stream, BPVsColumns);
+        ReadColumns(stream, ComponentsColumns, "Components");
+        ReadColumns(stream, FCVsColumns, "FCVs");
+        ReadColumns(stream, PRVsColumns, "PRVs");
+        ReadColumns(stream, BPVsColumns, "BPVs");
     }
 }
 
@@ -265,11 +283,11 @@ void TReportOptions::ReadFirstLayout(TStream &stream)
     includePipeData = stream.ReadBool();
     includeEnergyData = stream.ReadBool();
     includeNodeData = stream.ReadBool();
-    ReadColumns(stream, fluidDataColumns);
-    ReadColumns(stream, pumpDataColumns);
-    ReadColumns(stream, pipeDataColumns);
-    ReadColumns(stream, energyDataColumns);
-    ReadColumns(stream, nodeDataColumns);
+    ReadColumns(stream, fluidDataColumns, "Fluid Data");
+    ReadColumns(stream, pumpDataColumns, "Pump Data");
+    ReadColumns(stream, pipeDataColumns, "Pipe Data");
+    ReadColumns(stream, energyDataColumns, "Energy Data");
+    ReadColumns(stream, nodeDataColumns, "Node Data");
 }
 
 } // namespace tessaran

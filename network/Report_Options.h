@@ -11,6 +11,13 @@
 
 namespace tessaran {
 
+// A report-options file whose content does not read; the text says why in
+// words for the file's user.
+class EReportOptionsFile : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
 enum TPageOrientation : std::uint8_t { PageOrientationAuto, PageOrientationPortrait, PageOrientationLandscape };
 
 // Column numbers of one report table in print order; -1 marks an empty place.
@@ -34,10 +41,11 @@ public:
     void SaveReportOptions(TStream &stream, bool isAllGasSystem) const;
     // Resets, then reads the options written by this or an older version.
     // Notices about replaced column choices go to the user interface.
-    // Stream errors and column numbers out of range raise EStreamError and
-    // leave the options as they were.
+    // A file that does not read raises EReportOptionsFile saying why, and
+    // leaves the options as they were.
     void LoadReportOptions(TStream &stream, bool isAllGasSystem, TUserInterfaceSeam &ui);
-    // The first layout of the file, read without resetting first.
+    // The first layout of the file, read without resetting first; fails as
+    // LoadReportOptions does.
     void LoadReportOptionsFirstV638(TStream &stream);
 
     std::string companyName, projectName, engineerRef;

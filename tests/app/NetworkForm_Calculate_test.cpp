@@ -382,6 +382,44 @@ TEST_F(CalculateCommand, AnInvalidSolutionIsShownOnlyWhenTheUserAsks)
     }
 }
 
+// A flow control valve set to 20 L/s into a dead-end joint that draws
+// 5 L/s: whatever the method, the window's log holds one verdict, never
+// "Solution Verified" with a problem after it.
+TEST_F(CalculateCommand, ASetFlowIntoADeadEndIsNeverVerified)
+{
+    const int tank = Tank(4000, 4000, 30);
+    const int end = Joint(4400, 4000, 0);
+    TNode &joint = Net().GetNode(end);
+    joint.JointDemandUseFlowType = VolumeFlow;
+    joint.JointDischarge_m3s = 0.005;
+    joint.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+        Net().FluidZones[1].Fluid, Net().ConfigOptions.Atmosphere_bar_a,
+        Net().ConfigOptions.GasFlowTemperaturePressureModel);
+    TPipe &pipe = Net().GetPipe(Pipe(tank, end, 100));
+    pipe.FlowControlCount = 1;
+    pipe.FlowControlUseInCalc = true;
+    pipe.FlowControl.ControlType = FCV;
+    pipe.FlowControl.FlowControlFlowType = VolumeFlow;
+    pipe.FlowControl.FlowControl_m3s = 0.020;
+    for (const TMethodOfSolution method : {LinearTheoryOnly, LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        Net().ConfigOptions.MethodOfSolution = method;
+        ExpectNoSizeTables();
+        LogShown = false;
+        form->BitBtnCalculateClick();
+        ASSERT_TRUE(dialogs.AllShown());
+        ASSERT_TRUE(LogShown);
+        EXPECT_EQ(LogText.find(">>> Solution Verified."), std::string::npos) << LogText;
+        EXPECT_NE(LogText.find("Pressure at end of pipe (Node: " + Net().GetNode(end).Name +
+                               ") has not been calculated."),
+                  std::string::npos)
+            << LogText;
+        EXPECT_EQ(Summary, "The network was not solved.");
+        EXPECT_FALSE(form->ResultsMode);
+        EXPECT_TRUE(WindowGivenBack(true));
+    }
+}
+
 TEST_F(CalculateCommand, ProgressTimerBlinksCountsAndStopsWhenTheSolverIsDone)
 {
     AddTwoTanksAndAPipe(Net());

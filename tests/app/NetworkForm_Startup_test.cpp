@@ -15,6 +15,10 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 namespace tessaran::test {
 namespace {
 
@@ -173,6 +177,62 @@ TEST_F(StartUp, AboutShowsTheSplashUntilItsTimerOrAClick)
     form->SplashScreenForm->TimerFadeOutTimer();
     EXPECT_EQ(form->SplashScreenForm->AlphaBlendValue(), 0);
     EXPECT_FALSE(form->SplashScreenForm->isVisible());
+}
+
+// An oversized pipe table among the user's gives one message box at
+// start-up, listing its lines that were not loaded or added and the
+// shipped tables that found no room after it.
+TEST(StartUpWithShippedData, AnOversizedPipeTableGivesOneMessageListingItsLines)
+{
+    namespace fs = std::filesystem;
+    SetProgramFolder(TESSARAN_SOURCE_DIR "/data");
+    QTemporaryDir user;
+    SetUserDataFolder(user.path().toStdString());
+    const fs::path tables = fs::path(UserDataFolder() + "PipeTables");
+    fs::create_directories(tables);
+    const fs::path oversized = tables / "A_Oversized.trpi";
+    {
+        std::ofstream out(oversized, std::ios::binary);
+        out << "1.05~|~~|~\r\n";
+        for (int i = 1; i <= 6000; ++i)
+            out << "Aluminium~|~Big~|~0.000059055~|~" << i << "~|~" << i << " mm~|~-~|~0.04~|~" << (1 + i % 50)
+                << "~|~0.1\r\n";
+    }
+    // The default table's rows come first; the shipped tables all sort after
+    // the oversized one.
+    int defaultRows = 0;
+    std::vector<std::string> shipped;
+    for (const auto &entry : fs::directory_iterator(TESSARAN_SOURCE_DIR "/data/PipeTables")) {
+        if (entry.path().extension() == ".trpi")
+            shipped.push_back(entry.path().filename().string());
+        if (entry.path().extension() == ".trpin") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string line;
+            while (std::getline(in, line))
+                defaultRows += line.find("~|~") != std::string::npos ? 1 : 0;
+            --defaultRows; // the header line
+        }
+    }
+    std::sort(shipped.begin(), shipped.end());
+    ASSERT_GT(defaultRows, 0);
+    ASSERT_GT(shipped.size(), 10u);
+    std::string expected = "File too large. Max Pipes allowed in file is 5000.\rLines 5002 to 6001 of " +
+                           oversized.string() + " were not loaded.\r\rPipe Nominal Size set File too large. Max "
+                           "Pipes allowed in file is 5000.\rLines " + std::to_string(5000 - defaultRows + 2) +
+                           " to 5001 of " + oversized.string() + " were not added.\r\rThe pipe database is full "
+                           "(5000 pipe sizes), so these pipe tables were not added:";
+    for (const std::string &name : shipped)
+        expected += "\r" + name;
+    {
+        TScriptedDialogs dialogs;
+        dialogs.Expect(TDialogKind::Information, QString::fromStdString(expected));
+        auto form = StartMainWindow();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(form->PipeNominalSizeSet->PipeCount, 5000);
+    }
+    SetProgramFolder("");
+    SetUserDataFolder("");
 }
 
 } // namespace

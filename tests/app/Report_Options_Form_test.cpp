@@ -244,22 +244,42 @@ TEST_F(ReportOptionsForm, SavingKeepsModeAndLinkAndLeavesNoTemporary)
     });
 }
 
+// A file that opens but does not read is refused with what is wrong with
+// it, not with a guess at its permissions.
 TEST_F(ReportOptionsForm, ATruncatedOrOverlongFileIsRefusedAndChangesNothing)
 {
     Open([&] { Save(Path("whole.trzrep")); });
     const auto whole = FileBytes(Path("whole.trzrep"));
     const TReportOptions before = network.ReportOptions;
-    // Cut inside the options part and inside the logo; bytes after the logo.
+    // Cut inside the options part and inside the logo; bytes after the logo;
+    // a column number no table has.
     std::vector<std::uint8_t> overlong = whole;
     overlong.insert(overlong.end(), {'m', 'o', 'r', 'e'});
-    const std::vector<std::uint8_t> damaged[] = {
-        std::vector<std::uint8_t>(whole.begin(), whole.begin() + 100),
-        std::vector<std::uint8_t>(whole.begin(), whole.end() - 200),
-        overlong,
+    std::vector<std::uint8_t> badColumn = whole;
+    const std::size_t firstPipeColumn = 25 + 1 + 5 * 41 + 21 + 1 + 2 * 60;
+    badColumn[firstPipeColumn] = 1; // 65537, little-endian
+    badColumn[firstPipeColumn + 1] = 0;
+    badColumn[firstPipeColumn + 2] = 1;
+    badColumn[firstPipeColumn + 3] = 0;
+    const struct {
+        std::vector<std::uint8_t> Bytes;
+        QString Reason;
+    } damaged[] = {
+        {std::vector<std::uint8_t>(whole.begin(), whole.begin() + 100),
+         "Its report options end early or hold a damaged text or choice, so they could not all be read."},
+        {std::vector<std::uint8_t>(whole.begin(), whole.end() - 200),
+         "It holds no company logo picture after its report options, or the picture is damaged."},
+        {overlong, "It has 4 bytes after the end of its company logo picture, where the file should end."},
+        {badColumn, "Its choice of columns for the Pipe Data table holds 65537, which is not a column of the report "
+                    "(they are numbered from 0 to 63)."},
     };
-    for (const auto &bytes : damaged) {
+    for (const auto &[bytes, reason] : damaged) {
         WriteBytes(Path("damaged.trzrep"), bytes);
-        dialogs.Expect(TDialogKind::Information, CannotLoad);
+        dialogs.Expect(TDialogKind::Information,
+                       "Cannot load the report options file\r" + Path("damaged.trzrep") + "\r\r" + reason +
+                           "\r\rThe file may be damaged, or it may not be a report options file. The report options "
+                           "have not been changed: please choose another report options file, or save the report "
+                           "options again.");
         Open([&] {
             form.BitBtnImageClear->click();
             Load(Path("damaged.trzrep"));
@@ -267,6 +287,10 @@ TEST_F(ReportOptionsForm, ATruncatedOrOverlongFileIsRefusedAndChangesNothing)
         });
         EXPECT_TRUE(network.ReportOptions == before) << bytes.size();
     }
+    // A file that cannot be opened at all is told apart.
+    dialogs.Expect(TDialogKind::Information, CannotLoad);
+    Open([&] { Load(Path("missing.trzrep")); });
+    EXPECT_TRUE(network.ReportOptions == before);
     EXPECT_TRUE(dialogs.AllShown());
 }
 

@@ -259,8 +259,10 @@ TEST(PipeDiameterSet, AnOverfullTableKeepsTheRowsThatFitAndWarns)
         std::string warning;
         TPipeFileType type;
     } cases[] = {
-        {false, "File too large. Max Pipes allowed in file is 3.\r", PipeFileTessaran},
-        {true, "Too many pipes in file big.trpi. Ignore remaining data in file.", PipeFileUser},
+        {false, "File too large. Max Pipes allowed in file is 3.\rLine 5 of big.trpi was not loaded.",
+         PipeFileTessaran},
+        {true, "Too many pipes in file big.trpi. Ignore remaining data in file.\rLine 5 of big.trpi was not loaded.",
+         PipeFileUser},
     };
     for (const auto &c : cases) {
         std::istringstream in(file.str());

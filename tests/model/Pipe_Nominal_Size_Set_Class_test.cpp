@@ -342,6 +342,56 @@ TEST_F(PipeTablesFolder, LoadsEveryKindInItsOrderAndSortsTheAddedRows)
     EXPECT_EQ(progress, expectedProgress);
 }
 
+// A table too large for the database gives one message, naming its lines
+// that were not added and the tables that found no room after it; a table
+// with bad rows gives one message of its own; the others give none.
+TEST_F(PipeTablesFolder, OneMessagePerTableListingItsLines)
+{
+    Write("default.trpin", "1.05", {Row("Default", "Std", "2.375", 50, "DN50")});
+    std::vector<std::string> big;
+    for (int i = 1; i <= 12; ++i)
+        big.push_back(Row("Big", "1", std::to_string(i), i, "m"));
+    Write("a_big.trpi", "1.05", big);
+    Write("b_after.trpi", "1.05", {Row("After", "1", "1", 1, "m")});
+    Write("c_after.trpi", "1.05", {Row("After", "2", "1", 1, "m")});
+    Write("d_mine.trpiu", "1.05", {Row("Mine", "1", "1", 1, "m")});
+    Write("0_bad.trpi", "1.05", {Row("Bad", "1", "1", 1, "m"), "broken", "also broken", Row("Bad", "1", "2", 2, "m")});
+
+    TPipeNominalSizeSet db(50, 10);
+    std::vector<std::string> warnings;
+    db.LoadFromPipeDiameterSetData(folder.string(), nullptr, [&](const std::string &w) { warnings.push_back(w); });
+    const std::string path = (folder / "a_big.trpi").string();
+    const std::vector<std::string> expected = {
+        "Lines 3, 4 of " + (folder / "0_bad.trpi").string() + " are not valid pipe size rows and were skipped.",
+        // One default row and two good rows of 0_bad.trpi: room for seven.
+        "Pipe Nominal Size set File too large. Max Pipes allowed in file is 10.\rLines 9 to 13 of " + path +
+            " were not added.\r\rThe pipe database is full (10 pipe sizes), so these pipe tables were not "
+            "added:\rb_after.trpi\rc_after.trpi\rd_mine.trpiu",
+    };
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(db.PipeCount, 10);
+    // The tables left out list no material without sizes.
+    EXPECT_EQ(db.MaterialCount, 2);
+}
+
+// A table longer than the reading set says which of its lines were left.
+TEST_F(PipeTablesFolder, ATableLongerThanTheReadingSetNamesTheLinesLeft)
+{
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 5003; ++i)
+        rows.push_back(Row("Long", "1", std::to_string(1 + i % 40), i, "m"));
+    rows.push_back("");
+    Write("long.trpiu", "1.05", rows);
+    TPipeNominalSizeSet db(50, 6000);
+    std::vector<std::string> warnings;
+    db.LoadFromPipeDiameterSetData(folder.string(), nullptr, [&](const std::string &w) { warnings.push_back(w); });
+    const std::string path = (folder / "long.trpiu").string();
+    EXPECT_EQ(warnings, std::vector<std::string>{"Too many pipes in file " + path +
+                                                 ". Ignore remaining data in file.\rLines 5002 to 5004 of " + path +
+                                                 " were not loaded."});
+    EXPECT_EQ(db.PipeCount, 5000);
+}
+
 TEST_F(PipeTablesFolder, TheUsersTablesJoinTheShippedOnesAndOneOfTheSameNameStandsInItsPlace)
 {
     Write("a_default.trpin", "1.05", {Row("Default", "Std", "2.375", 50, "DN50")});

@@ -214,6 +214,7 @@ TEST(NetworkOkToCalculate, CompressibleMethodsWantPressureUnitsForPumpsAndCompon
     // A pump and a component on one gas pipe.
     pipe.ComponentPressureCount = 1;
     pipe.ComponentPressure.PressureType = ComponentPressureCv;
+    pipe.ComponentPressure.Cv = 10; // a zero coefficient is refused on its own
     v = Check(network);
     EXPECT_NE(v.message.find("includes both a Pump and a Component."), std::string::npos);
     pipe.PumpCount = 0;

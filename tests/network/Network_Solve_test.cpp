@@ -269,6 +269,176 @@ TEST(ImpossibleNetworks, AreRefusedAndNeverVerified)
     }
 }
 
+// A tank feeding, through one pipe with a component, a dead-end joint that
+// draws 10 L/s: every drop of the demand passes the component.
+struct ComponentOnTheOnlySupply {
+    std::unique_ptr<TNetwork> Network = std::make_unique<TNetwork>();
+    test::TScriptedUserInterface Ui;
+    int Supply = 0;
+
+    ComponentOnTheOnlySupply(TPressureType type, double coefficient)
+    {
+        TNetwork &n = *Network;
+        n.UserInterface = &Ui;
+        const int tank = test::AddTank(n, "Tank", 30);
+        const int draw = test::AddSolverNode(n, "Draw", Joint, 0, 0.010);
+        Supply = test::AddSolverPipe(n, tank, draw, 100, 0.1, "Supply");
+        TComponentPressure &component = n.GetPipe(Supply).ComponentPressure;
+        n.GetPipe(Supply).ComponentPressureCount = 1;
+        n.GetPipe(Supply).ComponentPressureUseInCalc = true;
+        component.PressureType = type;
+        component.Cv = component.Kv = component.SprinklerKimperial = component.SprinklerKmetric = coefficient;
+    }
+};
+
+// A flow coefficient of zero passes nothing; the loss law would read it as
+// no loss, so it is refused with the way to close the pipe instead.
+TEST(ImpossibleNetworks, AComponentWithAZeroFlowCoefficientIsRefusedNotLossFree)
+{
+    const std::pair<TPressureType, std::string> coefficients[] = {
+        {ComponentPressureCv, "Cv"},
+        {ComponentPressureKv, "Kv"},
+        {ComponentPressureSprinklerKimperial, "Sprinkler K imperial"},
+        {ComponentPressureSprinklerKmetric, "Sprinkler K metric"},
+    };
+    for (const auto &[type, name] : coefficients) {
+        for (const TMethodOfSolution method : {LinearTheoryOnly, LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+            SCOPED_TRACE(name + " method " + std::to_string(static_cast<int>(method)));
+            ComponentOnTheOnlySupply net(type, 0);
+            TNetwork &n = *net.Network;
+            n.ConfigOptions.MethodOfSolution = method;
+            bool ok = true;
+            std::string message;
+            int zoomPipe = 0, zoomNode = 0;
+            n.IsNetworkOkToCalculate(ok, message, zoomPipe, zoomNode);
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(zoomPipe, net.Supply);
+            EXPECT_EQ(message.substr(0, message.find('\r')),
+                      "Pipe " + std::to_string(net.Supply) + ", Supply, has a component with a " + name +
+                          " of zero, which passes no flow and is not allowed.");
+            EXPECT_NE(message.find("Open / Close Pipe"), std::string::npos) << message;
+
+            // Run anyway, the solver refuses it too.
+            bool solved = true, solutionOk = true;
+            TResultsLog log, privateLog;
+            n.SolveNetwork(solved, solutionOk, log, privateLog);
+            EXPECT_FALSE(solved && solutionOk) << ::testing::PrintToString(log.Lines);
+            EXPECT_FALSE(n.solvedSuccessful);
+            EXPECT_EQ(std::count(log.Lines.begin(), log.Lines.end(), ">>> Solution Verified."), 0);
+        }
+    }
+    // A closed pipe is not calculated, so its component is no fault.
+    ComponentOnTheOnlySupply closed(ComponentPressureKv, 0);
+    test::AddSolverPipe(*closed.Network, 1, 2, 100, 0.1, "Parallel");
+    closed.Network->RemoveNodeLinkAddClosedPipeLink(closed.Supply);
+    bool ok = false;
+    std::string message;
+    int zoomPipe = 0, zoomNode = 0;
+    closed.Network->IsNetworkOkToCalculate(ok, message, zoomPipe, zoomNode);
+    EXPECT_TRUE(ok) << message;
+}
+
+// A component with a real coefficient still takes its rated loss: one bar
+// of water at its rated flow, scaled with the square of the flow.
+TEST(ImpossibleNetworks, AComponentWithAFlowCoefficientKeepsItsLoss)
+{
+    const double waterBar_m = 1e5 / (998 * 9.80665);
+    const double psi_m = 6894.757293168 / (998 * 9.80665);
+    const struct {
+        TPressureType Type;
+        double Coefficient, Expected_m;
+    } cases[] = {
+        {ComponentPressureKv, 50, waterBar_m * std::pow(36.0 / 50, 2)},
+        {ComponentPressureCv, 60, waterBar_m * std::pow(36.0 / (0.86497767 * 60), 2)},
+        {ComponentPressureSprinklerKimperial, 60, psi_m * std::pow(0.010 / (60 * 3.785411784e-3 / 60), 2)},
+        {ComponentPressureSprinklerKmetric, 800, waterBar_m * std::pow(600.0 / 800, 2)},
+    };
+    for (const auto &c : cases) {
+        for (const TMethodOfSolution method : {LinearTheoryOnly, LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.Type)) + " method " + std::to_string(static_cast<int>(method)));
+            ComponentOnTheOnlySupply net(c.Type, c.Coefficient);
+            TNetwork &n = *net.Network;
+            n.ConfigOptions.MethodOfSolution = method;
+            bool ok = false;
+            std::string message;
+            int zoomPipe = 0, zoomNode = 0;
+            n.IsNetworkOkToCalculate(ok, message, zoomPipe, zoomNode);
+            ASSERT_TRUE(ok) << message;
+            bool solved = false, solutionOk = false;
+            TResultsLog log, privateLog;
+            n.SolveNetwork(solved, solutionOk, log, privateLog);
+            ASSERT_TRUE(solved && solutionOk) << ::testing::PrintToString(log.Lines);
+            const TPipe &pipe = n.GetPipe(net.Supply);
+            EXPECT_NEAR(pipe.FlowUncompressed_m3s, 0.010, 1e-6);
+            EXPECT_NEAR(pipe.ComponentPressureLoss_mHd_Fluid, c.Expected_m, 1e-3 * c.Expected_m);
+        }
+    }
+}
+
+// A tank feeding, through a pipe that holds a set flow, a dead-end joint
+// that draws less: the flow set has nowhere to go and the joint no
+// pressure, so no method may call the result solved; the valve's or pump's
+// own check says which end has no pressure.
+// With an outlet pipe to a lower tank the same valve is a sound network.
+TEST(SolveDriver, AContinuityBreakIsNeverVerified)
+{
+    struct Case {
+        const char *Name;
+        bool Pump, Outlet;
+        double Set_m3s;
+        bool Sound;
+    };
+    const Case cases[] = {
+        {"valve into a dead end", false, false, 0.020, false},
+        {"pump into a dead end", true, false, 0.020, false},
+        {"valve with an outlet", false, true, 0.005, true},
+    };
+    for (const Case &c : cases) {
+        for (const TMethodOfSolution method : {LinearTheoryOnly, LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+            SCOPED_TRACE(std::string(c.Name) + " method " + std::to_string(static_cast<int>(method)));
+            TNetwork n;
+            test::TScriptedUserInterface ui;
+            n.UserInterface = &ui;
+            const int tank = test::AddTank(n, "Tank", 30);
+            const int end = test::AddSolverNode(n, "End", Joint, 0, 0.005);
+            const int set = test::AddSolverPipe(n, tank, end, 100, 0.1, "Set");
+            if (c.Outlet)
+                test::AddSolverPipe(n, end, test::AddTank(n, "Low", 0), 100, 0.1, "Outlet");
+            if (c.Pump)
+                test::AddFixedFlowPump(n, set, c.Set_m3s);
+            else
+                test::AddValve(n, set, FCV, c.Set_m3s, 0);
+            n.ConfigOptions.MethodOfSolution = method;
+            bool solved = false, solutionOk = false;
+            TResultsLog log, privateLog;
+            n.SolveNetwork(solved, solutionOk, log, privateLog);
+            const auto count = [&](const std::string &line) {
+                return std::count(log.Lines.begin(), log.Lines.end(), line);
+            };
+            if (c.Sound) {
+                EXPECT_TRUE(solved && solutionOk) << ::testing::PrintToString(log.Lines);
+                EXPECT_EQ(count(">>> Solution Verified."), 1);
+                EXPECT_NEAR(n.GetPipe(set).FlowUncompressed_m3s, c.Set_m3s, 1e-12);
+                continue;
+            }
+            EXPECT_FALSE(solutionOk) << ::testing::PrintToString(log.Lines);
+            EXPECT_FALSE(n.solvedSuccessful);
+            EXPECT_EQ(count(">>> Solution Verified."), 0) << ::testing::PrintToString(log.Lines);
+            EXPECT_FALSE(solved);
+            EXPECT_EQ(count("Pressure at end of pipe (Node: End) has not been calculated. Additional reference "
+                            "pressures are required within the network."),
+                      1)
+                << ::testing::PrintToString(log.Lines);
+            EXPECT_EQ(count(c.Pump ? ">>> System not solved. Problem with some pumps."
+                                   : ">>> System not solved. Control valve settings not met."),
+                      1);
+            // The tank's level is not what is wrong.
+            EXPECT_EQ(count("Reason: The liquid level in the tank feeding the pipe is not suffcient."), 0);
+            EXPECT_EQ(count("SYSTEM WAS NOT SOLVED."), 1);
+        }
+    }
+}
+
 // A calculation that cannot meet a fixed-flow pump's setting (the tanks
 // alone would drive more) ends, by every liquid method, with one verdict:
 // not solved, never verified, and never a valid solution.

@@ -401,6 +401,7 @@ TEST(ControlLosses, FixedFlowPumpHeadFromTheNodePressures)
         // a start pressure 3.5 m higher leaves -0.5 m.
         const double density = network->FluidZones[1].Fluid.density_kgs_m3;
         network->GetNode(s).Pressure_Bar_g = (3.0 - required) * density * 9.80665 / 1e5;
+        network->GetNode(s).IsPressureSet = network->GetNode(e).IsPressureSet = true;
         bool solved = true;
         TResultsLog log;
         network->SetPumpsSetFlowRatePressureLosses(solved, log, true);

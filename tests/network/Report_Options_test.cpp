@@ -164,6 +164,47 @@ TEST(ReportOptions, BadFilesRaiseAndLeaveTheOptionsUnchanged)
     }
 }
 
+// What a bad file is refused with names the fault in the user's words:
+// which table holds which column number, or that the options end early.
+TEST(ReportOptions, BadFilesSayWhatIsWrong)
+{
+    TMemoryStream good;
+    ChangedOptions().SaveReportOptions(good, false);
+    auto truncated = good.Bytes();
+    truncated.resize(truncated.size() - 3);
+    auto badColumn = good.Bytes();
+    badColumn[badColumn.size() - 4] = 0x40; // the last BPV column, -1, becomes -192
+    auto badFirstPipeColumn = good.Bytes();
+    // Past the version, the gas flag, five texts, 21 flags, the orientation
+    // and the fluid and pump columns: the first pipe column.
+    const std::size_t pipeColumns = 25 + 1 + 5 * 41 + 21 + 1 + 2 * 60;
+    badFirstPipeColumn[pipeColumns] = 0x01;
+    badFirstPipeColumn[pipeColumns + 1] = 0x00;
+    badFirstPipeColumn[pipeColumns + 2] = 0x01;
+    badFirstPipeColumn[pipeColumns + 3] = 0x00;
+    const struct {
+        std::vector<std::uint8_t> Bytes;
+        std::string Reason;
+    } cases[] = {
+        {truncated, "Its report options end early or hold a damaged text or choice, so they could not all be read."},
+        {badColumn, "Its choice of columns for the BPVs table holds -192, which is not a column of the report "
+                    "(they are numbered from 0 to 63)."},
+        {badFirstPipeColumn, "Its choice of columns for the Pipe Data table holds 65537, which is not a column of "
+                             "the report (they are numbered from 0 to 63)."},
+    };
+    for (const auto &c : cases) {
+        TMemoryStream stream(c.Bytes);
+        test::TScriptedUserInterface ui;
+        TReportOptions options;
+        try {
+            options.LoadReportOptions(stream, false, ui);
+            ADD_FAILURE() << "loaded: " << c.Reason;
+        } catch (const EReportOptionsFile &e) {
+            EXPECT_EQ(e.what(), c.Reason);
+        }
+    }
+}
+
 TEST(ReportOptions, LoadingKeepsThePageCountChoiceTheFileDoesNotHold)
 {
     for (bool pageCount : {true, false}) {
