@@ -114,6 +114,9 @@ public:
     void FormShow();
     void FormInitialise();
     void setWindowSizeToAvailableScreen();
+    // A second start of the program brings this window forward, restored
+    // from the task bar in the state it had.
+    void ComeForward();
     bool FormCloseQuery();
     void FormClose();
     void Exit1Click();
