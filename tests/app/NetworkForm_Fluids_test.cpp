@@ -513,8 +513,11 @@ TEST_F(FluidMenu, OpensAtItsButtonAndIsGoneOnceTheFluidFormIsClosedWithEscape)
     ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\rDo you wish to "
                    "continue to close the application?",
                    false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); }, 5000));
     form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 5000));
+    QApplication::processEvents();
     QTimer::singleShot(300, [] {
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
