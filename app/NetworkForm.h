@@ -114,6 +114,9 @@ public:
     void FormShow();
     void FormInitialise();
     void setWindowSizeToAvailableScreen();
+    // A second start of the program brings this window forward, restored
+    // from the task bar in the state it had.
+    void ComeForward();
     bool FormCloseQuery();
     void FormClose();
     void Exit1Click();
@@ -355,8 +358,10 @@ public:
     void LoadFileName(const std::string &FileName);
     void FileNewClick();
     void NewTab1Click();
+    // An open results sheet shows the units chosen in the form, unless its
+    // caller fills the sheet itself (RefreshOpenSheet false).
     bool OpenConfigForm(TConfigTabs TheTab, TConfigOptions &TheConfigOptions, TNetwork &TheNetwork, bool ResultsMode,
-                        bool TickSelectedPipes);
+                        bool TickSelectedPipes, bool RefreshOpenSheet = true);
 
     // --- calculation and results display (NetworkForm_Calculate.cpp, NetworkForm_Results.cpp) ---
     void createCalculationComponents();
@@ -533,6 +538,8 @@ public:
     void ResultsSheetShowPipe(int PipeId);
     void ResultsSheetShowNode(int NodeId);
     void ResultsSheetShowSelected();
+    // An open sheet fills its page again in the current network's units.
+    void ResultsSheetShowUnits();
     // Back to design mode: the sheet closes.
     void CloseResultsSheet();
     // A tab switch: the sheet reopens on the tab's network, page and column

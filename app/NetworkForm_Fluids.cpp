@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
@@ -71,6 +72,29 @@ TColor fromQColor(const QColor &colour)
 {
     return static_cast<TColor>(colour.red()) | (static_cast<TColor>(colour.green()) << 8) |
            (static_cast<TColor>(colour.blue()) << 16);
+}
+
+// A key typed into the fluid box, or one that opens a list: not a
+// modifier on its own, a shortcut, Tab or Escape.
+bool OpensFluidMenu(const QKeyEvent &key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape: return false;
+    default: return true;
+    }
 }
 
 QString displayText(const std::string &text)
@@ -139,11 +163,17 @@ void TNetworkForm::createFluidCommands()
     connect(BitBtnFluid, &QPushButton::clicked, this, &TNetworkForm::BitBtnFluidClick);
     BitBtnFluid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(BitBtnFluid, &QWidget::customContextMenuRequested, this, &TNetworkForm::BitBtnFluidClick);
-    // A click, a key or a right click on the box opens the menu; keys are not typed.
+    // A click, a key or a right click on the box opens the menu; keys are not
+    // typed. Keys that are not typing pass: Ctrl pressed on its way to
+    // Ctrl+Q had opened the menu, which then took the Q; Tab moves on and
+    // Escape opens nothing.
     EditFluid->installEventFilter(new TEventHook(EditFluid, [this](QEvent *event) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
+            if (!OpensFluidMenu(*static_cast<QKeyEvent *>(event)))
+                return false;
+            [[fallthrough]];
+        case QEvent::MouseButtonPress:
         case QEvent::ContextMenu:
             QTimer::singleShot(0, this, &TNetworkForm::BitBtnFluidClick);
             return true;
@@ -295,7 +325,8 @@ void TNetworkForm::ComboBoxFluidZoneMouseLeave()
 void TNetworkForm::BitBtnFluidClick()
 {
     NetworkStates.SystemUpdatedSinceLoad = true;
-    ExecPopupMenu(*PopupMenuFluids, QPoint(x() + BitBtnFluid->width() + 2, y() + 103));
+    // Beside its button, wherever the layout puts the button.
+    ExecPopupMenu(*PopupMenuFluids, BitBtnFluid->mapToGlobal(QPoint(BitBtnFluid->width() + 2, 0)));
 }
 
 void TNetworkForm::ChangeFluid1Click()

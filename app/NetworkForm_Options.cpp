@@ -22,9 +22,28 @@
 #include "platform/qt/Dialog_Service.h"
 #include "units/Unit_Format.h"
 
+#include <array>
+
 namespace tessaran {
 
 namespace {
+
+// The display unit of every quantity, to tell whether the options form
+// changed any.
+auto displayUnits(const TConfigOptions &o)
+{
+    return std::array{static_cast<int>(o.PressureReference), static_cast<int>(o.UnitOfAtmosphere),
+                      static_cast<int>(o.UnitOfLength), static_cast<int>(o.UnitOfDiameter),
+                      static_cast<int>(o.UnitOfRoughness), static_cast<int>(o.UnitOfFlow),
+                      static_cast<int>(o.UnitOfMassFlow), static_cast<int>(o.UnitOfGasFlow),
+                      static_cast<int>(o.GasFlowTemperaturePressureModel), static_cast<int>(o.UnitOfVelocity),
+                      static_cast<int>(o.UnitOfPressureLoss), static_cast<int>(o.UnitOfWeight),
+                      static_cast<int>(o.UnitOfArea), static_cast<int>(o.UnitOfVolume),
+                      static_cast<int>(o.UnitOfSurfacePressure), static_cast<int>(o.UnitOfLiquidLevel),
+                      static_cast<int>(o.UnitOfElevation), static_cast<int>(o.UnitOfTemperature),
+                      static_cast<int>(o.UnitOfPressure), static_cast<int>(o.UnitOfDensity),
+                      static_cast<int>(o.UnitOfEnergy)};
+}
 
 QToolButton *OptionToolButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
 {
@@ -131,7 +150,7 @@ void TNetworkForm::createOptionCommands()
 }
 
 bool TNetworkForm::OpenConfigForm(TConfigTabs TheTab, TConfigOptions &TheConfigOptions, TNetwork &TheNetwork,
-                                  bool ResultsMode_, bool TickSelectedPipes)
+                                  bool ResultsMode_, bool TickSelectedPipes, bool RefreshOpenSheet)
 {
     if (!ConfigForm) {
         ConfigForm = new TConfigForm(this);
@@ -151,7 +170,13 @@ bool TNetworkForm::OpenConfigForm(TConfigTabs TheTab, TConfigOptions &TheConfigO
         };
     }
     ConfigForm->PipeSizes = PipeNominalSizeSet.get();
-    return ConfigForm->openForm(TheTab, TheConfigOptions, TheNetwork, ResultsMode_, TickSelectedPipes);
+    // Every page of the form is one tab away, units included, whichever
+    // page it opened on.
+    const auto before = displayUnits(TheConfigOptions);
+    const bool accepted = ConfigForm->openForm(TheTab, TheConfigOptions, TheNetwork, ResultsMode_, TickSelectedPipes);
+    if (RefreshOpenSheet && &TheNetwork == CurrentNetwork && displayUnits(TheConfigOptions) != before)
+        ResultsSheetShowUnits();
+    return accepted;
 }
 
 void TNetworkForm::RefreshAfterOptions(bool WithFluidDisplay)
@@ -179,9 +204,6 @@ void TNetworkForm::ToolButtonConfigureUnitsClick()
 {
     NetworkStates.SystemUpdatedSinceLoad = true;
     ChangeUnits1Click();
-    // The results sheet shows the tables in the new units.
-    if (FormResults && FormResults->isVisible())
-        ResultsSheetForm()->SetNetwork(CurrentNetwork);
 }
 
 void TNetworkForm::BitBtnUnitsClick() { ChangeUnits1Click(); }
@@ -287,6 +309,7 @@ void TNetworkForm::changeUnitSystem(bool Imperial)
         UpdatePanelsPipe(NetworkStates.CurrentPipeIdSelected, false);
         UpdatePanelResultsKey();
         UpdatePanelResultsColorKey();
+        ResultsSheetShowUnits();
         RefreshScreen(true);
     }
     AskBeforeUnitsChange = true;

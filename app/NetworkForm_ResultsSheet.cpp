@@ -39,7 +39,8 @@ public:
     void ZoomtoNode() override { form_.ZoomtoNode(); }
     void OpenUnitsOptions(TConfigOptions &TheConfigOptions, TNetwork &TheNetwork) override
     {
-        form_.OpenConfigForm(ConfigUnits, TheConfigOptions, TheNetwork, true, false);
+        // The sheet fills itself again once the form is closed.
+        form_.OpenConfigForm(ConfigUnits, TheConfigOptions, TheNetwork, true, false, false);
     }
     QRect MainWindowFrame() const override { return form_.frameGeometry(); }
     int PanelPipesWidth() const override { return form_.PanelPipes ? form_.PanelPipes->width() : 0; }
@@ -111,6 +112,14 @@ void TNetworkForm::ResultsSheetShowSelected()
     resultsSheet_->DisplayRowWithSelectedId();
     // The id cells carry the results colours.
     resultsSheet_->StringGridResults->viewport()->update();
+}
+
+void TNetworkForm::ResultsSheetShowUnits()
+{
+    // The open page is filled again at once, in the network's new units;
+    // its row stays on the selected item.
+    if (resultsSheet_ && resultsSheet_->isVisible() && ResultsMode)
+        resultsSheet_->SetNetwork(CurrentNetwork);
 }
 
 void TNetworkForm::CloseResultsSheet()

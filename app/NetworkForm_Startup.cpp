@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QThread>
@@ -43,6 +44,10 @@ namespace tessaran {
 namespace {
 
 const QColor PanelColour(241, 250, 255);
+
+// Room for a title bar and borders while the desktop has not yet put its
+// frame round the window (Qt then reports none): generous rather than short.
+const QMargins UndecoratedFrameAllowance(8, 40, 8, 8);
 
 void setBackground(QWidget *widget, const QBrush &brush)
 {
@@ -127,12 +132,29 @@ void TNetworkForm::setWindowSizeToAvailableScreen()
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The whole window, frame and title bar included, fills the work area:
-    // a client area put at the screen's corner pushed the title bar off.
-    const QRect workArea = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    move(workArea.topLeft());
-    resize(workArea.size() - frame);
+    // The window fills the work area: maximised, the desktop fits the whole
+    // frame, title bar included, into it whatever the screen's size. Placed
+    // by hand the frame's size must be guessed at the first show, before
+    // the desktop has decorated the window, and a 768 px screen got a 793 px
+    // frame.
+    if (!isMaximized()) {
+        // The size the window takes when the user restores it, frame inside
+        // the work area too.
+        const QMargins known = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        setGeometry(screen->availableGeometry().marginsRemoved(known.isNull() ? UndecoratedFrameAllowance : known));
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TNetworkForm::ComeForward()
+{
+    // A minimised window comes back as it was; showNormal would drop a
+    // maximised window to its restored size.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TNetworkForm::startUpMessage(TMessageKind kind, const std::string &text)

@@ -49,11 +49,7 @@ int ProgramMainBlock(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)
         NetworkForm.CommandLineArguments.push_back(arguments.at(i).toStdString());
-    guard.OnRaiseRequested = [&NetworkForm] {
-        NetworkForm.showNormal();
-        NetworkForm.raise();
-        NetworkForm.activateWindow();
-    };
+    guard.OnRaiseRequested = [&NetworkForm] { NetworkForm.ComeForward(); };
     NetworkForm.show();
     return application.exec();
 }

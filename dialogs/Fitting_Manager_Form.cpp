@@ -1,4 +1,5 @@
 #include "dialogs/Fitting_Manager_Form.h"
+#include "platform/qt/Window_Fit.h"
 
 #include <algorithm>
 #include <fstream>
@@ -220,7 +221,7 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     SetupGrid(FittingDataStringGrid, 8, DatabaseWidths, DatabaseRowHeight);
     // The database list takes the height the screen leaves; it pages by
     // whatever it shows.
-    FittingDataStringGrid->setMinimumHeight(DatabaseRowHeight * 12);
+    FittingDataStringGrid->setMinimumHeight(DatabaseRowHeight * 6);
     FittingDataStringGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     StringGridSetRowTexts(FittingDataStringGrid, DatabaseTitles(), " ", "", 0, 0);
     // Every titled column sorts on a click: each shows the sort mark.
@@ -926,15 +927,11 @@ void TFittingManagerForm::CreateNewFittingBitBtnClick()
 {
     CreateNewFittingBitBtn->hide();
     RemoveFittingBitBtn->hide();
+    // The window grows by the panel, so that the list keeps its height
+    // where the screen has room for both, and stays on its screen.
+    const int grown = height() + NewFittingPanel->sizeHint().height() + layout()->spacing();
     NewFittingPanel->show();
-    // The window grows by the panel: it stays on its screen.
-    layout()->activate();
-    if (const QScreen *shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        const int below = frameGeometry().bottom() - area.bottom();
-        if (below > 0)
-            move(x(), std::max(area.top(), y() - below));
-    }
+    KeepWindowOnScreen(this, QSize(width(), grown));
 }
 
 void TFittingManagerForm::HideCreateNewFittingPanel()

@@ -1,4 +1,5 @@
 #include "dialogs/Fluid_Manager_Form.h"
+#include "platform/qt/Window_Fit.h"
 
 #include <fstream>
 #include <functional>
@@ -969,6 +970,8 @@ void TFluidDataManagerForm::CreateNewEntryBitBtnClick()
     User.State->setCurrentIndex(showingGases_ ? 1 : 0);
     ShowStateOfBoxes(User);
     AddFluidPanel->show();
+    // The window grows by the panel: it stays on its screen.
+    KeepWindowOnScreen(this);
     User.Name->setFocus();
 }
 

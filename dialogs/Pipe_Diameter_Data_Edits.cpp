@@ -191,7 +191,7 @@ void TPipeDiameterDataForm::ShowChangeMaterialScreen()
     AddPipeMaterialStringGrid->SetCells(2, 0, PipeMaterialStringGrid->Cells(2, 0));
     FillMaterialList();
     FileListStringGrid->setFixedWidth(materials_.size() + 1 < 7 ? 521 : 537);
-    FillMaterialGrid(true);
+    FillMaterialGrid(!metric_);
     ChooseMaterialPanel->raise();
     ChooseMaterialPanel->show();
     int current = 1;
@@ -315,7 +315,7 @@ void TPipeDiameterDataForm::SaveNewMaterialClick()
         writeTableFile(path, header_, [this](std::ostream &out) { scratch_.SaveToText_DiameterData(out); });
         FillMaterialList();
         SetPipeFilesDataGrid_MinimumRowCount();
-        FillMaterialGrid(true);
+        FillMaterialGrid(!metric_);
         int current = 1;
         for (int i = 0; i < materials_.size(); ++i)
             if (materials_[i].section(QLatin1Char('\t'), 0, 0) == q(placeholder.Material))
@@ -355,7 +355,7 @@ void TPipeDiameterDataForm::RemoveMaterialClick()
     QFile::remove(writePath(userRowsName(fileName).toStdString()));
     FillMaterialList();
     SetPipeFilesDataGrid_MinimumRowCount();
-    FillMaterialGrid(true);
+    FillMaterialGrid(!metric_);
 }
 
 // --- Sizes -------------------------------------------------------------------------

@@ -577,9 +577,10 @@ void TPumpDataForm::buildGraphSide()
         auto *notes = new QVBoxLayout(GroupBoxPumpNotes);
         notes->setContentsMargins(6, 2, 6, 6);
         notes->addWidget(MemoPumpNotes);
-        // Three lines of text; the box scrolls for more.
-        MemoPumpNotes->setMinimumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 3 + 8);
-        MemoPumpNotes->setMaximumHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 5 + 8);
+        // Three lines of text; the box scrolls for more. The form takes its
+        // height from what its parts ask for: more lines here would push it
+        // past a 720 px high screen.
+        MemoPumpNotes->setFixedHeight(MemoPumpNotes->fontMetrics().lineSpacing() * 3 + 8);
     }
     RightEditPumpSpeedMinRpm = Named<TNumberBox>("RightEditPumpSpeedMinRpm", QStringLiteral("0000.000"), g);
     RightEditPumpSpeedMaxRpm = Named<TNumberBox>("RightEditPumpSpeedMaxRpm", QStringLiteral("0000.000"), g);
@@ -599,12 +600,15 @@ void TPumpDataForm::buildGraphSide()
                     {"Max Speed", RightEditPumpSpeedMaxRpm, labelled("rpm")},
                     {"Min Impeller", RightEditImpellerDiameterMin, LabelPumpMinDiam},
                     {"Max Impeller", RightEditImpellerDiameterMax, LabelPumpMaxDiam}};
-        int row = 0;
+        // Minimum and maximum side by side: two rows beside the notes leave
+        // the graph room on a 720 px high screen.
+        int place = 0;
         for (const auto &r : rows) {
-            limits->addWidget(labelled(r.Caption), row, 0);
-            limits->addWidget(r.Box, row, 1);
-            limits->addWidget(r.Unit, row, 2);
-            ++row;
+            const int row = place / 2, column = (place % 2) * 3;
+            limits->addWidget(labelled(r.Caption), row, column);
+            limits->addWidget(r.Box, row, column + 1);
+            limits->addWidget(r.Unit, row, column + 2);
+            ++place;
         }
         // Room for the longest diameter unit name.
         for (QLabel *unit : {LabelPumpMinDiam, LabelPumpMaxDiam})

@@ -35,6 +35,7 @@
 #include <QToolButton>
 
 #include "network/Network_Class.h"
+#include "platform/qt/Window_Fit.h"
 #include "platform/Bitmap.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
@@ -151,8 +152,10 @@ void TPumpDataForm::buildViewControls()
         top->addStretch(1);
         top->addWidget(BitBtn2);
         top->addWidget(BitBtn1);
+        // Thin margins above and below: the large graph fills the height
+        // of a 720 px high screen.
         auto *large = new QVBoxLayout(p);
-        large->setContentsMargins(8, 4, 8, 8);
+        large->setContentsMargins(8, 2, 8, 2);
         large->setSpacing(4);
         large->addLayout(top);
         large->addWidget(ImagePumpCurveLarge, 0, Qt::AlignHCenter);
@@ -659,6 +662,8 @@ void TPumpDataForm::BitBtnEnlargeGraphClick()
 {
     Panel2->show();
     Panel2->raise();
+    // The large view makes the form taller: it stays on its screen.
+    KeepWindowOnScreen(this);
     if (PanelGraphOptions->isVisible())
         PanelGraphOptionsSetPosition();
     GroupBoxPointEffic->hide();

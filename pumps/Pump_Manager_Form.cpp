@@ -134,8 +134,9 @@ TPumpManagerForm::TPumpManagerForm(QWidget *parent) : QDialog(parent)
         c->setGeometry(x, y, w, 22);
         return c;
     };
-    label(QStringLiteral("Flow"), 8, 60);
-    label(QStringLiteral("Head"), 8, 87);
+    // The captions end where their boxes begin.
+    label(QStringLiteral("Flow"), 8, 60, 40);
+    label(QStringLiteral("Head"), 8, 87, 40);
     EditFlow = edit("EditFlow", QStringLiteral("0.0"), 50, 58, 70);
     EditHead = edit("EditHead", QStringLiteral("0.0"), 50, 85, 70);
     ComboBoxFlowUnit = combo("ComboBoxFlowUnit", 127, 58, 110);
@@ -146,7 +147,7 @@ TPumpManagerForm::TPumpManagerForm(QWidget *parent) : QDialog(parent)
         ComboBoxHeadUnit->addItem(QString::fromUtf8(u.caption));
     label(QStringLiteral("% Miss"), 250, 87, 50);
     EditMiss = edit("EditMiss", QStringLiteral("5.0"), 300, 85, 50);
-    label(QStringLiteral("Speed"), 8, 114);
+    label(QStringLiteral("Speed"), 8, 114, 40);
     EditSpeedMin = edit("EditSpeedMin", QStringLiteral("0"), 50, 112, 50);
     EditSpeedMax = edit("EditSpeedMax", QStringLiteral("3600"), 110, 112, 50);
     for (QLineEdit *e : {EditFlow, EditHead}) {

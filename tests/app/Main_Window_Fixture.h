@@ -87,10 +87,12 @@ protected:
         SetUserDataFolder("");
     }
 
-    // The first show runs the whole start-up; the window then gets a fixed size.
+    // The first show runs the whole start-up; the window then gets a fixed
+    // size, no longer maximised.
     virtual void Start()
     {
         form->show();
+        form->setWindowState(Qt::WindowNoState);
         form->setGeometry(0, 0, 1200, 800);
         QApplication::processEvents();
     }

@@ -8,9 +8,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace tessaran::test {
@@ -418,6 +422,123 @@ TEST_F(Fluids, TheInformationPanelShowsTheFluidOfTheChosenZoneWhileTheMouseIsOve
     QTest::keyClick(form->ComboBoxFluidZone, Qt::Key_Up);
     EXPECT_EQ(Net().CurrentFluidZone, 2);
     EXPECT_EQ(form->ComboBoxFluidZone->currentIndex(), 1);
+}
+
+// The fluid menu as a user meets it: the program's own menu and fluid form.
+class FluidMenu : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The shipped fluid tables in the program's folder.
+        const QDir shipped(TESSARAN_SOURCE_DIR "/data/FluidTables");
+        QDir(folder.path()).mkdir("FluidTables");
+        for (const QString &name : shipped.entryList(QDir::Files))
+            QFile::copy(shipped.filePath(name), folder.path() + "/FluidTables/" + name);
+    }
+    // Runs act once the modal dialog is up (a form may pump events first).
+    static void WhenModalIsUp(const std::function<void(QWidget &)> &act, int waits = 0)
+    {
+        QTimer::singleShot(10, [act, waits] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                act(*modal);
+            else if (waits < 200)
+                WhenModalIsUp(act, waits + 1);
+        });
+    }
+    // Runs act once a pop-up menu is up (the box opens its menu a moment
+    // after the click).
+    static void WhenPopupIsUp(const std::function<void(QWidget &)> &act, int waits = 0)
+    {
+        QTimer::singleShot(waits == 0 ? 0 : 10, [act, waits] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                act(*popup);
+            else if (waits < 200)
+                WhenPopupIsUp(act, waits + 1);
+        });
+    }
+    static QRect Global(const QWidget *widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+};
+
+TEST_F(FluidMenu, OpensAtItsButtonAndIsGoneOnceTheFluidFormIsClosedWithEscape)
+{
+    // Each way in: the button, a click in the fluid box beside it.
+    const struct {
+        const char *Name;
+        std::function<void()> Open;
+    } ways[] = {{"button", [this] { QTest::mouseClick(form->BitBtnFluid, Qt::LeftButton); }},
+                {"box", [this] { QTest::mouseClick(form->EditFluid, Qt::LeftButton); }}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        QRect menuAt;
+        bool formClosed = false;
+        WhenPopupIsUp([&](QWidget &popup) {
+            auto *menu = qobject_cast<QMenu *>(&popup);
+            ASSERT_EQ(menu, form->PopupMenuFluids);
+            menuAt = menu->geometry();
+            // "Change Fluid" opens the fluid form; Escape closes it.
+            WhenModalIsUp([&](QWidget &modal) {
+                EXPECT_EQ(modal.objectName(), "FluidDataManagerForm");
+                QTest::keyClick(modal.focusWidget() ? modal.focusWidget() : &modal, Qt::Key_Escape);
+                formClosed = !modal.isVisible();
+            });
+            QAction *change = menu->findChild<QAction *>("EditCurrentFluid1");
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(change).center());
+        });
+        way.Open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return formClosed; }, 5000));
+        // The user goes on to quit: Ctrl goes down first, in the fluid box
+        // where the program leaves the focus. A menu that comes up is closed
+        // again after a while, so that it cannot hold the test.
+        QWidget *shownAgain = nullptr;
+        QTimer::singleShot(300, [&] {
+            if ((shownAgain = QApplication::activePopupWidget()))
+                shownAgain->close();
+        });
+        QTest::keyPress(form->EditFluid, Qt::Key_Control);
+        QTest::qWait(400);
+        QTest::keyRelease(form->EditFluid, Qt::Key_Control);
+        EXPECT_EQ(shownAgain, nullptr) << "the menu opened again";
+
+        // The menu lay beside the button, not at the window's corner.
+        const QRect button = Global(form->BitBtnFluid);
+        EXPECT_NEAR(menuAt.left(), button.right() + 3, 2);
+        EXPECT_TRUE(menuAt.top() <= button.bottom() && menuAt.bottom() >= button.top())
+            << "menu " << menuAt.top() << ".." << menuAt.bottom() << ", button " << button.top() << ".."
+            << button.bottom();
+    }
+
+    // Ctrl+Q reaches the window's Exit; its question is answered No.
+    QSignalSpy exits(form->Exit1, &QAction::triggered);
+    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\rDo you wish to "
+                   "continue to close the application?",
+                   false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); }, 5000));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 5000));
+    QApplication::processEvents();
+    QTimer::singleShot(300, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::keyPress(form->EditFluid, Qt::Key_Control);
+    QTest::keyClick(form->EditFluid, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyRelease(form->EditFluid, Qt::Key_Control);
+    EXPECT_EQ(exits.count(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // Typing into the box still opens the menu and types nothing.
+    bool opened = false;
+    form->ExecPopupMenu = [&](QMenu &menu, const QPoint &) -> QAction * {
+        opened = &menu == form->PopupMenuFluids;
+        return nullptr;
+    };
+    QTest::keyClick(form->EditFluid, Qt::Key_A);
+    QApplication::processEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(form->EditFluid->text().toStdString() == form->CurrentNetwork->FluidZones[1].Fluid.name);
 }
 
 } // namespace

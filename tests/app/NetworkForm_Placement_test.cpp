@@ -3,6 +3,10 @@
 #include "Drawing_Fixture.h"
 
 #include "model/Flow_Control_Class.h"
+#include "units/Unit_Format.h"
+
+#include <QRadioButton>
+#include <QTest>
 
 namespace tessaran::test {
 
@@ -288,6 +292,48 @@ TEST_F(Placement, APipeJoinsTwoNodesOnceWithNothingOnItsLine)
     EXPECT_TRUE(form->AddPipeLink(b, c));
     EXPECT_EQ(Pipes(), 2);
     EXPECT_EQ(LogText(), "+P+P");
+}
+
+// The reminder offers the default pipe in the units of the session it is
+// drawn in, each value with its unit's decimals: the network's default
+// pipe of 10 ft reads 3.048 m in a metric session.
+TEST_F(Placement, TheFirstPipeReminderShowsTheDefaultPipeInTheSessionsUnits)
+{
+    const struct {
+        const char *Name;
+        QRadioButton *Session;
+        const char *Values;
+    } sessions[] = {
+        {"metric", nullptr, "Steel Sch. 40\rLength = 3.048 m\rDiameter = 102.260 mm\rRoughness = 0.046 mm\r\r"},
+        {"imperial", form->RadioButtonImperialUnits,
+         "Steel Sch. 40\rLength = 10.000 ft\rDiameter = 4.026 inch\rRoughness = 0.002 inch\r\r"},
+    };
+    for (const auto &session : sessions) {
+        SCOPED_TRACE(session.Name);
+        if (session.Session) {
+            ExpectQuestion("Change To Imperial Units\r\rThe Units will be set as follows: \r\r" +
+                               QString::fromStdString(unitsSummaryImperial(Net().ConfigOptions.PressureReference)) +
+                               "\r\rAll existing values will be converted to the new units.\r\rDo you wish to "
+                               "proceed?",
+                           true);
+            QTest::mouseClick(session.Session, Qt::LeftButton);
+        }
+        ExpectQuestion(QString("First Pipe Reminder \r\rThe default pipe values for drawing are:\r\r") +
+                           session.Values + "Do you wish to change these values now?",
+                       false);
+        JointAt(ox, oy);
+        JointAt(ox + 400, oy);
+        form->RefreshScreen(true);
+        form->ToolButtonPipeAdd1Click();
+        Click(ox, oy);
+        Click(ox + 400, oy);
+        Click(ox + 400, oy + 400, Qt::RightButton);
+        EXPECT_EQ(Pipes(), 1);
+        EXPECT_TRUE(dialogs.AllShown());
+        // The next session starts from an empty drawing.
+        Net().Clear();
+        form->RefreshScreen(true);
+    }
 }
 
 TEST_F(Placement, ThePumpQuestionOpensThePumpDialogAndADeletedPumpEmptiesTheLog)

@@ -9,6 +9,7 @@
 
 #include "app/Results_Log_Form.h"
 
+#include "app/Config_Form.h"
 #include "app/Results_Form.h"
 #include "dialogs/Excel_Functions.h"
 #include "network/Liquid_Network_Fixture.h"
@@ -18,15 +19,18 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -685,6 +689,63 @@ TEST_F(ResultsSheetInMainWindow, ThePipesRowShowsTheModelsFlowInTheChosenUnit)
     EXPECT_FALSE(form->FormResultsVisible);
 }
 
+
+// A unit change made in the main window while the sheet is open shows on
+// the open page at once, without another tab being clicked: by the unit
+// buttons of the tool bar and by the units page of the options form.
+TEST_F(ResultsSheetInMainWindow, AUnitChangeInTheMainWindowRefillsTheOpenPage)
+{
+    TNetwork &network = *form->CurrentNetwork;
+    const int tank = AddTank(network, "Tank", 30, 2);
+    const int out = AddSolverNode(network, "Out", EndPressure, 5);
+    AddSolverPipe(network, tank, out, 200, 0.1, "Main");
+    bool solved = false, solutionOk = false;
+    TResultsLog log, privateLog;
+    network.SolveNetwork(solved, solutionOk, log, privateLog);
+    ASSERT_TRUE(solved);
+    form->ResultsMode = true;
+    form->ShowResultsSheet();
+    auto *shown = form->findChild<TFormResults *>("FormResults");
+    ASSERT_NE(shown, nullptr);
+    TFormResults &sheet = *shown;
+    ASSERT_EQ(sheet.Grid().Cell(7, 0), "Vol Flow");
+    ASSERT_EQ(sheet.Grid().Cell(7, 1), unitName(unt_m3_sec));
+    const auto shownFlowUnit = [&] { return sheet.StringGridResults->item(1, 7)->text().toStdString(); };
+
+    const auto question = [&](bool imperial) {
+        return QString(imperial ? "Change To Imperial Units" : "Change To Metric Units") +
+               "\r\rThe Units will be set as follows: \r\r" +
+               QString::fromStdString(imperial ? unitsSummaryImperial(network.ConfigOptions.PressureReference)
+                                               : unitsSummaryMetric(network.ConfigOptions.PressureReference)) +
+               "\r\rAll existing values will be converted to the new units.\r\rDo you wish to proceed?";
+    };
+    dialogs.Expect(TDialogKind::Confirmation, question(true), DialogYes);
+    QTest::mouseClick(form->RadioButtonImperialUnits, Qt::LeftButton);
+    ASSERT_EQ(network.ConfigOptions.UnitOfFlow, unt_ft3_sec);
+    EXPECT_EQ(shownFlowUnit(), unitName(unt_ft3_sec));
+    dialogs.Expect(TDialogKind::Confirmation, question(false), DialogYes);
+    QTest::mouseClick(form->RadioButtonMetricUnits, Qt::LeftButton);
+    EXPECT_EQ(shownFlowUnit(), unitName(unt_m3_sec));
+
+    // The options form's units page, from the Units button: litres a minute.
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto *options = qobject_cast<TConfigForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        QComboBox *flow = options->ComboBoxFlowRateUnits;
+        const int litres = flow->findText("Litres/min", Qt::MatchStartsWith);
+        ASSERT_GE(litres, 0);
+        flow->setCurrentIndex(litres);
+        emit flow->activated(litres);
+        chosen = true;
+        QTest::mouseClick(options->ButtonOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->BitBtnUnits, Qt::LeftButton);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(network.ConfigOptions.UnitOfFlow, unt_L_min);
+    EXPECT_EQ(shownFlowUnit(), unitName(unt_L_min));
+    EXPECT_TRUE(dialogs.AllShown());
+}
 
 // Each tab keeps its own sheet: coming back to a tab that had it open shows
 // that tab's network again, on its page and with its column widths.

@@ -216,7 +216,8 @@ TEST_F(PipeDiameterDataForm, AnUnknownMaterialOpensOnTheChooseMaterialScreen)
         EXPECT_EQ(f.FileListStringGrid->width(), 521);
         EXPECT_EQ(f.MaterialList().size(), 3);
         EXPECT_EQ(f.FileListStringGrid->Cells(0, 1), "PVC");
-        EXPECT_EQ(f.FileListStringGrid->Cells(2, 1), test::Localised("0.000005 (inch)"));
+        // The roughness in the opening's units (the tables hold inches).
+        EXPECT_EQ(f.FileListStringGrid->Cells(2, 1), test::Localised("0.0001 (mm)"));
         // Ranges in the units of the opening.
         EXPECT_EQ(f.FileListStringGrid->Cells(3, 2), "80 mm - 150 mm");
         // Cancel: the sizes screen over the fallback sizes.
@@ -226,6 +227,39 @@ TEST_F(PipeDiameterDataForm, AnUnknownMaterialOpensOnTheChooseMaterialScreen)
     });
     // Asked for the screen: no warning.
     Open([](TPipeDiameterDataForm &f) { EXPECT_TRUE(f.ChooseMaterialScreenShown()); }, true, true);
+}
+
+// The material list shows each table's roughness in the units the dialog
+// opened in, each time the list is shown and after a material is added,
+// as the size list and the pipe band do.
+TEST_F(PipeDiameterDataForm, TheMaterialListShowsRoughnessInTheOpeningsUnits)
+{
+    const struct {
+        bool Metric;
+        const char *Steel, *Pvc, *NewMaterial;
+    } cases[] = {{true, "0.0450 (mm)", "0.0001 (mm)", "0.0200 (mm)"},
+                 {false, "0.001772 (inch)", "0.000005 (inch)", "0.020000 (inch)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Metric ? "metric" : "imperial");
+        Open(
+            [&](TPipeDiameterDataForm &f) {
+                Click(f.ChangeMaterialButton);
+                ASSERT_TRUE(f.ChooseMaterialScreenShown());
+                EXPECT_EQ(f.FileListStringGrid->Cells(2, MaterialRow(f, "PVC")), test::Localised(c.Pvc));
+                EXPECT_EQ(f.FileListStringGrid->Cells(2, MaterialRow(f, "Steel ANSI")), test::Localised(c.Steel));
+                // Typed in the same units, a new material is listed in them.
+                Click(f.AddNewMaterialButton);
+                QTest::keyClicks(f.NewMaterialEdit, c.Metric ? "Copper" : "Brass");
+                QTest::keyClicks(f.NewScheduleEdit, "K");
+                QTest::keyClicks(f.NewRoughnessEdit, test::Localised("0.02"));
+                Click(f.SaveNewMaterialButton);
+                const int added = MaterialRow(f, c.Metric ? "Copper" : "Brass");
+                ASSERT_GT(added, 0);
+                EXPECT_EQ(f.FileListStringGrid->Cells(2, added), test::Localised(c.NewMaterial));
+                Click(f.ChooseMaterialCancelButton);
+            },
+            c.Metric);
+    }
 }
 
 TEST_F(PipeDiameterDataForm, SavePipeChecksAndLooksUpTheNominalSize)

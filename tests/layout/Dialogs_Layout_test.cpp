@@ -1,9 +1,12 @@
-// Every dialog as a user first meets it on a 1366 x 768 laptop screen, at
-// 100 % and (through the test's second run) at 200 % scale: no caption cut,
-// nothing covered, nothing outside the window or the screen.
+// Every dialog as a user meets it on a 1366 x 768 laptop screen at 100 %
+// and (through the test's second run) on 2560 x 1440 at 200 % scale, as it
+// opens and in each state it grows into (entry panels open, the pump editor
+// with its notes and table, its large graph): no caption cut, nothing
+// covered, nothing outside the window or the screen.
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QDialog>
@@ -15,8 +18,13 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +58,7 @@
 #include "pumps/Image_Box.h"
 #include "pumps/Pump_Data_Form.h"
 #include "pumps/Pump_Database_Class.h"
+#include "pumps/Pump_Manager_Form.h"
 #include "pumps/Pump_Manager_Save_Form.h"
 #include "pumps/Pump_Popup_Form.h"
 #include "pumps/Pump_Sheet_Image_Form.h"
@@ -253,6 +262,13 @@ TEST_F(OpenedDialogsLayout, TheFluidManagerShowsEveryCellWhole)
             ASSERT_GT(form.FluidDataSet.FluidCount, 0);
             ExpectFits(&form, QString::fromLatin1(page.Name));
             ExpectGridTextsWhole(&form, QString::fromLatin1(page.Name));
+            // Grown by the new-fluid panel below the list.
+            QTest::mouseClick(form.CreateNewEntryBitBtn, Qt::LeftButton);
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            EXPECT_TRUE(form.AddFluidPanel->isVisible());
+            ExpectFits(&form, QString::fromLatin1(page.Name) + "_NewFluid");
+            QTest::mouseClick(form.CloseNewEntryBitBtn, Qt::LeftButton);
         }
         form.done(QDialog::Rejected);
     });
@@ -277,6 +293,23 @@ TEST_F(OpenedDialogsLayout, ThePipeDatabaseShowsItsEntryRowsWhole)
             QApplication::processEvents();
         ExpectFits(&form, "PipeDiameterDataForm_NewSize");
         ExpectGridTextsWhole(&form, "PipeDiameterDataForm_NewSize");
+        form.done(QDialog::Rejected);
+    });
+    form.OpenPipeDiameterManager(sizes, pipe, pipeId, true, false);
+    // The choose-material screen, then with its new-material panel open.
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(form.ChangeMaterialButton, Qt::LeftButton);
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.ChooseMaterialScreenShown());
+        test::TLayoutCheckOptions options;
+        options.Overlays << QStringLiteral("ChooseMaterialPanel");
+        ExpectFits(&form, "PipeDiameterDataForm_ChooseMaterial", options);
+        QTest::mouseClick(form.AddNewMaterialButton, Qt::LeftButton);
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(form.NewMaterialPanel->isVisible());
+        ExpectFits(&form, "PipeDiameterDataForm_NewMaterial", options);
         form.done(QDialog::Rejected);
     });
     form.OpenPipeDiameterManager(sizes, pipe, pipeId, true, false);
@@ -354,12 +387,19 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorIsShown)
     // the pump data group, the enlarged graph.
     TPump sample;
     test::MakeSamplePump(sample, 2900);
+    // Notes longer than their box holds: the box scrolls, the form keeps its size.
+    for (int line = 1; line <= 12; ++line)
+        sample.Notes.push_back("Note line " + std::to_string(line) + " of the pump's data sheet");
     sample.PumpImpellerDiameterMin_m = 0.20;
     sample.PumpImpellerDiameterMax_m = 0.27;
     sample.PumpSpeedMinRpm = 1000;
     sample.PumpSpeedMaxRpm = 3000;
     TPumpDataForm &form = TPumpDataForm::Instance();
     QTimer::singleShot(0, [&] {
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        EXPECT_FALSE(form.MemoPumpNotes->toPlainText().isEmpty());
+        ExpectFits(&form, "PumpDataForm_NotesAndTable");
         form.BitBtnPumpIcon->click();
         for (int pass = 0; pass < 4; ++pass)
             QApplication::processEvents();
@@ -448,6 +488,49 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
         static_cast<QDialog &>(form).done(QDialog::Rejected);
     });
     TPumpDataForm::OpenForm(database, pump, pipeId, network, deleted, false);
+}
+
+// The pump library over the shipped pumps: browsing with a pump previewed,
+// and the search page.
+TEST_F(OpenedDialogsLayout, ThePumpLibraryIsShown)
+{
+    TPumpManagerSaveForm::ShippedLibraryRootOverride = TESSARAN_SOURCE_DIR "/data/Pumps";
+    QTemporaryDir userPumps;
+    TPumpManagerSaveForm::LibraryRootOverride = userPumps.path();
+    TPumpDatabase database;
+    TPump pump;
+    TPumpManagerForm &form = TPumpManagerForm::Instance();
+    bool checked = false;
+    std::function<void(int)> whenShown = [&](int tries) {
+        QTimer::singleShot(10, [&, tries] {
+            if (!form.isVisible() && tries > 0)
+                return whenShown(tries - 1);
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            QTreeWidgetItem *pumpNode = nullptr;
+            for (QTreeWidgetItemIterator it(form.TreeViewPumps); *it && !pumpNode; ++it)
+                if ((*it)->childCount() == 0)
+                    pumpNode = *it;
+            ASSERT_NE(pumpNode, nullptr);
+            form.TreeViewPumps->setCurrentItem(pumpNode);
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            test::TLayoutCheckOptions options;
+            options.ElidedAllowed << QStringLiteral("StringGridPumps");
+            ExpectFits(&form, "PumpManagerForm_Browse", options);
+            QTest::mouseClick(form.RadioButtonSearch, Qt::LeftButton);
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            ExpectFits(&form, "PumpManagerForm_Search", options);
+            checked = true;
+            QTest::mouseClick(form.BitBtnCancel, Qt::LeftButton);
+        });
+    };
+    whenShown(200);
+    TPumpManagerForm::OpenForm(database, pump, pipeId, network);
+    EXPECT_TRUE(checked);
+    TPumpManagerSaveForm::ShippedLibraryRootOverride.clear();
+    TPumpManagerSaveForm::LibraryRootOverride.clear();
 }
 
 TEST_F(OpenedDialogsLayout, TheDigitiserShowsItsNoteWhole)
