@@ -56,8 +56,6 @@ int ProgramMainBlock(int argc, char **argv)
         NetworkForm.raise();
         NetworkForm.activateWindow();
     };
-    application.OnTerminationRequest = [&NetworkForm] { NetworkForm.AutoSaveBeforeEnding(); };
-    application.WatchTerminationSignals();
     const TTerminationSignals termination([&NetworkForm] { NetworkForm.AutoSaveBeforeEnding(); });
     NetworkForm.show();
     return application.exec();

@@ -26,8 +26,9 @@ void onTerminationSignal(int signalNumber)
 }
 } // namespace
 
-TTerminationSignals::TTerminationSignals(std::function<void()> OnTerminationRequest, QObject *parent)
-    : QObject(parent), onTerminationRequest_(std::move(OnTerminationRequest))
+TTerminationSignals::TTerminationSignals(std::function<void()> OnTerminationRequest, std::function<void()> End,
+                                         QObject *parent)
+    : QObject(parent), onTerminationRequest_(std::move(OnTerminationRequest)), end_(std::move(End))
 {
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         signalPipe[0] = signalPipe[1] = -1;
@@ -61,7 +62,10 @@ void TTerminationSignals::requested()
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Tessaran: %s\n", error.what());
     }
-    QCoreApplication::exit(0);
+    if (end_)
+        end_();
+    else
+        QCoreApplication::exit(0);
 }
 
 } // namespace tessaran

@@ -12,14 +12,17 @@ namespace tessaran {
 class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Runs from the event loop after a termination signal; the event loop
-    // is then left. A second signal ends the process at once.
-    explicit TTerminationSignals(std::function<void()> OnTerminationRequest, QObject *parent = nullptr);
+    // OnTerminationRequest runs from the event loop after a termination
+    // signal, then End (by default the event loop is left). A second signal
+    // ends the process at once.
+    explicit TTerminationSignals(std::function<void()> OnTerminationRequest, std::function<void()> End = {},
+                                 QObject *parent = nullptr);
     ~TTerminationSignals() override;
 
 private:
     void requested();
     std::function<void()> onTerminationRequest_;
+    std::function<void()> end_;
 };
 
 } // namespace tessaran

@@ -373,6 +373,11 @@ protected:
         stream.LoadFromFile(path.toStdString());
         return reloaded.Load(stream) ? reloaded.GetNodeCount() : -1;
     }
+    void clickTab(int tab)
+    {
+        QTest::mouseClick(form->TabControl1, Qt::LeftButton, Qt::NoModifier,
+                          form->TabControl1->tabRect(tab - 1).center());
+    }
     QStringList backups() const
     {
         return QDir(folder.path() + "/AutoSaveFiles").entryList({"*.trz"}, QDir::Files, QDir::Name);
@@ -381,7 +386,7 @@ protected:
 
 TEST_F(AutoSaveTabs, EveryTabWithUnsavedChangesIsKeptUnderANameOfItsOwn)
 {
-    form->TabControl1->setCurrentIndex(2); // the second never-saved tab is current
+    clickTab(3); // the second never-saved tab is current
     ASSERT_EQ(form->CurrentTabIndex, 3);
     form->TimerAutoSaveTimer();
     EXPECT_EQ(backups().size(), 3) << backups().join(", ").toStdString();
@@ -390,7 +395,7 @@ TEST_F(AutoSaveTabs, EveryTabWithUnsavedChangesIsKeptUnderANameOfItsOwn)
     EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 2)")), 2);
 
     // A later round from another tab rewrites the same backups.
-    form->TabControl1->setCurrentIndex(0);
+    clickTab(1);
     form->TimerAutoSaveTimer();
     EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
     EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
@@ -399,14 +404,17 @@ TEST_F(AutoSaveTabs, EveryTabWithUnsavedChangesIsKeptUnderANameOfItsOwn)
 
 TEST_F(AutoSaveTabs, ATerminationSignalWritesTheBackupsBeforeTheProgramEnds)
 {
-    TTerminationSignals termination([this] { form->AutoSaveBeforeEnding(); });
+    const int boxes = BoxesShown();
+    bool ended = false;
+    TTerminationSignals termination([this] { form->AutoSaveBeforeEnding(); }, [&ended] { ended = true; });
     ASSERT_EQ(std::raise(SIGTERM), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(backups().size(), 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+    EXPECT_EQ(backups().size(), 3);
     // The untouched current tab is not kept: the never-saved tabs are.
     EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
     EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
     EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 3)")), 1);
-    EXPECT_EQ(BoxesShown(), 0);
+    EXPECT_EQ(BoxesShown(), boxes); // nobody is asked anything
 }
 
 TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)

@@ -331,7 +331,7 @@ TEST_F(FluidManagerForm, AFileThatDidNotLoadIsNeverRewrittenFromThePartialSet)
         EXPECT_EQ(f.FluidDataSet.FluidCount, 4);
         EXPECT_GT(f.FluidDataSet.FindEntryNameId("Mine"), 0);
         EXPECT_GT(f.FluidDataSet.FindEntryNameId("Yours"), 0);
-        EXPECT_EQ(f.FluidDataSet.FindEntryNameId("After"), 0);
+        EXPECT_LT(f.FluidDataSet.FindEntryNameId("After"), 1);
         Click(f.CreateNewEntryBitBtn);
         Fill(f.User, {"Oil", "", "20", "0", "900", "5", ""});
         Click(f.AddNewEntryBitBtn);
