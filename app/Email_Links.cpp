@@ -190,16 +190,6 @@ bool OpenDocument(const TDocumentCommand &document, QWidget *parent)
     return false;
 }
 
-bool OpenWebSite(QWidget *parent)
-{
-    const QString address = QString::fromLatin1(MakerWebLink);
-    if (Dialogs().OpenWithDesktop(address))
-        return true;
-    Dialogs().ShowMessage(TDialogKind::Information, QStringLiteral("Cannot find web browser to view ") + address,
-                          parent);
-    return false;
-}
-
 THelpForm::THelpForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HelpForm"));

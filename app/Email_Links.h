@@ -65,8 +65,6 @@ const std::vector<TDocumentCommand> &DocumentCommands();
 // Opens program folder + "Documents/" + file; false (after the message box)
 // when it is missing or the desktop cannot open it.
 bool OpenDocument(const TDocumentCommand &document, QWidget *parent);
-// Opens the web address; false after "Cannot find web browser to view ".
-bool OpenWebSite(QWidget *parent);
 
 // The help window: the HTML pages of the "Help" folder in a text browser.
 class THelpForm : public QDialog {

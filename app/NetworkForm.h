@@ -474,6 +474,10 @@ public:
     void OpenRecoverfromAutosaveFiles1Click();
     void PurgeAutoSavedFiles1Click();
     void TimerAutoSaveTimer();
+    // Writes the automatic saves now without a word, as the program ends
+    // because the session does (a termination signal): every tab with
+    // unsaved changes is kept.
+    void AutoSaveBeforeEnding();
     // Reads the recent-file list and shows it on the File menu (start-up).
     void LoadRecentFileList();
     // A file loaded or saved joins the recent-file list, which is written
@@ -484,6 +488,15 @@ public:
     // The current file's name without folder and extension, or the "No Name"
     // its tab shows when it was never saved.
     std::string VisibleFileBaseName() const;
+    // One automatic save for each network that has one: the current tab's
+    // always, under AutoSaveFileName(), and every other tab's with unsaved
+    // changes; names that would be the same get the tab's number.
+    struct TAutoSaveTarget {
+        TNetwork *Network;
+        std::string Path;
+    };
+    std::vector<TAutoSaveTarget> AutoSaveTargets(bool OnlyUnsaved) const;
+    void autoSave(bool OnlyUnsaved, bool Quiet);
     std::unique_ptr<TRecentFileStrings> RecentFileStrings;
     QAction *FileNew1 = nullptr, *NewTab1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
             *OpenRecoverfromAutosaveFiles1 = nullptr, *PurgeAutoSavedFiles1 = nullptr;

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace tessaran {
 
 namespace {
@@ -504,53 +506,99 @@ void TNetworkForm::NewTab1Click()
 
 // --- automatic saving -------------------------------------------------------------------
 
-std::string TNetworkForm::VisibleFileBaseName() const
+namespace {
+std::string visibleBaseName(const std::string &fileName)
 {
-    const std::string name = QFileInfo(QString::fromStdString(CurrentFilename)).completeBaseName().toStdString();
+    const std::string name = QFileInfo(QString::fromStdString(fileName)).completeBaseName().toStdString();
     return name.empty() ? std::string("No Name") : name;
 }
 
-std::string TNetworkForm::AutoSaveFileName() const
+std::string autoSavePath(const std::string &baseName)
 {
     std::string identifier = GetMacAddressString();
     if (identifier.empty())
         identifier = NoMachineIdentifier;
-    return WritableProgramDataFolder(AutoSaveFolderName) + VisibleFileBaseName() + "_" + identifier + ".trz";
+    return WritableProgramDataFolder(AutoSaveFolderName) + baseName + "_" + identifier + ".trz";
+}
+} // namespace
+
+std::string TNetworkForm::VisibleFileBaseName() const { return visibleBaseName(CurrentFilename); }
+
+std::string TNetworkForm::AutoSaveFileName() const { return autoSavePath(VisibleFileBaseName()); }
+
+std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool OnlyUnsaved) const
+{
+    std::vector<TAutoSaveTarget> targets;
+    if (CurrentNetwork != nullptr && (!OnlyUnsaved || TabHasUnsavedChanges(CurrentTabIndex)))
+        targets.push_back({CurrentNetwork, AutoSaveFileName()});
+    for (int tab = 1; tab <= TabCount(); ++tab) {
+        if (tab == CurrentTabIndex || !TabHasUnsavedChanges(tab))
+            continue;
+        const TNetworkTab &record = NetworkTabs[static_cast<std::size_t>(tab)];
+        TNetwork *network = Networks[static_cast<std::size_t>(record.NetworkIndex)].get();
+        if (network == nullptr)
+            continue;
+        // Two never-saved tabs, or two files of one name in different
+        // folders, would otherwise overwrite each other's backup.
+        std::string path = autoSavePath(visibleBaseName(record.CurrentFilename));
+        const auto taken = [&targets](const std::string &candidate) {
+            return std::any_of(targets.begin(), targets.end(),
+                               [&candidate](const TAutoSaveTarget &target) { return target.Path == candidate; });
+        };
+        if (taken(path))
+            path = autoSavePath(visibleBaseName(record.CurrentFilename) + " (tab " + std::to_string(tab) + ")");
+        targets.push_back({network, path});
+    }
+    return targets;
 }
 
-void TNetworkForm::TimerAutoSaveTimer()
+void TNetworkForm::TimerAutoSaveTimer() { autoSave(false, false); }
+
+void TNetworkForm::AutoSaveBeforeEnding()
 {
-    // The timer also fires while the solver pumps messages; the network then
-    // holds the solver's working state, which is no system to keep.
-    if (CurrentNetwork == nullptr || CurrentNetwork->IsCalculating())
-        return;
+    // A failure now has nobody to tell; what can be written is written.
+    AutoSaveErrorShown = false;
+    autoSave(true, true);
+}
+
+void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
+{
     const std::string folder = WritableProgramDataFolder(AutoSaveFolderName);
     if (!MakeWritableFolder(folder)) {
-        if (!AutoSaveErrorShown && UserFolderWritable) {
+        if (!Quiet && !AutoSaveErrorShown && UserFolderWritable) {
             AutoSaveErrorShown = true;
             info(UnwritableFolderMessage(folder));
         }
         return;
     }
-    try {
-        const std::string path = AutoSaveFileName();
-        const QFileInfo existing(QString::fromStdString(path));
-        if (existing.exists() && !existing.isWritable() && !AutoSaveErrorShown) {
-            AutoSaveErrorShown = true;
-            info("Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
-                 "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
-                 folder.substr(0, folder.size() - 1) + "\r\r");
-        }
-        if (!AutoSaveErrorShown)
-            CurrentNetwork->SaveToFile(path);
-    } catch (const std::exception &) {
-        if (!AutoSaveErrorShown) {
-            AutoSaveErrorShown = true;
-            info(std::string("Autosave of current file failed.\r\rAn exception occured when trying to autosave which "
-                             "could be caused by folder and file permission settings or the Auto Save Folder: ") +
-                 folder + " may be full." + "\r\r" + "Please check the file permissions of the " +
-                 AutoSaveFolderName + " folder and ensure there is available disk space to save files." + "\r\r" +
-                 "You can use the option on the File Menu to Purge the Auto Saved Files folder." + " ");
+    for (const TAutoSaveTarget &target : AutoSaveTargets(OnlyUnsaved)) {
+        // The timer also fires while the solver pumps messages; that network
+        // then holds the solver's working state, which is no system to keep.
+        if (target.Network->IsCalculating())
+            continue;
+        try {
+            const QFileInfo existing(QString::fromStdString(target.Path));
+            if (existing.exists() && !existing.isWritable() && !AutoSaveErrorShown) {
+                AutoSaveErrorShown = true;
+                if (!Quiet)
+                    info("Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
+                         "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
+                         folder.substr(0, folder.size() - 1) + "\r\r");
+            }
+            if (!AutoSaveErrorShown)
+                target.Network->SaveToFile(target.Path);
+        } catch (const std::exception &) {
+            if (!AutoSaveErrorShown) {
+                AutoSaveErrorShown = true;
+                if (!Quiet)
+                    info(std::string("Autosave of current file failed.\r\rAn exception occured when trying to "
+                                     "autosave which could be caused by folder and file permission settings or the "
+                                     "Auto Save Folder: ") +
+                         folder + " may be full." + "\r\r" + "Please check the file permissions of the " +
+                         AutoSaveFolderName + " folder and ensure there is available disk space to save files." +
+                         "\r\r" + "You can use the option on the File Menu to Purge the Auto Saved Files folder." +
+                         " ");
+            }
         }
     }
 }

@@ -64,26 +64,6 @@ QString withExtension(const std::string &fileName, const QString &extension)
     return info.dir().filePath(info.completeBaseName() + extension);
 }
 
-// Runs an action on a left click of the watched widget.
-class TClickFilter : public QObject {
-public:
-    TClickFilter(QObject *parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            action_();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> action_;
-};
-
 } // namespace
 
 void TNetworkForm::createPrintingCommands()
@@ -141,8 +121,8 @@ void TNetworkForm::createPrintingCommands()
         contents->setShortcut(QKeySequence(Qt::Key_F1));
         auto *index = named(new QAction(QStringLiteral("Index..."), this), "Index1");
         auto *review = named(new QAction(QStringLiteral("Load Example Systems"), this), "ReviewExampleSystems1");
-        auto *web = named(new QAction(QStringLiteral("Go to ") + QString::fromLatin1(MakerWebAddress), this),
-                          "GoToWebSite1");
+        auto *web = named(new QAction(QStringLiteral("Go to the web site"), this), "GoToWebSite1");
+        web->setVisible(false); // no web site of its own
         for (QAction *action : {contents, index, review})
             help->insertAction(first, action);
         help->insertSeparator(first);
@@ -156,8 +136,6 @@ void TNetworkForm::createPrintingCommands()
     connect(BitBtnLoadExamples, &QPushButton::clicked, this, &TNetworkForm::BitBtnLoadExamplesClick);
     connect(BitBtnNextExample, &QPushButton::clicked, this, &TNetworkForm::BitBtnNextExampleClick);
     connect(BitBtnQuickStartGuide, &QPushButton::clicked, this, [this] { OpenDocumentCommand(0); });
-    ImageTessaranLogo->setCursor(Qt::PointingHandCursor);
-    ImageTessaranLogo->installEventFilter(new TClickFilter(ImageTessaranLogo, [this] { ImageTessaranLogoClick(); }));
 
     if (ToolBar2 && ToolBar2->layout()) {
         const std::tuple<const char *, const char *, void (TNetworkForm::*)()> buttons[] = {
@@ -213,13 +191,26 @@ bool TNetworkForm::chooseOutputWhenNoPrinter()
     request.DefaultSuffix = QStringLiteral("pdf");
     request.Filter = QStringLiteral("PDF File (*.pdf)");
     request.Parent = this;
-    const std::optional<QString> fileName = Dialogs().SaveFileName(request);
-    if (!fileName)
-        return false;
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(*fileName);
-    printingToPdfFile_ = true;
-    return true;
+    for (;;) {
+        const std::optional<QString> fileName = Dialogs().SaveFileName(request);
+        if (!fileName)
+            return false;
+        if (CanWriteFile(*fileName)) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(*fileName);
+            printingToPdfFile_ = true;
+            return true;
+        }
+        // The examples' folder of an installation is read-only: the user
+        // learns why and chooses again, from a folder of their own.
+        const QString folder = QFileInfo(*fileName).absolutePath();
+        Dialogs().ShowMessage(TDialogKind::Warning,
+                              QStringLiteral("The PDF file cannot be written in the folder:\r\r") + folder +
+                                  QStringLiteral("\r\rPlease choose a folder you can write to."),
+                              this);
+        request.Folder = QString::fromStdString(WritableProgramDataFolder(""));
+        request.FileName = QFileInfo(*fileName).fileName();
+    }
 }
 
 void TNetworkForm::PrintImageDisplayedOnScreen(const std::string &PageHeading, int PagesWide, int PagesHigh)
@@ -512,7 +503,6 @@ QString emailFolder()
     return folder;
 }
 
-QString downloadLine() { return QStringLiteral("Tessaran can be downloaded from ") + MakerWebAddress + "\r\r"; }
 } // namespace
 
 void TNetworkForm::Emai1Click()
@@ -529,8 +519,7 @@ void TNetworkForm::Emai1Click()
     SendEmailViaMapi(window(), {QStringLiteral("to=EmailAddress"),
                                 QStringLiteral("subject=Tessaran - System Attached"),
                                 QStringLiteral("body=\rA Tessaran system is attached to this email.\r\rIt can be "
-                                               "viewed by running Tessaran and then opening the file.\r\r") +
-                                    downloadLine(),
+                                               "viewed by running Tessaran and then opening the file.\r\r"),
                                 QStringLiteral("attachment0=") + path});
 }
 
@@ -555,8 +544,7 @@ void TNetworkForm::EmailScreenImage1Click()
     EmailWait(500);
     SendEmailViaMapi(window(), {QStringLiteral("to=EmailAddress"),
                                 QStringLiteral("subject=Tessaran - ScreenShot Attached"),
-                                QStringLiteral("body=\rA Tessaran system screenshot is attached to this email.\r\r") +
-                                    downloadLine(),
+                                QStringLiteral("body=\rA Tessaran system screenshot is attached to this email.\r\r"),
                                 QStringLiteral("attachment0=") + path});
 }
 
@@ -573,8 +561,10 @@ void TNetworkForm::Contents1Click() { HelpForm->ShowPage(QStringLiteral("content
 
 void TNetworkForm::Index1Click() { HelpForm->ShowPage(QStringLiteral("index.html")); }
 
-void TNetworkForm::ImageTessaranLogoClick() { OpenWebSite(this); }
+// The program has no web site to go to: the logo and the menu item that
+// would open one stay quiet.
+void TNetworkForm::ImageTessaranLogoClick() {}
 
-void TNetworkForm::GoToWebSite1Click() { OpenWebSite(this); }
+void TNetworkForm::GoToWebSite1Click() {}
 
 } // namespace tessaran

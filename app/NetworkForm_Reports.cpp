@@ -34,7 +34,7 @@ void TNetworkForm::createReportCommands()
     connect(BitBtnResultsPDF, &QPushButton::clicked, this, &TNetworkForm::CreatePDFCustomizedReportClick);
     // The pump editor's data sheet: our folder and addresses.
     TPumpDataForm::PumpSheetFolder = [] { return GetTempFolderPath(); };
-    TPumpDataForm::PumpSheetAddresses = {MakerWebAddress, MakerSupportEmail, PdfViewerWebAddress};
+    TPumpDataForm::PumpSheetAddresses = {MakerSupportEmail};
 }
 
 TPdfReports &TNetworkForm::PdfReports()

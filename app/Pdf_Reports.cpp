@@ -245,13 +245,7 @@ void TPdfReports::openWithViewer(const std::string &path)
 {
     if (Dialogs().OpenWithDesktop(Q(path)))
         return;
-    Dialogs().ShowMessage(TDialogKind::Information,
-                          QString("Cannot find a PDF viewer, which is required to view PDF files.\r\rVisit ") +
-                              PdfViewerWebAddress +
-                              " to download a free PDF viewer.\r\rOnce you have a PDF viewer the customized PDF "
-                              "file will open automatically\r\rFor now the PDF report file has been saved to:\r\r" +
-                              Q(path) + "\r",
-                          Context.Parent);
+    Dialogs().ShowMessage(TDialogKind::Information, NoPdfViewerText(Q(path)), Context.Parent);
 }
 
 void TPdfReports::PDFGenerateMetaFile(TMetafile &PDFMetafile)
@@ -570,7 +564,7 @@ void TPdfReports::dePDFEngine1AfterBeginPage()
     e.Font().Name = "Verdana";
     e.Font().Size = 8;
     e.Font().Color = clBlack;
-    e.TextOut(0, e.Page().FooterHeight() / 1.5, Wide(std::string("Designed using Tessaran from ") + MakerWebAddress));
+    e.TextOut(0, e.Page().FooterHeight() / 1.5, u"Designed using Tessaran");
     const std::string page = "Page " + std::to_string(dePDFEngine1.CurrentPage());
     if (o.includePageNumber && o.includePageCount)
         e.TextOut(textWidth - 1.5, e.Page().FooterHeight() / 1.5,

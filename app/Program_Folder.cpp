@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -72,6 +73,18 @@ bool MakeWritableFolder(const std::string &folder)
     if (path.isEmpty() || !QDir().mkpath(path))
         return false;
     return QFileInfo(path).isWritable();
+}
+
+bool CanWriteFile(const QString &path)
+{
+    QFile file(path);
+    const bool existed = file.exists();
+    if (!file.open(existed ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.close();
+    if (!existed)
+        file.remove();
+    return true;
 }
 
 std::string UnwritableFolderMessage(const std::string &folder)

@@ -5,6 +5,8 @@
 // owned by root); everything the program writes goes to the user's own
 // folders, created on first use.
 
+#include <QString>
+
 #include <string>
 
 namespace tessaran {
@@ -29,6 +31,11 @@ std::string WritableProgramDataFolder(const std::string &name);
 // Makes the folder (and its parents) when missing; false when it cannot be
 // made or written.
 bool MakeWritableFolder(const std::string &folder);
+
+// True when the file can be written where it is named: an existing file is
+// opened for writing, a new one is made and removed again. Tried, not
+// judged from permissions, which the super-user passes.
+bool CanWriteFile(const QString &path);
 
 // The one message for a folder the program cannot write into.
 std::string UnwritableFolderMessage(const std::string &folder);

@@ -3,14 +3,17 @@
 #include "app/Locale_Formats.h"
 #include "app/NetworkForm.h"
 #include "app/Qt_Dialog_Service.h"
+#include "app/Program_Folder.h"
 #include "app/Single_Instance.h"
 #include "app/Tessaran_Application.h"
+#include "app/Termination_Signals.h"
 #include "docexport/Document_Engine.h"
 #include "docexport/dialogs/Pdf_Engine_Dlg.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "platform/qt/Qt_Print_Device.h"
 #include "units/Unit_Format.h"
 
+#include <QIcon>
 #include <QLocale>
 
 namespace tessaran {
@@ -27,6 +30,12 @@ int ProgramMainBlock(int argc, char **argv)
         return 0;
 
     QApplication::setApplicationName("Tessaran");
+    QGuiApplication::setDesktopFileName("tessaran");
+    // The installed icon, from the desktop's theme or beside the tables.
+    QIcon icon = QIcon::fromTheme("tessaran");
+    if (icon.isNull())
+        icon = QIcon(QString::fromStdString(ProgramFolder()) + "../icons/hicolor/scalable/apps/tessaran.svg");
+    QApplication::setWindowIcon(icon);
     const QString decimalPoint = QLocale::system().decimalPoint();
     if (decimalPoint.size() == 1 && decimalPoint.at(0).unicode() < 128)
         setUserDecimalSeparator(static_cast<char>(decimalPoint.at(0).unicode()));
@@ -50,6 +59,7 @@ int ProgramMainBlock(int argc, char **argv)
     for (int i = 1; i < arguments.size(); ++i)
         NetworkForm.CommandLineArguments.push_back(arguments.at(i).toStdString());
     guard.OnRaiseRequested = [&NetworkForm] { NetworkForm.ComeForward(); };
+    const TTerminationSignals termination([&NetworkForm] { NetworkForm.AutoSaveBeforeEnding(); });
     NetworkForm.show();
     return application.exec();
 }

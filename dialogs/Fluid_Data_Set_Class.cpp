@@ -288,8 +288,10 @@ void TFluidDataSet::SortFluidDataSet(bool AscDec)
 std::string TFluidDataSet::loadLines(std::istream &f, TLineKind kind, TFlagFrom flag, const char *tooLarge)
 {
     int next = FluidCount + 1;
+    int lineInFile = 1; // the header is the file's first line
     while (HasAnotherTextLine(f)) {
         const std::string line = ReadTextLine(f);
+        ++lineInFile;
         if (next > MaxFluidCount)
             return tooLarge;
         TFluidDataRec &slot = FluidDataArray[next];
@@ -299,7 +301,10 @@ std::string TFluidDataSet::loadLines(std::istream &f, TLineKind kind, TFlagFrom 
             else
                 SetFluidFromV639String(line, slot);
         } catch (const EFluidDataSetClass &) {
-            throw EFluidDataSetClass("Code -01: Error on line number " + std::to_string(next));
+            // The fluids read whole before the bad line stay listed; the
+            // caller keeps the file from being rewritten from this part.
+            FluidCount = next - 1;
+            throw EFluidDataSetClass("Code -01: Error on line number " + std::to_string(lineInFile));
         }
         switch (flag) {
         case TFlagFrom::Standard: slot.Is_UserFluidData = false; break;

@@ -85,9 +85,10 @@ public:
 
     // Append the file's fluid lines (the stream stands after the header).
     // A malformed line raises EFluidDataSetClass "Code -01: Error on line
-    // number n"; a file with more lines than free slots returns its
-    // "Code -02" text for the user interface. Either way the count stays as
-    // it was; otherwise the result is empty.
+    // number n", n the line's number in the file (the header is line 1),
+    // keeping the fluids read before it. A file with more lines than free
+    // slots returns its "Code -02" text for the user interface and adds
+    // none. Otherwise the result is empty.
     [[nodiscard]] std::string LoadFromText_LiquidsDataSet(std::istream &f);
     [[nodiscard]] std::string LoadFromText_UserLiquidsDataSet(std::istream &f);
     [[nodiscard]] std::string LoadFromText_GasesDataSet(std::istream &f);

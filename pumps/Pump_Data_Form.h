@@ -226,11 +226,9 @@ public:
     // separator: one of this user's own, never a shared one. Set by the
     // program; it raises when no such folder can be had.
     static inline std::function<std::string()> PumpSheetFolder;
-    // The addresses the sheet and its messages name; set by the program.
+    // The address the sheet's messages name; set by the program.
     struct TPumpSheetAddresses {
-        std::string WebAddress;
         std::string SupportEmail;
-        std::string PdfViewerWebAddress;
     };
     static inline TPumpSheetAddresses PumpSheetAddresses;
     // The editor's own engine for standalone sheets.

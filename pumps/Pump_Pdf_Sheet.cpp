@@ -222,7 +222,6 @@ void TPumpDataForm::dePDFEngine1AfterBeginPage()
     e.Font().Color = clBlack;
     e.Font().Style = TFontStyles{};
     e.TextOut(0, 0.1, u"PUMP DATA SHEET generated using Tessaran software");
-    e.TextOut(bandWidth - 1.5, 0.4, Wide(PumpSheetAddresses.WebAddress));
     e.EndHeader();
 }
 
@@ -538,14 +537,7 @@ void TPumpDataForm::CreatePDFPumpSheet(TNetwork &TheNetwork, int ThePipeId, TPum
             documentBegun = false;
             e.EndDoc();
             if (!Dialogs().OpenWithDesktop(q(fileName)))
-                Dialogs().ShowMessage(
-                    TDialogKind::Information,
-                    q("Cannot find a PDF viewer, which is required to view PDF files.\r\rVisit " +
-                      PumpSheetAddresses.PdfViewerWebAddress +
-                      " to download a free PDF viewer.\r\rOnce you have a PDF viewer the customized PDF file will "
-                      "open automatically\r\rFor now the PDF report file has been saved to:\r\r" +
-                      fileName + "\r"),
-                    this);
+                Dialogs().ShowMessage(TDialogKind::Information, NoPdfViewerText(q(fileName)), this);
         }
     } catch (const std::exception &) {
         if (documentBegun) {

@@ -916,7 +916,7 @@ struct DocumentSource {
 
 void WriteDocument(const DocumentSource &document, const std::filesystem::path &folder)
 {
-    std::map<std::string, std::string> values{{"web", MakerWebAddress}, {"support", MakerSupportEmail}};
+    std::map<std::string, std::string> values{{"support", MakerSupportEmail}};
     std::vector<Block> blocks =
         ParseSource(std::filesystem::path(TESSARAN_DOCUMENT_SOURCES) / document.Source, values);
     std::string title = "Tessaran";

@@ -103,6 +103,15 @@ QString NoDesktopHandlerText(const QString &handler, const QString &what, const 
     return what + why + QStringLiteral("\r\rThe file is here:\r\r") + file;
 }
 
+QString NoPdfViewerText(const QString &file)
+{
+    return QStringLiteral("Cannot find a PDF viewer, which is required to view PDF files.\r\r"
+                          "Install a PDF viewer from your distribution's software packages.\r\r"
+                          "Once you have a PDF viewer the customized PDF file will open automatically\r\r"
+                          "For now the PDF report file has been saved to:\r\r") +
+           file + QStringLiteral("\r");
+}
+
 bool OpenWithDesktopHandler(const QString &fileOrAddress)
 {
     // Only the handler's exit code tells whether anything opened the file:

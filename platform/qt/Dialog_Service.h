@@ -88,6 +88,8 @@ public:
 // desktop handler that is missing (or that nothing opens the file), and where
 // the file was written. What names the file ("The spreadsheet").
 QString NoDesktopHandlerText(const QString &handler, const QString &what, const QString &file);
+// What a user without a PDF viewer is told about a PDF just written.
+QString NoPdfViewerText(const QString &file);
 // Runs the desktop's handler (xdg-open) on a file or an address and waits a
 // few seconds for its answer, with a wait cursor. False when the handler is
 // not installed, cannot be started or reports failure (no program for the

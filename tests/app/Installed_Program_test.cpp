@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -116,8 +118,25 @@ TEST_F(InstalledProgram, TheInstalledProgramFindsItsTablesOpensAFileAndMakesTheU
         QTest::qWait(100);
     EXPECT_TRUE(opened());
     EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
-    program.kill();
-    program.waitForFinished();
+    // Logout or shutdown asks with SIGTERM: the program keeps what it can
+    // and ends by itself.
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
+TEST_F(InstalledProgram, TheMenuEntrysIconIsAPicture)
+{
+    QImageReader icon(installedPrefix() + "/share/icons/hicolor/scalable/apps/tessaran.svg");
+    icon.setScaledSize(QSize(48, 48));
+    const QImage picture = icon.read();
+    ASSERT_FALSE(picture.isNull()) << icon.errorString().toStdString();
+    EXPECT_EQ(picture.size(), QSize(48, 48));
 }
 
 TEST_F(InstalledProgram, DrawSaveAutosaveAFluidAFittingAndAPdfGoToTheUsersFoldersAndLoadBack)

@@ -4,6 +4,7 @@
 
 #include "app/Examples_Form.h"
 #include "app/Machine_Identifier.h"
+#include "app/Termination_Signals.h"
 #include "app/Recent_File_Strings.h"
 #include "platform/Stream.h"
 #include "support/Scripted_User_Interface.h"
@@ -15,6 +16,9 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
+
+#include <csignal>
 
 namespace tessaran::test {
 namespace {
@@ -332,6 +336,85 @@ TEST_F(FileCommands, AutoSaveSkipsTheNetworkTheSolverIsWorkingOn)
     EXPECT_EQ(saved, 0);
     form->TimerAutoSaveTimer();
     EXPECT_TRUE(QFile::exists(autoSavePath("No Name")));
+}
+
+// Three tabs: an opened file with unsaved edits and two networks never
+// saved. Each gets a backup of its own, found by recovery; a tab without
+// changes is left alone, and the current tab keeps the usual name.
+class AutoSaveTabs : public FileCommands {
+protected:
+    void SetUp() override
+    {
+        FileCommands::SetUp();
+        addTwoTanks();
+        dialogs.FileNames.push_back(filePath("plant.trz"));
+        form->SaveAs1->trigger();
+        AddNodeAt(Net(), ox + 300, oy + 300, Tank); // three nodes, not saved
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+
+        form->NewTab1Click(); // a network never saved, two nodes
+        AddNodeAt(Net(), ox + 200, oy + 200, Tank);
+        AddNodeAt(Net(), ox + 400, oy + 200, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+
+        form->NewTab1Click(); // another, one node
+        AddNodeAt(Net(), ox + 200, oy + 200, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+
+        form->NewTab1Click(); // untouched
+        ASSERT_EQ(form->TabControl1->count(), 4);
+    }
+    int nodesIn(const QString &path)
+    {
+        TNetwork reloaded;
+        TScriptedUserInterface quiet;
+        reloaded.UserInterface = &quiet;
+        TMemoryStream stream;
+        stream.LoadFromFile(path.toStdString());
+        return reloaded.Load(stream) ? reloaded.GetNodeCount() : -1;
+    }
+    void clickTab(int tab)
+    {
+        QTest::mouseClick(form->TabControl1, Qt::LeftButton, Qt::NoModifier,
+                          form->TabControl1->tabRect(tab - 1).center());
+    }
+    QStringList backups() const
+    {
+        return QDir(folder.path() + "/AutoSaveFiles").entryList({"*.trz"}, QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(AutoSaveTabs, EveryTabWithUnsavedChangesIsKeptUnderANameOfItsOwn)
+{
+    clickTab(3); // the second never-saved tab is current
+    ASSERT_EQ(form->CurrentTabIndex, 3);
+    form->TimerAutoSaveTimer();
+    EXPECT_EQ(backups().size(), 3) << backups().join(", ").toStdString();
+    EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 1);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 2)")), 2);
+
+    // A later round from another tab rewrites the same backups.
+    clickTab(1);
+    form->TimerAutoSaveTimer();
+    EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 3)")), 1);
+}
+
+TEST_F(AutoSaveTabs, ATerminationSignalWritesTheBackupsBeforeTheProgramEnds)
+{
+    const int boxes = BoxesShown();
+    bool ended = false;
+    TTerminationSignals termination([this] { form->AutoSaveBeforeEnding(); }, [&ended] { ended = true; });
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+    EXPECT_EQ(backups().size(), 3);
+    // The untouched current tab is not kept: the never-saved tabs are.
+    EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 3)")), 1);
+    EXPECT_EQ(BoxesShown(), boxes); // nobody is asked anything
 }
 
 TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)

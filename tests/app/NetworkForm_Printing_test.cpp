@@ -676,9 +676,11 @@ TEST_F(ExamplesTest, HelpAndDocumentsGoToTheHelpWindowAndTheDesktop)
     form->OpenDocumentCommand(1);
     ASSERT_EQ(dialogs.Opened.size(), 1u);
     EXPECT_EQ(dialogs.Opened[0], folder.filePath("Documents/TessaranUserGuide.pdf"));
+    // No web site to go to: its menu item is not shown and opens nothing.
+    EXPECT_FALSE(form->findChild<QAction *>("GoToWebSite1")->isVisible());
     form->GoToWebSite1Click();
-    ASSERT_EQ(dialogs.Opened.size(), 2u);
-    EXPECT_EQ(dialogs.Opened[1], MakerWebLink);
+    QTest::mouseClick(form->ImageTessaranLogo, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Opened.size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // command never covered.
 #include "Drawing_Fixture.h"
 
+#include "app/Program_Folder.h"
+
 #include "app/Examples_Form.h"
 #include "app/Results_Form.h"
 #include "app/Results_Log_Form.h"
@@ -332,6 +334,38 @@ TEST_F(ToolBars, WithoutAPrinterThePrintGoesToAPdfFile)
     dialogs.FileNames.push_back(std::nullopt);
     form->PrintImageDisplayedOnScreen("Drawing", 1, 1);
     EXPECT_EQ(BoxesShown(), boxes);
+}
+
+TEST_F(ToolBars, APdfPrintIntoAFolderThatCannotBeWrittenSaysSoAndAsksAgain)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed";
+    const int a = JointAt(ox, oy), b = JointAt(ox + 400, oy);
+    Pipe(a, b);
+    form->RefreshScreen(true);
+    // A "folder" that is a file cannot be written by anyone, the
+    // super-user included, as a read-only installation cannot by its users.
+    const QString notAFolder = folder.path() + "/examples";
+    {
+        QFile file(notAFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString pdf = folder.path() + "/printed.pdf";
+    dialogs.FileNames.push_back(notAFolder + "/printed.pdf");
+    dialogs.Expect(TDialogKind::Warning, "The PDF file cannot be written in the folder:\r\r" + notAFolder +
+                                             "\r\rPlease choose a folder you can write to.");
+    dialogs.FileNames.push_back(pdf);
+    form->PrintImageDisplayedOnScreen("Drawing", 1, 1);
+    ASSERT_EQ(dialogs.FileDialogs.size(), 2u);
+    EXPECT_EQ(dialogs.FileDialogs[1].Folder.toStdString(), WritableProgramDataFolder(""));
+    EXPECT_EQ(dialogs.FileDialogs[1].FileName, "printed.pdf");
+    EXPECT_TRUE(dialogs.AllShown());
+    for (const auto &box : dialogs.Boxes)
+        EXPECT_NE(box.Request.Text, "Printer corrupt or not installed!");
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    EXPECT_TRUE(form->isEnabled());
 }
 
 } // namespace

@@ -417,7 +417,9 @@ TEST_F(PdfReports, TheReportHasACoverSheetHeadersFootersAndTablesOverPages)
     const std::string second = Run("pdftotext -f 2 -l 2 '" + path + "' -");
     EXPECT_TRUE(std::regex_search(second, header)) << second;
     EXPECT_NE(second.find("Page 2 of "), std::string::npos) << second;
-    EXPECT_NE(second.find("Designed using Tessaran from"), std::string::npos);
+    // The footer names the program and no web site, which it has none of.
+    EXPECT_NE(second.find("Designed using Tessaran"), std::string::npos);
+    EXPECT_EQ(second.find("www."), std::string::npos) << second;
 
     // The pipe table: its heading, a pipe's id and flow, and its titles
     // repeated on every page it runs over.
@@ -492,10 +494,9 @@ TEST_F(PdfReports, TheDrawingIsOneA0PageAndAMissingViewerIsReported)
                                  .toStdString();
     dialogs.OpenSucceeds = false;
     dialogs.Expect(TDialogKind::Information,
-                   "Cannot find a PDF viewer, which is required to view PDF files.\r\rVisit "
-                   "www.pdf-viewer.example.com to download a free PDF viewer.\r\rOnce you have a PDF viewer the "
-                   "customized PDF file will open automatically\r\rFor now the PDF report file has been saved to:"
-                   "\r\r" +
+                   "Cannot find a PDF viewer, which is required to view PDF files.\r\rInstall a PDF viewer from "
+                   "your distribution's software packages.\r\rOnce you have a PDF viewer the customized PDF file "
+                   "will open automatically\r\rFor now the PDF report file has been saved to:\r\r" +
                        QString::fromStdString(path) + "\r");
     ASSERT_TRUE(reports.PDFCreateFileSystemDrawing(path));
     const std::string info = Run("pdfinfo '" + path + "'");

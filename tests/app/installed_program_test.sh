@@ -19,7 +19,15 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/tessaran"
 test -f "$prefix/share/tessaran/FittingTables/Trn_Fittings.trfi"
-test -f "$prefix/share/applications/tessaran.desktop"
+desktop=$prefix/share/applications/tessaran.desktop
+test -f "$desktop"
+# The menu entry shows the program's icon and opens networks.
+grep -qx 'Icon=tessaran' "$desktop"
+grep -qx 'MimeType=application/x-tessaran-network;' "$desktop"
+test -f "$prefix/share/icons/hicolor/scalable/apps/tessaran.svg"
+grep -q '<glob pattern="\*.trz"/>' "$prefix/share/mime/packages/tessaran.xml"
+grep -q 'type="application/x-tessaran-network"' "$prefix/share/mime/packages/tessaran.xml"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
 chmod -R a-w "$prefix"
 
 home=$work/home

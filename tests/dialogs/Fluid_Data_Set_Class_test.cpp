@@ -191,16 +191,23 @@ TEST(FluidDataSet, LoadersFillTheFreeSlotsOrLeaveTheCountAsItWas)
         EXPECT_EQ(small.FluidCount, 2);
     }
 
-    // A line of seven fields, third in the first file of an empty set.
-    TFluidDataSet empty(10);
-    std::istringstream broken(Lines(2) + "Short~|~F~|~293.150~|~0.000~|~998.000~|~1.002~|~0\r\n" + Lines(1));
-    try {
-        (void)empty.LoadFromText_LiquidsDataSet(broken);
-        ADD_FAILURE();
-    } catch (const EFluidDataSetClass &error) {
-        EXPECT_STREQ(error.what(), "Code -01: Error on line number 3");
+    // A line of seven fields, the third fluid line and so the fourth line of
+    // its file: the message names that line, and the two fluids before it
+    // stay listed, whatever the set held before.
+    for (int before : {0, 3}) {
+        TFluidDataSet set(10);
+        std::istringstream earlier(Lines(before));
+        ASSERT_EQ(set.LoadFromText_LiquidsDataSet(earlier), "");
+        std::istringstream broken(Lines(2) + "Short~|~F~|~293.150~|~0.000~|~998.000~|~1.002~|~0\r\n" + Lines(1));
+        try {
+            (void)set.LoadFromText_UserLiquidsDataSet(broken);
+            ADD_FAILURE();
+        } catch (const EFluidDataSetClass &error) {
+            EXPECT_STREQ(error.what(), "Code -01: Error on line number 4");
+        }
+        EXPECT_EQ(set.FluidCount, before + 2);
     }
-    EXPECT_EQ(empty.FluidCount, 0);
+    TFluidDataSet empty(10);
 
     std::istringstream nothing("");
     EXPECT_EQ(empty.LoadFromText_GasesDataSet(nothing), "");

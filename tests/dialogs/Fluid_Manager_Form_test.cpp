@@ -312,29 +312,36 @@ TEST_F(FluidManagerForm, AddRefusesBadEntriesWithTheirReason)
 
 TEST_F(FluidManagerForm, AFileThatDidNotLoadIsNeverRewrittenFromThePartialSet)
 {
-    Write("trn_Liquids.trli", {Line("Water", 293.15, false)});
-    const std::string damaged = "1.03~|~~|~\r\n" + Line("Mine", 293.15, false) + "\r\nbroken line\r\n";
+    Write("trn_Liquids.trli", {Line("Water", 293.15, false), Line("Brine", 293.15, false)});
+    // A density "abc" on the fourth line of the file, the third fluid line.
+    const std::string damaged = "1.03~|~~|~\r\n" + Line("Mine", 293.15, false) + "\r\n" +
+                                Line("Yours", 293.15, false) + "\r\n" + Line("Bad", 293.15, false, "abc") +
+                                "\r\n" + Line("After", 293.15, false) + "\r\n";
     {
         std::ofstream out(Path("trn_Liquids.trliu"), std::ios::binary);
         out << damaged;
     }
     TFluid zone;
-    dialogs.Expect(TDialogKind::Error, "trn_Liquids.trliu\r\rCode -01: Error on line number 3");
+    dialogs.Expect(TDialogKind::Error, "trn_Liquids.trliu\r\rCode -01: Error on line number 4");
     dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
     dialogs.Expect(TDialogKind::Error, "The file trn_Liquids.trliu did not load completely when the fluid database "
                                        "was opened, so it is not rewritten.\r\rThe change has not been made.");
     Open(zone, true, [&](TFluidDataManagerForm &f) {
-        EXPECT_EQ(f.FluidDataSet.FluidCount, 1);
+        // The user's fluids read whole before the bad line are listed.
+        EXPECT_EQ(f.FluidDataSet.FluidCount, 4);
+        EXPECT_GT(f.FluidDataSet.FindEntryNameId("Mine"), 0);
+        EXPECT_GT(f.FluidDataSet.FindEntryNameId("Yours"), 0);
+        EXPECT_LT(f.FluidDataSet.FindEntryNameId("After"), 1);
         Click(f.CreateNewEntryBitBtn);
         Fill(f.User, {"Oil", "", "20", "0", "900", "5", ""});
         Click(f.AddNewEntryBitBtn);
-        EXPECT_EQ(f.FluidDataSet.FluidCount, 1);
+        EXPECT_EQ(f.FluidDataSet.FluidCount, 4);
     });
     EXPECT_EQ(test::WithPoints(Read("trn_Liquids.trliu")), damaged);
 
     // Mended outside the program, the file is read at the next opening.
     Write("trn_Liquids.trliu", {Line("Mine", 293.15, false)});
-    Open(zone, true, [&](TFluidDataManagerForm &f) { EXPECT_EQ(f.FluidDataSet.FluidCount, 2); });
+    Open(zone, true, [&](TFluidDataManagerForm &f) { EXPECT_EQ(f.FluidDataSet.FluidCount, 3); });
 }
 
 TEST_F(FluidManagerForm, AFileLargerThanTheFreeSlotsIsReportedAndLeftOut)

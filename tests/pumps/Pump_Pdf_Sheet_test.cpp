@@ -102,7 +102,7 @@ protected:
         pipe.Pump.Notes = {"Mechanical seal", "", "Check the suction strainer weekly"};
         pipe.Pump.calcPumpCurves(density());
         TPumpDataForm::PumpSheetFolder = [this] { return folder.path().toStdString() + "/"; };
-        TPumpDataForm::PumpSheetAddresses = {"www.example.org", "help@example.org", "viewer.example.org"};
+        TPumpDataForm::PumpSheetAddresses = {"help@example.org"};
     }
     ~PumpPdfSheet() override { TPumpDataForm::PumpSheetFolder = nullptr; }
 
@@ -143,9 +143,11 @@ TEST_F(PumpPdfSheet, StandaloneSheetIsOnePortraitPageReadBackByOtherTools)
     for (const char *expected :
          {"Pump Data", "Fluid Data", "Design Curve", "Operating Notes", "Data Point (BEP)", "Name:", "P-1",
           "Catalogue 7", "1450 Rpm", "Min Speed:", "Not Specified", "Shutoff Head:", "Notes:", "Mechanical seal",
-          "suction strainer", "PUMP DATA SHEET generated using Tessaran software", "www.example.org",
+          "suction strainer", "PUMP DATA SHEET generated using Tessaran software",
           "70% - 120% of BEP"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    // The program has no web site: the sheet names none.
+    EXPECT_EQ(text.find("www."), std::string::npos) << text;
     // The values of the sample pump: a 50 m shut-off head, the best
     // efficiency of its curve and the impeller diameters in mm.
     EXPECT_NEAR(NumberAfter(text, "Shutoff Head:"), form.EditedPump.PumpCurve_Qkgs_mHd.CalculateY(0), 0.01);
@@ -192,10 +194,10 @@ TEST_F(PumpPdfSheet, RefusalsAndFailuresWriteNoFileOrSayWhere)
     // No viewer: the file stays and the message says where.
     dialogs.OpenSucceeds = false;
     dialogs.Expect(TDialogKind::Information,
-                   QString::fromStdString("Cannot find a PDF viewer, which is required to view PDF files.\r\rVisit "
-                                          "viewer.example.org to download a free PDF viewer.\r\rOnce you have a PDF "
-                                          "viewer the customized PDF file will open automatically\r\rFor now the PDF "
-                                          "report file has been saved to:\r\r" +
+                   QString::fromStdString("Cannot find a PDF viewer, which is required to view PDF files.\r\rInstall "
+                                          "a PDF viewer from your distribution's software packages.\r\rOnce you "
+                                          "have a PDF viewer the customized PDF file will open automatically\r\rFor "
+                                          "now the PDF report file has been saved to:\r\r" +
                                           SheetPath() + "\r"));
     form.CreatePDFPumpSheet(network, pumpPipe, form.EditedPump, *form.dePDFEngine1, true, false);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(SheetPath())));

@@ -1,0 +1,71 @@
+#include "app/Termination_Signals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tessaran {
+
+namespace {
+int signalPipe[2] = {-1, -1};
+constexpr int WatchedSignals[] = {SIGTERM, SIGHUP};
+
+void onTerminationSignal(int signalNumber)
+{
+    // Only async-signal-safe calls here; the next such signal ends the
+    // process the ordinary way.
+    std::signal(signalNumber, SIG_DFL);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+} // namespace
+
+TTerminationSignals::TTerminationSignals(std::function<void()> OnTerminationRequest, std::function<void()> End,
+                                         QObject *parent)
+    : QObject(parent), onTerminationRequest_(std::move(OnTerminationRequest)), end_(std::move(End))
+{
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+        return;
+    }
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
+        requested();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : WatchedSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
+TTerminationSignals::~TTerminationSignals()
+{
+    for (int signalNumber : WatchedSignals)
+        std::signal(signalNumber, SIG_DFL);
+}
+
+void TTerminationSignals::requested()
+{
+    try {
+        if (onTerminationRequest_)
+            onTerminationRequest_();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Tessaran: %s\n", error.what());
+    }
+    if (end_)
+        end_();
+    else
+        QCoreApplication::exit(0);
+}
+
+} // namespace tessaran

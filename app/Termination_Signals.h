@@ -1,0 +1,28 @@
+#pragma once
+// The session's request to end the program (SIGTERM at logout or shutdown,
+// SIGHUP when the terminal goes) reaches the event loop as a call, so that
+// what can be kept is kept before the program ends.
+
+#include <QObject>
+
+#include <functional>
+
+namespace tessaran {
+
+class TTerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    // OnTerminationRequest runs from the event loop after a termination
+    // signal, then End (by default the event loop is left). A second signal
+    // ends the process at once.
+    explicit TTerminationSignals(std::function<void()> OnTerminationRequest, std::function<void()> End = {},
+                                 QObject *parent = nullptr);
+    ~TTerminationSignals() override;
+
+private:
+    void requested();
+    std::function<void()> onTerminationRequest_;
+    std::function<void()> end_;
+};
+
+} // namespace tessaran
