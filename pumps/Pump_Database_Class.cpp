@@ -79,6 +79,7 @@ void TPumpDatabase::IndexClear()
     IndexUnSelectAll();
     pumpCount = 0;
     SkippedFiles.clear();
+    pictureBudget_ = TPictureBudget();
 }
 
 void TPumpDatabase::IndexUnSelectAll()
@@ -186,6 +187,9 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
         TMemoryStream stream(std::move(bytes));
         try {
             item.Pump.LoadPumpFile(stream, TheFluidDensity_kgs_m3);
+        } catch (const EPictureBudget &tooLarge) {
+            item.Pump.Clear();
+            throw EPumpDatabase("Pump file not loaded: " + fullPath + ". " + tooLarge.what());
         } catch (const std::exception &) {
             readable = false;
         }
@@ -204,6 +208,17 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
     item.Pump.ImportedPumpSheet.Imported = false;
     item.Pump.ImportedPumpSheet.SaveImportedBitmap = false;
     item.Pump.ImportedPumpSheet.PumpSheetBitmap = TJPEGImage();
+    // Logos are kept undecoded; those beyond the index's budget are not kept
+    // at all (showing a pump reads its file again).
+    if (item.Pump.ImportedLogoLoaded) {
+        const TJPEGImage &logo = item.Pump.ImportedLogoBitmap;
+        try {
+            pictureBudget_.Take(static_cast<std::int64_t>(logo.Width()) * logo.Height());
+        } catch (const EPictureBudget &) {
+            item.Pump.ImportedLogoLoaded = false;
+            item.Pump.ImportedLogoBitmap.Clear();
+        }
+    }
     item.Pump.calcPumpCurves(TheFluidDensity_kgs_m3);
     ++pumpCount;
 }
