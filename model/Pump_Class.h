@@ -13,7 +13,6 @@
 //   Pump_Graph.cpp       drawing on a TGraph (sampling lives in Pump_Graph.h)
 
 #include "platform/Jpeg_Image.h"
-#include "platform/Picture_Budget.h"
 #include "platform/Stream.h"
 #include "units/Graph_Class.h"
 #include "platform/On_Demand_Array.h"
@@ -28,6 +27,9 @@
 #include <vector>
 
 namespace tessaran {
+
+class TPictureBudget; // platform/Picture_Budget.h
+
 
 class EPumpClass : public std::runtime_error {
 public:

@@ -6,6 +6,7 @@
 
 #include "platform/Bmp_Codec.h"
 #include "platform/Pascal.h"
+#include "platform/Picture_Budget.h"
 #include "platform/TextFile.h"
 #include "units/Numeric_Entry.h"
 #include "units/Util_Functions.h"

@@ -18,10 +18,11 @@ public:
 class TPictureBudget {
 public:
     // Pixels of all pictures of one file together. A decoded pixel takes 3
-    // bytes, and the window holds a picture's pixels more than once while it
-    // draws it (the picture, the drawing's copy, the screen's copy), so this
-    // keeps an opened file near 256 MB.
-    static constexpr std::int64_t MaxPixels = 20'000'000;
+    // bytes, and the window holds the pixels of the picture it draws about
+    // five times over (the picture, the drawing's copy, the screen's copies):
+    // a file whose whole budget is one drawn picture opens in about 250 MB
+    // (bench/Open_Pictures_bench).
+    static constexpr std::int64_t MaxPixels = 12'000'000;
 
     explicit TPictureBudget(std::int64_t limit = MaxPixels) : limit_(limit) {}
 

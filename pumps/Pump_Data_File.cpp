@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QAction>
 
+#include "platform/Picture_Budget.h"
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
 #include "pumps/Pump_Manager_Form.h"

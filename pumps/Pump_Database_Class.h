@@ -5,6 +5,7 @@
 // rebuilt from the folders whenever the library is opened or searched.
 
 #include "model/Pump_Class.h"
+#include "platform/Picture_Budget.h"
 #include "network/User_Interface_Seam.h"
 #include "units/Units.h"
 

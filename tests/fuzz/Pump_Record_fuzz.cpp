@@ -4,6 +4,7 @@
 // record must leave the pump as it was.
 
 #include "model/Pump_Class.h"
+#include "platform/Picture_Budget.h"
 #include "platform/Stream.h"
 
 #include <cstdint>

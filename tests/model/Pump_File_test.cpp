@@ -1,4 +1,5 @@
 #include "model/Pump_Class.h"
+#include "platform/Picture_Budget.h"
 
 #include "Byte_Fixture.h"
 #include "Pump_Fixture.h"
@@ -627,7 +628,7 @@ TEST(PumpFile, PicturesBeyondTheFileBudgetAreRefused)
                 ADD_FAILURE() << "loaded";
             } catch (const EPictureBudget &refused) {
                 EXPECT_EQ(std::string(refused.what()),
-                          "Its pictures hold more than 20 million pixels together; the limit is 20 million pixels.");
+                          "Its pictures hold more than 12 million pixels together; the limit is 12 million pixels.");
             }
             EXPECT_EQ(pump.Name, "Before");
             EXPECT_EQ(budget.Used(), c.countedBefore);

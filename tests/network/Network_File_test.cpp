@@ -892,8 +892,8 @@ std::vector<std::uint8_t> RunLengthBmp(std::int32_t width, std::int32_t height)
 
 } // namespace
 
-const std::string PictureLimitRefusal = "The file cannot be loaded.\r\rIts pictures hold more than 20 million "
-                                        "pixels together; the limit is 20 million pixels.\r";
+const std::string PictureLimitRefusal = "The file cannot be loaded.\r\rIts pictures hold more than 12 million "
+                                        "pixels together; the limit is 12 million pixels.\r";
 
 // Background pictures are refused beyond one budget for the whole file,
 // before any is decoded; a file within it loads all its pictures.
@@ -930,17 +930,25 @@ TEST(NetworkFile, BackgroundPicturesShareOnePixelBudget)
         std::vector<std::vector<std::uint8_t>> pictures;
         bool loads;
     };
+    // Ten pictures of 1000 x 1000, each with an adjusted copy of 1000 x 200:
+    // the whole budget of 12 million pixels.
+    std::vector<std::vector<std::uint8_t>> tenPairs;
+    for (int i = 0; i < 10; ++i) {
+        tenPairs.push_back(RunLengthBmp(1000, 1000));
+        tenPairs.push_back(RunLengthBmp(1000, 200));
+    }
     const Case cases[] = {
-        {"twenty pictures of 1000 x 1000", std::vector(20, RunLengthBmp(1000, 1000)), true},
+        {"ten pictures of 1000 x 1000 with copies of 1000 x 200", tenPairs, true},
+        {"the same and one pixel more", [&] {
+             auto pictures = tenPairs;
+             pictures[19] = RunLengthBmp(1000 * 200 + 1, 1);
+             return pictures;
+         }(), false},
+        {"twenty pictures of 1000 x 1000", std::vector(20, RunLengthBmp(1000, 1000)), false},
         {"twenty pictures of 10000 x 10000", std::vector(20, huge), false},
         {"one picture of 10000 x 10000 and its adjusted copy", {huge, huge}, false},
         {"one picture of 10000 x 10000 and no adjusted copy", {huge, {}}, false},
         {"two of the largest and one pixel more", {huge, huge, RunLengthBmp(1, 1)}, false},
-        {"twenty pictures of 1000 x 1000 and one pixel more", [] {
-             auto pictures = std::vector(20, RunLengthBmp(1000, 1000));
-             pictures[19] = RunLengthBmp(1000 * 1000 + 1, 1);
-             return pictures;
-         }(), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -948,7 +956,7 @@ TEST(NetworkFile, BackgroundPicturesShareOnePixelBudget)
         if (c.loads) {
             EXPECT_TRUE(loaded.Texts().empty());
             ASSERT_EQ(loaded.Network->BackgroundImagesCount, 10);
-            EXPECT_EQ(loaded.Network->BackgroundImages[10].BitmapAdjusted->Width(), 1000);
+            EXPECT_EQ(loaded.Network->BackgroundImages[10].BitmapAdjusted->Height(), 200);
         } else {
             EXPECT_EQ(loaded.Texts(), std::vector<std::string>{PictureLimitRefusal});
             EXPECT_TRUE(loaded.IsCleared());
@@ -990,8 +998,8 @@ TEST(NetworkFile, PumpPicturesShareTheFileBudget)
         }
         return SavedBytes(*n);
     };
-    // Two million pixels each, two pictures a pump.
-    const auto picture = JpegDeclaring(2000, 1000);
+    // A million pixels each, two pictures a pump.
+    const auto picture = JpegDeclaring(1000, 1000);
     struct Case {
         const char *what;
         int pumps;
@@ -1000,8 +1008,8 @@ TEST(NetworkFile, PumpPicturesShareTheFileBudget)
         bool loads;
     };
     const Case cases[] = {
-        {"five pumps", 5, 0, false, true},
-        {"six pumps", 6, 0, false, false},
+        {"six pumps", 6, 0, false, true},
+        {"seven pumps", 7, 0, false, false},
         {"four pumps and a background picture of 4 million pixels", 4, 4000, false, true},
         {"four pumps, a background picture of 4 million pixels and an adjusted one of one", 4, 4000, true, false},
     };
@@ -1016,7 +1024,7 @@ TEST(NetworkFile, PumpPicturesShareTheFileBudget)
         }
         EXPECT_TRUE(loaded.Texts().empty());
         const TPump &last = loaded.Network->GetPipe(c.pumps).Pump;
-        EXPECT_EQ(last.ImportedLogoBitmap.Width(), 2000);
+        EXPECT_EQ(last.ImportedLogoBitmap.Width(), 1000);
         EXPECT_FALSE(last.ImportedLogoBitmap.Decoded());
         EXPECT_FALSE(last.ImportedPumpSheet.PumpSheetBitmap.Decoded());
         EXPECT_EQ(SavedBytes(*loaded.Network), bytes);

@@ -170,35 +170,35 @@ TEST_F(PumpLibrary, PicturesAreHeldToTheFileAndIndexBudgets)
         pump.Save(saved, PumpCurrentFileVersion, Water, true);
         return std::string(saved.Bytes().begin(), saved.Bytes().end());
     };
-    // 12 + 12 million pixels: beyond one file's budget of 20 million.
-    addFile("Top/a_over.trpm", pumpWith(JpegDeclaring(4000, 3000), JpegDeclaring(4000, 3000)));
-    // 10 + 4 million pixels each: every file within its budget; the index
-    // keeps five logos of 4 million pixels and drops the sixth.
-    for (char c = 'b'; c <= 'g'; ++c)
-        addFile(std::string("Top/") + c + "_sheet.trpm", pumpWith(JpegDeclaring(4000, 2500), JpegDeclaring(2000, 2000)));
+    // 8 + 8 million pixels: beyond one file's budget of 12 million.
+    addFile("Top/a_over.trpm", pumpWith(JpegDeclaring(4000, 2000), JpegDeclaring(4000, 2000)));
+    // 8 + 2 million pixels each: every file within its budget; the index
+    // keeps six logos of 2 million pixels and drops the seventh.
+    for (char c = 'b'; c <= 'h'; ++c)
+        addFile(std::string("Top/") + c + "_sheet.trpm", pumpWith(JpegDeclaring(4000, 2000), JpegDeclaring(1000, 2000)));
     TPumpDatabase db;
     int errorCode = -1;
     std::string error, message;
     db.IndexBuild((root_ / "Top").string(), Water, errorCode, error, message);
     EXPECT_EQ(errorCode, 1);
     EXPECT_NE(error.find("Pump file not loaded: " + (root_ / "Top/a_over.trpm").string() +
-                         ". Its pictures hold more than 20 million pixels together; the limit is 20 million pixels."),
+                         ". Its pictures hold more than 12 million pixels together; the limit is 12 million pixels."),
               std::string::npos)
         << error;
-    ASSERT_EQ(db.pumpCount, 6);
+    ASSERT_EQ(db.pumpCount, 7);
     EXPECT_EQ(db.Entry(1).Filename, "b_sheet.trpm");
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= 7; ++i) {
         const TPump &pump = db.Entry(i).Pump;
         EXPECT_TRUE(pump.ImportedPumpSheet.PumpSheetBitmap.Empty()) << i;
-        EXPECT_EQ(pump.ImportedLogoLoaded, i <= 5) << i;
-        EXPECT_EQ(pump.ImportedLogoBitmap.Width(), i <= 5 ? 2000 : 0) << i;
-        EXPECT_FALSE(pump.ImportedLogoBitmap.Decoded() && i <= 5) << i;
+        EXPECT_EQ(pump.ImportedLogoLoaded, i <= 6) << i;
+        EXPECT_EQ(pump.ImportedLogoBitmap.Width(), i <= 6 ? 1000 : 0) << i;
+        EXPECT_FALSE(pump.ImportedLogoBitmap.Decoded() && i <= 6) << i;
     }
     // A new index starts with its whole budget.
     db.IndexClear();
     db.IndexBuild((root_ / "Top").string(), Water, errorCode, error, message);
-    ASSERT_EQ(db.pumpCount, 6);
-    EXPECT_TRUE(db.Entry(5).Pump.ImportedLogoLoaded);
+    ASSERT_EQ(db.pumpCount, 7);
+    EXPECT_TRUE(db.Entry(6).Pump.ImportedLogoLoaded);
 }
 
 // Every shipped pump is a whole pump file.
