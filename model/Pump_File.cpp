@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <utility>
 
@@ -579,9 +580,7 @@ void TPump::LoadFromPumpImportFile(const std::string &TheFileName)
 {
     TPump imported(*this);
     try {
-        std::ifstream file(TheFileName, std::ios::binary);
-        if (!file)
-            throw EPumpClass("the file cannot be opened");
+        std::istringstream file = ReadTextFile(TheFileName);
         std::vector<std::string> lines;
         while (lines.size() < 10 && HasAnotherTextLine(file))
             lines.push_back(ReadTextLine(file));

@@ -169,20 +169,17 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
     std::error_code error;
     if (!fs::is_regular_file(fullPath, error) || pumpCount >= MaxPumpDatabasePumps)
         return;
-    std::ifstream file(fullPath, std::ios::binary);
-    if (!file)
-        throw EPumpDatabase("Could not open pump file: " + fullPath);
-    // At most one byte more than a pump file may hold is read.
     std::vector<std::uint8_t> bytes;
-    char buffer[65536];
-    while (file && bytes.size() <= MaxPumpFileBytes) {
-        file.read(buffer, sizeof buffer);
-        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
-    }
-    if (file.bad())
+    // A file larger than any pump file is never read.
+    bool readable = true;
+    try {
+        bytes = ReadWholeFile(fullPath, static_cast<std::int64_t>(MaxPumpFileBytes));
+    } catch (const EFileRefused &) {
+        readable = false;
+    } catch (const EStreamError &) {
         throw EPumpDatabase("Could not open pump file: " + fullPath);
+    }
     TPumpIndexItem &item = Entry(pumpCount + 1);
-    bool readable = bytes.size() <= MaxPumpFileBytes;
     if (readable) {
         TMemoryStream stream(std::move(bytes));
         try {
