@@ -288,13 +288,15 @@ void TExamplesForm::showPicture(const QString &jpegPath)
 void TExamplesForm::showDescription(const QString &textPath)
 {
     MemoExampleText->clear();
-    QFile file(textPath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(textPath.toStdString());
+    } catch (const EStreamError &) {
         MemoExampleText->setPlainText(NoDescriptionText);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QString text = QString::fromStdString(Cp1252ToUtf8(std::string_view(bytes.constData(), bytes.size())));
+    QString text = QString::fromStdString(
+        Cp1252ToUtf8(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())));
     text.remove(QLatin1Char('\r'));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

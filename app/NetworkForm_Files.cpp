@@ -296,6 +296,10 @@ void TNetworkForm::Open1Click()
         UpdateFluidDisplay(true);
         UpdateDrawingMenuFromNetwork();
         RefreshScreen(true);
+    } catch (const EFileRefused &refused) {
+        // A pipe, a device or a file beyond the bound: said as it is.
+        armUnitsCommands(*this);
+        info(std::string("Could not open specified file.\r\r") + refused.what() + "\r");
     } catch (const std::exception &) {
         armUnitsCommands(*this);
         info("Could not open specified file.\r\r"
@@ -314,6 +318,12 @@ void TNetworkForm::LoadFileName(const std::string &FileName)
         armUnitsCommands(*this);
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
+        RefreshScreen(true);
+    } catch (const EFileRefused &refused) {
+        armUnitsCommands(*this);
+        info(std::string("Could not open specified file.\r\r") + refused.what() + "\r");
+        CurrentNetwork->Clear();
+        showUnnamed(*this);
         RefreshScreen(true);
     } catch (const std::exception &) {
         armUnitsCommands(*this);

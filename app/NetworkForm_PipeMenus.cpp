@@ -4,6 +4,7 @@
 #include "app/NetworkForm.h"
 
 #include "app/Viewport_Geometry.h"
+#include "platform/qt/Picture_File.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Qt_Canvas.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QMenu>
 #include <QScrollBar>
@@ -249,7 +251,14 @@ void TNetworkForm::ImportImageClick()
         return;
     }
     // The slot is taken only once the picture has been read and has a size.
-    QImageReader reader(*name);
+    std::string refusal;
+    QByteArray bytes = ReadPictureFileBytes(*name, &refusal);
+    if (bytes.isEmpty() && !refusal.empty()) {
+        info("Image File cannot be loaded: " + refusal + "\r");
+        return;
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     const QImage picture = reader.read();
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
         info("Image File cannot be loaded: Error occured.\r");

@@ -329,13 +329,15 @@ void TNetworkForm::loadFittingsDatabase()
     const std::string path = DataFileToRead("FittingTables/Trn_Fittings.trfi");
     ShowSplashLoadInfo("Load Fittings file: Trn_Fittings.trfi");
     try {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-            throw std::runtime_error("cannot open " + path);
+        std::istringstream file = ReadTextFile(path);
         FittingsFileHeader.LoadFromText(file);
         const std::string overflow = FittingSet->LoadFromTextWithoutQuantity(file);
         if (!overflow.empty())
             startUpMessage(TMessageKind::Information, overflow);
+    } catch (const EFileRefused &refused) {
+        // A pipe, a device or a huge file where the table should be.
+        startUpMessage(TMessageKind::Information,
+                       std::string("Error reading Fittings database file.\r\r") + refused.what() + "\r");
     } catch (const std::exception &) {
         startUpMessage(TMessageKind::Information,
                              "Error reading Fittings database file.\r\rPlease check read/write file permissions on:\r" +

@@ -550,9 +550,12 @@ std::string TFittingManagerForm::FittingWritePath(std::string_view fileName) con
 void TFittingManagerForm::loadDatabase()
 {
     const std::string standard = FittingFilePath(TFittingSet::StandardFittingsFileName);
-    std::ifstream in(standard, std::ios::binary);
-    if (!in || !QFileInfo(q(standard)).isFile())
-        throw EFittingSetClass("Cannot open file " + standard);
+    std::istringstream in;
+    try {
+        in = ReadTextFile(standard);
+    } catch (const EStreamError &error) {
+        throw EFittingSetClass(error.what());
+    }
     FittingDataSet.Clear();
     standardPartial_ = userPartial_ = false;
     FileHeader.LoadFromText(in);
@@ -563,9 +566,12 @@ void TFittingManagerForm::loadDatabase()
     }
     const std::string user = FittingFilePath(TFittingSet::UserFittingsFileName);
     if (QFileInfo(q(user)).isFile()) {
-        std::ifstream userIn(user, std::ios::binary);
-        if (!userIn)
-            throw EFittingSetClass("Cannot open file " + user);
+        std::istringstream userIn;
+        try {
+            userIn = ReadTextFile(user);
+        } catch (const EStreamError &error) {
+            throw EFittingSetClass(error.what());
+        }
         FileHeader.LoadFromText(userIn);
         tooLarge = FittingDataSet.LoadUserFittings_FromTextWithoutQuantity(userIn);
         if (!tooLarge.empty()) {

@@ -375,9 +375,12 @@ bool TFluidDataManagerForm::LoadFluidDataSetFromText(const std::string &path)
 {
     if (!QFileInfo(q(path)).isFile())
         return true;
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        throw EFluidDataSetClass("Cannot open file " + path);
+    std::istringstream f;
+    try {
+        f = ReadTextFile(path);
+    } catch (const EStreamError &error) {
+        throw EFluidDataSetClass(error.what());
+    }
     // A file without even its header line holds no fluids.
     if (!HasAnotherTextLine(f))
         return true;

@@ -17,6 +17,7 @@
 
 #include "platform/qt/Dialog_Keys.h"
 #include "dialogs/Dialog_Look.h"
+#include "platform/Stream.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Dialog_Service.h"
 #include "units/Gas_Calculations.h"
@@ -245,8 +246,10 @@ void TFormGasDataCalc::LoadGasDataNamesFromFiles(const std::string &extension)
     const QStringList files =
         folder.entryList({QStringLiteral("*") + q(extension)}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &file : files) {
-        std::ifstream stream(folder.filePath(file).toStdString(), std::ios::binary);
-        if (!stream) {
+        std::istringstream stream;
+        try {
+            stream = ReadTextFile(folder.filePath(file).toStdString());
+        } catch (const EStreamError &) {
             Dialogs().ShowMessage(TDialogKind::Warning,
                                   QStringLiteral("Cannot find/read gas data files with extension: ") + q(extension),
                                   this);
@@ -275,8 +278,10 @@ void TFormGasDataCalc::clearTable()
 void TFormGasDataCalc::LoadFromText_GasDataArray(const std::string &path)
 {
     clearTable();
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream || !QFileInfo(q(path)).isFile()) {
+    std::istringstream stream;
+    try {
+        stream = ReadTextFile(path);
+    } catch (const EStreamError &) {
         Dialogs().ShowMessage(TDialogKind::Warning, QStringLiteral("Cannot load/read gas data file: ") + q(path), this);
         return;
     }

@@ -130,7 +130,12 @@ void TPipeDiameterDataForm::FillMaterialList()
             if (QFileInfo::exists(user))
                 range = ReadPipeSizeRange(user);
         }
-        std::ifstream file(path.toStdString(), std::ios::binary);
+        std::istringstream file;
+        try {
+            file = ReadTextFile(path.toStdString());
+        } catch (const EStreamError &) {
+            // Named by the size range's own message above.
+        }
         std::string firstRow;
         if (HasAnotherTextLine(file)) {
             ReadTextLine(file);

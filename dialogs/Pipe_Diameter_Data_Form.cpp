@@ -629,9 +629,7 @@ void TPipeDiameterDataForm::OpenPipeDiameterManager(TPipeNominalSizeSet &ThePipe
 void TPipeDiameterDataForm::loadTable(const QString &path, TPipeDiameterSet &set, TFileHeader &header, bool userRows,
                                       const std::string &fileName) const
 {
-    std::ifstream file(path.toStdString(), std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot open " + path.toStdString());
+    std::istringstream file = ReadTextFile(path.toStdString());
     header.LoadFromText(file);
     const std::string version = header.VersionReference;
     while (HasAnotherTextLine(file)) {

@@ -6,6 +6,7 @@
 #include "docexport/Pdf_CCITT.h"
 #include "docexport/Pdf_Compression.h"
 #include "platform/Codepage1252.h"
+#include "platform/Stream.h"
 
 #include <ctime>
 #include <fstream>
@@ -438,12 +439,17 @@ std::string TdeExPDFEngine::AnnotationText(TdePDFAnnot &a, int N)
         text += "/Subtype /Ink /InkList [[" + points(ink->InkPoints) + "]] /C [" + RGB + "]/Contents <" + U + ">" +
                 TS + M;
     } else if (auto *fa = dynamic_cast<TdePDFFileAttachmentAnnot *>(&a)) {
-        std::ifstream file(fa->FileName, std::ios::binary);
-        if (file) {
+        std::vector<std::uint8_t> bytes;
+        bool attached = true;
+        try {
+            bytes = ReadWholeFile(fa->FileName);
+        } catch (const EFileRefused &) {
+            throw;
+        } catch (const EStreamError &) {
+            attached = false; // a file that is not there is not attached
+        }
+        if (attached) {
             const int F = NewObjectNumber();
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            if (file.bad())
-                throw EStreamError("Cannot read " + fa->FileName);
             TMemoryStream source(std::move(bytes)), data;
             WriteStreamData(source, data, Compression().Enabled, Compression().Level);
             FWriter.WriteObject("/Length " + std::to_string(data.Size()) + CRLF +

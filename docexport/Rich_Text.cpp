@@ -440,13 +440,15 @@ void TRichEdit::LoadFromStream(TStream &stream)
 
 void TRichEdit::LoadFromFile(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const EFileRefused &refused) {
+        throw ERichTextError(refused.what());
+    } catch (const EStreamError &) {
         throw ERichTextError("Cannot open file \"" + path + "\".");
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw ERichTextError("Cannot read file \"" + path + "\".");
-    LoadFromString(data);
+    }
+    LoadFromString(std::string(bytes.begin(), bytes.end()));
 }
 
 WideString TRichEdit::Text() const

@@ -160,9 +160,10 @@ public:
 
     // Reads a table written by Save. Ids come from a file and are not trusted:
     // a bad count, an id outside 1..1000 or an id read twice raises through
-    // fail(message); any failure leaves the table cleared.
-    template <typename Fail>
-    void Load(TStream &stream, const std::string &version, Fail fail)
+    // fail(message); any failure leaves the table cleared. Extra arguments
+    // are passed on to each item's Load.
+    template <typename Fail, typename... Extra>
+    void Load(TStream &stream, const std::string &version, Fail fail, Extra... extra)
     {
         Clear();
         try {
@@ -177,7 +178,7 @@ public:
                     fail("id " + std::to_string(id) + " stored twice");
                 int successor = SlotAt(id).NextFreeId;
                 Touch(id);
-                SlotAt(id).item->Load(stream, version);
+                SlotAt(id).item->Load(stream, version, extra...);
                 stream.ReadInt32(); // the stored link carries nothing
                 for (auto &slot : slots_)
                     if (slot.NextFreeId == id)

@@ -722,7 +722,7 @@ void TPipe::Save(TStream &s, const std::string &FileVersion)
     s.WriteShortString(JoinLines(Notes), NotesCapacity);
 }
 
-void TPipe::Load(TStream &s, const std::string &FileVersion)
+void TPipe::Load(TStream &s, const std::string &FileVersion, TPictureBudget *Budget)
 {
     Clear();
     auto readCount = [&](const char *what) {
@@ -789,7 +789,7 @@ void TPipe::Load(TStream &s, const std::string &FileVersion)
         FlowControly = s.ReadInt32();
         PumpCount = readCount("pump");
         PumpUseInCalc = s.ReadBool();
-        Pump.Load(s, FileVersion, 0.0, false);
+        Pump.Load(s, FileVersion, 0.0, false, Budget);
         s.ReadDouble(); // pump distance and position: recomputed by the drawing
         s.ReadDouble();
         PumpDistanceFromStartOfPipe_m = 0;

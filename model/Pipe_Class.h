@@ -77,9 +77,10 @@ public:
 
     // The pipe record of the network file. Save is not const: the component
     // notes the version it was written with. Load leaves the pipe cleared
-    // when the record cannot be read whole, and passes the error on.
+    // when the record cannot be read whole, and passes the error on. The
+    // pump's pictures count against Budget, the budget of the file being read.
     void Save(TStream &TheFileStream, const std::string &FileVersion);
-    void Load(TStream &TheFileStream, const std::string &FileVersion);
+    void Load(TStream &TheFileStream, const std::string &FileVersion, TPictureBudget *Budget = nullptr);
 
     // One row line of a pipe-size table (UTF-8 in memory, without its line end).
     std::string DiameterDataLine() const;

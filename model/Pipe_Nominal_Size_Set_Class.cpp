@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "model/Pipe_Table_Text.h"
+#include "platform/Stream.h"
 #include "platform/TextFile.h"
 #include "platform/Pascal.h"
 #include "units/Calculations.h"
@@ -484,9 +486,12 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
             progress("Loading: " + name);
             const std::string path = (folderOf.at(name) / name).string();
             beingRead = path;
-            std::ifstream file(path, std::ios::binary);
-            if (!file)
-                throw EPipeNominalSizeSetClass("cannot open " + path);
+            std::istringstream file;
+            try {
+                file = ReadTextFile(path);
+            } catch (const EStreamError &error) {
+                throw EPipeNominalSizeSetClass(error.what());
+            }
             FileHeader.LoadFromText(file);
             const std::string version = FileHeader.VersionReference;
             if (userTable) {

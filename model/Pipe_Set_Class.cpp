@@ -86,10 +86,11 @@ void TPipeSet::Save(TStream &TheFileStream, const std::string &FileVersion) cons
     PipeArray.Save(TheFileStream, FileVersion);
 }
 
-void TPipeSet::Load(TStream &TheFileStream, const std::string &FileVersion)
+void TPipeSet::Load(TStream &TheFileStream, const std::string &FileVersion, TPictureBudget *Budget)
 {
-    PipeArray.Load(TheFileStream, FileVersion,
-                   [](const std::string &why) { throw EPipeClass("TPipeSet.Load Failed: " + why); });
+    PipeArray.Load(
+        TheFileStream, FileVersion, [](const std::string &why) { throw EPipeClass("TPipeSet.Load Failed: " + why); },
+        Budget);
 }
 
 } // namespace tessaran

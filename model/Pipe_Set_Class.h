@@ -28,7 +28,8 @@ public:
     bool ExistsOnFreeList(int ThePipeId) const;
     int GetPipeIdFromName(const std::string &ThePipeName) const;
     void Save(TStream &TheFileStream, const std::string &FileVersion) const;
-    void Load(TStream &TheFileStream, const std::string &FileVersion);
+    // The pumps' pictures count against Budget, the budget of the file being read.
+    void Load(TStream &TheFileStream, const std::string &FileVersion, TPictureBudget *Budget = nullptr);
 
     int NumberOfPipesUsed() const { return PipeArray.UsedCount; }
     int FreeListPipeId() const { return PipeArray.FreeListHead; }

@@ -28,6 +28,9 @@
 
 namespace tessaran {
 
+class TPictureBudget; // platform/Picture_Budget.h
+
+
 class EPumpClass : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -333,12 +336,16 @@ public:
               bool SaveFileVersion);
     // Reads a pump record at the stream's position. All or nothing: a record
     // that cannot be read (short stream, damaged picture, bad value) leaves
-    // this pump exactly as it was and raises EPumpClass.
+    // this pump exactly as it was and raises EPumpClass. The sheet and logo
+    // pictures are kept as their stored bytes, decoded when first shown; their
+    // pixels count against Budget, the budget of the file or index being read
+    // (without one, against a budget of this record alone). Pictures beyond
+    // it raise EPictureBudget, which names the limit, and change nothing.
     void Load(TStream &TheFileStream, const std::string &FileVersion, double FluidDensity_kgs_m3,
-              bool LoadFileVersion);
+              bool LoadFileVersion, TPictureBudget *Budget = nullptr);
     // Reads a whole pump file (its header, then one record): all or nothing
     // as Load, and bytes after the record are refused as well.
-    void LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3);
+    void LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3, TPictureBudget *Budget = nullptr);
     // Fills the pump from a seven-point text import file; all or nothing as Load.
     void LoadFromPumpImportFile(const std::string &TheFileName);
 
@@ -441,7 +448,7 @@ private:
     void predictRunningData2(int TheSpeed_rpm, double TheImpellerDiameter_m, double FluidDensity_kgs_m3,
                              bool &Valid);
     void readRecord(TStream &TheFileStream, const std::string &FileVersion, double FluidDensity_kgs_m3,
-                    bool LoadFileVersion);
+                    bool LoadFileVersion, TPictureBudget &Budget);
 };
 
 // Conversions shared by the pump's files: m³/s <-> kg/s at standard

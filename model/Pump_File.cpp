@@ -4,7 +4,9 @@
 
 #include "model/Pump_Class.h"
 
+#include "platform/Bmp_Codec.h"
 #include "platform/Pascal.h"
+#include "platform/Picture_Budget.h"
 #include "platform/TextFile.h"
 #include "units/Numeric_Entry.h"
 #include "units/Util_Functions.h"
@@ -14,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <utility>
 
@@ -75,10 +78,12 @@ std::int32_t readCount(TStream &s, int capacity, const char *what)
 
 // Older records stored the sheet as a bitmap blob; it is made a JPEG once,
 // here, with the picture library's default settings, and kept as that JPEG.
-void readBitmapBlobAsJpeg(TStream &s, TJPEGImage &picture)
+void readBitmapBlobAsJpeg(TStream &s, TJPEGImage &picture, TPictureBudget &budget)
 {
+    const std::vector<std::uint8_t> blob = ReadPictureBlob(s);
+    budget.Take(BmpDeclaredPixels(blob));
     TBitmap bitmap;
-    ReadBitmapFromStream(s, bitmap);
+    BitmapFromPictureBlob(blob, bitmap);
     if (bitmap.Empty()) {
         picture.Clear();
         return;
@@ -86,6 +91,19 @@ void readBitmapBlobAsJpeg(TStream &s, TJPEGImage &picture)
     TJPEGImage jpeg;
     jpeg.Assign(bitmap);
     picture = jpeg;
+}
+
+// A JPEG blob is kept undecoded: its header is read and its pixels counted,
+// and it is decoded only when it is shown.
+void readJpegBlob(TStream &s, TJPEGImage &picture, TPictureBudget &budget)
+{
+    const std::vector<std::uint8_t> blob = ReadPictureBlob(s);
+    if (blob.empty()) {
+        picture.Clear();
+        return;
+    }
+    budget.Take(JpegDeclaredPixels(blob));
+    picture.LoadFromBytesDeferred(blob);
 }
 
 } // namespace
@@ -228,22 +246,31 @@ void TPump::Save(TStream &TheFileStream, const std::string &FileVersion, double,
 // --- Load ------------------------------------------------------------------------------------
 
 void TPump::Load(TStream &TheFileStream, const std::string &FileVersion, double FluidDensity_kgs_m3,
-                 bool LoadFileVersion)
+                 bool LoadFileVersion, TPictureBudget *Budget)
 {
     // Read into a copy, so a record that breaks off half-way changes nothing.
     TPump loaded(*this);
+    TPictureBudget ownBudget;
+    // Counted into a copy as well: a refused record takes nothing from it.
+    TPictureBudget budget = Budget ? *Budget : ownBudget;
     try {
-        loaded.readRecord(TheFileStream, FileVersion, FluidDensity_kgs_m3, LoadFileVersion);
+        loaded.readRecord(TheFileStream, FileVersion, FluidDensity_kgs_m3, LoadFileVersion, budget);
+    } catch (const EPictureBudget &) {
+        throw;
     } catch (const std::exception &error) {
         throw EPumpClass(std::string("TPump.Load Failed: the pump record cannot be read. ") + error.what());
     }
     *this = std::move(loaded);
+    if (Budget)
+        *Budget = budget;
 }
 
-void TPump::LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3)
+void TPump::LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3, TPictureBudget *Budget)
 {
     TPump loaded(*this);
-    loaded.Load(TheFileStream, PumpCurrentFileVersion, FluidDensity_kgs_m3, true);
+    TPictureBudget ownBudget;
+    TPictureBudget budget = Budget ? *Budget : ownBudget;
+    loaded.Load(TheFileStream, PumpCurrentFileVersion, FluidDensity_kgs_m3, true, &budget);
     // A pump file holds one record: anything after it means the file is not
     // what it claims to be. A file from before the version header is read
     // only as far as its name, for the callers' own message about it.
@@ -251,9 +278,12 @@ void TPump::LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3)
     if (!beforeHeader && TheFileStream.Remaining() != 0)
         throw EPumpClass("TPump.Load Failed: the pump record cannot be read. Bytes after the end of the pump");
     *this = std::move(loaded);
+    if (Budget)
+        *Budget = budget;
 }
 
-void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidDensity_kgs_m3, bool LoadFileVersion)
+void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidDensity_kgs_m3, bool LoadFileVersion,
+                       TPictureBudget &Budget)
 {
     Clear();
     PumpFileVersionString.clear();
@@ -405,9 +435,9 @@ void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidD
         sheet.SaveImportedBitmap = s.ReadBool();
         if (sheet.SaveImportedBitmap) {
             if (v >= "6.27")
-                ReadJpegFromStream(s, sheet.PumpSheetBitmap);
+                readJpegBlob(s, sheet.PumpSheetBitmap, Budget);
             else
-                readBitmapBlobAsJpeg(s, sheet.PumpSheetBitmap);
+                readBitmapBlobAsJpeg(s, sheet.PumpSheetBitmap, Budget);
         }
         sheet.xAxisMinImageX = s.ReadInt32();
         sheet.xAxisMinImageY = s.ReadInt32();
@@ -438,7 +468,7 @@ void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidD
         if (v >= "6.37") {
             ImportedLogoLoaded = s.ReadBool();
             if (ImportedLogoLoaded)
-                ReadJpegFromStream(s, ImportedLogoBitmap);
+                readJpegBlob(s, ImportedLogoBitmap, Budget);
         }
 
         TPumpGraphOptions &g = PumpGraphOptions;
@@ -550,9 +580,7 @@ void TPump::LoadFromPumpImportFile(const std::string &TheFileName)
 {
     TPump imported(*this);
     try {
-        std::ifstream file(TheFileName, std::ios::binary);
-        if (!file)
-            throw EPumpClass("the file cannot be opened");
+        std::istringstream file = ReadTextFile(TheFileName);
         std::vector<std::string> lines;
         while (lines.size() < 10 && HasAnotherTextLine(file))
             lines.push_back(ReadTextLine(file));

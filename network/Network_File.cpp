@@ -13,6 +13,7 @@
 
 #include "platform/Bmp_Codec.h"
 #include "platform/Pascal.h"
+#include "platform/Picture_Budget.h"
 #include "platform/Stream.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
@@ -31,10 +32,6 @@ namespace {
 
 constexpr const char *CurrentVersion = "7.40";
 constexpr int ReservedHeaderBytes = 28;
-
-// Pixels of all background pictures of a file together: one picture of the
-// largest size and its adjusted copy.
-constexpr std::int64_t MaxBackgroundPixels = 2 * TBitmap::MaxPixels;
 
 constexpr const char *FormatErrorMessage = "The file does not have the correct format and cannot be loaded.\r";
 
@@ -256,7 +253,7 @@ public:
         readDrawingMode();
         readFluidZones();
         n_.NodeSet.Load(s_, v_);
-        n_.PipeSet.Load(s_, v_);
+        n_.PipeSet.Load(s_, v_, &budget_);
         readLinks(n_.NodeLinks, n_.NodeLinksCount, "link");
         readLinks(n_.NodeLinksClosedPipe, n_.NodeLinksClosedPipeCount, "closed-pipe link");
         readLoops();
@@ -535,11 +532,10 @@ private:
     {
         const int count = readCount(s_, TNetwork::MaxBackgroundImages, "background image");
         // The pictures are decoded only after all are read and their sizes
-        // checked against one budget for the file: each may be as large as
-        // one picture can be, but a small file of many huge run-length
-        // pictures must not take the machine's memory.
+        // counted against the file's one budget, which the pumps' pictures
+        // share: a small file of huge run-length pictures must not take the
+        // machine's memory.
         std::vector<std::array<std::vector<std::uint8_t>, 2>> pictures(static_cast<std::size_t>(count));
-        std::int64_t pixels = 0;
         for (int i = 1; i <= count; ++i) {
             TBackgroundImage &image = n_.BackgroundImages[static_cast<std::size_t>(i)];
             image.Bitmap = std::make_unique<TBitmap>();
@@ -548,10 +544,7 @@ private:
             n_.BackgroundImagesCount = i;
             for (std::vector<std::uint8_t> &picture : pictures[static_cast<std::size_t>(i - 1)]) {
                 picture = ReadPictureBlob(s_);
-                pixels += BmpDeclaredPixels(picture);
-                if (pixels > MaxBackgroundPixels)
-                    throw ENetworkFileFormat("the background pictures hold more than " +
-                                             std::to_string(MaxBackgroundPixels) + " pixels together");
+                budget_.Take(BmpDeclaredPixels(picture));
             }
             image.ImageX = s_.ReadInt32();
             image.ImageY = s_.ReadInt32();
@@ -578,6 +571,9 @@ private:
     TNetwork &n_;
     TStream &s_;
     const std::string v_;
+    // Every picture of the file: the pumps' sheets and logos, the background
+    // pictures and their adjusted copies.
+    TPictureBudget budget_;
     std::vector<bool> linkedPipes_ = std::vector<bool>(TNetwork::MaxPipes + 1, false);
 };
 
@@ -683,6 +679,11 @@ bool TNetwork::Load(TStream &TheFileStream)
         SetDefaultReportOptionPipeData();
         SetAllDemandFlowsMasterUnitToUseGasFlowUnitIfCurrentlyGasAndUseVolumetricFlowUnit();
         SetAllDemandFlowsMasterUnitToUseMassFlowUnitIfCurrentlyLiquidAndUseGasFlowUnit();
+    } catch (const EPictureBudget &tooLarge) {
+        UserInterface->ShowMessage(TMessageKind::Information,
+                                   std::string("The file cannot be loaded.\r\r") + tooLarge.what() + "\r");
+        clearWhole(*this);
+        return false;
     } catch (...) {
         UserInterface->ShowMessage(TMessageKind::Information, FormatErrorMessage);
         clearWhole(*this);

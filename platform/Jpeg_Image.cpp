@@ -45,7 +45,51 @@ void initErrors(ErrorManager &err)
     err.truncated = false;
 }
 
+struct JpegHeader {
+    int Width = 0;
+    int Height = 0;
+    bool Grey = false;
+};
+
+// Reads the markers up to the first scan: size and components. Raises
+// EInvalidGraphic for data that is not a JPEG header.
+JpegHeader readHeader(std::span<const std::uint8_t> jpeg)
+{
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        throw EInvalidGraphic("JPEG image is not valid: it does not start with a start-of-image marker");
+    jpeg_decompress_struct info{};
+    ErrorManager err{};
+    initErrors(err);
+    info.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        throw EInvalidGraphic(std::string("JPEG image is not valid: ") + err.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    JpegHeader header;
+    header.Width = static_cast<int>(info.image_width);
+    header.Height = static_cast<int>(info.image_height);
+    header.Grey = info.num_components == 1;
+    const bool truncated = err.truncated;
+    jpeg_destroy_decompress(&info);
+    if (truncated)
+        throw EInvalidGraphic("JPEG image is not valid: the data ends before the image does");
+    return header;
+}
+
 } // namespace
+
+std::int64_t JpegDeclaredPixels(std::span<const std::uint8_t> jpeg)
+{
+    try {
+        const JpegHeader header = readHeader(jpeg);
+        return static_cast<std::int64_t>(header.Width) * header.Height;
+    } catch (const EInvalidGraphic &) {
+        return 0;
+    }
+}
 
 TBitmap DecodeJpeg(std::span<const std::uint8_t> jpeg, bool *grayscale)
 {
@@ -216,7 +260,40 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> jpeg)
     TBitmap decoded = DecodeJpeg(jpeg, &grey);
     bitmap_ = std::move(decoded);
     bytes_.assign(jpeg.begin(), jpeg.end());
+    pending_ = false;
+    width_ = bitmap_.Width();
+    height_ = bitmap_.Height();
     Grayscale = grey;
+}
+
+void TJPEGImage::LoadFromBytesDeferred(std::span<const std::uint8_t> jpeg)
+{
+    const JpegHeader header = readHeader(jpeg);
+    if (static_cast<std::int64_t>(header.Width) * header.Height > TBitmap::MaxPixels)
+        throw EInvalidGraphic("JPEG image is not valid: the picture is too large");
+    // The markers must lead to an end, as a whole picture's do.
+    if (JpegDataLength(jpeg) == 0)
+        throw EInvalidGraphic("JPEG image is not valid: its markers do not lead to an end of image");
+    bytes_.assign(jpeg.begin(), jpeg.end());
+    bitmap_ = TBitmap();
+    pending_ = true;
+    width_ = header.Width;
+    height_ = header.Height;
+    Grayscale = header.Grey;
+}
+
+const TBitmap &TJPEGImage::Bitmap() const
+{
+    if (pending_) {
+        pending_ = false;
+        try {
+            bitmap_ = DecodeJpeg(bytes_);
+        } catch (const EInvalidGraphic &) {
+            // Damaged past its header: nothing is shown, the bytes are kept.
+            bitmap_ = TBitmap();
+        }
+    }
+    return bitmap_;
 }
 
 void TJPEGImage::LoadFromFile(const std::string &path)
@@ -235,12 +312,17 @@ void TJPEGImage::Assign(const TBitmap &bitmap)
     TBitmap decoded = DecodeJpeg(encoded);
     bytes_ = std::move(encoded);
     bitmap_ = std::move(decoded);
+    pending_ = false;
+    width_ = bitmap_.Width();
+    height_ = bitmap_.Height();
 }
 
 void TJPEGImage::Clear()
 {
     bytes_.clear();
     bitmap_ = TBitmap();
+    pending_ = false;
+    width_ = height_ = 0;
 }
 
 } // namespace tessaran

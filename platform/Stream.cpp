@@ -159,15 +159,71 @@ void TMemoryStream::LoadFromFile(const std::string &path)
 
 void TMemoryStream::SaveToFile(const std::string &path) const { SaveFileAtomically(path, bytes_); }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string &path)
+namespace {
+
+std::string megabytesText(std::int64_t bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void refuseSize(const std::string &path, std::int64_t maxBytes)
+{
+    throw EFileRefused("Cannot read " + path + ": the file is larger than " + megabytesText(maxBytes) +
+                       ", the limit for this file.");
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t maxBytes)
+{
+    // Looked at before it is opened, and opened without waiting: a pipe or a
+    // device where a file should be is refused at once, never read from.
+    struct stat before{};
+    if (::stat(path.c_str(), &before) != 0)
         throw EStreamError("Cannot open file " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    if (!S_ISREG(before.st_mode))
+        throw EFileRefused("Cannot read " + path + ": it is not a regular file.");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw EStreamError("Cannot open file " + path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // What was opened may not be what was looked at.
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0)
         throw EStreamError("Cannot read file " + path);
+    if (!S_ISREG(opened.st_mode))
+        throw EFileRefused("Cannot read " + path + ": it is not a regular file.");
+    if (opened.st_size > maxBytes)
+        refuseSize(path, maxBytes);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(opened.st_size));
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EStreamError("Cannot read file " + path);
+        }
+        if (got == 0)
+            break;
+        // A file that grows while it is read is held to the same bound.
+        if (static_cast<std::int64_t>(bytes.size()) + got > maxBytes)
+            refuseSize(path, maxBytes);
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
     return bytes;
+}
+
+std::istringstream ReadTextFile(const std::string &path, std::int64_t maxBytes)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path, maxBytes);
+    return std::istringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
 }
 
 namespace {

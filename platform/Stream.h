@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -103,8 +104,24 @@ private:
     std::int64_t position_ = 0;
 };
 
-// Reads a whole file; raises EStreamError when it cannot be read.
-std::vector<std::uint8_t> ReadWholeFile(const std::string &path);
+// The largest table or user file the program reads.
+inline constexpr std::int64_t MaxReadFileBytes = 64 * 1024 * 1024;
+
+// Raised for a path that names something other than a regular file (a pipe,
+// a device, a folder) or a file beyond the size bound: refused at once,
+// before anything waits for or reads its contents. The message says which.
+class EFileRefused : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// Reads a whole table or user file: only a regular file (links followed) of
+// at most maxBytes bytes, else EFileRefused; raises EStreamError when it
+// cannot be read. Every loader of the program's tables and of files the user
+// names reads through here.
+std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t maxBytes = MaxReadFileBytes);
+// The same, as a text stream for the line readers of the tables.
+std::istringstream ReadTextFile(const std::string &path, std::int64_t maxBytes = MaxReadFileBytes);
 // Writes bytes to a temporary file in the target's folder and renames it over
 // the target only once everything is written and synced, so a failed or
 // killed save never destroys the previous file. A symbolic link is written

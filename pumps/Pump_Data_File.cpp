@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QAction>
 
+#include "platform/Picture_Budget.h"
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
 #include "pumps/Pump_Manager_Form.h"
@@ -116,12 +117,14 @@ void TPumpDataForm::LoadPumpClick()
     // is until a usable record has been read.
     TPump loaded;
     try {
-        QFile file(*name);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot open");
-        const QByteArray data = file.readAll();
-        TMemoryStream stream(std::vector<std::uint8_t>(data.begin(), data.end()));
+        TMemoryStream stream(ReadWholeFile(name->toStdString()));
         loaded.LoadPumpFile(stream, density_);
+    } catch (const EPictureBudget &tooLarge) {
+        Dialogs().ShowMessage(TDialogKind::Confirmation,
+                              QStringLiteral("The pump file cannot be loaded.\r\r") +
+                                  QString::fromStdString(tooLarge.what()) + QStringLiteral("\r"),
+                              this);
+        return;
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Confirmation,
                               QStringLiteral("There was an error loading the pump file.\r\rEither the specified file "

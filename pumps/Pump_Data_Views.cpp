@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,6 +38,7 @@
 #include "network/Network_Class.h"
 #include "platform/qt/Window_Fit.h"
 #include "platform/Bitmap.h"
+#include "platform/qt/Picture_File.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
 #include "pumps/Image_Box.h"
@@ -861,7 +863,9 @@ void TPumpDataForm::ImportLogoImageontograph1Click()
                               QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
     if (!name)
         return;
-    QImageReader reader(*name);
+    QByteArray bytes = ReadPictureFileBytes(*name);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     const QImage picture = reader.read();
     if (picture.isNull() || picture.width() <= 0) {
         Dialogs().ShowMessage(TDialogKind::Information, QStringLiteral("Image File cannot be loaded: Error occured.\r"),

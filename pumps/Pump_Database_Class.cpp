@@ -79,6 +79,7 @@ void TPumpDatabase::IndexClear()
     IndexUnSelectAll();
     pumpCount = 0;
     SkippedFiles.clear();
+    pictureBudget_ = TPictureBudget();
 }
 
 void TPumpDatabase::IndexUnSelectAll()
@@ -168,24 +169,24 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
     std::error_code error;
     if (!fs::is_regular_file(fullPath, error) || pumpCount >= MaxPumpDatabasePumps)
         return;
-    std::ifstream file(fullPath, std::ios::binary);
-    if (!file)
-        throw EPumpDatabase("Could not open pump file: " + fullPath);
-    // At most one byte more than a pump file may hold is read.
     std::vector<std::uint8_t> bytes;
-    char buffer[65536];
-    while (file && bytes.size() <= MaxPumpFileBytes) {
-        file.read(buffer, sizeof buffer);
-        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
-    }
-    if (file.bad())
+    // A file larger than any pump file is never read.
+    bool readable = true;
+    try {
+        bytes = ReadWholeFile(fullPath, static_cast<std::int64_t>(MaxPumpFileBytes));
+    } catch (const EFileRefused &) {
+        readable = false;
+    } catch (const EStreamError &) {
         throw EPumpDatabase("Could not open pump file: " + fullPath);
+    }
     TPumpIndexItem &item = Entry(pumpCount + 1);
-    bool readable = bytes.size() <= MaxPumpFileBytes;
     if (readable) {
         TMemoryStream stream(std::move(bytes));
         try {
             item.Pump.LoadPumpFile(stream, TheFluidDensity_kgs_m3);
+        } catch (const EPictureBudget &tooLarge) {
+            item.Pump.Clear();
+            throw EPumpDatabase("Pump file not loaded: " + fullPath + ". " + tooLarge.what());
         } catch (const std::exception &) {
             readable = false;
         }
@@ -204,6 +205,17 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
     item.Pump.ImportedPumpSheet.Imported = false;
     item.Pump.ImportedPumpSheet.SaveImportedBitmap = false;
     item.Pump.ImportedPumpSheet.PumpSheetBitmap = TJPEGImage();
+    // Logos are kept undecoded; those beyond the index's budget are not kept
+    // at all (showing a pump reads its file again).
+    if (item.Pump.ImportedLogoLoaded) {
+        const TJPEGImage &logo = item.Pump.ImportedLogoBitmap;
+        try {
+            pictureBudget_.Take(static_cast<std::int64_t>(logo.Width()) * logo.Height());
+        } catch (const EPictureBudget &) {
+            item.Pump.ImportedLogoLoaded = false;
+            item.Pump.ImportedLogoBitmap.Clear();
+        }
+    }
     item.Pump.calcPumpCurves(TheFluidDensity_kgs_m3);
     ++pumpCount;
 }

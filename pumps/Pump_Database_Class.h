@@ -5,6 +5,7 @@
 // rebuilt from the folders whenever the library is opened or searched.
 
 #include "model/Pump_Class.h"
+#include "platform/Picture_Budget.h"
 #include "network/User_Interface_Seam.h"
 #include "units/Units.h"
 
@@ -70,8 +71,10 @@ public:
                     std::string &ErrorString, std::string &MessageString);
     void IndexAddPumpsFromFolder(const std::string &TheFolderPath, double TheFluidDensity_kgs_m3);
     void IndexAddPumpsFromFolderSubFolders(const std::string &TheFolderPath, double TheFluidDensity_kgs_m3);
-    // Raises EPumpDatabase when the file cannot be opened; a file that holds
-    // no readable pump goes to SkippedFiles instead of the index.
+    // Raises EPumpDatabase when the file cannot be opened, or when its
+    // pictures are beyond a file's picture budget (the message names the
+    // limit); a file that holds no readable pump goes to SkippedFiles instead
+    // of the index. A logo beyond the index's own picture budget is not kept.
     void IndexAddPump(const std::string &TheFolderPath, const std::string &ThePumpFilename,
                       double TheFluidDensity_kgs_m3);
 
@@ -139,6 +142,9 @@ private:
                            TFlowPreference preference, double allowedPercentHeadMiss, const TNetwork &network,
                            TStringGrid &grid, int &row);
     std::vector<std::string> failures_;
+    // The pictures the index keeps (the pumps' logos; curve images are
+    // dropped unread), so that a library of many pictures stays small.
+    TPictureBudget pictureBudget_;
 };
 
 class EPumpDatabase : public std::runtime_error {

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include <QThread>
 
 #include "platform/qt/Dialog_Keys.h"
+#include "platform/qt/Picture_File.h"
 #include "model/Fluid_Class.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
@@ -870,7 +872,9 @@ void TPumpSheetImageForm::ImportImageClick()
                                              "*.jpeg);;Bitmaps (*.bmp)"));
     if (!name)
         return;
-    QImageReader reader(*name);
+    QByteArray bytes = ReadPictureFileBytes(*name);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     const QByteArray format = reader.format().toLower();
     QImage picture;
     if (format == "bmp" || format == "jpeg" || format == "jpg")

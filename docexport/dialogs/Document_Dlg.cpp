@@ -3,6 +3,7 @@
 #include "docexport/Plain_Sheet_Engine.h"
 #include "docexport/dialogs/Enable_Child_Controls.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/Stream.h"
 #include "platform/qt/Text_Box.h"
 
 #include <QCheckBox>
@@ -65,10 +66,13 @@ std::optional<int> integerOf(const QString &text)
 // The picture in a file, as the engine keeps pictures: BMP or JPEG bytes.
 std::optional<TdePicture> loadPicture(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        const std::vector<std::uint8_t> read = ReadWholeFile(fileName.toStdString());
+        bytes = QByteArray(reinterpret_cast<const char *>(read.data()), static_cast<qsizetype>(read.size()));
+    } catch (const EStreamError &) {
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    }
     const QImage image = QImage::fromData(bytes);
     if (image.isNull() || bytes.size() < 2)
         return std::nullopt;

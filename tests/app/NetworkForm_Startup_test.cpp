@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace tessaran::test {
 namespace {
@@ -297,6 +300,54 @@ TEST(StartUpWithoutAUserFolder, OneMessageNamesTheFolderAndSavingStillWorks)
     }
     SetProgramFolder("");
     SetUserDataFolder("");
+}
+
+// A pipe, a link to an endless device or a huge file where the standard
+// fittings table should be is refused at once with its reason, and start-up
+// goes on.
+TEST(StartUpWithAFittingsTableThatIsNoFile, IsRefusedAtOnceWithItsReason)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> make;
+        QString why;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0); },
+         ": it is not a regular file."},
+        {"a link to /dev/zero", [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         ": it is not a regular file."},
+        {"a file beyond the bound",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(MaxReadFileBytes + 1));
+         },
+         ": the file is larger than 64 MB, the limit for this file."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        SetProgramFolder(folder.path().toStdString());
+        SetUserDataFolder(folder.path().toStdString());
+        QDir(folder.path()).mkdir("FittingTables");
+        const QString table = folder.path() + "/FittingTables/Trn_Fittings.trfi";
+        c.make(table);
+        {
+            TScriptedDialogs dialogs;
+            dialogs.Expect(TDialogKind::Information,
+                           "Error reading Fittings database file.\r\rCannot read " + table + c.why + "\r");
+            dialogs.Expect(TDialogKind::Information,
+                           "Error reading Pipe database files.\r\rPlease check read/write file permissions on:\r" +
+                               folder.path() + "/PipeTables");
+            auto form = StartMainWindow();
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_TRUE(form->FormInitialised);
+            EXPECT_EQ(form->FittingSet->FittingCount, 0);
+        }
+        SetProgramFolder("");
+        SetUserDataFolder("");
+    }
 }
 
 TEST(StartUpWithShippedData, TheFittingsAndPipeTablesLoadWithoutAMessage)

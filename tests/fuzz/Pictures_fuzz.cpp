@@ -21,5 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         jpeg.LoadFromBytes(bytes);
     } catch (const EInvalidGraphic &) {
     }
+    // Kept undecoded: refused by its header, or decoded (or shown as
+    // nothing) when first asked for, never raising there.
+    try {
+        TJPEGImage kept;
+        kept.LoadFromBytesDeferred(bytes);
+        const TBitmap &shown = kept.Bitmap();
+        if (!shown.Empty())
+            (void)shown.Pixel(shown.Width() - 1, shown.Height() - 1);
+    } catch (const EInvalidGraphic &) {
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 // record must leave the pump as it was.
 
 #include "model/Pump_Class.h"
+#include "platform/Picture_Budget.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         pump.Load(stream, version, 998.0, standalone);
     } catch (const EPumpClass &) {
+        if (pump.Name != "Before")
+            std::abort();
+        return 0;
+    } catch (const EPictureBudget &) {
+        // Pictures beyond the record's budget: refused, nothing changed.
         if (pump.Name != "Before")
             std::abort();
         return 0;

@@ -1,4 +1,5 @@
 #include "model/Pump_Class.h"
+#include "platform/Picture_Budget.h"
 
 #include "Byte_Fixture.h"
 #include "Pump_Fixture.h"
@@ -14,6 +15,7 @@ namespace {
 
 using test::ByteFixture;
 using test::MakeTypicalPump;
+using test::JpegDeclaring;
 using test::Water;
 
 const std::vector<std::uint8_t> TinyJpeg = test::SmallJpeg();
@@ -535,6 +537,102 @@ TEST(PumpFile, DamagedRecordsLeaveThePumpAsItWas)
         EXPECT_THROW(pump.Load(stream, "7.40", Water, false), EPumpClass) << damage.what;
         ExpectSameStoredFields(pump, original);
         EXPECT_EQ(pump.PumpFileVersionString, original.PumpFileVersionString) << damage.what;
+    }
+}
+
+TPump PumpWithPictures(const std::vector<std::uint8_t> &sheet, const std::vector<std::uint8_t> &logo)
+{
+    TPump pump = FullPump();
+    pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(sheet);
+    pump.ImportedLogoBitmap.LoadFromBytesDeferred(logo);
+    return pump;
+}
+
+// Pictures are read as their stored bytes and decoded only when shown; the
+// pump saves back byte for byte without ever decoding them.
+TEST(PumpFile, PicturesAreDecodedWhenShownNotWhenRead)
+{
+    TPump source = FullPump();
+    const auto bytes = Saved(source, true);
+    TPump pump;
+    TMemoryStream stream(bytes);
+    pump.LoadPumpFile(stream, Water);
+    const TJPEGImage &sheet = pump.ImportedPumpSheet.PumpSheetBitmap;
+    EXPECT_FALSE(sheet.Decoded());
+    EXPECT_FALSE(pump.ImportedLogoBitmap.Decoded());
+    EXPECT_EQ(sheet.Width(), test::SmallPicture().Width());
+    EXPECT_EQ(Saved(pump, true), bytes);
+    TPump copy(pump);
+    EXPECT_FALSE(copy.ImportedLogoBitmap.Decoded());
+
+    const TBitmap &shown = sheet.Bitmap();
+    EXPECT_TRUE(sheet.Decoded());
+    EXPECT_EQ(shown.Width(), test::SmallPicture().Width());
+    EXPECT_EQ(shown.Height(), test::SmallPicture().Height());
+    EXPECT_EQ(Saved(pump, true), bytes);
+
+    // A picture whose header breaks off is refused when read, as before.
+    TJPEGImage picture;
+    const std::vector<std::uint8_t> noFrame(TinyJpeg.begin(), TinyJpeg.begin() + 20);
+    EXPECT_THROW(picture.LoadFromBytesDeferred(noFrame), EInvalidGraphic);
+    EXPECT_TRUE(picture.Empty());
+}
+
+// The pictures of one file share one budget: each of two pictures may be
+// large, but not both together. A refused file names the limit and changes
+// nothing; a budget given by the caller (a network file's, an index's) is
+// shared with what it counted before.
+TEST(PumpFile, PicturesBeyondTheFileBudgetAreRefused)
+{
+    const std::int64_t limit = TPictureBudget::MaxPixels;
+    // Two pictures of half the budget fit together, with nothing more.
+    const auto large = JpegDeclaring(4000, static_cast<int>(limit / 2 / 4000));
+    const auto tooLarge = JpegDeclaring(4000, static_cast<int>(limit / 4000) + 1);
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> sheet, logo;
+        std::int64_t countedBefore;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"two small pictures", TinyJpeg, TinyJpeg, 0, true},
+        {"two pictures of half the budget", large, large, 0, true},
+        {"one picture beyond the budget", tooLarge, TinyJpeg, 0, false},
+        {"two pictures of half the budget and one pixel counted before", large, large, 1, false},
+        {"a small picture when the budget is spent", TinyJpeg, TinyJpeg, limit, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPump source = PumpWithPictures(c.sheet, c.logo);
+        const auto bytes = Saved(source, true);
+        for (bool shared : {false, true}) {
+            if (!shared && c.countedBefore != 0)
+                continue;
+            TPictureBudget budget;
+            budget.Take(c.countedBefore);
+            TPump pump(FullPump());
+            pump.Name = "Before";
+            TMemoryStream stream(bytes);
+            if (c.loads) {
+                pump.LoadPumpFile(stream, Water, shared ? &budget : nullptr);
+                EXPECT_EQ(Saved(pump, true), bytes);
+                EXPECT_FALSE(pump.ImportedPumpSheet.PumpSheetBitmap.Decoded());
+                if (shared)
+                    EXPECT_EQ(budget.Used(), c.countedBefore +
+                                                 2 * static_cast<std::int64_t>(source.ImportedLogoBitmap.Width()) *
+                                                     source.ImportedLogoBitmap.Height());
+                continue;
+            }
+            try {
+                pump.LoadPumpFile(stream, Water, shared ? &budget : nullptr);
+                ADD_FAILURE() << "loaded";
+            } catch (const EPictureBudget &refused) {
+                EXPECT_EQ(std::string(refused.what()),
+                          "Its pictures hold more than 12 million pixels together; the limit is 12 million pixels.");
+            }
+            EXPECT_EQ(pump.Name, "Before");
+            EXPECT_EQ(budget.Used(), c.countedBefore);
+        }
     }
 }
 

@@ -40,6 +40,23 @@ inline TBitmap SmallPicture()
 }
 inline std::vector<std::uint8_t> SmallBmp() { return SmallPicture().SaveToBytes(); }
 inline std::vector<std::uint8_t> SmallJpeg(int quality = 90) { return EncodeJpeg(SmallPicture(), quality, false); }
+// The small JPEG with a frame header that declares width x height: the
+// pixels a picture would take once decoded, at the cost of a few hundred
+// bytes (it is never decoded whole).
+inline std::vector<std::uint8_t> JpegDeclaring(int width, int height)
+{
+    std::vector<std::uint8_t> jpeg = SmallJpeg();
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
 
 inline void MakeTypicalPump(TPump &pump)
 {

@@ -15,6 +15,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "model/Pump_Fixture.h"
+
 using namespace tessaran;
 using namespace tessaran::test;
 
@@ -890,6 +892,9 @@ std::vector<std::uint8_t> RunLengthBmp(std::int32_t width, std::int32_t height)
 
 } // namespace
 
+const std::string PictureLimitRefusal = "The file cannot be loaded.\r\rIts pictures hold more than 12 million "
+                                        "pixels together; the limit is 12 million pixels.\r";
+
 // Background pictures are refused beyond one budget for the whole file,
 // before any is decoded; a file within it loads all its pictures.
 TEST(NetworkFile, BackgroundPicturesShareOnePixelBudget)
@@ -925,9 +930,24 @@ TEST(NetworkFile, BackgroundPicturesShareOnePixelBudget)
         std::vector<std::vector<std::uint8_t>> pictures;
         bool loads;
     };
+    // Ten pictures of 1000 x 1000, each with an adjusted copy of 1000 x 200:
+    // the whole budget of 12 million pixels.
+    std::vector<std::vector<std::uint8_t>> tenPairs;
+    for (int i = 0; i < 10; ++i) {
+        tenPairs.push_back(RunLengthBmp(1000, 1000));
+        tenPairs.push_back(RunLengthBmp(1000, 200));
+    }
     const Case cases[] = {
-        {"twenty pictures of 1000 x 1000", std::vector(20, RunLengthBmp(1000, 1000)), true},
+        {"ten pictures of 1000 x 1000 with copies of 1000 x 200", tenPairs, true},
+        {"the same and one pixel more", [&] {
+             auto pictures = tenPairs;
+             pictures[19] = RunLengthBmp(1000 * 200 + 1, 1);
+             return pictures;
+         }(), false},
+        {"twenty pictures of 1000 x 1000", std::vector(20, RunLengthBmp(1000, 1000)), false},
         {"twenty pictures of 10000 x 10000", std::vector(20, huge), false},
+        {"one picture of 10000 x 10000 and its adjusted copy", {huge, huge}, false},
+        {"one picture of 10000 x 10000 and no adjusted copy", {huge, {}}, false},
         {"two of the largest and one pixel more", {huge, huge, RunLengthBmp(1, 1)}, false},
     };
     for (const Case &c : cases) {
@@ -936,11 +956,78 @@ TEST(NetworkFile, BackgroundPicturesShareOnePixelBudget)
         if (c.loads) {
             EXPECT_TRUE(loaded.Texts().empty());
             ASSERT_EQ(loaded.Network->BackgroundImagesCount, 10);
-            EXPECT_EQ(loaded.Network->BackgroundImages[10].BitmapAdjusted->Width(), 1000);
+            EXPECT_EQ(loaded.Network->BackgroundImages[10].BitmapAdjusted->Height(), 200);
         } else {
-            EXPECT_EQ(loaded.Texts(), std::vector<std::string>{FormatError});
+            EXPECT_EQ(loaded.Texts(), std::vector<std::string>{PictureLimitRefusal});
             EXPECT_TRUE(loaded.IsCleared());
         }
+    }
+}
+
+// The pumps' sheets and logos count against the same budget as the
+// background pictures; they are kept as stored, decoded only when a pump
+// dialog shows them, and a network within the budget saves back byte for byte.
+TEST(NetworkFile, PumpPicturesShareTheFileBudget)
+{
+    // The background picture is backgroundWidth x 1000, its adjusted copy
+    // one pixel or none.
+    const auto networkOf = [](int pumps, const std::vector<std::uint8_t> &picture, int backgroundWidth,
+                              bool adjustedPixel) {
+        auto n = NewNetwork();
+        int previous = AddJoint(*n, 100, 100, Tank);
+        for (int i = 1; i <= pumps; ++i) {
+            const int next = AddJoint(*n, 100 + 400 * i, 100, i == pumps ? EndPressure : Joint);
+            TPipe &pipe = n->GetPipe(AddPipeBetween(*n, previous, next));
+            pipe.PumpCount = 1;
+            pipe.Pump.Name = "P-" + std::to_string(i);
+            pipe.Pump.AddPumpCurvePointFlowm3s(0.0, 40, 0, 1, 998);
+            pipe.Pump.AddPumpCurvePointFlowm3s(0.01, 35, 60, 2, 998);
+            pipe.Pump.AddPumpCurvePointFlowm3s(0.02, 25, 70, 3, 998);
+            pipe.Pump.ImportedPumpSheet.SaveImportedBitmap = true;
+            pipe.Pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(picture);
+            pipe.Pump.ImportedLogoLoaded = true;
+            pipe.Pump.ImportedLogoBitmap.LoadFromBytesDeferred(picture);
+            previous = next;
+        }
+        if (backgroundWidth > 0) {
+            n->BackgroundImagesCount = 1;
+            TBackgroundImage &image = n->BackgroundImages[1];
+            image.Bitmap = std::make_unique<TBitmap>();
+            image.Bitmap->LoadFromBytes(RunLengthBmp(backgroundWidth, 1000));
+            image.BitmapAdjusted = adjustedPixel ? std::make_unique<TBitmap>(1, 1) : std::make_unique<TBitmap>();
+        }
+        return SavedBytes(*n);
+    };
+    // A million pixels each, two pictures a pump.
+    const auto picture = JpegDeclaring(1000, 1000);
+    struct Case {
+        const char *what;
+        int pumps;
+        int backgroundWidth;
+        bool adjustedPixel;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"six pumps", 6, 0, false, true},
+        {"seven pumps", 7, 0, false, false},
+        {"four pumps and a background picture of 4 million pixels", 4, 4000, false, true},
+        {"four pumps, a background picture of 4 million pixels and an adjusted one of one", 4, 4000, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = networkOf(c.pumps, picture, c.backgroundWidth, c.adjustedPixel);
+        TLoaded loaded(bytes);
+        if (!c.loads) {
+            EXPECT_EQ(loaded.Texts(), std::vector<std::string>{PictureLimitRefusal});
+            EXPECT_TRUE(loaded.IsCleared());
+            continue;
+        }
+        EXPECT_TRUE(loaded.Texts().empty());
+        const TPump &last = loaded.Network->GetPipe(c.pumps).Pump;
+        EXPECT_EQ(last.ImportedLogoBitmap.Width(), 1000);
+        EXPECT_FALSE(last.ImportedLogoBitmap.Decoded());
+        EXPECT_FALSE(last.ImportedPumpSheet.PumpSheetBitmap.Decoded());
+        EXPECT_EQ(SavedBytes(*loaded.Network), bytes);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/qt/Locale_Numbers.h"
+#include "model/Pump_Fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@ namespace tessaran {
 namespace {
 
 namespace fs = std::filesystem;
+
+using test::JpegDeclaring;
 
 constexpr double Water = 998.2;
 
@@ -149,6 +152,53 @@ TEST_F(PumpLibrary, FilesThatHoldNoPumpAreSkippedAndNamed)
                                                          "/Top/e_huge.trpm"}));
     db.IndexClear();
     EXPECT_TRUE(db.SkippedFiles.empty());
+}
+
+// Each pump file's pictures are held to a file's budget, and the logos the
+// index keeps to one budget for the whole index; nothing is decoded.
+TEST_F(PumpLibrary, PicturesAreHeldToTheFileAndIndexBudgets)
+{
+    const auto pumpWith = [&](const std::vector<std::uint8_t> &sheet, const std::vector<std::uint8_t> &logo) {
+        TPump pump;
+        TMemoryStream sample(ReadWholeFile(SamplePump.string()));
+        pump.LoadPumpFile(sample, Water);
+        pump.ImportedPumpSheet.SaveImportedBitmap = true;
+        pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(sheet);
+        pump.ImportedLogoLoaded = true;
+        pump.ImportedLogoBitmap.LoadFromBytesDeferred(logo);
+        TMemoryStream saved;
+        pump.Save(saved, PumpCurrentFileVersion, Water, true);
+        return std::string(saved.Bytes().begin(), saved.Bytes().end());
+    };
+    // 8 + 8 million pixels: beyond one file's budget of 12 million.
+    addFile("Top/a_over.trpm", pumpWith(JpegDeclaring(4000, 2000), JpegDeclaring(4000, 2000)));
+    // 8 + 2 million pixels each: every file within its budget; the index
+    // keeps six logos of 2 million pixels and drops the seventh.
+    for (char c = 'b'; c <= 'h'; ++c)
+        addFile(std::string("Top/") + c + "_sheet.trpm", pumpWith(JpegDeclaring(4000, 2000), JpegDeclaring(1000, 2000)));
+    TPumpDatabase db;
+    int errorCode = -1;
+    std::string error, message;
+    db.IndexBuild((root_ / "Top").string(), Water, errorCode, error, message);
+    EXPECT_EQ(errorCode, 1);
+    EXPECT_NE(error.find("Pump file not loaded: " + (root_ / "Top/a_over.trpm").string() +
+                         ". Its pictures hold more than 12 million pixels together; the limit is 12 million pixels."),
+              std::string::npos)
+        << error;
+    ASSERT_EQ(db.pumpCount, 7);
+    EXPECT_EQ(db.Entry(1).Filename, "b_sheet.trpm");
+    for (int i = 1; i <= 7; ++i) {
+        const TPump &pump = db.Entry(i).Pump;
+        EXPECT_TRUE(pump.ImportedPumpSheet.PumpSheetBitmap.Empty()) << i;
+        EXPECT_EQ(pump.ImportedLogoLoaded, i <= 6) << i;
+        EXPECT_EQ(pump.ImportedLogoBitmap.Width(), i <= 6 ? 1000 : 0) << i;
+        EXPECT_FALSE(pump.ImportedLogoBitmap.Decoded() && i <= 6) << i;
+    }
+    // A new index starts with its whole budget.
+    db.IndexClear();
+    db.IndexBuild((root_ / "Top").string(), Water, errorCode, error, message);
+    ASSERT_EQ(db.pumpCount, 7);
+    EXPECT_TRUE(db.Entry(6).Pump.ImportedLogoLoaded);
 }
 
 // Every shipped pump is a whole pump file.
