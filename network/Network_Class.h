@@ -894,6 +894,8 @@ private:
     void solveNewtonDarcy(bool &solved, int &status, std::string &statusText, TResultsLog &Log, int maxIterations,
                           double deltaMultiplier, double minHeadTerms_bar);
     void regenerateAndSolveAfterLinkChange(bool &solved, int &status, std::string &statusText, TResultsLog &Log);
+    // The run to the final balance, from the flows in the equation system.
+    void solveFinalBalance(bool &solved, int &status, std::string &statusText, TResultsLog &Log);
     // What the last generation of a system wrote, kept while the
     // discharge-estimate method turns pipes round one at a time, so that the
     // next generation rewrites only the equations of the pipe turned

@@ -87,6 +87,26 @@ void TNetwork::solveNewtonDarcy(bool &solved, int &status, std::string &statusTe
     MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
 }
 
+void TNetwork::solveFinalBalance(bool &solved, int &status, std::string &statusText, TResultsLog &Log)
+{
+    const auto &parameters = ConfigOptions.CalculationParameters;
+    const int maxIterations = Trunc(parameters[NewtonDarcyFromDischargeEstMaxIterationsFinal]);
+    const double multiplier = parameters[NewtonDarcyFromDischargeEstDeltaMultiperFinal];
+    const double loopBalance = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
+    MatrixEquations.SaveQkgsVariablesLinearTheory();
+    solveNewtonDarcy(solved, status, statusText, Log, maxIterations, multiplier, loopBalance);
+    // A small step multiplier crawls where the flows are near zero (a network
+    // at rest, laminar pipes): the run is tried once more from the flows it
+    // started with, with the full step of the approximate runs.
+    if (!solved && status != StatusCalculationOverflow && multiplier < 1.0 && !StopCalculating) {
+        Log.Add("Solution outside specified loop balance tolerance (using refinement delta=" +
+                formatFixed(2, multiplier) + " over " + std::to_string(getIterationCount()) + " iterations)");
+        Log.Add("Set Delta Multiplier to " + formatFixed(2, 1.0));
+        MatrixEquations.RestoreQkgsVariablesLinearTheory();
+        solveNewtonDarcy(solved, status, statusText, Log, maxIterations, 1.0, loopBalance);
+    }
+}
+
 void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std::string &statusText, TResultsLog &Log)
 {
     PipeLoopsRemoveAllLoops();
@@ -231,10 +251,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
     const TConfigOptions &options = ConfigOptions;
     const auto &parameters = options.CalculationParameters;
     const int maxIterationsInitial = Trunc(parameters[NewtonDarcyFromDischargeEstMaxIterationsInitial]);
-    const int maxIterationsFinal = Trunc(parameters[NewtonDarcyFromDischargeEstMaxIterationsFinal]);
-    const double multiplierFinal = parameters[NewtonDarcyFromDischargeEstDeltaMultiperFinal];
     const double loopBalanceInitial = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceInitialBar];
-    const double loopBalanceFinal = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
     const TUnit velocityUnit = options.UnitOfVelocity;
 
     try {
@@ -302,8 +319,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     auto acceptNegativeFlowsAndFinish = [&] {
                         acceptNegativeFlowsOfGuess(solved, status, i, Log);
                         if (solved) {
-                            solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, multiplierFinal,
-                                             loopBalanceFinal);
+                            solveFinalBalance(solved, status, statusText, Log);
                             if (!solved) {
                                 // Back to first-pass mode with the next guess.
                                 acceptNegativeFlow = false;
@@ -319,23 +335,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                         MatrixEquationsGenerate(MatrixEquations, Log, true);
                         CalculatingString = "Found approximate solution. Refining...";
                         UserInterface->ProcessMessages();
-                        MatrixEquations.SaveQkgsVariablesLinearTheory();
-                        solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, multiplierFinal,
-                                         loopBalanceFinal);
-                        // A small step multiplier crawls where the flows are
-                        // near zero (a network at rest): the refinement is
-                        // tried once more from the approximate solution with
-                        // the full step of the approximate runs.
-                        if (!solved && status != StatusCalculationOverflow && multiplierFinal < 1.0 &&
-                            !StopCalculating) {
-                            Log.Add("Solution outside specified loop balance tolerance (using refinement delta=" +
-                                    formatFixed(2, multiplierFinal) + " over " +
-                                    std::to_string(getIterationCount()) + " iterations)");
-                            Log.Add("Set Delta Multiplier to " + formatFixed(2, 1.0));
-                            MatrixEquations.RestoreQkgsVariablesLinearTheory();
-                            solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, 1.0,
-                                             loopBalanceFinal);
-                        }
+                        solveFinalBalance(solved, status, statusText, Log);
                         negative = MatrixEquations.IsAnyQVariableNegative();
                         if (solved && !negative) {
                             SolvedMessage(true, true, false, acceptNegativeFlow, Log);
