@@ -31,6 +31,15 @@ constexpr int StatusStopSearching = -9;
 // search runs no more than two such rounds.
 constexpr int MaxSearchPasses = 4;
 
+// A loop's flows are balanced when the change of flow round it that would
+// balance its losses exactly is at most this part of its largest flow.
+constexpr double RelativeLoopFlowCorrection = 1e-3;
+
+// Newton steps allowed to bring a circulation round a loop of almost no
+// resistance to the flows its resistances give; full steps near a solution
+// need a handful.
+constexpr int UndrivenCirculationIterations = 100;
+
 } // namespace
 
 void TNetwork::SolvedMessage(bool Solved, bool LookingForAccurateSolution, bool IncludesNegFlow,
@@ -354,6 +363,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                 }
 
                 if (solved) {
+                    balanceUndrivenCirculations(Log);
                     ReverseAnyNegativeFlowPipesForFinalSolution(solved, Log);
                     ReCalcNetworkFromMatrixQVariables(solved, Log);
                     if (!solved) {
@@ -401,50 +411,139 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
     }
 }
 
+TNetwork::TLoopBalance TNetwork::loopBalance(int loop) const
+{
+    TLoopBalance balance;
+    const auto &pipes = PipeLoops[at(loop)];
+    const int count = PipeLoopsPipeCount[at(loop)];
+    if (count < 2)
+        return balance;
+    int from = 0, to = 0;
+    GetFromAndToNodeIds(pipes[1], from, to);
+    const int start = from;
+    int w = from;
+    double largestFlow_kgs = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int pipeId = pipes[at(i)];
+        GetFromAndToNodeIds(pipeId, from, to);
+        const double loss = pipeSolutionLoss_bar(pipeId);
+        if (from == w) {
+            balance.Sum_bar += loss;
+            w = to;
+        } else if (to == w) {
+            balance.Sum_bar -= loss;
+            w = from;
+        } else {
+            return balance;
+        }
+        balance.Magnitude_bar += std::fabs(loss);
+        // Friction and fitting losses grow at least as fast as the flow, so
+        // their loss over the flow is the least their slope can be.
+        const TPipe &pipe = GetPipe(pipeId);
+        const double flow_kgs = std::fabs(pipe.FlowUncompressed_m3s) * GetPipeFluid(pipeId).density_kgs_m3;
+        double resistance_mHd = pipe.PipeFrictionLoss_mHd_Fluid;
+        if (pipe.FittingsInUse())
+            resistance_mHd += pipe.FittingsLoss_mHd_Fluid;
+        const double resistance_bar = std::fabs(
+            convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, resistance_mHd, GetPipeFluid(pipeId).density_kgs_m3));
+        if (flow_kgs > 0 && std::isfinite(resistance_bar))
+            balance.Slope_bar_per_kgs += resistance_bar / flow_kgs;
+        largestFlow_kgs = std::max(largestFlow_kgs, flow_kgs);
+    }
+    // Only a loop that closes on itself must add up to nothing.
+    balance.Closed = w == start;
+    // The change of flow round the loop that would balance it, at the least
+    // slope: none where nothing in the loop resists a flow.
+    balance.Correction_kgs = balance.Slope_bar_per_kgs > 0 ? std::fabs(balance.Sum_bar) / balance.Slope_bar_per_kgs
+                             : balance.Sum_bar == 0      ? 0
+                                                         : HUGE_VAL;
+    balance.AllowedCorrection_kgs =
+        std::max(MatrixEquations.MinFlowTermsAccuracy_kgs, RelativeLoopFlowCorrection * largestFlow_kgs);
+    return balance;
+}
+
+bool TNetwork::loopsLeftUndriven(double &headBalanceNeeded_bar) const
+{
+    bool undriven = false;
+    headBalanceNeeded_bar = HUGE_VAL;
+    for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
+        const TLoopBalance balance = loopBalance(loop);
+        if (!balance.Closed || balance.Correction_kgs <= balance.AllowedCorrection_kgs)
+            continue;
+        undriven = true;
+        headBalanceNeeded_bar =
+            std::min(headBalanceNeeded_bar, 0.01 * balance.AllowedCorrection_kgs * balance.Slope_bar_per_kgs);
+    }
+    return undriven;
+}
+
+void TNetwork::balanceUndrivenCirculations(TResultsLog &Log)
+{
+    // A loop of pipes that lose almost nothing balances to within the loop
+    // tolerance whatever flow goes round it: the iteration stopped as soon
+    // as the start flows met the tolerance. It goes on with the full step
+    // and a head balance small enough for such loops until their flows
+    // follow from their resistances; a run that leaves the equations less
+    // balanced than the tolerances ask is undone.
+    bool recalculated = true;
+    ReCalcNetworkFromMatrixQVariables(recalculated, Log);
+    double headBalance_bar = 0;
+    if (!loopsLeftUndriven(headBalance_bar) || !(headBalance_bar > 0))
+        return;
+    TMatrixEquations &e = MatrixEquations;
+    const double loopBalanceFinal =
+        ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
+    e.SaveQkgsVariablesLinearTheory();
+    bool solved = false;
+    int status = 0;
+    std::string statusText;
+    TResultsLog runLog; // the lines of a run that may be undone
+    for (int round = 1; round <= 3 && !StopCalculating; ++round) {
+        solveNewtonDarcy(solved, status, statusText, runLog, UndrivenCirculationIterations, 1.0, headBalance_bar);
+        ReCalcNetworkFromMatrixQVariables(recalculated, Log);
+        if (!loopsLeftUndriven(headBalance_bar) || !(headBalance_bar > 0))
+            break;
+    }
+    // The flows must still meet the method's own tolerances.
+    solveNewtonDarcy(solved, status, statusText, runLog, 1, 1.0, loopBalanceFinal);
+    if (!solved || status == StatusCalculationOverflow) {
+        e.RestoreQkgsVariablesLinearTheory();
+        e.CalculateQm3sVariables();
+        ReCalcNetworkFromMatrixQVariables(recalculated, Log);
+    }
+}
+
 bool TNetwork::logUnbalancedLoops(TResultsLog &Log)
 {
-    // A loop balanced within the user's loop tolerance is balanced, however
-    // small its losses; only a loop left further out than that is refused.
+    // A loop balanced within the user's loop tolerance is balanced when the
+    // change of flow that would balance it exactly is a small part of the
+    // flows in it; a circulation that the heads round the loop do not drive
+    // is refused however small its losses.
     const double tolerance_bar =
         ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
     bool unbalanced = false;
     for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
-        const auto &pipes = PipeLoops[at(loop)];
-        const int count = PipeLoopsPipeCount[at(loop)];
-        if (count < 2)
+        const TLoopBalance balance = loopBalance(loop);
+        if (!balance.Closed)
             continue;
-        int from = 0, to = 0;
-        GetFromAndToNodeIds(pipes[1], from, to);
-        const int start = from;
-        int w = from;
-        double sum = 0, magnitude = 0;
-        bool walked = true;
-        for (int i = 1; i <= count && walked; ++i) {
-            GetFromAndToNodeIds(pipes[at(i)], from, to);
-            const double loss = pipeSolutionLoss_bar(pipes[at(i)]);
-            if (from == w) {
-                sum += loss;
-                w = to;
-            } else if (to == w) {
-                sum -= loss;
-                w = from;
-            } else {
-                walked = false;
-            }
-            magnitude += std::fabs(loss);
-        }
-        // Only a loop that closes on itself must add up to nothing.
-        if (!walked || w != start)
+        const bool headsBalance = std::fabs(balance.Sum_bar) <= tolerance_bar;
+        if (headsBalance && balance.Correction_kgs <= balance.AllowedCorrection_kgs)
             continue;
-        if (!(std::fabs(sum) <= tolerance_bar)) {
-            unbalanced = true;
-            Log.Add(" ");
-            Log.Add(">>> PROBLEM:");
-            Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " + formatFixed(12, sum) +
-                    " bar instead of balancing (" + formatFixed(2, magnitude > 0 ? std::fabs(sum) / magnitude * 100 : 100) +
+        unbalanced = true;
+        Log.Add(" ");
+        Log.Add(">>> PROBLEM:");
+        if (headsBalance)
+            Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " +
+                    formatFixed(12, balance.Sum_bar) + " bar, but the flow round the loop is " +
+                    formatFixed(9, balance.Correction_kgs) +
+                    " kg/sec away from the flow its pipe losses would balance (a circulation that nothing drives).");
+        else
+            Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " +
+                    formatFixed(12, balance.Sum_bar) + " bar instead of balancing (" +
+                    formatFixed(2, balance.Magnitude_bar > 0 ? std::fabs(balance.Sum_bar) / balance.Magnitude_bar * 100
+                                                             : 100) +
                     "% of the losses in the loop).");
-            Log.Add("The flows found from the discharge estimates do not solve the system.");
-        }
+        Log.Add("The flows found from the discharge estimates do not solve the system.");
     }
     return unbalanced;
 }

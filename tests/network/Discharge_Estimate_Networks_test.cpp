@@ -89,14 +89,41 @@ std::unique_ptr<TNetwork> Triangle(const std::string &drawing)
     return network;
 }
 
+// A tank feeds joint A through a 100 m pipe; A, B and C form a loop of three
+// smooth pipes 1e-9 m long and 10 m wide, and C draws 10 L/s. Round the loop
+// any circulation loses some 1e-19 bar, far inside any loop tolerance; only
+// the split by resistance, 3.33 L/s by B and 6.67 L/s straight to C, solves
+// it. The third pipe is drawn from A to C, or from C back to A.
+std::unique_ptr<TNetwork> LoopOfAlmostNothing(bool closingPipeDrawnBack)
+{
+    auto network = std::make_unique<TNetwork>();
+    TNetwork &n = *network;
+    const int tank = AddTank(n, "Tank", 10, 2), a = AddSolverNode(n, "A", Joint), b = AddSolverNode(n, "B", Joint),
+              c = AddSolverNode(n, "C", Joint, 0, 0.01);
+    AddSolverPipe(n, tank, a, 100, 0.1, "feed");
+    const int ab = AddSolverPipe(n, a, b, 1e-9, 10, "A-B"), bc = AddSolverPipe(n, b, c, 1e-9, 10, "B-C");
+    const int ac = closingPipeDrawnBack ? AddSolverPipe(n, c, a, 1e-9, 10, "C-A") : AddSolverPipe(n, a, c, 1e-9, 10, "A-C");
+    for (const int pipe : {ab, bc, ac})
+        n.GetPipe(pipe).InnerRoughness_m = 0;
+    return network;
+}
+
 struct Case {
     std::string Name;
     Builder Build;
+    // How far apart the two methods' flows may be, as a part of each flow,
+    // when both balance the loops to 1e-9 bar.
+    double TightRelative = 1e-4;
 };
 
 std::vector<Case> Cases()
 {
     std::vector<Case> cases;
+    // No loop tolerance reaches losses of 1e-19 bar: the method balances such
+    // a loop until the flow change that would balance it is below a
+    // thousandth of the largest flow round it, twice the smaller flows here.
+    cases.push_back({"LoopOfAlmostNothing", [] { return LoopOfAlmostNothing(false); }, 3e-3});
+    cases.push_back({"LoopOfAlmostNothingClosedBackwards", [] { return LoopOfAlmostNothing(true); }, 3e-3});
     for (const std::string drawing : {"000", "001", "010", "011", "100", "101", "110", "111"})
         cases.push_back({"TriangleWithALaminarPairDrawn" + drawing, [drawing] { return Triangle(drawing); }});
     return cases;
@@ -128,7 +155,7 @@ TEST(DischargeEstimateNetworks, EachIsSolvedWithTheDefaultMethodsFlowsOrRefusedW
             EXPECT_TRUE(HasLine(estimate.Log, ">>> Solution Verified."));
             // A flow that balances the loops to 1e-5 bar is within a few per
             // cent here; to 1e-9 bar, within a few parts in a million.
-            const double relative = tight ? 1e-4 : 0.05;
+            const double relative = tight ? c.TightRelative : 0.05;
             for (const auto &[pipe, flow] : reference.Flows)
                 EXPECT_NEAR(estimate.Flows.at(pipe), flow, relative * std::fabs(flow) + 1e-9) << "pipe " << pipe;
         }
