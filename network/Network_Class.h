@@ -905,7 +905,12 @@ private:
     // True when a loop's flows are further from balance than its flows allow;
     // headBalanceNeeded_bar is then the loop balance that would bring them.
     bool loopsLeftUndriven(double &headBalanceNeeded_bar) const;
-    void balanceUndrivenCirculations(TResultsLog &Log);
+    // The largest difference between a pipe's loss and its end pressures.
+    double largestPipeBalanceError_bar() const;
+    // The loop balance a further run must reach for the flows to pass the
+    // loop and pipe checks; HUGE_VAL when they need none.
+    double headBalanceStillNeeded_bar() const;
+    void balanceBeyondTheLoopTolerance(TResultsLog &Log);
     void solveNewtonDarcy(bool &solved, int &status, std::string &statusText, TResultsLog &Log, int maxIterations,
                           double deltaMultiplier, double minHeadTerms_bar);
     void regenerateAndSolveAfterLinkChange(bool &solved, int &status, std::string &statusText, TResultsLog &Log);

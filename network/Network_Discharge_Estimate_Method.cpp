@@ -35,10 +35,9 @@ constexpr int MaxSearchPasses = 4;
 // balance its losses exactly is at most this part of its largest flow.
 constexpr double RelativeLoopFlowCorrection = 1e-3;
 
-// Newton steps allowed to bring a circulation round a loop of almost no
-// resistance to the flows its resistances give; full steps near a solution
-// need a handful.
-constexpr int UndrivenCirculationIterations = 100;
+// Newton steps allowed to balance the loops beyond the loop tolerance; full
+// steps near a solution need a handful.
+constexpr int FurtherBalanceIterations = 100;
 
 } // namespace
 
@@ -363,7 +362,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                 }
 
                 if (solved) {
-                    balanceUndrivenCirculations(Log);
+                    balanceBeyondTheLoopTolerance(Log);
                     ReverseAnyNegativeFlowPipesForFinalSolution(solved, Log);
                     ReCalcNetworkFromMatrixQVariables(solved, Log);
                     if (!solved) {
@@ -477,18 +476,57 @@ bool TNetwork::loopsLeftUndriven(double &headBalanceNeeded_bar) const
     return undriven;
 }
 
-void TNetwork::balanceUndrivenCirculations(TResultsLog &Log)
+double TNetwork::largestPipeBalanceError_bar() const
 {
-    // A loop of pipes that lose almost nothing balances to within the loop
-    // tolerance whatever flow goes round it: the iteration stopped as soon
-    // as the start flows met the tolerance. It goes on with the full step
-    // and a head balance small enough for such loops until their flows
-    // follow from their resistances; a run that leaves the equations less
-    // balanced than the tolerances ask is undone.
+    // As the checks after the solve weigh it: each pipe's loss against the
+    // pressures that the losses of other pipes carried to its ends.
+    double largest = 0;
+    for (int k = 1; k <= NodeLinksCount; ++k) {
+        const TNodeLink &link = NodeLinks[at(k)];
+        const TNode &from = GetNode(link.FromNodeId);
+        const TNode &to = GetNode(link.ToNodeId);
+        if (!from.IsPressureSet || !to.IsPressureSet)
+            continue;
+        const double error =
+            std::fabs(from.Pressure_Bar_g - to.Pressure_Bar_g - pipeSolutionLoss_bar(link.PipeId));
+        if (std::isfinite(error))
+            largest = std::max(largest, error);
+    }
+    return largest;
+}
+
+double TNetwork::headBalanceStillNeeded_bar() const
+{
+    double needed = HUGE_VAL;
+    loopsLeftUndriven(needed);
+    // A pipe whose ends were reached along other pipes carries the balance
+    // errors of every loop between, so the pipe check after the solve can
+    // find more than the loop tolerance the iteration stopped at. The loop
+    // errors scale together: they are brought down in the ratio the pipe
+    // check asks for.
+    const double allowed = ConfigOptions.NodeBalancingToleranceFinal_bar;
+    const double largest = largestPipeBalanceError_bar();
+    const double loopError = static_cast<double>(MatrixEquations.FResultBestHeadBarAccuracy);
+    if (largest > allowed && loopError > 0)
+        needed = std::min(needed, 0.5 * loopError * allowed / largest);
+    return needed;
+}
+
+void TNetwork::balanceBeyondTheLoopTolerance(TResultsLog &Log)
+{
+    // The iteration stops when every loop balances to within the loop
+    // tolerance. Two kinds of flows can meet that and still not be the
+    // solution the checks expect: a circulation round a loop of pipes that
+    // lose almost nothing, which balances whatever flow goes round it, and
+    // loop errors that add up along the pipes between a pipe and the
+    // pressures at its ends to more than the pipe check allows. The
+    // iteration goes on with full steps to the balance these need; a run
+    // that leaves the equations less balanced than the method's tolerances
+    // ask is undone.
     bool recalculated = true;
     ReCalcNetworkFromMatrixQVariables(recalculated, Log);
-    double headBalance_bar = 0;
-    if (!loopsLeftUndriven(headBalance_bar) || !(headBalance_bar > 0))
+    double headBalance_bar = headBalanceStillNeeded_bar();
+    if (!(headBalance_bar > 0 && headBalance_bar < HUGE_VAL))
         return;
     TMatrixEquations &e = MatrixEquations;
     const double loopBalanceFinal =
@@ -499,9 +537,10 @@ void TNetwork::balanceUndrivenCirculations(TResultsLog &Log)
     std::string statusText;
     TResultsLog runLog; // the lines of a run that may be undone
     for (int round = 1; round <= 3 && !StopCalculating; ++round) {
-        solveNewtonDarcy(solved, status, statusText, runLog, UndrivenCirculationIterations, 1.0, headBalance_bar);
+        solveNewtonDarcy(solved, status, statusText, runLog, FurtherBalanceIterations, 1.0, headBalance_bar);
         ReCalcNetworkFromMatrixQVariables(recalculated, Log);
-        if (!loopsLeftUndriven(headBalance_bar) || !(headBalance_bar > 0))
+        headBalance_bar = headBalanceStillNeeded_bar();
+        if (!(headBalance_bar > 0 && headBalance_bar < HUGE_VAL))
             break;
     }
     // The flows must still meet the method's own tolerances.

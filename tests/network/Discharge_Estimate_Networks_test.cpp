@@ -1,8 +1,7 @@
-// Networks that Newton from discharge estimates once got wrong: each is
-// solved by the default method and by the discharge-estimate method, and the
-// discharge-estimate method either finds the default method's flows and
-// verifies them, or leaves the network unsolved with its reason in the log.
-// It never shows a wrong answer as solved, nor marks a right one not valid.
+// Networks that Newton from discharge estimates once got wrong: a wrong
+// answer shown as verified, a right one marked not valid, a network it gave
+// up on. Each is solved by the default method and by the discharge-estimate
+// method, which must find the default method's flows and verify them.
 
 #include "network/Network_Class.h"
 
@@ -108,6 +107,34 @@ std::unique_ptr<TNetwork> LoopOfAlmostNothing(bool closingPipeDrawnBack)
     return network;
 }
 
+// A ladder fed at one corner: rail A and rail B joined at their first joints
+// and by a rung at every later pair, every joint drawing a few L/s. The
+// pressures reach rail B along its own pipes, so each later rung is weighed
+// against the balance errors of all the loops between it and the first: with
+// the loops balanced to just inside the loop tolerance, as a damped
+// iteration leaves them, a rung is out by more than the pipe check allows.
+std::unique_ptr<TNetwork> Ladder(int rungs, double spread)
+{
+    auto network = std::make_unique<TNetwork>();
+    TNetwork &n = *network;
+    const int tank = AddTank(n, "Tank", 30, 2);
+    std::vector<int> a, b;
+    for (int i = 0; i <= rungs; ++i)
+        a.push_back(AddSolverNode(n, "A" + std::to_string(i), Joint, 0, 0.002 + 0.001 * std::fmod(i * spread, 3.0)));
+    for (int i = 0; i <= rungs; ++i)
+        b.push_back(
+            AddSolverNode(n, "B" + std::to_string(i), Joint, 0, 0.003 + 0.001 * std::fmod(i * spread * 1.7, 2.0)));
+    AddSolverPipe(n, tank, a[0], 200, 0.2);
+    for (int i = 0; i < rungs; ++i)
+        AddSolverPipe(n, a[i], a[i + 1], 150 + 10 * i, 0.15);
+    AddSolverPipe(n, a[0], b[0], 120, 0.1);
+    for (int i = 0; i < rungs; ++i)
+        AddSolverPipe(n, b[i], b[i + 1], 140 + 7 * i, 0.12);
+    for (int i = 1; i <= rungs; ++i)
+        AddSolverPipe(n, a[i], b[i], 100 + 13 * i, 0.08);
+    return network;
+}
+
 struct Case {
     std::string Name;
     Builder Build;
@@ -124,6 +151,8 @@ std::vector<Case> Cases()
     // thousandth of the largest flow round it, twice the smaller flows here.
     cases.push_back({"LoopOfAlmostNothing", [] { return LoopOfAlmostNothing(false); }, 3e-3});
     cases.push_back({"LoopOfAlmostNothingClosedBackwards", [] { return LoopOfAlmostNothing(true); }, 3e-3});
+    for (const double spread : {0.7, 1.3, 2.9})
+        cases.push_back({"LadderOfEightRungs" + std::to_string(spread), [spread] { return Ladder(8, spread); }});
     for (const std::string drawing : {"000", "001", "010", "011", "100", "101", "110", "111"})
         cases.push_back({"TriangleWithALaminarPairDrawn" + drawing, [drawing] { return Triangle(drawing); }});
     return cases;
@@ -141,7 +170,7 @@ void TightBalances(TConfigOptions &options)
 
 } // namespace
 
-TEST(DischargeEstimateNetworks, EachIsSolvedWithTheDefaultMethodsFlowsOrRefusedWithItsReason)
+TEST(DischargeEstimateNetworks, EachIsSolvedAndVerifiedWithTheDefaultMethodsFlows)
 {
     for (const Case &c : Cases()) {
         SCOPED_TRACE(c.Name);
@@ -151,7 +180,10 @@ TEST(DischargeEstimateNetworks, EachIsSolvedWithTheDefaultMethodsFlowsOrRefusedW
             const Outcome reference = SolveWith(c.Build, LinearTheoryThenNewton, settings);
             ASSERT_TRUE(reference.Solved && reference.SolutionOk) << ::testing::PrintToString(reference.Log.Lines);
             const Outcome estimate = SolveWith(c.Build, EstimateDischargeNewtonOnly, settings);
-            ASSERT_TRUE(estimate.Solved && estimate.SolutionOk) << ::testing::PrintToString(estimate.Log.Lines);
+            if (!(estimate.Solved && estimate.SolutionOk)) {
+                ADD_FAILURE() << "not solved and verified: " << ::testing::PrintToString(estimate.Log.Lines);
+                continue;
+            }
             EXPECT_TRUE(HasLine(estimate.Log, ">>> Solution Verified."));
             // A flow that balances the loops to 1e-5 bar is within a few per
             // cent here; to 1e-9 bar, within a few parts in a million.
@@ -159,5 +191,32 @@ TEST(DischargeEstimateNetworks, EachIsSolvedWithTheDefaultMethodsFlowsOrRefusedW
             for (const auto &[pipe, flow] : reference.Flows)
                 EXPECT_NEAR(estimate.Flows.at(pipe), flow, relative * std::fabs(flow) + 1e-9) << "pipe " << pipe;
         }
+    }
+}
+
+// The iteration stops at a loop balance, the check after it weighs every
+// pipe against its end pressures with its own limit (1.8 times the loop
+// balance, as files keep them): a ladder whose rungs each gather the errors
+// of several loops passes the check at each scale of the two limits.
+TEST(DischargeEstimateNetworks, TheIterationStopsWhereThePipeCheckPasses)
+{
+    for (const double loopBalance_bar : {1e-5, 1e-4, 1e-3}) {
+        SCOPED_TRACE(loopBalance_bar);
+        const auto settings = [loopBalance_bar](TConfigOptions &options) {
+            options.CalculationParameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar] = loopBalance_bar;
+            options.NodeBalancingToleranceFinal_bar = 1.8 * loopBalance_bar;
+        };
+        TScriptedUserInterface ui;
+        auto network = Ladder(8, 0.7);
+        network->UserInterface = &ui;
+        network->ConfigOptions.MethodOfSolution = EstimateDischargeNewtonOnly;
+        settings(network->ConfigOptions);
+        bool solved = false, ok = false;
+        TResultsLog log, privateLog;
+        network->SolveNetwork(solved, ok, log, privateLog);
+        EXPECT_TRUE(solved && ok) << ::testing::PrintToString(log.Lines);
+        EXPECT_FALSE(HasLine(log, ">>> FAILED: Solution Invalid."));
+        EXPECT_LE(network->HighestPressureBalancingToleranceFinal_bar, 1.8 * loopBalance_bar);
+        EXPECT_GT(network->HighestPressureBalancingToleranceFinal_bar, 0);
     }
 }
