@@ -544,8 +544,11 @@ void TNetwork::balanceBeyondTheLoopTolerance(TResultsLog &Log)
             break;
     }
     // The flows must still meet the method's own tolerances.
-    solveNewtonDarcy(solved, status, statusText, runLog, 1, 1.0, loopBalanceFinal);
-    if (!solved || status == StatusCalculationOverflow) {
+    e.MinHeadTermsAccuracy_bar = loopBalanceFinal;
+    bool evaluated = false, accurate = false;
+    Extended size = 0;
+    e.CalculateAndCheckFAccurate(evaluated, accurate, size);
+    if (!evaluated || !accurate || status == StatusCalculationOverflow) {
         e.RestoreQkgsVariablesLinearTheory();
         e.CalculateQm3sVariables();
         ReCalcNetworkFromMatrixQVariables(recalculated, Log);
