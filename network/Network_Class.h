@@ -889,11 +889,33 @@ private:
     // end pressures (pumps negative, elevation included), in bar.
     double pipeSolutionLoss_bar(int pipeId) const;
     // Logs each real loop whose pipe losses do not add up to about nothing
-    // round it; true when there was one.
+    // round it, or whose flows are not those its losses balance; true when
+    // there was one.
     bool logUnbalancedLoops(TResultsLog &Log);
+    // One loop of the loop store weighed with the pipes' flows and losses.
+    struct TLoopBalance {
+        bool Closed = false;            // the loop comes back to where it starts
+        double Sum_bar = 0;             // the losses round it, with their signs
+        double Magnitude_bar = 0;       // the losses round it, without
+        double Slope_bar_per_kgs = 0;   // the least change of the sum per flow round it
+        double Correction_kgs = 0;      // the flow change round it that balances the sum
+        double AllowedCorrection_kgs = 0;
+    };
+    TLoopBalance loopBalance(int loop) const;
+    // True when a loop's flows are further from balance than its flows allow;
+    // headBalanceNeeded_bar is then the loop balance that would bring them.
+    bool loopsLeftUndriven(double &headBalanceNeeded_bar) const;
+    // The largest difference between a pipe's loss and its end pressures.
+    double largestPipeBalanceError_bar() const;
+    // The loop balance a further run must reach for the flows to pass the
+    // loop and pipe checks; HUGE_VAL when they need none.
+    double headBalanceStillNeeded_bar() const;
+    void balanceBeyondTheLoopTolerance(TResultsLog &Log);
     void solveNewtonDarcy(bool &solved, int &status, std::string &statusText, TResultsLog &Log, int maxIterations,
                           double deltaMultiplier, double minHeadTerms_bar);
     void regenerateAndSolveAfterLinkChange(bool &solved, int &status, std::string &statusText, TResultsLog &Log);
+    // The run to the final balance, from the flows in the equation system.
+    void solveFinalBalance(bool &solved, int &status, std::string &statusText, TResultsLog &Log);
     // What the last generation of a system wrote, kept while the
     // discharge-estimate method turns pipes round one at a time, so that the
     // next generation rewrites only the equations of the pipe turned

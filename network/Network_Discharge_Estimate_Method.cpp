@@ -31,6 +31,14 @@ constexpr int StatusStopSearching = -9;
 // search runs no more than two such rounds.
 constexpr int MaxSearchPasses = 4;
 
+// A loop's flows are balanced when the change of flow round it that would
+// balance its losses exactly is at most this part of its largest flow.
+constexpr double RelativeLoopFlowCorrection = 1e-3;
+
+// Newton steps allowed to balance the loops beyond the loop tolerance; full
+// steps near a solution need a handful.
+constexpr int FurtherBalanceIterations = 100;
+
 } // namespace
 
 void TNetwork::SolvedMessage(bool Solved, bool LookingForAccurateSolution, bool IncludesNegFlow,
@@ -85,6 +93,26 @@ void TNetwork::solveNewtonDarcy(bool &solved, int &status, std::string &statusTe
     MatrixEquations.NewtonIterationDeltaMultiplier = deltaMultiplier;
     MatrixEquations.MinHeadTermsAccuracy_bar = minHeadTerms_bar;
     MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
+}
+
+void TNetwork::solveFinalBalance(bool &solved, int &status, std::string &statusText, TResultsLog &Log)
+{
+    const auto &parameters = ConfigOptions.CalculationParameters;
+    const int maxIterations = Trunc(parameters[NewtonDarcyFromDischargeEstMaxIterationsFinal]);
+    const double multiplier = parameters[NewtonDarcyFromDischargeEstDeltaMultiperFinal];
+    const double loopBalance = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
+    MatrixEquations.SaveQkgsVariablesLinearTheory();
+    solveNewtonDarcy(solved, status, statusText, Log, maxIterations, multiplier, loopBalance);
+    // A small step multiplier crawls where the flows are near zero (a network
+    // at rest, laminar pipes): the run is tried once more from the flows it
+    // started with, with the full step of the approximate runs.
+    if (!solved && status != StatusCalculationOverflow && multiplier < 1.0 && !StopCalculating) {
+        Log.Add("Solution outside specified loop balance tolerance (using refinement delta=" +
+                formatFixed(2, multiplier) + " over " + std::to_string(getIterationCount()) + " iterations)");
+        Log.Add("Set Delta Multiplier to " + formatFixed(2, 1.0));
+        MatrixEquations.RestoreQkgsVariablesLinearTheory();
+        solveNewtonDarcy(solved, status, statusText, Log, maxIterations, 1.0, loopBalance);
+    }
 }
 
 void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std::string &statusText, TResultsLog &Log)
@@ -231,10 +259,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
     const TConfigOptions &options = ConfigOptions;
     const auto &parameters = options.CalculationParameters;
     const int maxIterationsInitial = Trunc(parameters[NewtonDarcyFromDischargeEstMaxIterationsInitial]);
-    const int maxIterationsFinal = Trunc(parameters[NewtonDarcyFromDischargeEstMaxIterationsFinal]);
-    const double multiplierFinal = parameters[NewtonDarcyFromDischargeEstDeltaMultiperFinal];
     const double loopBalanceInitial = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceInitialBar];
-    const double loopBalanceFinal = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
     const TUnit velocityUnit = options.UnitOfVelocity;
 
     try {
@@ -302,8 +327,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     auto acceptNegativeFlowsAndFinish = [&] {
                         acceptNegativeFlowsOfGuess(solved, status, i, Log);
                         if (solved) {
-                            solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, multiplierFinal,
-                                             loopBalanceFinal);
+                            solveFinalBalance(solved, status, statusText, Log);
                             if (!solved) {
                                 // Back to first-pass mode with the next guess.
                                 acceptNegativeFlow = false;
@@ -319,23 +343,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                         MatrixEquationsGenerate(MatrixEquations, Log, true);
                         CalculatingString = "Found approximate solution. Refining...";
                         UserInterface->ProcessMessages();
-                        MatrixEquations.SaveQkgsVariablesLinearTheory();
-                        solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, multiplierFinal,
-                                         loopBalanceFinal);
-                        // A small step multiplier crawls where the flows are
-                        // near zero (a network at rest): the refinement is
-                        // tried once more from the approximate solution with
-                        // the full step of the approximate runs.
-                        if (!solved && status != StatusCalculationOverflow && multiplierFinal < 1.0 &&
-                            !StopCalculating) {
-                            Log.Add("Solution outside specified loop balance tolerance (using refinement delta=" +
-                                    formatFixed(2, multiplierFinal) + " over " +
-                                    std::to_string(getIterationCount()) + " iterations)");
-                            Log.Add("Set Delta Multiplier to " + formatFixed(2, 1.0));
-                            MatrixEquations.RestoreQkgsVariablesLinearTheory();
-                            solveNewtonDarcy(solved, status, statusText, Log, maxIterationsFinal, 1.0,
-                                             loopBalanceFinal);
-                        }
+                        solveFinalBalance(solved, status, statusText, Log);
                         negative = MatrixEquations.IsAnyQVariableNegative();
                         if (solved && !negative) {
                             SolvedMessage(true, true, false, acceptNegativeFlow, Log);
@@ -354,6 +362,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                 }
 
                 if (solved) {
+                    balanceBeyondTheLoopTolerance(Log);
                     ReverseAnyNegativeFlowPipesForFinalSolution(solved, Log);
                     ReCalcNetworkFromMatrixQVariables(solved, Log);
                     if (!solved) {
@@ -401,50 +410,182 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
     }
 }
 
+TNetwork::TLoopBalance TNetwork::loopBalance(int loop) const
+{
+    TLoopBalance balance;
+    const auto &pipes = PipeLoops[at(loop)];
+    const int count = PipeLoopsPipeCount[at(loop)];
+    if (count < 2)
+        return balance;
+    int from = 0, to = 0;
+    GetFromAndToNodeIds(pipes[1], from, to);
+    const int start = from;
+    int w = from;
+    double largestFlow_kgs = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int pipeId = pipes[at(i)];
+        GetFromAndToNodeIds(pipeId, from, to);
+        const double loss = pipeSolutionLoss_bar(pipeId);
+        if (from == w) {
+            balance.Sum_bar += loss;
+            w = to;
+        } else if (to == w) {
+            balance.Sum_bar -= loss;
+            w = from;
+        } else {
+            return balance;
+        }
+        balance.Magnitude_bar += std::fabs(loss);
+        // Friction and fitting losses grow at least as fast as the flow, so
+        // their loss over the flow is the least their slope can be.
+        const TPipe &pipe = GetPipe(pipeId);
+        const double flow_kgs = std::fabs(pipe.FlowUncompressed_m3s) * GetPipeFluid(pipeId).density_kgs_m3;
+        double resistance_mHd = pipe.PipeFrictionLoss_mHd_Fluid;
+        if (pipe.FittingsInUse())
+            resistance_mHd += pipe.FittingsLoss_mHd_Fluid;
+        const double resistance_bar = std::fabs(
+            convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, resistance_mHd, GetPipeFluid(pipeId).density_kgs_m3));
+        if (flow_kgs > 0 && std::isfinite(resistance_bar))
+            balance.Slope_bar_per_kgs += resistance_bar / flow_kgs;
+        largestFlow_kgs = std::max(largestFlow_kgs, flow_kgs);
+    }
+    // Only a loop that closes on itself must add up to nothing.
+    balance.Closed = w == start;
+    // The change of flow round the loop that would balance it, at the least
+    // slope: none where nothing in the loop resists a flow.
+    balance.Correction_kgs = balance.Slope_bar_per_kgs > 0 ? std::fabs(balance.Sum_bar) / balance.Slope_bar_per_kgs
+                             : balance.Sum_bar == 0      ? 0
+                                                         : HUGE_VAL;
+    balance.AllowedCorrection_kgs =
+        std::max(MatrixEquations.MinFlowTermsAccuracy_kgs, RelativeLoopFlowCorrection * largestFlow_kgs);
+    return balance;
+}
+
+bool TNetwork::loopsLeftUndriven(double &headBalanceNeeded_bar) const
+{
+    bool undriven = false;
+    headBalanceNeeded_bar = HUGE_VAL;
+    for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
+        const TLoopBalance balance = loopBalance(loop);
+        if (!balance.Closed || balance.Correction_kgs <= balance.AllowedCorrection_kgs)
+            continue;
+        undriven = true;
+        headBalanceNeeded_bar =
+            std::min(headBalanceNeeded_bar, 0.01 * balance.AllowedCorrection_kgs * balance.Slope_bar_per_kgs);
+    }
+    return undriven;
+}
+
+double TNetwork::largestPipeBalanceError_bar() const
+{
+    // As the checks after the solve weigh it: each pipe's loss against the
+    // pressures that the losses of other pipes carried to its ends.
+    double largest = 0;
+    for (int k = 1; k <= NodeLinksCount; ++k) {
+        const TNodeLink &link = NodeLinks[at(k)];
+        const TNode &from = GetNode(link.FromNodeId);
+        const TNode &to = GetNode(link.ToNodeId);
+        if (!from.IsPressureSet || !to.IsPressureSet)
+            continue;
+        const double error =
+            std::fabs(from.Pressure_Bar_g - to.Pressure_Bar_g - pipeSolutionLoss_bar(link.PipeId));
+        if (std::isfinite(error))
+            largest = std::max(largest, error);
+    }
+    return largest;
+}
+
+double TNetwork::headBalanceStillNeeded_bar() const
+{
+    double needed = HUGE_VAL;
+    loopsLeftUndriven(needed);
+    // A pipe whose ends were reached along other pipes carries the balance
+    // errors of every loop between, so the pipe check after the solve can
+    // find more than the loop tolerance the iteration stopped at. The loop
+    // errors scale together: they are brought down in the ratio the pipe
+    // check asks for.
+    const double allowed = ConfigOptions.NodeBalancingToleranceFinal_bar;
+    const double largest = largestPipeBalanceError_bar();
+    const double loopError = static_cast<double>(MatrixEquations.FResultBestHeadBarAccuracy);
+    if (largest > allowed && loopError > 0)
+        needed = std::min(needed, 0.5 * loopError * allowed / largest);
+    return needed;
+}
+
+void TNetwork::balanceBeyondTheLoopTolerance(TResultsLog &Log)
+{
+    // The iteration stops when every loop balances to within the loop
+    // tolerance. Two kinds of flows can meet that and still not be the
+    // solution the checks expect: a circulation round a loop of pipes that
+    // lose almost nothing, which balances whatever flow goes round it, and
+    // loop errors that add up along the pipes between a pipe and the
+    // pressures at its ends to more than the pipe check allows. The
+    // iteration goes on with full steps to the balance these need; a run
+    // that leaves the equations less balanced than the method's tolerances
+    // ask is undone.
+    bool recalculated = true;
+    ReCalcNetworkFromMatrixQVariables(recalculated, Log);
+    double headBalance_bar = headBalanceStillNeeded_bar();
+    if (!(headBalance_bar > 0 && headBalance_bar < HUGE_VAL))
+        return;
+    TMatrixEquations &e = MatrixEquations;
+    const double loopBalanceFinal =
+        ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
+    e.SaveQkgsVariablesLinearTheory();
+    bool solved = false;
+    int status = 0;
+    std::string statusText;
+    TResultsLog runLog; // the lines of a run that may be undone
+    for (int round = 1; round <= 3 && !StopCalculating; ++round) {
+        solveNewtonDarcy(solved, status, statusText, runLog, FurtherBalanceIterations, 1.0, headBalance_bar);
+        ReCalcNetworkFromMatrixQVariables(recalculated, Log);
+        headBalance_bar = headBalanceStillNeeded_bar();
+        if (!(headBalance_bar > 0 && headBalance_bar < HUGE_VAL))
+            break;
+    }
+    // The flows must still meet the method's own tolerances.
+    e.MinHeadTermsAccuracy_bar = loopBalanceFinal;
+    bool evaluated = false, accurate = false;
+    Extended size = 0;
+    e.CalculateAndCheckFAccurate(evaluated, accurate, size);
+    if (!evaluated || !accurate || status == StatusCalculationOverflow) {
+        e.RestoreQkgsVariablesLinearTheory();
+        e.CalculateQm3sVariables();
+        ReCalcNetworkFromMatrixQVariables(recalculated, Log);
+    }
+}
+
 bool TNetwork::logUnbalancedLoops(TResultsLog &Log)
 {
-    // A loop balanced within the user's loop tolerance is balanced, however
-    // small its losses; only a loop left further out than that is refused.
+    // A loop balanced within the user's loop tolerance is balanced when the
+    // change of flow that would balance it exactly is a small part of the
+    // flows in it; a circulation that the heads round the loop do not drive
+    // is refused however small its losses.
     const double tolerance_bar =
         ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
     bool unbalanced = false;
     for (int loop = 1; loop <= PipeLoopsCount; ++loop) {
-        const auto &pipes = PipeLoops[at(loop)];
-        const int count = PipeLoopsPipeCount[at(loop)];
-        if (count < 2)
+        const TLoopBalance balance = loopBalance(loop);
+        if (!balance.Closed)
             continue;
-        int from = 0, to = 0;
-        GetFromAndToNodeIds(pipes[1], from, to);
-        const int start = from;
-        int w = from;
-        double sum = 0, magnitude = 0;
-        bool walked = true;
-        for (int i = 1; i <= count && walked; ++i) {
-            GetFromAndToNodeIds(pipes[at(i)], from, to);
-            const double loss = pipeSolutionLoss_bar(pipes[at(i)]);
-            if (from == w) {
-                sum += loss;
-                w = to;
-            } else if (to == w) {
-                sum -= loss;
-                w = from;
-            } else {
-                walked = false;
-            }
-            magnitude += std::fabs(loss);
-        }
-        // Only a loop that closes on itself must add up to nothing.
-        if (!walked || w != start)
+        const bool headsBalance = std::fabs(balance.Sum_bar) <= tolerance_bar;
+        if (headsBalance && balance.Correction_kgs <= balance.AllowedCorrection_kgs)
             continue;
-        if (!(std::fabs(sum) <= tolerance_bar)) {
-            unbalanced = true;
-            Log.Add(" ");
-            Log.Add(">>> PROBLEM:");
-            Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " + formatFixed(12, sum) +
-                    " bar instead of balancing (" + formatFixed(2, magnitude > 0 ? std::fabs(sum) / magnitude * 100 : 100) +
+        unbalanced = true;
+        Log.Add(" ");
+        Log.Add(">>> PROBLEM:");
+        if (headsBalance)
+            Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " +
+                    formatFixed(12, balance.Sum_bar) + " bar, but the flow round the loop is " +
+                    formatFixed(9, balance.Correction_kgs) +
+                    " kg/sec away from the flow its pipe losses would balance (a circulation that nothing drives).");
+        else
+            Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " +
+                    formatFixed(12, balance.Sum_bar) + " bar instead of balancing (" +
+                    formatFixed(2, balance.Magnitude_bar > 0 ? std::fabs(balance.Sum_bar) / balance.Magnitude_bar * 100
+                                                             : 100) +
                     "% of the losses in the loop).");
-            Log.Add("The flows found from the discharge estimates do not solve the system.");
-        }
+        Log.Add("The flows found from the discharge estimates do not solve the system.");
     }
     return unbalanced;
 }
