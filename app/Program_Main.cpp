@@ -13,6 +13,7 @@
 #include "platform/qt/Qt_Print_Device.h"
 #include "units/Unit_Format.h"
 
+#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 
@@ -32,9 +33,11 @@ int ProgramMainBlock(int argc, char **argv)
     QApplication::setApplicationName("Tessaran");
     QGuiApplication::setDesktopFileName("tessaran");
     // The installed icon, from the desktop's theme or beside the tables.
+    const QString installedIcon =
+        QString::fromStdString(ProgramFolder()) + "../icons/hicolor/scalable/apps/tessaran.svg";
     QIcon icon = QIcon::fromTheme("tessaran");
-    if (icon.isNull())
-        icon = QIcon(QString::fromStdString(ProgramFolder()) + "../icons/hicolor/scalable/apps/tessaran.svg");
+    if (icon.isNull() && QFileInfo::exists(installedIcon))
+        icon = QIcon(installedIcon);
     QApplication::setWindowIcon(icon);
     const QString decimalPoint = QLocale::system().decimalPoint();
     if (decimalPoint.size() == 1 && decimalPoint.at(0).unicode() < 128)
