@@ -174,6 +174,19 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
     EXPECT_FALSE(HoldsRefusedKey(edit));
     Type(edit, "x");
     ASSERT_TRUE(HoldsRefusedKey(edit));
+    // "-5" typed over a selected text: the refused "-" began the entry that
+    // the "5" continues, over the same selection.
+    edit->setText("100");
+    ForgetRefusedKeys(edit);
+    edit->selectAll();
+    Type(edit, "-5");
+    EXPECT_EQ(edit->text(), "5");
+    EXPECT_TRUE(HoldsRefusedKey(edit));
+    edit->selectAll();
+    Type(edit, "7");
+    EXPECT_FALSE(HoldsRefusedKey(edit)) << "a later entry over the whole text is a clean one";
+    Type(edit, "x");
+    ASSERT_TRUE(HoldsRefusedKey(edit));
     edit->clearFocus();
     edit->setFocus();
     QApplication::processEvents();

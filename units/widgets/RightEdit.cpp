@@ -63,6 +63,10 @@ void showRefusedKey(const QWidget *box, char16_t key)
 }
 
 const char *const RefusedKeyProperty = "tessaranRefusedKey";
+// The text that was wholly selected when the refused key was typed: the
+// refused key then began a new entry, and the key typed next over that same
+// selection ("5" after the "-" of "-5") continues it.
+const char *const RefusedOverTextProperty = "tessaranRefusedOverText";
 
 // A refused sign or letter belongs to the entry it was typed into: the box
 // shows "5" for "-5", and the entry is not 5. A key typed over the whole
@@ -72,11 +76,19 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
     if (!box)
         return;
     auto *target = const_cast<QWidget *>(box);
-    if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9'))
+    const bool overWholeText = !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength;
+    if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9')) {
+        if (!target->property(RefusedKeyProperty).toBool())
+            target->setProperty(RefusedOverTextProperty,
+                                overWholeText ? QVariant(QString::fromStdU16String(entry.text)) : QVariant());
         target->setProperty(RefusedKeyProperty, true);
-    else if (survives && !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength &&
-             typed != KeyBackspace)
+    } else if (survives && overWholeText && typed != KeyBackspace) {
+        const QVariant refusedOver = target->property(RefusedOverTextProperty);
+        if (refusedOver.isValid() && refusedOver.toString().toStdU16String() == entry.text)
+            return;
         target->setProperty(RefusedKeyProperty, false);
+        target->setProperty(RefusedOverTextProperty, QVariant());
+    }
 }
 
 bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, char16_t &key, bool allowNegative,
@@ -172,8 +184,10 @@ bool HoldsRefusedKey(const QLineEdit *control)
 
 void ForgetRefusedKeys(QLineEdit *control)
 {
-    if (control)
+    if (control) {
         control->setProperty(RefusedKeyProperty, false);
+        control->setProperty(RefusedOverTextProperty, QVariant());
+    }
 }
 
 bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
