@@ -182,9 +182,19 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
     Type(edit, "-5");
     EXPECT_EQ(edit->text(), "5");
     EXPECT_TRUE(HoldsRefusedKey(edit));
+    EXPECT_TRUE(RefusedKeyChangedText(edit));
     edit->selectAll();
     Type(edit, "7");
     EXPECT_FALSE(HoldsRefusedKey(edit)) << "a later entry over the whole text is a clean one";
+    // Letters alone, refused over a selected number, and Enter leave it as it was.
+    edit->setText("100");
+    ForgetRefusedKeys(edit);
+    edit->selectAll();
+    Type(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "100");
+    EXPECT_TRUE(HoldsRefusedKey(edit));
+    EXPECT_FALSE(RefusedKeyChangedText(edit));
     Type(edit, "x");
     ASSERT_TRUE(HoldsRefusedKey(edit));
     edit->clearFocus();
