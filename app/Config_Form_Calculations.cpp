@@ -77,6 +77,14 @@ public:
         edit->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 7, 12); };
         return edit;
     }
+    // An entry whose sign or letter the filter refused ("-5" shows 5) is not
+    // the number shown: the cell keeps the value it held.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && HoldsRefusedKey(edit))
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
 };
 
 std::string MethodTitle(TMethodOfSolution method)
@@ -361,7 +369,8 @@ void TConfigForm::readBackParameterEditor()
         if (i < static_cast<int>(parametersShown_.size()) && text == parametersShown_[static_cast<std::size_t>(i)])
             continue;
         bool valid = false;
-        const double read = ReadRealFromString(text, valid, true, false, userDecimalSeparator());
+        // Typed values: "1e-6" is read as meant.
+        const double read = ReadRealFromEntry(text, valid, true, false, userDecimalSeparator());
         if (valid) {
             working_.CalculationParameters[static_cast<std::size_t>(i)] = read;
         } else {

@@ -88,9 +88,19 @@ const char *const ChokedFlowLines[] = {"",
 
 char separator() { return static_cast<char>(LocaleDecimalSeparator()); }
 
+// Boxes and grid cells are typed: "1.5E-2" is read as meant.
 double readReal(const QString &text, bool &valid, bool allowZero, bool allowNegative)
 {
-    return ReadRealFromString(text.toStdString(), valid, allowZero, allowNegative, separator());
+    return ReadRealFromEntry(text.toStdString(), valid, allowZero, allowNegative, separator());
+}
+
+// A box whose filter refused a key ("-5" shows 5) does not hold what it shows.
+double readReal(const TRightEdit *box, bool &valid, bool allowZero, bool allowNegative)
+{
+    const double value = readReal(box->text(), valid, allowZero, allowNegative);
+    if (HoldsRefusedKey(box))
+        valid = false;
+    return value;
 }
 
 } // namespace
@@ -648,7 +658,7 @@ bool TComponentPressureForm::UpdateComponentPressureFromFormFields(TRightEdit **
     // box must read, as zero or a positive value.
     const auto readBox = [&](TRightEdit *box, bool mine, double &target, bool isLoss) {
         bool read = false;
-        const double value = readReal(box->text(), read, true, false);
+        const double value = readReal(box, read, true, false);
         if (read)
             target = isLoss
                          ? convertHeadPressureUnit(working_.CurvePoints.LossDisplayUnit, basisUnit(), value, density())
@@ -1103,7 +1113,7 @@ void TComponentPressureForm::openCalculator(TCoefficient kind)
     LabelDensityUnits->setText(q(unitName(densityUnit)));
 
     bool valid = false;
-    double x = readReal(coefficientBox(kind)->text(), valid, true, false);
+    double x = readReal(coefficientBox(kind), valid, true, false);
     if (!valid)
         x = 1.0;
     const double rho = density();
@@ -1137,10 +1147,10 @@ void TComponentPressureForm::ButtonCalcClick()
     const double atm = atmosphere();
     const TGasFlowTemperaturePressureModel model = network_->ConfigOptions.GasFlowTemperaturePressureModel;
     bool flowValid = false, lossValid = false;
-    const double flow = readReal(RightEditFlowRate->text(), flowValid, false, false);
+    const double flow = readReal(RightEditFlowRate, flowValid, false, false);
     double loss = 0;
     if (flowValid)
-        loss = readReal(RightEditLoss->text(), lossValid, false, false);
+        loss = readReal(RightEditLoss, lossValid, false, false);
     const auto flowTo = [&](TUnit target, double value, TUnit from, double withDensity) {
         return convertFlowUnit(from, target, model, value, withDensity, fluid_.pressure_bar_g, fluid_.degrees_K, atm);
     };

@@ -22,7 +22,8 @@ namespace tessaran {
 namespace {
 
 // Leaving a box with a text that is not a number above zero puts "0.00"
-// in it and shows the warning, unless the focus goes to "Cancel".
+// in it and shows the warning, unless the focus goes to "Cancel". A box
+// whose filter refused a sign or letter ("-5" shows 5) holds no number.
 class TLeaveCheck : public QObject {
 public:
     TLeaveCheck(TFittingCalculationForm *form, TRightEdit *box, QPushButton *cancel,
@@ -39,8 +40,9 @@ protected:
             box_->isVisible()) {
             bool valid = false;
             ReadPositiveRealFromEdit(box_, valid, false);
-            if (!valid) {
+            if (!valid || HoldsRefusedKey(box_)) {
                 box_->setText(QStringLiteral("0.00"));
+                ForgetRefusedKeys(box_);
                 warn_(box_);
             }
         }
@@ -109,11 +111,15 @@ TRightEdit *TFittingCalculationForm::AddBox(const char *name, const QString &def
         // character of the number: the digit test used to swallow it.
         if (key == KeyReturn)
             return;
-        if (checkKeys && !FilterNumericKey(sender, key, false)) {
+        // The exponent letter and its sign ("1.5E-2") are beyond the plain
+        // numeric test: the real-key filter judges where they may stand.
+        const bool exponentKey = key == u'e' || key == u'E' || key == u'+' || key == u'-';
+        if (checkKeys && !exponentKey && !FilterNumericKey(sender, key, false)) {
             QApplication::beep();
             return;
         }
-        FilterRealKey(sender, key, false, preDecimals, postDecimals);
+        if (!FilterRealKey(sender, key, false, preDecimals, postDecimals) && checkKeys && exponentKey)
+            QApplication::beep();
     };
     connect(box, &QLineEdit::textChanged, this, [this] { ClearResults(); });
     box->installEventFilter(
@@ -144,6 +150,14 @@ bool TFittingCalculationForm::ReadBox(TRightEdit *box, double &value)
 {
     bool valid = false;
     value = ReadPositiveRealFromEdit(box, valid, false);
+    if (HoldsRefusedKey(box)) {
+        // What the box shows is not what was typed: it is not read, and
+        // nothing of it stays behind to be read at the next try.
+        valid = false;
+        value = -1.0;
+        box->setText(QStringLiteral("0.00"));
+        ForgetRefusedKeys(box);
+    }
     if (!valid)
         ShowInvalidEntry(box);
     return valid;

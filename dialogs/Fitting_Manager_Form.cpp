@@ -1018,8 +1018,12 @@ bool TFittingManagerForm::readK(double &k)
     const char separator = static_cast<char>(LocaleDecimalSeparator());
     NormaliseDecimalSeparator(text, separator);
     bool valid = false;
-    // A negative K would make the fitting add pressure.
-    k = ReadRealFromString(text, valid, true, false, separator);
+    // A negative K would make the fitting add pressure. The K is read as
+    // typed ("1.5E-2"); a box whose filter refused a key ("-5" shows 5)
+    // does not hold the K it shows.
+    k = ReadRealFromEntry(text, valid, true, false, separator);
+    if (HoldsRefusedKey(KValueEdit))
+        valid = false;
     if (!valid)
         Dialogs().ShowMessage(TDialogKind::Information, KNotValid, this);
     return valid;
@@ -1034,7 +1038,7 @@ TFitting TFittingManagerForm::buildFitting()
     const char separator = static_cast<char>(LocaleDecimalSeparator());
     NormaliseDecimalSeparator(text, separator);
     bool valid = false;
-    k = ReadRealFromString(text, valid, true, true, separator);
+    k = ReadRealFromEntry(text, valid, true, true, separator);
     int image = 0, size = 0;
     if (!ReadInteger(ImageIndexEdit->text(), image))
         image = 0;

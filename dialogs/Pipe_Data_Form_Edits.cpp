@@ -573,7 +573,7 @@ void TPipeDataForm::UpdateValueForSelectedTabAndColumnAndRow(int Tab, int Choice
     const auto number = [&](bool allowZero, bool allowNegative) {
         bool valid = false;
         const double value =
-            ReadRealFromString(text.toStdString(), valid, allowZero, allowNegative, userDecimalSeparator());
+            ReadRealFromEntry(text.toStdString(), valid, allowZero, allowNegative, userDecimalSeparator());
         Valid = valid;
         return value;
     };

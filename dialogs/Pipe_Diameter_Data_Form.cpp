@@ -59,9 +59,16 @@ const QString NotValidFile = QStringLiteral("Cannot load pipe and diameter data.
 
 char separator() { return static_cast<char>(LocaleDecimalSeparator()); }
 
+// A typed size as the person meant it ("1e3", "1.5E-2"), or nothing: a box
+// that took keys after a refused one ("-5" shows 5) does not hold what it
+// shows. Refused keys alone leave the box's number as it was.
 double readBox(const QLineEdit *box, bool &valid)
 {
-    return ReadRealFromString(box->text().trimmed().toStdString(), valid, false, false, separator());
+    const double value = ReadRealFromEntry(box->text().trimmed().toStdString(), valid, false, false, separator());
+    if (!RefusedKeyChangedText(box))
+        return value;
+    valid = false;
+    return -1.0;
 }
 
 bool isPlaceholder(const TPipe &pipe) { return pipe.NominalDiameterMetric < 0; }
@@ -964,8 +971,8 @@ void TPipeDiameterDataForm::SavePipeClick()
         return;
     const auto orZero = [](const QLineEdit *box) {
         bool valid = false;
-        const double value = ReadRealFromString(box->text().trimmed().toStdString(), valid, true, false, separator());
-        return valid ? value : 0.0;
+        const double value = ReadRealFromEntry(box->text().trimmed().toStdString(), valid, true, false, separator());
+        return valid && !RefusedKeyChangedText(box) ? value : 0.0;
     };
     diameter = readBox(InternalDiameterEdit, diameterValid);
     const double wall = orZero(WallThicknessEdit);

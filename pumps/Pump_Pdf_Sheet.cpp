@@ -497,7 +497,8 @@ void TPumpDataForm::CreatePDFPumpSheet(TNetwork &TheNetwork, int ThePipeId, TPum
         const std::string readOutText = RightEditFlow->text().toStdString();
         if (!readOutText.empty()) {
             bool valid = false;
-            const double value = ReadRealFromString(readOutText, valid, true, false, userDecimalSeparator());
+            // Read as the read-out reads what is typed in it, exponent notation included.
+            const double value = ReadRealFromEntry(readOutText, valid, true, false, userDecimalSeparator());
             if (valid) {
                 Q = convertFlowUnit(ThePump.PumpPoints.FlowDisplayUnit, unt_m3_sec, std_15degC_101325Pa, value, rho, 0,
                                     288.15, 1.01325);

@@ -39,6 +39,38 @@
 namespace tessaran {
 namespace {
 
+// How far a box typed key by key holds a number of 0 or more. A text still
+// being typed ("1e", "1.5E-") is not yet one, and a box whose filter
+// refused a sign or letter ("-5" shows 5) does not hold what it shows.
+enum class TTypedEntry { Empty, Number, Unfinished, Refused };
+
+TTypedEntry readTypedEntry(const TRightEdit *box, double &value)
+{
+    const std::string text = box->text().toStdString();
+    if (HoldsRefusedKey(box))
+        return TTypedEntry::Refused;
+    if (text.empty())
+        return TTypedEntry::Empty;
+    bool valid = false;
+    const double read = ReadRealFromEdit(box, valid, true, false);
+    if (valid) {
+        value = read;
+        return TTypedEntry::Number;
+    }
+    return IsRealTextBeingTyped(text, static_cast<char>(LocaleDecimalSeparator())) ? TTypedEntry::Unfinished
+                                                                                    : TTypedEntry::Refused;
+}
+
+// A refused sign or letter takes the whole entry with it: the box is
+// emptied, so that it never shows a number the form does not hold.
+void dropRefusedEntry(TRightEdit *box)
+{
+    if (!HoldsRefusedKey(box))
+        return;
+    box->clear();
+    ForgetRefusedKeys(box);
+}
+
 QString q(const std::string &text) { return QString::fromStdString(text); }
 
 // Halves go to the even neighbour, as the axis arithmetic rounds.
@@ -442,7 +474,8 @@ void TPumpSheetImageForm::connectAll()
 
     auto scaleBox = [this](TRightEdit *box, double &value) {
         box->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 6, 3); };
-        connect(box, &QLineEdit::textEdited, this, [this, box, &value] { scaleBoxEdited(box, value); });
+        connect(box, &QLineEdit::textEdited, this, [this, box, &value] { scaleBoxEdited(box, value, false); });
+        connect(box, &QLineEdit::editingFinished, this, [this, box, &value] { scaleBoxEdited(box, value, true); });
         connect(box, &QLineEdit::textEdited, this, [this, box] {
             setAxisFrame(box == RightEditXMin || box == RightEditXMax ? GroupBoxStep2 : GroupBoxStep3);
         });
@@ -457,6 +490,11 @@ void TPumpSheetImageForm::connectAll()
         FilterRealKey(sender, key, false, unitEntryDigits(WorkingPump.ImpellerDiameterDisplayUnit), 3);
     };
     connect(RightEditDiameter, &QLineEdit::textEdited, this, [this] { diameterEdited(); });
+    connect(RightEditDiameter, &QLineEdit::editingFinished, this, [this] {
+        double v = 0;
+        if (readTypedEntry(RightEditDiameter, v) == TTypedEntry::Unfinished)
+            diameterEdited();
+    });
     RightEditEffic->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 2, 3); };
     connect(RightEditEffic, &QLineEdit::textEdited, this, [this] { efficEdited(); });
     RightEditNPSHr->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 6, 3); };
@@ -1120,11 +1158,13 @@ void TPumpSheetImageForm::efficEdited()
 {
     if (filling_ || CurrentPoint <= 0)
         return;
-    bool valid = false;
-    const double v = ReadRealFromEdit(RightEditEffic, valid, true, false);
-    if (!valid)
+    double v = 0;
+    const TTypedEntry entry = readTypedEntry(RightEditEffic, v);
+    if (entry == TTypedEntry::Empty)
         return;
-    Effic[static_cast<std::size_t>(CurrentPoint)] = v;
+    // Nothing of an entry that is not (yet) a number stands.
+    dropRefusedEntry(RightEditEffic);
+    Effic[static_cast<std::size_t>(CurrentPoint)] = entry == TTypedEntry::Number ? v : 0;
     SetDataType(QStringLiteral("Effic"));
     PumpSheetImageOverlayUpdatePoints();
 }
@@ -1133,11 +1173,13 @@ void TPumpSheetImageForm::npshrEdited()
 {
     if (filling_ || CurrentPoint <= 0)
         return;
-    bool valid = false;
-    const double v = ReadRealFromEdit(RightEditNPSHr, valid, true, false);
-    if (!valid)
+    double v = 0;
+    const TTypedEntry entry = readTypedEntry(RightEditNPSHr, v);
+    if (entry == TTypedEntry::Empty)
         return;
-    NPSHr_mHd[static_cast<std::size_t>(CurrentPoint)] = convertHeadPressureUnit(yUnit, unt_m_hd_fluid, v, Density_kgm3);
+    dropRefusedEntry(RightEditNPSHr);
+    NPSHr_mHd[static_cast<std::size_t>(CurrentPoint)] =
+        entry == TTypedEntry::Number ? convertHeadPressureUnit(yUnit, unt_m_hd_fluid, v, Density_kgm3) : 0;
     PumpSheetImageOverlayUpdatePoints();
 }
 
@@ -1303,9 +1345,16 @@ void TPumpSheetImageForm::gridCellEdited(QTableWidgetItem *item)
     if (r < 1 || r > PointsCount)
         return;
     bool valid = false;
-    double v = ReadRealFromString(item->text().toStdString(), valid, true, false, userDecimalSeparator());
-    if (!valid)
+    double v = ReadRealFromEntry(item->text().toStdString(), valid, true, false, userDecimalSeparator());
+    if (!valid) {
+        // Refused whole: the cell shows again what the point holds.
+        writeGridRows();
+        Dialogs().ShowMessage(TDialogKind::Warning,
+                              QString::fromUtf8(InvalidNumericEntryMessage.data(),
+                                                static_cast<int>(InvalidNumericEntryMessage.size())),
+                              this);
         return;
+    }
     const auto k = static_cast<std::size_t>(r);
     TPumpSheetCalibration &c = Calibration;
     const QString type = DataType();
@@ -1414,41 +1463,62 @@ void TPumpSheetImageForm::yUnitListChanged(int index)
     PumpSheetImageOverlayUpdatePoints();
 }
 
-void TPumpSheetImageForm::scaleBoxEdited(TRightEdit *box, double &value)
+void TPumpSheetImageForm::scaleBoxEdited(TRightEdit *box, double &value, bool leaving)
 {
-    if (filling_ || box->text().isEmpty())
+    if (filling_)
         return;
-    bool valid = false;
-    const double v = ReadRealFromEdit(box, valid, true, false);
-    if (valid) {
+    double v = 0;
+    switch (readTypedEntry(box, v)) {
+    case TTypedEntry::Empty:
+        return;
+    case TTypedEntry::Number:
         value = v;
         return;
+    case TTypedEntry::Unfinished:
+        // Nothing of a number still being typed stands; left so, it is refused.
+        value = 0;
+        if (leaving)
+            ShowInvalidNumericEntry(box, Qt::yellow, x(), y(), 0, 0);
+        return;
+    case TTypedEntry::Refused:
+        value = 0;
+        if (leaving && !HoldsRefusedKey(box))
+            return; // said when it was typed
+        dropRefusedEntry(box);
+        ShowInvalidNumericEntry(box, Qt::yellow, x(), y(), 0, 0);
+        return;
     }
-    value = 0;
-    ShowInvalidNumericEntry(box, Qt::yellow, x(), y(), 0, 0);
 }
 
 void TPumpSheetImageForm::speedEdited()
 {
-    if (filling_ || RightEditSpeed->text().isEmpty())
+    if (filling_ || (RightEditSpeed->text().isEmpty() && !HoldsRefusedKey(RightEditSpeed)))
         return;
     bool valid = false;
     const int v = ReadIntegerFromEdit(RightEditSpeed, valid, true, false);
+    valid = valid && !HoldsRefusedKey(RightEditSpeed);
     WorkingPump.ImportedPumpSheet.PumpSpeed_rpm = valid ? v : 0;
-    if (!valid)
+    if (!valid) {
+        dropRefusedEntry(RightEditSpeed);
         ShowInvalidNumericEntry(RightEditSpeed, Qt::yellow, x(), y(), 0, 0);
+    }
 }
 
 void TPumpSheetImageForm::diameterEdited()
 {
-    if (filling_ || RightEditDiameter->text().isEmpty())
+    if (filling_)
         return;
-    bool valid = false;
-    const double v = ReadRealFromEdit(RightEditDiameter, valid, true, false);
+    double v = 0;
+    const TTypedEntry entry = readTypedEntry(RightEditDiameter, v);
+    if (entry == TTypedEntry::Empty)
+        return;
     WorkingPump.ImportedPumpSheet.PumpImpellerDiameter_m =
-        valid ? convertUnit(WorkingPump.ImpellerDiameterDisplayUnit, unt_m, v) : 0;
-    if (!valid)
+        entry == TTypedEntry::Number ? convertUnit(WorkingPump.ImpellerDiameterDisplayUnit, unt_m, v) : 0;
+    // A number still being typed is refused only if the box is left so.
+    if (entry == TTypedEntry::Refused || (entry == TTypedEntry::Unfinished && !RightEditDiameter->hasFocus())) {
+        dropRefusedEntry(RightEditDiameter);
         ShowInvalidNumericEntry(RightEditDiameter, Qt::yellow, x(), y(), 0, 0);
+    }
 }
 
 // --- saving ----------------------------------------------------------------------------------

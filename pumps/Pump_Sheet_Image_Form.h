@@ -153,7 +153,8 @@ private:
     void writeGridTitle();
     void writeGridRows();
     void gridCellEdited(QTableWidgetItem *item);
-    void scaleBoxEdited(TRightEdit *box, double &value);
+    // Read as typed, and once more when the box is left (`leaving`).
+    void scaleBoxEdited(TRightEdit *box, double &value, bool leaving);
     void speedEdited();
     void diameterEdited();
     void efficEdited();

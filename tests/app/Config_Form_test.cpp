@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "model/Pipe_Class.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
+#include "support/qt/Locale_Numbers.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/Test_Output.h"
 #include "units/Unit_Format.h"
@@ -428,6 +430,48 @@ TEST_F(ConfigFormTest, ParametersAreCheckedOneByOneAtOk)
     EXPECT_DOUBLE_EQ(o.CalculationParameters[20], old20);
     EXPECT_DOUBLE_EQ(o.CalculationParameters[22], old22);
     EXPECT_DOUBLE_EQ(o.CalculationParameters[23], 77);
+}
+
+// A parameter typed into its cell is taken as meant, exponent notation
+// included, or refused whole: an empty cell with the parameter's message,
+// keys the cell refuses ("-5" shows 5) by keeping the value it held.
+TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
+{
+    TConfigOptions &o = network.ConfigOptions;
+    const struct {
+        QString typed;
+        double value; // -1: refused
+        bool message;
+    } cases[] = {
+        {"1e3", 1000, false}, {"1.5E-2", 0.015, false}, {"-5", -1, false}, {"", -1, true}, {"abc", -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        o.CalculationParameters[23] = 77;
+        if (c.message)
+            dialogs.Expect(TDialogKind::Information,
+                           QString::fromUtf8(CalculationParameterNames[23].data()) + " value = " + c.typed +
+                               " is not valid.\r\rThis parameter value will not be updated.");
+        EXPECT_TRUE(Open(ConfigSystem, [&](TConfigForm &f) {
+            QTableWidget *grid = f.ValueListEditor1;
+            grid->setCurrentCell(23, 1);
+            grid->editItem(grid->item(23, 1));
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *child : grid->viewport()->findChildren<QLineEdit *>())
+                if (child->isVisible())
+                    editor = child;
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            if (c.typed.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, test::Localised(c.typed));
+            grid->setCurrentCell(20, 1);
+            Click(f.ButtonOK);
+        }));
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_DOUBLE_EQ(o.CalculationParameters[23], c.value < 0 ? 77 : c.value);
+    }
 }
 
 TEST_F(ConfigFormTest, ResetToDefaultsTouchesTheMethodsGroupOnly)

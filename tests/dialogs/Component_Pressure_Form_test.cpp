@@ -576,6 +576,38 @@ TEST_F(ComponentPressureForm, SymbolImagesAndTheirWrappingStyles)
     EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.ImageIndex, 13);
 }
 
+// A coefficient typed into its box is stored as meant, exponent notation
+// included, or refused whole at OK: "-5", whose minus the box refuses, is
+// not stored as 5, nor an empty box as anything.
+TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
+{
+    const struct {
+        QString typed;
+        double cv; // -1: refused
+    } cases[] = {
+        {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Pipe(liquidPipe).ComponentPressure.Cv = 4.5;
+        if (c.cv < 0)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        Open(liquidPipe, [&](TComponentPressureForm &f) {
+            Click(f.RadioButtonComponentCv);
+            f.RightEditCv->setFocus();
+            f.RightEditCv->selectAll();
+            if (c.typed.isEmpty())
+                QTest::keyClick(f.RightEditCv, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(f.RightEditCv, test::Localised(c.typed));
+            Click(f.ButtonOK);
+            EXPECT_EQ(f.isVisible(), c.cv < 0);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_DOUBLE_EQ(Pipe(liquidPipe).ComponentPressure.Cv, c.cv < 0 ? 4.5 : c.cv);
+    }
+}
+
 TEST_F(ComponentPressureForm, OpeningsOkCancelDeleteAndResultsMode)
 {
     // From the options form: no pipe of the network.

@@ -237,3 +237,64 @@ TEST(FittingCalculators, LeavingABadBoxPutsZeroInItAndWarnsBesideIt)
 
 } // namespace
 } // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// What is typed into a sudden-change box is read as meant, exponent
+// notation included, or refused whole: "-5" shows 5 (the minus is refused)
+// and must not be taken for 5.
+TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
+{
+    const QString largeBelowSmall = "The large diameter value cannot\rbe less than the small diameter";
+    struct Case {
+        bool contraction; // typed into the large box, small "100"; else the small box, large "2000"
+        QString typed;
+        QString k;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {true, "1e3", "4950.00", {}},
+        {true, "1.5E-2", "", {largeBelowSmall}},
+        {true, "-5", "", {InvalidEntry, largeBelowSmall}},
+        {true, "", "", {InvalidEntry, largeBelowSmall}},
+        {true, "abc", "", {InvalidEntry, largeBelowSmall}},
+        {false, "1e3", "0.56", {}},
+        {false, "1.5E-2", "1.00", {}},
+        {false, "-5", "", {InvalidEntry}},
+        {false, "", "", {InvalidEntry}},
+        {false, "abc", "", {InvalidEntry}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.contraction ? "contraction, large box " : "enlargement, small box ") + c.typed.toStdString());
+        test::TScriptedDialogs dialogs;
+        for (const QString &message : c.messages)
+            dialogs.Expect(TDialogKind::Warning, message);
+        std::unique_ptr<TFittingCalculationForm> form;
+        TRightEdit *box = nullptr;
+        if (c.contraction) {
+            auto *contraction = new TSuddenContractionCalculationForm;
+            contraction->SmallDiameterEdit->setText("100");
+            box = contraction->LargeDiameterEdit;
+            form.reset(contraction);
+        } else {
+            auto *enlargement = new TSuddenEnlargementCalculationForm;
+            enlargement->LargeDiameterEdit->setText("2000");
+            box = enlargement->SmallDiameterEdit;
+            form.reset(enlargement);
+        }
+        box->clear();
+        QTest::keyClicks(box, test::Localised(c.typed));
+        QTest::mouseClick(form->CalculateBitBtn, Qt::LeftButton);
+        EXPECT_EQ(form->KResultText(), test::Localised(c.k));
+        EXPECT_EQ(form->CalculationValid(), !c.k.isEmpty());
+        if (c.messages.contains(InvalidEntry)) {
+            // Nothing of the refused entry is left to be read at the next try.
+            EXPECT_FALSE(HoldsRefusedKey(box));
+            EXPECT_NE(box->text(), "5");
+        }
+    }
+}
+
+} // namespace
+} // namespace tessaran

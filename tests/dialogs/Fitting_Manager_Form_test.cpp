@@ -417,6 +417,45 @@ TEST_F(FittingManagerForm, NewFittingsThatWouldBreakTheDatabaseAreRefused)
     EXPECT_EQ(Read("Trn_Fittings.trfiu"), user);
 }
 
+// The K typed for a new fitting is read as meant, exponent notation
+// included, or refused whole: "-5", whose minus the box refuses, does not
+// reach the pipe as 5, nor an empty box as 0.
+TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
+{
+    const struct {
+        QString typed;
+        double k; // -1: refused
+    } cases[] = {
+        {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const int fittingsBefore = pipe.FittingCount;
+        const double totalBefore = pipe.CalculateTotal_KValue();
+        if (c.k < 0)
+            dialogs.Expect(TDialogKind::Information, "The 'K' value is not valid");
+        Open(6, [&](TFittingManagerForm &f) {
+            Click(f.CreateNewFittingBitBtn);
+            f.KValueEdit->setFocus();
+            f.KValueEdit->selectAll();
+            if (c.typed.isEmpty())
+                QTest::keyClick(f.KValueEdit, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(f.KValueEdit, test::Localised(c.typed));
+            Click(f.AddToPipeBitBtn);
+            Click(f.SaveBitBtn);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        if (c.k < 0) {
+            EXPECT_EQ(pipe.FittingCount, fittingsBefore);
+            EXPECT_DOUBLE_EQ(pipe.CalculateTotal_KValue(), totalBefore);
+        } else {
+            EXPECT_EQ(pipe.FittingCount, fittingsBefore + 1);
+            EXPECT_NEAR(pipe.CalculateTotal_KValue(), totalBefore + c.k, 1e-12);
+        }
+    }
+}
+
 TEST_F(FittingManagerForm, ResultsModeOnlyShows)
 {
     pipe.AddFitting(Fitting(50, 1, "Elb", 0.5), 1, EntryFitting);

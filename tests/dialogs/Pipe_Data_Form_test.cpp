@@ -770,6 +770,64 @@ TEST_P(EditGrid, BulkUpdatesSetAColumnOfEveryListedRow)
     });
 }
 
+// The update value is read as the person meant it, exponent notation and a
+// sign where the column takes one included, or refused whole: nothing of it
+// is stored then.
+TEST_P(EditGrid, BulkUpdateReadsTheTypedValueAsMeantOrRefusesIt)
+{
+    const QString sep(QChar::fromLatin1(GetParam()));
+    const struct {
+        int Tab;
+        QString Column;
+        QString Keys;
+        bool Refused;
+        double Stored; // in the column's unit, when not refused
+    } cases[] = {
+        {Form::TabPipes, "Length", "1e3", false, 1000},
+        {Form::TabPipes, "Length", "1" + sep + "5E-2", false, 0.015},
+        {Form::TabPipes, "Length", "-5", true, 0},
+        {Form::TabPipes, "Length", "", true, 0},
+        {Form::TabPipes, "Length", "abc", true, 0},
+        {Form::TabNodes, "Elevation", "-5", false, -5},
+        {Form::TabNodes, "Elevation", "-2E1", false, -20},
+    };
+    Open([&](Form &f) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Column.toStdString() + " " + c.Keys.toStdString());
+            Pipe(P1).Length_m = 100;
+            Node(B).Elevation_m = 4;
+            ShowTab(f, Form::TabTanks);
+            ShowTab(f, c.Tab);
+            const bool pipes = c.Tab == Form::TabPipes;
+            const auto held = [&] {
+                return pipes ? convertUnit(unt_m, Options().UnitOfLength, Pipe(P1).Length_m)
+                             : convertUnit(unt_m, Options().UnitOfElevation, Node(B).Elevation_m);
+            };
+            const double heldBefore = held();
+            const int index = f.ComboBoxUpdateColumn->findText(c.Column);
+            ASSERT_GE(index, 0);
+            f.ComboBoxUpdateColumn->setCurrentIndex(index);
+            f.EditUpdateValue->setFocus();
+            f.EditUpdateValue->clear();
+            QTest::keyClicks(f.EditUpdateValue, c.Keys);
+            dialogs.Expect(TDialogKind::Confirmation,
+                           "Confirm update of ALL rows listed in edit grid.\r\rSet " + c.Column + " = " + c.Keys +
+                               " ?\r",
+                           DialogYes);
+            if (c.Refused)
+                dialogs.Expect(TDialogKind::Confirmation, "Update column " + c.Column + " = " + c.Keys +
+                                                              " is not valid.\r\rPlease correct the value and try "
+                                                              "again.\r");
+            QTest::mouseClick(f.BitBtnUpdateRows, Qt::LeftButton);
+            EXPECT_TRUE(dialogs.AllShown());
+            if (c.Refused)
+                EXPECT_DOUBLE_EQ(held(), heldBefore);
+            else
+                EXPECT_NEAR(held(), c.Stored, 1e-9);
+        }
+    });
+}
+
 TEST_P(EditGrid, SelectingARowHighlightsItsItemAndKeepsEditsUnsaved)
 {
     editor.AskDelete = true;

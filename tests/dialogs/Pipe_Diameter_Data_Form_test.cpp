@@ -494,3 +494,41 @@ TEST_F(PipeDiameterDataForm, MaterialsAndSchedulesNameACharacterTheFileCannotHol
 
 } // namespace
 } // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// The roughness typed into the size band is saved as meant, exponent
+// notation included, or refused whole with the form's message: "-5", whose
+// minus the box refuses, is not saved as 5, nor an empty box as 0.
+TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
+{
+    struct Case {
+        QString typed;
+        double roughness_m; // 0: refused, the pipe keeps its own
+    };
+    const std::vector<Case> cases = {
+        {"1e3", 1.0}, {"1.5E-2", 1.5e-5}, {"-5", 0}, {"", 0}, {"abc", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        pipe.InnerRoughness_m = 0.000045;
+        if (c.roughness_m == 0)
+            dialogs.Expect(TDialogKind::Information, "The Internal Roughness must be set.");
+        Open([&c](TPipeDiameterDataForm &f) {
+            f.InternalDiameterEdit->setText(test::Localised("100"));
+            f.WallThicknessEdit->setText(test::Localised("5"));
+            f.OutsideDiameterEdit->setText(test::Localised("110"));
+            f.RoughnessEdit->setFocus();
+            f.RoughnessEdit->clear();
+            QTest::keyClicks(f.RoughnessEdit, test::Localised(c.typed));
+            Click(f.SavePipeButton);
+            EXPECT_EQ(f.isVisible(), c.roughness_m == 0);
+        });
+        EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, c.roughness_m == 0 ? 0.000045 : c.roughness_m);
+        EXPECT_TRUE(dialogs.AllShown());
+    }
+}
+
+} // namespace
+} // namespace tessaran

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "support/qt/Locale_Numbers.h"
@@ -172,6 +174,15 @@ TEST_F(PumpPdfSheet, StandaloneSheetIsOnePortraitPageReadBackByOtherTools)
     EXPECT_NE(second.find("Data Point"), std::string::npos);
     EXPECT_NEAR(NumberAfter(second, "Flow:"), 20, 1e-9);
     EXPECT_NEAR(NumberAfter(second, "Efficiency:"), form.EditedPump.calcPumpEfficiency(20 / 3600.0, density()), 0.01);
+
+    // The read-out flow typed in exponent notation is the same data point.
+    form.RightEditFlow->selectAll();
+    QTest::keyClicks(form.RightEditFlow, "2E1");
+    ASSERT_EQ(form.RightEditFlow->text(), "2E1");
+    form.CreatePDFPumpSheet(network, pumpPipe, form.EditedPump, *form.dePDFEngine1, true, false);
+    const std::string third = Tool("pdftotext -layout '" + SheetPath() + "' -");
+    EXPECT_EQ(third.find("Data Point (BEP)"), std::string::npos);
+    EXPECT_NEAR(NumberAfter(third, "Flow:"), 20, 1e-9);
 }
 
 TEST_F(PumpPdfSheet, RefusalsAndFailuresWriteNoFileOrSayWhere)

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -633,6 +635,132 @@ TEST_F(PumpSheetImageForm, ReopeningRestoresTheSheetAndNotesChangedBaseData)
     ASSERT_EQ(kept.width(), PumpSheetImageWidth);
     EXPECT_GT(qBlue(kept.pixel(CurvePixel(50))), 240);
     EXPECT_GT(qRed(kept.pixel(CurvePixel(50))), 240);
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// Closes the form's own invalid-entry warnings as they come up, keeping
+// their texts.
+class TWarningCloser {
+public:
+    TWarningCloser()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                Texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList Texts;
+
+private:
+    QTimer timer_;
+};
+
+// What is typed into a scale box or a point cell is held as meant, exponent
+// notation included, or refused whole: "-5", whose minus the box refuses,
+// is not held as 5, and a cell that is not a number shows again what its
+// point holds.
+TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
+{
+    const QString picture = WriteCurvePicture(folder.path(), "bmp");
+    const struct {
+        QString Typed;
+        double Held; // in the box: -1 for what it held before
+        bool Warned;
+    } boxCases[] = {
+        {"1e3", 1000, false}, {"1.5E-2", 0.015, false}, {"-5", 0, true}, {"", -1, false}, {"abc", -1, false},
+    };
+    const struct {
+        QString Typed;
+        double Held; // NPSHr of the point, m: -1 for what it held before
+    } cellCases[] = {
+        {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+    };
+    Open([&](TPumpSheetImageForm &f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ImportAndCalibrate(f, picture);
+        for (const auto &c : boxCases) {
+            SCOPED_TRACE("X max box " + c.Typed.toStdString());
+            TWarningCloser warnings;
+            f.RightEditXMax->setFocus();
+            Type(f.RightEditXMax, test::Typed("100"));
+            f.RightEditYMax->setFocus();
+            ASSERT_DOUBLE_EQ(f.Calibration.xMax, 100);
+            f.RightEditXMax->setFocus();
+            f.RightEditXMax->selectAll();
+            if (c.Typed.isEmpty())
+                QTest::keyClick(f.RightEditXMax, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(f.RightEditXMax, test::Typed(c.Typed));
+            f.RightEditYMax->setFocus();
+            QApplication::processEvents();
+            EXPECT_NEAR(f.Calibration.xMax, c.Held < 0 ? 100 : c.Held, 1e-12);
+            EXPECT_EQ(warnings.Texts, c.Warned ? QStringList{"Numeric entry is not valid"} : QStringList{});
+            // The box never shows a number the form does not hold.
+            bool valid = false;
+            const double shown = ReadRealFromEdit(f.RightEditXMax, valid, true, false);
+            if (valid)
+                EXPECT_NEAR(shown, f.Calibration.xMax, 1e-12);
+            else
+                EXPECT_EQ(f.Calibration.xMax, c.Typed.isEmpty() ? 100 : 0);
+        }
+    });
+
+    // A sheet saved with three points: their cells can be edited.
+    TImportedPumpSheet &s = pump.ImportedPumpSheet;
+    s.Imported = true;
+    s.SaveImportedBitmap = false;
+    s.xAxisMinImageX = OriginX, s.xAxisMinImageY = OriginY, s.xAxisMaxImageX = XEndX, s.xAxisMaxImageY = OriginY;
+    s.yAxisMinImageX = OriginX, s.yAxisMinImageY = OriginY, s.yAxisMaxImageX = OriginX, s.yAxisMaxImageY = YEndY;
+    s.xMax = 100, s.yMax = 60, s.xUnits = unt_m3_hour, s.yUnits = unt_m_hd_fluid;
+    s.PumpSpeed_rpm = 1450, s.PumpImpellerDiameter_m = 0.25;
+    s.pointsCount = 3;
+    for (int i = 1; i <= 3; ++i) {
+        s.Points[i] = TPumpSheetPixel{CurvePixel((i - 1) * 40).x(), CurvePixel((i - 1) * 40).y()};
+        s.NPSHrPoints_mHd[i] = 2.0 * i;
+        s.EfficPoints[i] = 20.0 * i;
+    }
+    Open([&](TPumpSheetImageForm &f) {
+        ASSERT_EQ(f.PointsCount, 3);
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        for (const auto &c : cellCases) {
+            SCOPED_TRACE("NPSHr cell " + c.Typed.toStdString());
+            f.NPSHr_mHd[2] = 3;
+            Pick(f.ComboBoxDataType, "NPSHr");
+            if (c.Held < 0)
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+            QTableWidget *grid = f.StringGridPoints;
+            grid->setCurrentCell(2, 1);
+            grid->editItem(grid->item(2, 1));
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *child : grid->viewport()->findChildren<QLineEdit *>())
+                if (child->isVisible())
+                    editor = child;
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            if (c.Typed.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, test::Typed(c.Typed));
+            // Moving to another cell commits the entry.
+            grid->setCurrentCell(3, 1);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_NEAR(f.NPSHr_mHd[2], c.Held < 0 ? 3 : c.Held, 1e-12) << grid->item(2, 1)->text().toStdString();
+            if (c.Held < 0)
+                EXPECT_EQ(grid->item(2, 1)->text(), test::Typed("3.00"));
+        }
+    });
 }
 
 } // namespace

@@ -174,6 +174,29 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
     EXPECT_FALSE(HoldsRefusedKey(edit));
     Type(edit, "x");
     ASSERT_TRUE(HoldsRefusedKey(edit));
+    // "-5" typed over a selected text: the refused "-" began the entry that
+    // the "5" continues, over the same selection.
+    edit->setText("100");
+    ForgetRefusedKeys(edit);
+    edit->selectAll();
+    Type(edit, "-5");
+    EXPECT_EQ(edit->text(), "5");
+    EXPECT_TRUE(HoldsRefusedKey(edit));
+    EXPECT_TRUE(RefusedKeyChangedText(edit));
+    edit->selectAll();
+    Type(edit, "7");
+    EXPECT_FALSE(HoldsRefusedKey(edit)) << "a later entry over the whole text is a clean one";
+    // Letters alone, refused over a selected number, and Enter leave it as it was.
+    edit->setText("100");
+    ForgetRefusedKeys(edit);
+    edit->selectAll();
+    Type(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "100");
+    EXPECT_TRUE(HoldsRefusedKey(edit));
+    EXPECT_FALSE(RefusedKeyChangedText(edit));
+    Type(edit, "x");
+    ASSERT_TRUE(HoldsRefusedKey(edit));
     edit->clearFocus();
     edit->setFocus();
     QApplication::processEvents();

@@ -63,6 +63,12 @@ void showRefusedKey(const QWidget *box, char16_t key)
 }
 
 const char *const RefusedKeyProperty = "tessaranRefusedKey";
+// The text that was wholly selected when the refused key was typed: the
+// refused key then began a new entry, and the key typed next over that same
+// selection ("5" after the "-" of "-5") continues it.
+const char *const RefusedOverTextProperty = "tessaranRefusedOverText";
+// Whether a key was taken after the refused one in the same entry.
+const char *const KeyTakenAfterRefusalProperty = "tessaranKeyTakenAfterRefusal";
 
 // A refused sign or letter belongs to the entry it was typed into: the box
 // shows "5" for "-5", and the entry is not 5. A key typed over the whole
@@ -72,11 +78,30 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
     if (!box)
         return;
     auto *target = const_cast<QWidget *>(box);
-    if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9'))
+    const bool overWholeText = !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength;
+    const bool marked = target->property(RefusedKeyProperty).toBool();
+    // Tab and Enter leave the text as it is.
+    const bool changesText = typed >= 0x20 || typed == KeyBackspace;
+    if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9')) {
+        if (!marked) {
+            target->setProperty(RefusedOverTextProperty,
+                                overWholeText ? QVariant(QString::fromStdU16String(entry.text)) : QVariant());
+            target->setProperty(KeyTakenAfterRefusalProperty, false);
+        }
         target->setProperty(RefusedKeyProperty, true);
-    else if (survives && !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength &&
-             typed != KeyBackspace)
+    } else if (survives && overWholeText && typed != KeyBackspace) {
+        const QVariant refusedOver = target->property(RefusedOverTextProperty);
+        if (refusedOver.isValid() && refusedOver.toString().toStdU16String() == entry.text) {
+            if (changesText)
+                target->setProperty(KeyTakenAfterRefusalProperty, true);
+            return;
+        }
         target->setProperty(RefusedKeyProperty, false);
+        target->setProperty(RefusedOverTextProperty, QVariant());
+        target->setProperty(KeyTakenAfterRefusalProperty, false);
+    } else if (survives && marked && changesText) {
+        target->setProperty(KeyTakenAfterRefusalProperty, true);
+    }
 }
 
 bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, char16_t &key, bool allowNegative,
@@ -170,10 +195,18 @@ bool HoldsRefusedKey(const QLineEdit *control)
     return control && control->property(RefusedKeyProperty).toBool();
 }
 
+bool RefusedKeyChangedText(const QLineEdit *control)
+{
+    return HoldsRefusedKey(control) && control->property(KeyTakenAfterRefusalProperty).toBool();
+}
+
 void ForgetRefusedKeys(QLineEdit *control)
 {
-    if (control)
+    if (control) {
         control->setProperty(RefusedKeyProperty, false);
+        control->setProperty(RefusedOverTextProperty, QVariant());
+        control->setProperty(KeyTakenAfterRefusalProperty, false);
+    }
 }
 
 bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
