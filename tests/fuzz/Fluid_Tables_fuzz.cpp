@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the fluid table loaders (current and old lines,
-// under either decimal separator). A loader may refuse the text, leaving the
-// set as it was; what it accepts is saved and loads back, and saves again
-// to the same text.
+// under either decimal separator). A loader may refuse the text at a bad
+// line, keeping the fluids before it, or as too large, leaving the set as it
+// was; what it keeps is saved and loads back, and saves again to the same
+// text.
 
 #include "dialogs/Fluid_Data_Set_Class.h"
 #include "units/Unit_Format.h"
@@ -52,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         tooLarge = oldLines ? set.LoadFromText_V639FluidsDataSet(in) : LoadCategory(set, Categories[data[0] >> 2 & 3], in);
     } catch (const EFluidDataSetClass &) {
-        if (set.FluidCount != 0)
-            std::abort(); // refused, yet half loaded
-        return 0;
+        // A refused text keeps the fluids read whole before its bad line;
+        // they too must save and load back.
     }
     if (!tooLarge.empty()) {
         if (set.FluidCount != 0)
