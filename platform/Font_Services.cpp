@@ -21,14 +21,6 @@ namespace tessaran {
 
 namespace {
 
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::vector<char32_t> CodePoints(std::u16string_view text)
 {
     std::vector<char32_t> points;

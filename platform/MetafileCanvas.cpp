@@ -20,7 +20,6 @@ constexpr std::uint32_t TRANSPARENT = 1;
 constexpr std::uint32_t OPAQUE = 2;
 constexpr std::uint32_t SRCCOPY = 0x00CC0020;
 constexpr std::uint32_t MWT_IDENTITY = 1;
-constexpr std::uint32_t MWT_LEFTMULTIPLY = 2;
 constexpr std::uint32_t GM_COMPATIBLE = 1;
 
 bool samePen(const TPen &a, const TPen &b)
@@ -688,7 +687,6 @@ void TMetafileCanvas::GradientFillVertical(const TRect &rect, TColor top, TColor
 
 namespace {
 
-constexpr std::uint32_t MM_TEXT_MODE = 1;
 constexpr std::uint32_t MM_ISOTROPIC_MODE = 7;
 constexpr std::uint32_t MM_ANISOTROPIC_MODE = 8;
 

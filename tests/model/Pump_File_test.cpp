@@ -617,10 +617,11 @@ TEST(PumpFile, PicturesBeyondTheFileBudgetAreRefused)
                 pump.LoadPumpFile(stream, Water, shared ? &budget : nullptr);
                 EXPECT_EQ(Saved(pump, true), bytes);
                 EXPECT_FALSE(pump.ImportedPumpSheet.PumpSheetBitmap.Decoded());
-                if (shared)
+                if (shared) {
                     EXPECT_EQ(budget.Used(), c.countedBefore +
                                                  2 * static_cast<std::int64_t>(source.ImportedLogoBitmap.Width()) *
                                                      source.ImportedLogoBitmap.Height());
+                }
                 continue;
             }
             try {

@@ -128,8 +128,9 @@ TEST(GasGrid, BothMethodsVerifyWhereTheJointsLieAtDifferentHeights)
             // passes a flow that a hundred-millionth of a bar moves by a
             // quarter of a gram a second: the flow balance is held to node
             // adjust.
-            if (method == CompressibleNodeAdjust)
+            if (method == CompressibleNodeAdjust) {
                 EXPECT_LT(LargestRelativeJointImbalance(*grid.Network), 0.02) << name;
+            }
             // After the last turning of pipes each pipe's elevation term is
             // the rise along the direction the pipe now has.
             const TNetwork &n = *grid.Network;

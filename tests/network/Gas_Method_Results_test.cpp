@@ -245,8 +245,9 @@ TEST(GasMethodResults, DemandsJustBeyondALowPressureMeshAreRefusedByBothMethods)
             // Flow adjust refines a start balanced only roughly, which does
             // deliver the demands; its own balance leaves a joint at absolute
             // zero. Node adjust cannot balance them and says so.
-            if (method == CompressibleFlowAdjust)
+            if (method == CompressibleFlowAdjust) {
                 EXPECT_EQ(net.LogHas(BeyondTheSupplies), !c.Deliverable) << name;
+            }
             if (!c.Deliverable) {
                 EXPECT_FALSE(net.LogHas("SOLUTION IS NOT VALID")) << name;
                 EXPECT_EQ(net.Ui.QuestionsAsked, 0) << name;

@@ -757,8 +757,9 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
             QApplication::processEvents();
             EXPECT_TRUE(dialogs.AllShown());
             EXPECT_NEAR(f.NPSHr_mHd[2], c.Held < 0 ? 3 : c.Held, 1e-12) << grid->item(2, 1)->text().toStdString();
-            if (c.Held < 0)
+            if (c.Held < 0) {
                 EXPECT_EQ(grid->item(2, 1)->text(), test::Typed("3.00"));
+            }
         }
     });
 }
