@@ -277,15 +277,17 @@ bool FilterFileNameKey(char16_t &key, bool allowPoint)
     return inSet ? true : refuse(key);
 }
 
-double ReadRealFromString(std::string_view text, bool &valid, bool allowZero, bool allowNegative,
-                          char decimalSeparator)
+namespace {
+// One reading for both readers; they differ only in the texts they take.
+double readRealAs(bool (*accepts)(std::string_view, char), std::string_view text, bool &valid, bool allowZero,
+                  bool allowNegative, char decimalSeparator)
 {
     std::string normalised(text);
     NormaliseDecimalSeparator(normalised, decimalSeparator);
     if (normalised.empty())
         normalised = Unreadable;
     double value = 0.0;
-    if (!IsRealText(normalised, decimalSeparator) || !convertReal(normalised, decimalSeparator, value)) {
+    if (!accepts(normalised, decimalSeparator) || !convertReal(normalised, decimalSeparator, value)) {
         valid = false;
         return -1.0;
     }
@@ -293,22 +295,18 @@ double ReadRealFromString(std::string_view text, bool &valid, bool allowZero, bo
     applyZeroAndSign(value, valid, allowZero, allowNegative);
     return value;
 }
+} // namespace
+
+double ReadRealFromString(std::string_view text, bool &valid, bool allowZero, bool allowNegative,
+                          char decimalSeparator)
+{
+    return readRealAs(IsRealText, text, valid, allowZero, allowNegative, decimalSeparator);
+}
 
 double ReadRealFromEntry(std::string_view text, bool &valid, bool allowZero, bool allowNegative,
                          char decimalSeparator)
 {
-    std::string normalised(text);
-    NormaliseDecimalSeparator(normalised, decimalSeparator);
-    if (normalised.empty())
-        normalised = Unreadable;
-    double value = 0.0;
-    if (!isRealNumberText(normalised, decimalSeparator) || !convertReal(normalised, decimalSeparator, value)) {
-        valid = false;
-        return -1.0;
-    }
-    valid = true;
-    applyZeroAndSign(value, valid, allowZero, allowNegative);
-    return value;
+    return readRealAs(isRealNumberText, text, valid, allowZero, allowNegative, decimalSeparator);
 }
 
 bool IsRealTextBeingTyped(std::string_view text, char decimalSeparator)
