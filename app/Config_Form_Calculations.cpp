@@ -2,7 +2,6 @@
 // flow equation and compressibility, the final node balance and the
 // solver's 46 calculation parameters.
 #include "app/Config_Form.h"
-#include "app/Maker_Addresses.h"
 
 #include <QFileInfo>
 #include <QCheckBox>
@@ -472,7 +471,6 @@ void TConfigForm::ButtonRelaxNodeAdjustClick()
 
 void TConfigForm::BitBtnCompressibleFlowEquationsClick()
 {
-    const QString support = QString::fromLatin1(MakerSupportEmail);
     try {
         const QString file =
             QString::fromStdString(ProgramFolder() + "Documents/TessaranCompressibleEquations.pdf");
@@ -480,12 +478,11 @@ void TConfigForm::BitBtnCompressibleFlowEquationsClick()
             OpenWithDesktopOrTell(file, QStringLiteral("The document"), this);
         else
             Dialogs().ShowMessage(TDialogKind::Information,
-                                  "Cannot find Tessaran Compressible Equations PDF file. Please report to " + support,
+                                  "Cannot find Tessaran Compressible Equations PDF file.\r\rIt should be at:\r\r" + file,
                                   this);
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Information,
-                              "Error occured trying to load Tessaran Compressible Equations PDF file. Please report "
-                              "to " + support,
+                              "Error occured trying to load Tessaran Compressible Equations PDF file.",
                               this);
     }
 }

@@ -158,21 +158,21 @@ const std::vector<TDocumentCommand> &DocumentCommands()
 {
     static const std::vector<TDocumentCommand> documents{
         {"OpenQuickStartGuidePDF1Click", "Open Quick Start Guide PDF", "TessaranQuickStartGuide.pdf",
-         "Cannot find Tessaran Quick Start Guide PDF file. Please report to "},
+         "Cannot find Tessaran Quick Start Guide PDF file."},
         {"OpenUserGuidePDF1Click", "Open User Guide PDF", "TessaranUserGuide.pdf",
-         "Cannot find Tessaran User Guide PDF file. Please report to "},
+         "Cannot find Tessaran User Guide PDF file."},
         {"OpenNonCompressibleResultsVerificationPDF1Click", "Open Non-Compressible Results Verification PDF",
          "TessaranNonCompressibleResultsVerification.pdf",
-         "Cannot find Tessaran Non-Compressible Results Verification PDF file. Please report to "},
+         "Cannot find Tessaran Non-Compressible Results Verification PDF file."},
         {"OpenCompressibleResultsVerificationPDF1Click", "Open Compressible Gas Results Verification PDF",
          "TessaranCompressibleResultsVerification.pdf",
-         "Cannot find Tessaran Compressible Results Verification PDF file. Please report to "},
+         "Cannot find Tessaran Compressible Results Verification PDF file."},
         {"OpenCompressibleFlowEquationsPDF1Click", "Open Compressible Flow Equations PDF",
-         "TessaranCompressibleEquations.pdf", "Cannot find Compressible Flow Equations PDF file. Please report to "},
+         "TessaranCompressibleEquations.pdf", "Cannot find Compressible Flow Equations PDF file."},
         {"OpenTessaranBrochurePDF1Click", "Open Tessaran Brochure PDF", "TessaranBrochure.pdf",
-         "Cannot find Tessaran Brochure PDF file. Please report to "},
+         "Cannot find Tessaran Brochure PDF file."},
         {"WalkThroughExample1Click", "Create a System - Step by Step", "TessaranExampleStepByStep.pdf",
-         "Cannot find Tessaran Example Step By Step PDF file. Please report to "},
+         "Cannot find Tessaran Example Step By Step PDF file."},
     };
     return documents;
 }
@@ -186,7 +186,8 @@ bool OpenDocument(const TDocumentCommand &document, QWidget *parent)
     if (QFileInfo(path).isFile())
         return OpenWithDesktopOrTell(path, QStringLiteral("The document"), parent);
     Dialogs().ShowMessage(TDialogKind::Information,
-                          QString::fromLatin1(document.Message) + QString::fromLatin1(MakerSupportEmail), parent);
+                          QString::fromLatin1(document.Message) + QStringLiteral("\r\rIt should be at:\r\r") + path,
+                          parent);
     return false;
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Maker_Addresses.h"
 
 class QTextBrowser;
 class QWidget;

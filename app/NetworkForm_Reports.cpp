@@ -2,7 +2,6 @@
 // report with its options dialog.
 
 #include <QLabel>
-#include "app/Maker_Addresses.h"
 #include "app/NetworkForm.h"
 #include "app/Pdf_Reports.h"
 #include "app/Print_Images.h"
@@ -32,9 +31,8 @@ void TNetworkForm::createReportCommands()
     CreatePDFCustomizedReport->setText("Create PDF - Customized Report");
     connect(CreatePDFCustomizedReport, &QAction::triggered, this, &TNetworkForm::CreatePDFCustomizedReportClick);
     connect(BitBtnResultsPDF, &QPushButton::clicked, this, &TNetworkForm::CreatePDFCustomizedReportClick);
-    // The pump editor's data sheet: our folder and addresses.
+    // The pump editor's data sheet goes to our folder.
     TPumpDataForm::PumpSheetFolder = [] { return GetTempFolderPath(); };
-    TPumpDataForm::PumpSheetAddresses = {MakerSupportEmail};
 }
 
 TPdfReports &TNetworkForm::PdfReports()

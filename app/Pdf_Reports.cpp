@@ -1,6 +1,5 @@
 #include "app/Pdf_Reports.h"
 
-#include "app/Maker_Addresses.h"
 #include "drawing/Canvas_Drawings.h"
 #include "drawing/MetaFileDrawing_Class.h"
 #include "platform/MetafileCanvas.h"
@@ -331,8 +330,7 @@ void TPdfReports::PDFGenerateMetaFile(TMetafile &PDFMetafile)
     } catch (const std::exception &) {
         redraw();
         Dialogs().ShowMessage(TDialogKind::Information,
-                              QString("Error occured while generated internal PDF Metafile.\r\rPlease report to ") +
-                                  MakerSupportEmail,
+                              QString("Error occured while generated internal PDF Metafile."),
                               Context.Parent);
     }
 }
@@ -374,8 +372,7 @@ void TPdfReports::PDFSetUpPDFEngineAndVariables(const TReportOptions &TheReportO
         e.Page().SetHeight(pageHeight);
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Information,
-                              QString("Exception in: PDFSetUpPDFEngine.\r\rPlease report this to ") +
-                                  MakerSupportEmail,
+                              QString("Exception in: PDFSetUpPDFEngine."),
                               Context.Parent);
     }
 }
@@ -787,10 +784,7 @@ bool TPdfReports::PDFCreateFileSpreadsheetResults(const std::string &PDFfilename
             TDialogKind::Information,
             "Error occured while generating customized PDF report document:\r\r" + Q(PDFfilename) + "\r\r" +
                 "It may be that the file is already open and locked from updating. " + "\r\r" +
-                "PLEASE CHECK THE PDF FILE IS NOT ALREADY OPEN and close it if it is." + "\r\r" +
-                "If you still have an issue then report the problem to " + MakerSupportEmail + "\r\r" +
-                "Email us your .trz system file and details of the report you are trying to produce " +
-                "and we will investigate this issue." + "\r",
+                "PLEASE CHECK THE PDF FILE IS NOT ALREADY OPEN and close it if it is." + "\r",
             Context.Parent);
         return false;
     }

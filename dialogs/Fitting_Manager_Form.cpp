@@ -532,7 +532,9 @@ void TFittingManagerForm::OpenFittingManager(TFittingSet &ThePipeFittingSet, int
 std::string TFittingManagerForm::FittingFilePath(std::string_view fileName) const
 {
     const std::string relative = std::string(TFittingSet::FittingTablesFolder) + "/" + std::string(fileName);
-    if (!UserFolder.empty() && QFileInfo(q(UserFolder + relative)).isFile())
+    // The user's copy wins whatever it is: one that cannot be read is refused
+    // with the reason, never passed over for the shipped one.
+    if (!UserFolder.empty() && QFileInfo(q(UserFolder + relative)).exists())
         return UserFolder + relative;
     return ProgramFolder + relative;
 }
@@ -565,18 +567,27 @@ void TFittingManagerForm::loadDatabase()
         Dialogs().ShowMessage(TDialogKind::Error, q(tooLarge), this);
     }
     const std::string user = FittingFilePath(TFittingSet::UserFittingsFileName);
-    if (QFileInfo(q(user)).isFile()) {
+    if (QFileInfo(q(user)).exists()) {
         std::istringstream userIn;
+        bool readable = true;
         try {
             userIn = ReadTextFile(user);
+        } catch (const EFileRefused &refused) {
+            // The standard fittings are still there to choose from; the user's
+            // list is not rewritten over what could not be read.
+            readable = false;
+            userPartial_ = true;
+            Dialogs().ShowMessage(TDialogKind::Error, q(refused.what()), this);
         } catch (const EStreamError &error) {
             throw EFittingSetClass(error.what());
         }
-        FileHeader.LoadFromText(userIn);
-        tooLarge = FittingDataSet.LoadUserFittings_FromTextWithoutQuantity(userIn);
-        if (!tooLarge.empty()) {
-            userPartial_ = true;
-            Dialogs().ShowMessage(TDialogKind::Error, q(tooLarge), this);
+        if (readable) {
+            FileHeader.LoadFromText(userIn);
+            tooLarge = FittingDataSet.LoadUserFittings_FromTextWithoutQuantity(userIn);
+            if (!tooLarge.empty()) {
+                userPartial_ = true;
+                Dialogs().ShowMessage(TDialogKind::Error, q(tooLarge), this);
+            }
         }
     }
     SetFittingDataGrid_MinimumRowCount();

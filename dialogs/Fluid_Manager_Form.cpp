@@ -354,7 +354,9 @@ TFluidDataManagerForm::~TFluidDataManagerForm() = default;
 std::string TFluidDataManagerForm::FluidFilePath(const std::string &fileName) const
 {
     const std::string relative = std::string(TFluidFileNames::Folder) + "/" + fileName;
-    if (!UserFolder.empty() && QFileInfo(q(UserFolder + relative)).isFile())
+    // The user's copy wins whatever it is: one that cannot be read is refused
+    // with the reason, never passed over for the shipped one.
+    if (!UserFolder.empty() && QFileInfo(q(UserFolder + relative)).exists())
         return UserFolder + relative;
     return ProgramFolder + relative;
 }
@@ -373,7 +375,7 @@ std::string TFluidDataManagerForm::FluidWritePath(const std::string &fileName) c
 
 bool TFluidDataManagerForm::LoadFluidDataSetFromText(const std::string &path)
 {
-    if (!QFileInfo(q(path)).isFile())
+    if (!QFileInfo(q(path)).exists())
         return true;
     std::istringstream f;
     try {

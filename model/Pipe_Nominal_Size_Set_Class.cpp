@@ -443,8 +443,8 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
         std::map<std::string, fs::path> folderOf;
         auto listFolder = [&](const fs::path &folder) {
             for (const auto &entry : fs::directory_iterator(folder)) {
-                if (!entry.is_regular_file())
-                    continue;
+                // A table's name on a pipe, a device or a folder is listed all
+                // the same: reading it refuses it with the reason.
                 const std::string ext = LowerExtension(entry.path());
                 const std::string name = entry.path().filename().string();
                 const bool known = folderOf.count(name) != 0;
@@ -489,6 +489,12 @@ void TPipeNominalSizeSet::LoadFromPipeDiameterSetData(const std::string &PipeFol
             std::istringstream file;
             try {
                 file = ReadTextFile(path);
+            } catch (const EFileRefused &refused) {
+                // Not a table, or far too large for one: said, and the other
+                // tables still load.
+                gather(refused.what());
+                messages.push_back(std::exchange(tableWarnings, {}));
+                return;
             } catch (const EStreamError &error) {
                 throw EPipeNominalSizeSetClass(error.what());
             }

@@ -28,8 +28,6 @@ std::size_t at(int position) { return static_cast<std::size_t>(position); }
 
 std::string idText(int id) { return std::to_string(id); }
 
-const std::string SupportAddress = "support@tessaran.example";
-
 } // namespace
 
 double TNetwork::pipeSolutionLoss_bar(int pipeId) const
@@ -331,11 +329,9 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
     } catch (const std::exception &) {
         SolutionOk = false;
         UserInterface->ShowMessage(TMessageKind::Information,
-                                   "An error occured while verifying the system solution.\r\rPlease report this to " +
-                                       SupportAddress + "\r");
+                                   "An error occured while verifying the system solution.\r");
         Log.Add(" ");
         Log.Add("**** Exception occured while verifying the solution.");
-        Log.Add("**** Please report to " + SupportAddress);
         Log.Add(" ");
     }
 }

@@ -170,8 +170,7 @@ std::string megabytesText(std::int64_t bytes)
 
 [[noreturn]] void refuseSize(const std::string &path, std::int64_t maxBytes)
 {
-    throw EFileRefused("Cannot read " + path + ": the file is larger than " + megabytesText(maxBytes) +
-                       ", the limit for this file.");
+    throw EFileRefused(path, "the file is larger than " + megabytesText(maxBytes) + ", the limit for this file.");
 }
 
 } // namespace
@@ -184,7 +183,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t ma
     if (::stat(path.c_str(), &before) != 0)
         throw EStreamError("Cannot open file " + path);
     if (!S_ISREG(before.st_mode))
-        throw EFileRefused("Cannot read " + path + ": it is not a regular file.");
+        throw EFileRefused(path, "it is not a regular file.");
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         throw EStreamError("Cannot open file " + path);
@@ -197,7 +196,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t ma
     if (::fstat(fd, &opened) != 0)
         throw EStreamError("Cannot read file " + path);
     if (!S_ISREG(opened.st_mode))
-        throw EFileRefused("Cannot read " + path + ": it is not a regular file.");
+        throw EFileRefused(path, "it is not a regular file.");
     if (opened.st_size > maxBytes)
         refuseSize(path, maxBytes);
     std::vector<std::uint8_t> bytes;

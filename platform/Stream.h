@@ -112,7 +112,12 @@ inline constexpr std::int64_t MaxReadFileBytes = 64 * 1024 * 1024;
 // before anything waits for or reads its contents. The message says which.
 class EFileRefused : public EStreamError {
 public:
-    using EStreamError::EStreamError;
+    EFileRefused(const std::string &path, std::string reason)
+        : EStreamError("Cannot read " + path + ": " + reason), Reason(std::move(reason))
+    {
+    }
+    // Why, without the path: "it is not a regular file."
+    std::string Reason;
 };
 
 // Reads a whole table or user file: only a regular file (links followed) of

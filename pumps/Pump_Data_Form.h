@@ -226,11 +226,6 @@ public:
     // separator: one of this user's own, never a shared one. Set by the
     // program; it raises when no such folder can be had.
     static inline std::function<std::string()> PumpSheetFolder;
-    // The address the sheet's messages name; set by the program.
-    struct TPumpSheetAddresses {
-        std::string SupportEmail;
-    };
-    static inline TPumpSheetAddresses PumpSheetAddresses;
     // The editor's own engine for standalone sheets.
     std::unique_ptr<TdePDFEngine> dePDFEngine1;
     // The selected predicted point: its curve, number (0 none) and the

@@ -41,7 +41,9 @@ std::vector<std::string> listFolder(const std::string &folder, bool folders, boo
         if (folders) {
             if (it->is_directory(statError) && (includeHidden || !isHidden(path)))
                 names.push_back(path.filename().string());
-        } else if (it->is_regular_file(statError) && path.extension() == ".trpm") {
+        } else if (path.extension() == ".trpm") {
+            // Whatever it is: a pipe, a device or a folder by a pump file's
+            // name is refused when read, with the reason.
             names.push_back(path.filename().string());
         }
     }
@@ -166,16 +168,17 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
                                  double TheFluidDensity_kgs_m3)
 {
     const std::string fullPath = joinPath(TheFolderPath, ThePumpFilename);
-    std::error_code error;
-    if (!fs::is_regular_file(fullPath, error) || pumpCount >= MaxPumpDatabasePumps)
+    if (pumpCount >= MaxPumpDatabasePumps)
         return;
     std::vector<std::uint8_t> bytes;
     // A file larger than any pump file is never read.
     bool readable = true;
     try {
         bytes = ReadWholeFile(fullPath, static_cast<std::int64_t>(MaxPumpFileBytes));
-    } catch (const EFileRefused &) {
-        readable = false;
+    } catch (const EFileRefused &refused) {
+        // Named with the reason among the files left out.
+        SkippedFiles.push_back(RelativePathFromPumpFolder(fullPath) + ": " + refused.Reason);
+        return;
     } catch (const EStreamError &) {
         throw EPumpDatabase("Could not open pump file: " + fullPath);
     }

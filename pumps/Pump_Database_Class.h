@@ -74,7 +74,8 @@ public:
     // Raises EPumpDatabase when the file cannot be opened, or when its
     // pictures are beyond a file's picture budget (the message names the
     // limit); a file that holds no readable pump goes to SkippedFiles instead
-    // of the index. A logo beyond the index's own picture budget is not kept.
+    // of the index, with the reason where it was not read at all (no regular
+    // file, or larger than any pump file). A logo beyond the index's own picture budget is not kept.
     void IndexAddPump(const std::string &TheFolderPath, const std::string &ThePumpFilename,
                       double TheFluidDensity_kgs_m3);
 

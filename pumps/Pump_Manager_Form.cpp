@@ -462,9 +462,7 @@ bool TPumpManagerForm::buildIndex(bool report)
         Dialogs().ShowMessage(TDialogKind::Error,
                               QStringLiteral("Cannot Build Pump Database Index.\r\rError Code: ") +
                                   QString::number(code) + QStringLiteral("\r\r") + QStringLiteral("Error: ") +
-                                  QString::fromStdString(error) + QStringLiteral("\r\r") +
-                                  QStringLiteral("Please contact ") + QStringLiteral("support") +
-                                  QStringLiteral(" for assistance.") + QStringLiteral(" "),
+                                  QString::fromStdString(error) + QStringLiteral("\r"),
                               this);
         return false;
     }

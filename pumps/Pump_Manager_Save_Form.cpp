@@ -157,10 +157,10 @@ void TPumpManagerSaveForm::Open(TPump &ThePump, TNetwork &TheNetwork, int ThePip
     try {
         QDir().mkpath(LibraryRoot());
         BuildTree();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         Dialogs().ShowMessage(TDialogKind::Warning,
-                              QStringLiteral("Cannot Build Pump Database Index.\r\rPlease contact support for "
-                                             "assistance. "),
+                              QStringLiteral("Cannot Build Pump Database Index.\r\r") +
+                                  QString::fromStdString(error.what()),
                               this);
         return;
     }

@@ -270,8 +270,7 @@ void TPumpDataForm::PDFSetUpPDFEngineAndVariables(TdePDFEngine &e, const std::st
         e.Page().SetHeight(h);
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Information,
-                              q("Exception in: PDFSetUpPDFEngine (Pump Form).\r\rPlease report this to " +
-                                PumpSheetAddresses.SupportEmail),
+                              q("Exception in: PDFSetUpPDFEngine (Pump Form)."),
                               this);
     }
 }

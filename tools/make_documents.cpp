@@ -22,7 +22,6 @@
 
 #include "Shipped_Data.h"
 
-#include "app/Maker_Addresses.h"
 #include "docexport/Pdf_Engine.h"
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
@@ -916,7 +915,7 @@ struct DocumentSource {
 
 void WriteDocument(const DocumentSource &document, const std::filesystem::path &folder)
 {
-    std::map<std::string, std::string> values{{"support", MakerSupportEmail}};
+    std::map<std::string, std::string> values;
     std::vector<Block> blocks =
         ParseSource(std::filesystem::path(TESSARAN_DOCUMENT_SOURCES) / document.Source, values);
     std::string title = "Tessaran";

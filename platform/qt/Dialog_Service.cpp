@@ -136,7 +136,26 @@ bool OpenWithDesktopHandler(const QString &fileOrAddress)
         return false;
     }
     if (!process->waitForFinished(DesktopHandlerWaitMs)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        // Slow to answer (a loaded machine), or staying with the program it
+        // started. Should it fail after all, the user still learns that the
+        // file did not open and where it is.
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, argument, file](int exitCode, QProcess::ExitStatus status) {
+                             process->deleteLater();
+                             if (status == QProcess::NormalExit && exitCode == 0)
+                                 return;
+                             TDialogService *dialogs = InstalledDialogs();
+                             if (!dialogs)
+                                 return;
+                             const QString text =
+                                 !file.exists() ? argument + QStringLiteral(" could not be opened: no program of this "
+                                                                            "desktop opens it.")
+                                 : file.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0
+                                     ? NoPdfViewerText(argument)
+                                     : NoDesktopHandlerText(QStringLiteral("xdg-open"), QStringLiteral("The file"),
+                                                            argument);
+                             dialogs->ShowMessage(TDialogKind::Information, text);
+                         });
         return true;
     }
     const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;

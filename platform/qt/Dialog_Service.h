@@ -93,8 +93,9 @@ QString NoPdfViewerText(const QString &file);
 // Runs the desktop's handler (xdg-open) on a file or an address and waits a
 // few seconds for its answer, with a wait cursor. False when the handler is
 // not installed, cannot be started or reports failure (no program for the
-// file, or the program failed). A handler still running after the wait has
-// started the program and counts as success; it is left running.
+// file, or the program failed). A handler still running after the wait counts
+// as success and is left running; if it fails later, the user is told then
+// that the file did not open and where it is.
 bool OpenWithDesktopHandler(const QString &fileOrAddress);
 // Opens a file with the desktop's program for it (xdg-open); when that
 // cannot be done the user is told why and where the file is. False then.

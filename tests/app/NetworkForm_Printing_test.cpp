@@ -623,13 +623,13 @@ TEST(EmailHandler, TheUserIsToldExactlyWhenTheDesktopsHandlerFailed)
     InstallProcessRunner(previous);
 }
 
-TEST_F(EmailTest, MissingDocumentsNameTheSupportAddress)
+TEST_F(EmailTest, AMissingDocumentSaysWhereItWasLookedFor)
 {
     SetProgramFolder(QDir::tempPath().toStdString() + "/no-such-program-folder/");
     const TDocumentCommand &guide = DocumentCommands().front();
-    dialogs.Expect(TDialogKind::Information,
-                   QString("Cannot find Tessaran Quick Start Guide PDF file. Please report to ") +
-                       MakerSupportEmail);
+    dialogs.Expect(TDialogKind::Information, "Cannot find Tessaran Quick Start Guide PDF file.\r\rIt should be at:\r\r" +
+                                                 QDir::tempPath() +
+                                                 "/no-such-program-folder/Documents/TessaranQuickStartGuide.pdf");
     EXPECT_FALSE(OpenDocument(guide, nullptr));
     EXPECT_TRUE(dialogs.Opened.empty());
     SetProgramFolder("");

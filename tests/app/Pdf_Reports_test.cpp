@@ -340,8 +340,7 @@ TEST_F(PdfReports, AFailedDrawingMetafileStillLeavesEveryItemWhereItWas)
     std::vector<std::pair<int, int>> before;
     for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
         before.emplace_back(network.GetNode(id).x, network.GetNode(id).y);
-    dialogs.Expect(TDialogKind::Information, "Error occured while generated internal PDF Metafile.\r\r"
-                                             "Please report to support@tessaran.example.com");
+    dialogs.Expect(TDialogKind::Information, "Error occured while generated internal PDF Metafile.");
     TMetafile metafile;
     reports.PDFGenerateMetaFile(metafile);
     std::vector<std::pair<int, int>> after;

@@ -2,7 +2,6 @@
 // command names a file that is there and hands it to the desktop.
 
 #include "app/Email_Links.h"
-#include "app/Maker_Addresses.h"
 #include "app/Program_Folder.h"
 #include "support/qt/Scripted_Dialogs.h"
 

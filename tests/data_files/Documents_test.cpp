@@ -66,7 +66,7 @@ const std::vector<Document> &Documents()
         {"TessaranCompressibleEquations.pdf",
          {"Tessaran Compressible Flow Equations", "Complete Isothermal Flow Equation",
           "Panhandle B Isothermal Flow Equation", "IGT Isothermal Flow Equation", "Compressibility"}},
-        {"TessaranBrochure.pdf", {"Tessaran", "Features", "support@"}},
+        {"TessaranBrochure.pdf", {"Tessaran", "Features", "Checked results"}},
         {"TessaranExampleStepByStep.pdf",
          {"Create a System - Step by Step", "Step 1: start a new system", "Step 5: calculate"}},
     };
@@ -102,6 +102,9 @@ TEST_P(ShippedDocuments, AreSoundPdfFilesThatHoldTheirHeadings)
         EXPECT_EQ(text.find(markup), std::string::npos) << "markup left in the text: " << markup;
     for (const char *name : {"Windows", "Microsoft", "Adobe"})
         EXPECT_EQ(text.find(name), std::string::npos) << name;
+    // There is no address to write to or site to visit: none is named.
+    for (const char *address : {"@", "www.", "http", ".example"})
+        EXPECT_EQ(text.find(address), std::string::npos) << address;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ShippedDocuments, ::testing::ValuesIn(Documents()),

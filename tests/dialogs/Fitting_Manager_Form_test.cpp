@@ -1,5 +1,6 @@
 #include "dialogs/Fitting_Manager_Form.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "support/qt/Locale_Numbers.h"
 
@@ -359,6 +362,39 @@ TEST_F(FittingManagerForm, AUserFileThatDidNotLoadWholeIsNeverRewritten)
     });
     EXPECT_EQ(Read("Trn_Fittings.trfi").find("Gate valve 6 mm"), std::string::npos);
     EXPECT_EQ(Read("Trn_Fittings.trfiu"), user);
+}
+
+// A user fittings file that is a pipe, a device or a folder is refused with
+// the reason; the standard fittings are still there to choose from.
+TEST_F(FittingManagerForm, AUserFileThatIsNoFileIsRefusedWithTheReason)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> make;
+    } cases[] = {
+        {"pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"device", [](const std::string &path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"folder", [](const std::string &path) { std::filesystem::create_directory(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string user = Path("Trn_Fittings.trfiu");
+        std::filesystem::remove_all(user);
+        c.make(user);
+        TFittingManagerForm fresh;
+        fresh.ProgramFolder = form.ProgramFolder;
+        dialogs.Expect(TDialogKind::Error, QString::fromStdString("Cannot read " + user + ": it is not a regular file."));
+        QTimer::singleShot(0, [&] {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(fresh.isVisible());
+            EXPECT_GE(RowOf(fresh, "Gate valve 6 mm"), 1);
+            if (fresh.isVisible())
+                fresh.reject();
+        });
+        fresh.OpenFittingManager(pipe, 7, "P7 50 mm", 6, false, EntryFitting);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_FALSE(std::filesystem::is_regular_file(user));
+    }
 }
 
 TEST_F(FittingManagerForm, ChooserGivesTheSymbolOfTheCellOrKeepsTheOld)

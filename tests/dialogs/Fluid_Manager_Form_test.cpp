@@ -1,5 +1,6 @@
 #include "dialogs/Fluid_Manager_Form.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "support/qt/Locale_Numbers.h"
 
@@ -342,6 +345,34 @@ TEST_F(FluidManagerForm, AFileThatDidNotLoadIsNeverRewrittenFromThePartialSet)
     // Mended outside the program, the file is read at the next opening.
     Write("trn_Liquids.trliu", {Line("Mine", 293.15, false)});
     Open(zone, true, [&](TFluidDataManagerForm &f) { EXPECT_EQ(f.FluidDataSet.FluidCount, 3); });
+}
+
+// A fluids file that is a pipe, a device or a folder is refused with the
+// reason, never passed over; the other files still load.
+TEST_F(FluidManagerForm, AFileThatIsNoFileIsRefusedWithTheReason)
+{
+    Write("trn_Liquids.trli", {Line("Water", 293.15, false)});
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> make;
+    } cases[] = {
+        {"pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"device", [](const std::string &path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"folder", [](const std::string &path) { std::filesystem::create_directory(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string user = Path("trn_Liquids.trliu");
+        std::filesystem::remove_all(user);
+        c.make(user);
+        TFluid zone;
+        dialogs.Expect(TDialogKind::Error,
+                       QString::fromStdString("trn_Liquids.trliu\r\rCannot read " + user + ": it is not a regular file."));
+        Open(zone, true, [&](TFluidDataManagerForm &f) {
+            EXPECT_GT(f.FluidDataSet.FindEntryNameId("Water"), 0);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+    }
 }
 
 TEST_F(FluidManagerForm, AFileLargerThanTheFreeSlotsIsReportedAndLeftOut)

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include "platform/Stream.h"
+
 namespace tessaran {
 namespace {
 
@@ -461,6 +465,33 @@ TEST_F(PipeTablesFolder, FailuresAreReportedToTheCallerNotRaised)
     EXPECT_EQ(db.PipeCount, 1);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find((folder / "b.trpi").string()), std::string::npos);
+}
+
+// A table's name on a pipe, a device, a folder or a file far too large for a
+// table is refused with the reason, in the message of that table, and every
+// other table still loads.
+TEST_F(PipeTablesFolder, WhatIsNoTableIsRefusedWithItsReasonAndTheRestLoads)
+{
+    Write("a.trpi", "1.05", {Row("A", "1", "1", 1, "x")});
+    ASSERT_EQ(::mkfifo((folder / "b_pipe.trpi").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "c_device.trpiu");
+    std::filesystem::create_directories(folder / "d_folder.trpil");
+    const std::filesystem::path huge = folder / "e_huge.trpi";
+    std::ofstream(huge, std::ios::binary) << "x";
+    std::filesystem::resize_file(huge, static_cast<std::uintmax_t>(MaxReadFileBytes) + 1);
+
+    TPipeNominalSizeSet db(5, 50);
+    std::vector<std::string> warnings;
+    db.LoadFromPipeDiameterSetData(folder.string(), nullptr, [&](const std::string &w) { warnings.push_back(w); });
+    EXPECT_EQ(db.PipeCount, 1);
+    const std::string notRegular = ": it is not a regular file.";
+    const std::vector<std::string> expected{
+        "Cannot read " + (folder / "d_folder.trpil").string() + notRegular,
+        "Cannot read " + (folder / "b_pipe.trpi").string() + notRegular,
+        "Cannot read " + huge.string() + ": the file is larger than 64 MB, the limit for this file.",
+        "Cannot read " + (folder / "c_device.trpiu").string() + notRegular,
+    };
+    EXPECT_EQ(warnings, expected);
 }
 
 TEST(PipeNominalSizeSet, SavesRowsAsEightFieldLines)

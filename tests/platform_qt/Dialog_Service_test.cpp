@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest-spi.h>
@@ -159,15 +161,35 @@ TEST_F(DesktopHandlerOnPath, TheUserIsToldExactlyWhenTheHandlerFailed)
     }
 }
 
-// A handler that stays with the program it started is not waited for long,
-// and is taken as having opened the file.
-TEST_F(DesktopHandlerOnPath, AHandlerStillRunningHasOpenedTheFile)
+// A handler that stays with the program it started, or is slow to answer, is
+// not waited for long and is taken as having opened the file; if it fails
+// after all, the user is told then where the file is.
+TEST_F(DesktopHandlerOnPath, AHandlerStillRunningIsHeardOutWhenItEnds)
 {
-    // Its output closed, so the test's runner does not wait for it.
-    InstallHandler("exec sleep 5 >/dev/null 2>&1");
-    Dialogs dialogs;
-    EXPECT_TRUE(OpenWithDesktopOrTell(document_, "The spreadsheet"));
-    EXPECT_EQ(Asked(), document_);
+    struct Case {
+        const char *name;
+        const char *handler;
+        bool told;
+    } cases[] = {
+        // Their output closed, so the test's runner does not wait for them.
+        {"opened late", "exec sleep 4 >/dev/null 2>&1", false},
+        {"failed late", "sleep 4 >/dev/null 2>&1; exit 3", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallHandler(c.handler);
+        Dialogs dialogs;
+        if (c.told)
+            dialogs.Expect(TDialogKind::Information,
+                           NoDesktopHandlerText("xdg-open", "The file", QFileInfo(document_).absoluteFilePath()));
+        EXPECT_TRUE(OpenWithDesktopOrTell(document_, "The spreadsheet"));
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        EXPECT_EQ(Asked(), document_);
+        // Until the handler has ended, and a moment for its answer.
+        QTest::qWait(2500);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(dialogs.Boxes.size(), c.told ? 1U : 0U);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaran {
@@ -140,6 +141,11 @@ TEST_F(PumpLibrary, FilesThatHoldNoPumpAreSkippedAndNamed)
     fs::resize_file(root_ / "Top/e_huge.trpm", MaxPumpFileBytes + 1);
     addPump("Top/Pumps/inner.trpm");
     addPump("Top/f_whole.trpm");
+    // A pipe, a device and a folder by a pump file's name: never read, and
+    // named with the reason.
+    ASSERT_EQ(::mkfifo((root_ / "Top/g_pipe.trpm").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root_ / "Top/h_device.trpm");
+    fs::create_directories(root_ / "Top/i_folder.trpm");
     TPumpDatabase db;
     int errorCode = -1;
     std::string error, message;
@@ -147,9 +153,13 @@ TEST_F(PumpLibrary, FilesThatHoldNoPumpAreSkippedAndNamed)
     EXPECT_EQ(errorCode, 0) << error;
     EXPECT_EQ(indexed(db), (std::vector<std::string>{"/Top/Pumps/inner.trpm", "/Top/f_whole.trpm"}));
     EXPECT_FALSE(db.Entry(1).Pump.Name.empty());
-    EXPECT_EQ(db.SkippedFiles, (std::vector<std::string>{"/Top/a_empty.trpm", "/Top/b_random.trpm",
-                                                         "/Top/c_truncated.trpm", "/Top/d_trailing.trpm",
-                                                         "/Top/e_huge.trpm"}));
+    EXPECT_EQ(db.SkippedFiles,
+              (std::vector<std::string>{"/Top/a_empty.trpm", "/Top/b_random.trpm", "/Top/c_truncated.trpm",
+                                        "/Top/d_trailing.trpm",
+                                        "/Top/e_huge.trpm: the file is larger than 64 MB, the limit for this file.",
+                                        "/Top/g_pipe.trpm: it is not a regular file.",
+                                        "/Top/h_device.trpm: it is not a regular file.",
+                                        "/Top/i_folder.trpm: it is not a regular file."}));
     db.IndexClear();
     EXPECT_TRUE(db.SkippedFiles.empty());
 }

@@ -104,7 +104,6 @@ protected:
         pipe.Pump.Notes = {"Mechanical seal", "", "Check the suction strainer weekly"};
         pipe.Pump.calcPumpCurves(density());
         TPumpDataForm::PumpSheetFolder = [this] { return folder.path().toStdString() + "/"; };
-        TPumpDataForm::PumpSheetAddresses = {"help@example.org"};
     }
     ~PumpPdfSheet() override { TPumpDataForm::PumpSheetFolder = nullptr; }
 
