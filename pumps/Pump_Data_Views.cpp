@@ -222,6 +222,8 @@ void TPumpDataForm::connectViews()
 
     // The read-out.
     onClick(ButtonCalcCurvePoint, [this] { ButtonCalcCurvePointClick(); });
+    // A flow the user edits is theirs, even where it reads as the form wrote it.
+    connect(RightEditFlow, &QLineEdit::textEdited, this, [this] { readoutFlowText_.clear(); });
     RightEditFlow->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
         if (key == u'\r') {
             ButtonCalcCurvePointClick();

@@ -798,6 +798,39 @@ TEST_F(PumpDataForm, ResultsReadOutIsAtTheSolvedFlow)
         true);
 }
 
+// A flow the read-out wrote from a head is calculated again at its full
+// value; once the user retypes it, it is theirs and read as it reads.
+TEST_F(PumpDataForm, ReadOutFlowIsTakenWholeUntilTheUserEditsIt)
+{
+    MakeCataloguePump(pump, density());
+    Open([&](TPumpDataForm &f) {
+        // Three decimals of m³/min, the most the box takes, leave a visible step.
+        PickUnit(f, "ComboBoxPumpFlowUnits", PumpFlowItemOfUnit(unt_m3_min));
+        f.RightEditHead->setFocus();
+        QTest::keyClicks(f.RightEditHead, "40");
+        QTest::keyClick(f.RightEditHead, Qt::Key_Return);
+        const QString flowShown = f.RightEditFlow->text();
+        ASSERT_FALSE(flowShown.isEmpty());
+        const QString headAtFlow = q(formatForUnit(
+            unt_m_hd_fluid, f.EditedPump.calcPumpHead_mHd_Fluid(f.EditedPump.calcPumpFlow_m3s(40), density())));
+
+        Click(f.ButtonCalcCurvePoint);
+        EXPECT_EQ(f.RightEditHead->text(), test::Localised(headAtFlow)) << "the flow written is used whole";
+
+        bool readable = false;
+        const double typed_m3s = ReadRealFromEdit(f.RightEditFlow, readable, true, false) / 60;
+        ASSERT_TRUE(readable);
+        const QString headAtTyped =
+            q(formatForUnit(unt_m_hd_fluid, f.EditedPump.calcPumpHead_mHd_Fluid(typed_m3s, density())));
+        ASSERT_NE(headAtTyped, headAtFlow) << "the case must tell the two apart";
+        f.RightEditFlow->setFocus();
+        f.RightEditFlow->selectAll();
+        QTest::keyClicks(f.RightEditFlow, flowShown);
+        QTest::keyClick(f.RightEditFlow, Qt::Key_Return);
+        EXPECT_EQ(f.RightEditHead->text(), test::Localised(headAtTyped)) << "a retyped flow is read as typed";
+    });
+}
+
 TEST_F(PumpDataForm, EntryBoxes)
 {
     pump.PumpMotorRpm = 1475;
