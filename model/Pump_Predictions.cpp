@@ -212,11 +212,18 @@ void TPump::predictRunningData(int TheSpeed_rpm, double TheImpellerDiameter_m, d
     }
 
     const int truncatedSpeed = static_cast<int>(Trunc(n2));
+    // At the base speed and impeller the NPSHr is the base NPSHr as given,
+    // not sent through the suction specific speed, which loses its last bits
+    // and has no value at zero flow (it would give 0 there).
+    const bool atBase = n2 == n1 && d2 == d1;
     for (int i = 1; i <= n; ++i) {
         const TPumpPoint &base = BaseDataPumpPoints.Points[i];
         TPumpPoint &running = PumpPoints.Points[i];
-        const double nss = calcSuctionSpecificSpeed(BaseDataSpeed_rpm, base.Flow_kgs, base.NPSHr_mHd, density);
-        double npshr = calcNPSHr_mHd_fromSuctionSpecificSpeed(nss, truncatedSpeed, running.Flow_kgs, density);
+        double npshr = base.NPSHr_mHd;
+        if (!atBase) {
+            const double nss = calcSuctionSpecificSpeed(BaseDataSpeed_rpm, base.Flow_kgs, base.NPSHr_mHd, density);
+            npshr = calcNPSHr_mHd_fromSuctionSpecificSpeed(nss, truncatedSpeed, running.Flow_kgs, density);
+        }
         const bool curveStart = 0.7 * fBEP >= base.Flow_kgs;
         double t = 0, percent = 0;
         if (d2 < d1) {
@@ -229,8 +236,10 @@ void TPump::predictRunningData(int TheSpeed_rpm, double TheImpellerDiameter_m, d
             percent = curveStart ? PumpNPSHStartMaxDiamNpshPercentIncrease : PumpNPSHEndMaxDiamNpshPercentIncrease;
         }
         npshr *= 1 + percent / 100 * t;
-        if (i > 1 && npshr < PumpPoints.Points[i - 1].NPSHr_mHd)
-            npshr = PumpPoints.Points[i - 1].NPSHr_mHd;
+        // The shut-off point takes no part in the rise, as in the grid's checks.
+        const TPumpPoint &previous = PumpPoints.Points[i > 1 ? i - 1 : 1];
+        if (i > 1 && previous.Flow_kgs > 0 && npshr < previous.NPSHr_mHd)
+            npshr = previous.NPSHr_mHd;
         running.NPSHr_mHd = npshr;
     }
     Valid = true;

@@ -765,6 +765,7 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     deleted_ = false;
     savedToPipe_ = false;
     DeletePump = false;
+    readoutFlowText_.clear();
     BitBtnDrawGraph->setText(QStringLiteral("Draw Graph"));
     PanelPumpIcon->hide();
     // Beside the symbol preview, inside the pump data group.
@@ -861,11 +862,14 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
         QString message;
         CheckStringGridValid(valid, firstBlankRow, message);
         if (valid) {
+            // The read-out is computed at the pipe's flow itself; the box
+            // shows it rounded.
             if (ResultsMode) {
                 const TUnit flowUnit = EditedPump.PumpPoints.FlowDisplayUnit;
-                RightEditFlow->setText(q(convertFlowUnitToString(unt_m3_sec, flowUnit, unitDecimals(flowUnit),
-                                                                 std_15degC_101325Pa, pipe_->FlowUncompressed_m3s,
-                                                                 density_, 0, 288.15, atmosphere())));
+                showReadoutFlow(pipe_->FlowUncompressed_m3s,
+                                q(convertFlowUnitToString(unt_m3_sec, flowUnit, unitDecimals(flowUnit),
+                                                          std_15degC_101325Pa, pipe_->FlowUncompressed_m3s, density_,
+                                                          0, 288.15, atmosphere())));
             }
             DrawPumpGraphAndCheckData(true);
             if (ResultsMode)

@@ -15,6 +15,7 @@
 //   Pump_Data_Views.cpp       graph options, read-out, large view and images
 //   Pump_Data_File.cpp        standalone pump files
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -434,6 +435,20 @@ private:
     double openingElevation_m_ = 0;
     bool deleted_ = false;
     bool savedToPipe_ = false;
+    // The points the grid was last written from, and the text each of its
+    // cells was given (by point, then column). A cell that still shows its
+    // text stands for the stored value: the grid's rounding never flows back
+    // into the pump, only what the user typed does.
+    TPumpPoints gridSource_;
+    std::array<std::array<QString, 4>, MaxPumpPoints + 1> gridTexts_;
+    // The flow the form itself wrote into the read-out's flow box, and the
+    // text it wrote: while the box shows that text the read-out is computed
+    // at this flow, not at its rounded display.
+    double readoutFlow_m3s_ = 0;
+    QString readoutFlowText_;
+    void showReadoutFlow(double Flow_m3s, const QString &text);
+    // True, with that flow, while the flow box shows what the form wrote.
+    bool shownReadoutFlow(double &Flow_m3s) const;
     // The grid's list indexes after the last accepted change.
     int rememberedFlowIndex_ = 0;
     int rememberedHeadIndex_ = 0;

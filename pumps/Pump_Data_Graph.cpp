@@ -511,16 +511,23 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
 
         // In results mode the read-out shows the pipe's calculated flow.
         if (resultsMode_ && pipe_)
-            RightEditFlow->setText(q(convertFlowUnitToString(unt_m3_sec, flowUnit, 4, std_15degC_101325Pa,
-                                                             pipe_->FlowUncompressed_m3s, rho, 0, 288.15, 1.01325)));
+            showReadoutFlow(pipe_->FlowUncompressed_m3s,
+                            q(convertFlowUnitToString(unt_m3_sec, flowUnit, 4, std_15degC_101325Pa,
+                                                      pipe_->FlowUncompressed_m3s, rho, 0, 288.15, 1.01325)));
 
-        // Operating point and system curve.
+        // Operating point and system curve, at the read-out's flow: the one
+        // the form wrote at its full value, a typed one as read.
         if (o.ShowDesignPoint && !RightEditFlow->text().isEmpty()) {
             bool flowValid = false;
-            double flow = ReadRealFromEntry(RightEditFlow->text().toStdString(), flowValid, true, false,
-                                            userDecimalSeparator());
-            if (!flowValid)
-                flow = 0;
+            double flow = 0;
+            if (double shown_m3s = 0; shownReadoutFlow(shown_m3s)) {
+                flow = flowTo(unt_m3_sec, shown_m3s);
+            } else {
+                flow = ReadRealFromEntry(RightEditFlow->text().toStdString(), flowValid, true, false,
+                                         userDecimalSeparator());
+                if (!flowValid)
+                    flow = 0;
+            }
             if (o.ShowSystemCurve)
                 ThePump.DrawSystemCurve(PumpGraph, flow, rho, o.ColorSystemCurve, widthHead, o.ColorSystemCurve);
             ThePump.DrawOperatingPoint(PumpGraph, flow, rho, o.ColorDesignPoint, widthPoint);

@@ -133,6 +133,11 @@ void TPumpDataForm::writeGridRows(TPump &ThePump)
     SetCell(0, FirstPointRow, QStringLiteral("0"));
     SetCell(2, FirstPointRow, QStringLiteral("0"));
     SetCell(3, 1, q(unitName(points.NPSHrDisplayUnit)));
+    // What the grid now shows stands for these points.
+    gridSource_ = points;
+    for (int i = 1; i <= MaxPumpPoints; ++i)
+        for (int c = 0; c < 4; ++c)
+            gridTexts_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] = Cell(c, i + 1);
     StringGridPumpPoints->setCurrentCell(FirstPointRow, 1);
     --filling_;
 }
@@ -175,12 +180,16 @@ void TPumpDataForm::CheckSetStringGridEfficiencyAndNPSHr()
         missingEffic += countsAsMissing(2, r) ? 1 : 0;
         missingNpshr += countsAsMissing(3, r) ? 1 : 0;
     }
+    // A cell that already reads 0 keeps its text: rewriting it would count
+    // as typing and put the displayed value in place of the stored one.
     if (rows > 0 && missingEffic == rows)
         for (int r = FirstPointRow; r < firstEmptyRow; ++r)
-            SetCell(2, r, QStringLiteral("0"));
+            if (Cell(2, r).isEmpty())
+                SetCell(2, r, QStringLiteral("0"));
     if (rows > 0 && missingNpshr == rows)
         for (int r = FirstPointRow; r < firstEmptyRow; ++r)
-            SetCell(3, r, QStringLiteral("0"));
+            if (Cell(3, r).isEmpty())
+                SetCell(3, r, QStringLiteral("0"));
     --filling_;
 }
 
@@ -286,17 +295,31 @@ void TPumpDataForm::UpdatePumpFromStringGrid(TPump &ThePump, bool &Valid)
     CheckStringGridValid(Valid, firstBlankRow, message);
     if (Valid) {
         // Every row is read before the pump is touched, so that a refused
-        // row leaves the pump's curve as it was.
+        // row leaves the pump's curve as it was. A cell still showing the
+        // text the grid was given keeps the stored value behind it; only a
+        // cell the user changed is read, in the grid's current units.
         struct Row {
             double flow, head, effic, npshr;
+            bool typed[4];
         };
         std::vector<Row> rows;
         const int endRow = std::min(firstBlankRow, 12);
         for (int r = FirstPointRow; r < endRow && Valid; ++r) {
-            bool v[4] = {false, false, false, false};
-            Row row{readCell(Cell(0, r), v[0]), readCell(Cell(1, r), v[1]), readCell(Cell(2, r), v[2]),
-                    readCell(Cell(3, r), v[3])};
-            if (!(v[0] && v[1] && v[2] && v[3])) {
+            const int i = r - 1;
+            const bool shown = i <= gridSource_.PointsCount;
+            const TPumpPoint &source = gridSource_.Points[i];
+            const double stored[4] = {source.Flow_m3s, source.Head_mHd, source.EfficiencyPercent, source.NPSHr_mHd};
+            Row row{};
+            double *values[4] = {&row.flow, &row.head, &row.effic, &row.npshr};
+            bool readable = true;
+            for (int c = 0; c < 4; ++c) {
+                const QString text = Cell(c, r);
+                row.typed[c] = !shown || text != gridTexts_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+                bool v = true;
+                *values[c] = row.typed[c] ? readCell(text, v) : stored[c];
+                readable = readable && v;
+            }
+            if (!readable) {
                 Valid = false;
                 Dialogs().ShowMessage(TDialogKind::Information,
                                       QStringLiteral("Pump data for row ") + QString::number(r - 1) +
@@ -311,14 +334,26 @@ void TPumpDataForm::UpdatePumpFromStringGrid(TPump &ThePump, bool &Valid)
             const TPumpPoints &points = ThePump.PumpPoints;
             const TUnit headTo = points.SetHead_Stored_mH2O ? unt_m_H2O : unt_m_hd_fluid;
             const TUnit npshrTo = points.SetNPSHr_Stored_mH2O ? unt_m_H2O : unt_m_hd_fluid;
+            // Stored values move only when the pump stores its heads in the
+            // other column (water or fluid) than the points they came from.
+            const TUnit headFrom = gridSource_.SetHead_Stored_mH2O ? unt_m_H2O : unt_m_hd_fluid;
+            const TUnit npshrFrom = gridSource_.SetNPSHr_Stored_mH2O ? unt_m_H2O : unt_m_hd_fluid;
+            auto storedHead = [this](TUnit from, TUnit to, double value) {
+                return from == to ? value : convertHeadPressureUnit(from, to, value, density_);
+            };
             std::vector<Row> stored;
             try {
                 for (const Row &row : rows)
                     stored.push_back(
-                        {convertFlowUnit(points.FlowDisplayUnit, unt_m3_sec, std_15degC_101325Pa, row.flow, density_, 0,
-                                         288.15, atmosphere()),
-                         convertHeadPressureUnit(points.HeadDisplayUnit, headTo, row.head, density_), row.effic,
-                         convertHeadPressureUnit(points.NPSHrDisplayUnit, npshrTo, row.npshr, density_)});
+                        {row.typed[0] ? convertFlowUnit(points.FlowDisplayUnit, unt_m3_sec, std_15degC_101325Pa,
+                                                        row.flow, density_, 0, 288.15, atmosphere())
+                                      : row.flow,
+                         row.typed[1] ? convertHeadPressureUnit(points.HeadDisplayUnit, headTo, row.head, density_)
+                                      : storedHead(headFrom, headTo, row.head),
+                         row.effic,
+                         row.typed[3] ? convertHeadPressureUnit(points.NPSHrDisplayUnit, npshrTo, row.npshr, density_)
+                                      : storedHead(npshrFrom, npshrTo, row.npshr),
+                         {}});
             } catch (const std::exception &) {
                 Valid = false;
             }

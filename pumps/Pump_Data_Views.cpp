@@ -222,6 +222,8 @@ void TPumpDataForm::connectViews()
 
     // The read-out.
     onClick(ButtonCalcCurvePoint, [this] { ButtonCalcCurvePointClick(); });
+    // A flow the user edits is theirs, even where it reads as the form wrote it.
+    connect(RightEditFlow, &QLineEdit::textEdited, this, [this] { readoutFlowText_.clear(); });
     RightEditFlow->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
         if (key == u'\r') {
             ButtonCalcCurvePointClick();
@@ -552,6 +554,23 @@ void TPumpDataForm::preferredRegionChanged(TRightEdit *box, std::int32_t &field)
 
 // --- the read-out ---------------------------------------------------------------------
 
+void TPumpDataForm::showReadoutFlow(double Flow_m3s, const QString &text)
+{
+    ++filling_;
+    RightEditFlow->setText(text);
+    --filling_;
+    readoutFlow_m3s_ = Flow_m3s;
+    readoutFlowText_ = RightEditFlow->text();
+}
+
+bool TPumpDataForm::shownReadoutFlow(double &Flow_m3s) const
+{
+    if (readoutFlowText_.isEmpty() || RightEditFlow->text() != readoutFlowText_)
+        return false;
+    Flow_m3s = readoutFlow_m3s_;
+    return true;
+}
+
 void TPumpDataForm::ButtonCalcCurvePointClick()
 {
     TPump &p = EditedPump;
@@ -589,9 +608,14 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
         LabelShowPower->clear();
     };
     if (!flowText.isEmpty()) {
-        bool valid = false;
-        const double typed = ReadRealFromEdit(flowText.toStdString(), valid, true, false, separator);
-        const double Q = valid ? FlowConvert(flowUnit, unt_m3_sec, typed, rho) : -1;
+        // A flow the form wrote itself is taken at its full value; a typed
+        // one is read in the flow unit.
+        bool valid = true;
+        double Q = 0;
+        if (!shownReadoutFlow(Q)) {
+            const double typed = ReadRealFromEdit(flowText.toStdString(), valid, true, false, separator);
+            Q = valid ? FlowConvert(flowUnit, unt_m3_sec, typed, rho) : -1;
+        }
         // The last point's flow is accepted as typed in its own unit.
         constexpr double tolerance = 1e-9;
         if (valid && Q >= 0 && Q <= Qend * (1 + tolerance)) {
@@ -632,9 +656,7 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
     constexpr double tolerance = 1e-9;
     if (valid && H >= Hlow * (1 - tolerance) && H <= Hhigh * (1 + tolerance)) {
         const double Q = p.calcPumpFlow_m3s(H);
-        ++filling_;
-        RightEditFlow->setText(q(FlowText(flowUnit, Q, rho)));
-        --filling_;
+        showReadoutFlow(Q, q(FlowText(flowUnit, Q, rho)));
         const double npsh = p.calcPumpNPSHr_mHd_Fluid(Q, rho);
         LabelShowNPSHr->setText(
             q(formatForUnit(npshUnit, convertHeadPressureUnit(unt_m_hd_fluid, npshUnit, npsh, rho))));

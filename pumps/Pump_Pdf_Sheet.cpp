@@ -494,7 +494,9 @@ void TPumpDataForm::CreatePDFPumpSheet(TNetwork &TheNetwork, int ThePipeId, TPum
         double Q = 0, Hq = 0;
         bool readOut = false;
         const std::string readOutText = RightEditFlow->text().toStdString();
-        if (!readOutText.empty()) {
+        if (shownReadoutFlow(Q)) {
+            readOut = true;
+        } else if (!readOutText.empty()) {
             bool valid = false;
             // Read as the read-out reads what is typed in it, exponent notation included.
             const double value = ReadRealFromEntry(readOutText, valid, true, false, userDecimalSeparator());

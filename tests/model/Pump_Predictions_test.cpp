@@ -210,6 +210,12 @@ TEST_F(PumpPredictions, DiametersCloseToTheLimitsSnapToThem)
 
 TEST_F(PumpPredictions, BaseDiameterGivesTheBaseCurvesBack)
 {
+    // NPSHr as a catalogue gives it: above zero at shut-off, dipping before
+    // it rises, in values no suction specific speed gives back exactly.
+    const double npshr[] = {0.58, 0.5123456789, 1.6543210987, 2.2, 3.0, 4.2};
+    for (int i = 1; i <= 6; ++i)
+        pump.PumpPoints.Points[i].NPSHr_mHd = npshr[i - 1];
+    pump.CopyBaseDataFromRunningData();
     bool valid = false;
     pump.UpdateRunningDataForSpeedAndImpellerDiameter2(1450, 0.25, Water, valid);
     EXPECT_TRUE(valid);
@@ -219,6 +225,7 @@ TEST_F(PumpPredictions, BaseDiameterGivesTheBaseCurvesBack)
         EXPECT_EQ(run.Flow_m3s, base.Flow_m3s) << i;
         EXPECT_EQ(run.Head_mHd, base.Head_mHd) << i;
         EXPECT_EQ(run.EfficiencyPercent, base.EfficiencyPercent) << i;
+        EXPECT_EQ(run.NPSHr_mHd, npshr[i - 1]) << i;
     }
     EXPECT_GT(pump.PumpBaseDataSuctionSpecificSpeedAtBEP, 0);
     EXPECT_EQ(pump.PumpBaseDiamCurve_Qkgs_mHd.PointsCount, 6);

@@ -38,6 +38,7 @@
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
+#include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 
@@ -603,6 +604,230 @@ TEST_F(PumpDataForm, GridUnitChanges)
         EXPECT_EQ(f.ComboBoxPumpHeadUnits->currentText(), "mm.H²O");
         EXPECT_EQ(f.EditedPump.PumpPoints.HeadDisplayUnit, unt_mm_H2O);
         EXPECT_EQ(f.EditedPump.PumpPoints.NPSHrDisplayUnit, unt_m_hd_fluid);
+    });
+}
+
+// A catalogue pump: flows, heads and NPSHr in values no display unit shows
+// whole, and an NPSHr above zero at shut-off.
+void MakeCataloguePump(TPump &pump, double density)
+{
+    test::MakeSamplePump(pump, 1450, density);
+    pump.ClearPumpCurves();
+    const double rows[][4] = {{0, 52.3456789, 0, 0.58},
+                              {0.0030555556, 51.2345678, 45.678, 0.9123456},
+                              {0.0092027778, 47.7654321, 71.23456, 1.6543210},
+                              {0.0150123457, 40.1234567, 74.32198, 2.7182818},
+                              {0.0212345679, 28.9876543, 62.10987, 4.3141592}};
+    for (const auto &row : rows)
+        pump.AddPumpCurvePointFlowm3s(row[0], row[1], row[2], row[3], density);
+    pump.CopyBaseDataFromRunningData();
+}
+
+void ExpectSamePoints(const TPumpPoints &got, const TPumpPoints &want, const std::string &context)
+{
+    ASSERT_EQ(got.PointsCount, want.PointsCount) << context;
+    for (int i = 1; i <= want.PointsCount; ++i) {
+        EXPECT_EQ(got.Points[i].Flow_m3s, want.Points[i].Flow_m3s) << context << " point " << i;
+        EXPECT_EQ(got.Points[i].Head_mHd, want.Points[i].Head_mHd) << context << " point " << i;
+        EXPECT_EQ(got.Points[i].EfficiencyPercent, want.Points[i].EfficiencyPercent) << context << " point " << i;
+        EXPECT_EQ(got.Points[i].NPSHr_mHd, want.Points[i].NPSHr_mHd) << context << " point " << i;
+    }
+}
+
+// Chooses a unit in one of the grid's lists as the user does.
+void PickUnit(TPumpDataForm &f, const char *listName, int index)
+{
+    auto *list = f.findChild<QComboBox *>(listName);
+    ASSERT_NE(list, nullptr) << listName;
+    ASSERT_GE(index, 0) << listName;
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+// Types a text over a cell of the point grid and commits it with Enter.
+void TypeInCell(TPumpDataForm &f, int c, int r, const QString &text)
+{
+    QTableWidget *grid = f.StringGridPumpPoints;
+    grid->setFocus();
+    grid->setCurrentCell(r, c);
+    grid->editItem(grid->item(r, c));
+    QLineEdit *cellEditor = nullptr;
+    for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+        if (open->isVisible())
+            cellEditor = open;
+    ASSERT_NE(cellEditor, nullptr) << "no cell editor";
+    cellEditor->selectAll();
+    QTest::keyClicks(cellEditor, text);
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(f.Cell(c, r), text);
+}
+
+// The grid shows the pump's points rounded; switching its units back and
+// forth and saving leaves the points the pump came with, bit for bit.
+TEST_F(PumpDataForm, UnitSwitchesAndSaveKeepTheStoredPointsBitForBit)
+{
+    struct Case {
+        const char *name;
+        std::vector<TUnit> flowUnits;
+        std::vector<TUnit> headUnits; // the last one a fluid head, so that the save keeps the heads as they are
+    };
+    const Case cases[] = {
+        {"m3/hour, m3/sec, l/sec and back", {unt_m3_sec, unt_L_sec, unt_m3_hour}, {}},
+        {"US gpm, kg/hour, ft3/min", {unt_gpm_USA, unt_kg_hour, unt_ft3_min}, {}},
+        {"ft, bar.g, mm water, m", {}, {unt_ft_hd_fluid, unt_Bar_G, unt_mm_H2O, unt_m_hd_fluid}},
+        {"l/min with psi.g, lb/hour, in.", {unt_L_min, unt_lb_hour, unt_L_sec}, {unt_Psi_G, unt_in_hd_fluid}},
+    };
+    for (const Case &c : cases) {
+        MakeCataloguePump(pump, density());
+        const TPump library(pump);
+        Open([&](TPumpDataForm &f) {
+            for (std::size_t k = 0; k < std::max(c.flowUnits.size(), c.headUnits.size()); ++k) {
+                if (k < c.flowUnits.size()) {
+                    PickUnit(f, "ComboBoxPumpFlowUnits", PumpFlowItemOfUnit(c.flowUnits[k]));
+                    ASSERT_EQ(f.EditedPump.PumpPoints.FlowDisplayUnit, c.flowUnits[k]) << c.name;
+                    // The grid shows the stored flow rounded in the new unit.
+                    EXPECT_EQ(f.Cell(0, 4),
+                              q(convertFlowUnitToString(unt_m3_sec, c.flowUnits[k], 4, std_15degC_101325Pa,
+                                                        library.PumpPoints.Points[3].Flow_m3s, density(), 0, 288.15,
+                                                        1.01325)))
+                        << c.name;
+                }
+                if (k < c.headUnits.size()) {
+                    PickUnit(f, "ComboBoxPumpHeadUnits", PumpHeadItemOfUnit(c.headUnits[k]));
+                    ASSERT_EQ(f.EditedPump.PumpPoints.HeadDisplayUnit, c.headUnits[k]) << c.name;
+                }
+                ExpectSamePoints(f.EditedPump.PumpPoints, library.PumpPoints, c.name);
+            }
+            Click(f.BitBtnDrawGraph);
+            ExpectSamePoints(f.EditedPump.PumpPoints, library.PumpPoints, std::string(c.name) + ", drawn");
+            Click(f.BitBtnSavePump);
+            EXPECT_FALSE(f.isVisible()) << c.name;
+        });
+        EXPECT_TRUE(saved) << c.name;
+        ExpectSamePoints(pump.PumpPoints, library.PumpPoints, std::string(c.name) + ", saved");
+        ExpectSamePoints(pump.BaseDataPumpPoints, library.PumpPoints, std::string(c.name) + ", saved base");
+    }
+}
+
+// A value typed over a cell changes that value of that point alone, read in
+// the unit the grid shows; every other point keeps its stored value.
+TEST_F(PumpDataForm, TypingOneCellChangesOnlyThatValue)
+{
+    struct Case {
+        int column, point;
+        const char *typed;
+        TUnit flowUnit;
+        double stored; // the value the point should hold, in m³/s or m of fluid
+    };
+    const Case cases[] = {
+        {1, 3, "40", unt_m3_hour, 40},
+        {0, 4, "55", unt_m3_hour, 55.0 / 3600},
+        {0, 2, "3", unt_L_sec, 0.003},
+        {2, 2, "50.5", unt_m3_hour, 50.5},
+        {3, 1, "0.75", unt_m3_hour, 0.75},
+    };
+    for (const Case &c : cases) {
+        MakeCataloguePump(pump, density());
+        const TPump library(pump);
+        const std::string context = std::string(c.typed) + " in column " + std::to_string(c.column);
+        Open([&](TPumpDataForm &f) {
+            if (c.flowUnit != unt_m3_hour)
+                PickUnit(f, "ComboBoxPumpFlowUnits", PumpFlowItemOfUnit(c.flowUnit));
+            TypeInCell(f, c.column, c.point + 1, test::Localised(c.typed));
+            Click(f.BitBtnDrawGraph);
+            EXPECT_FALSE(f.GroupBoxGraphMessage->isVisible()) << context;
+            Click(f.BitBtnSavePump);
+            EXPECT_FALSE(f.isVisible()) << context;
+        });
+        TPumpPoints want = library.PumpPoints;
+        TPumpPoint &changed = want.Points[c.point];
+        double *fields[] = {&changed.Flow_m3s, &changed.Head_mHd, &changed.EfficiencyPercent, &changed.NPSHr_mHd};
+        *fields[c.column] = c.stored;
+        if (c.column == 0) {
+            // The typed flow as the grid's unit converts it.
+            EXPECT_NEAR(pump.PumpPoints.Points[c.point].Flow_m3s, c.stored, 1e-15) << context;
+            changed.Flow_m3s = pump.PumpPoints.Points[c.point].Flow_m3s;
+        }
+        ExpectSamePoints(pump.PumpPoints, want, context);
+    }
+}
+
+// In results mode the read-out is computed at the pipe's calculated flow,
+// not at that flow rounded for its box: it gives the head the solver found.
+TEST_F(PumpDataForm, ResultsReadOutIsAtTheSolvedFlow)
+{
+    MakeCataloguePump(pump, density());
+    network.ConfigOptions.UnitOfFlow = unt_m3_sec;
+    network.ConfigOptions.ShowPipeMassFlowRate = false;
+    network.ConfigOptions.UnitOfPressureLoss = unt_m_hd_fluid;
+    // A back pressure that puts the operating point on the curve's steep part.
+    network.GetNode(outlet).Surface_Pressure_Bar_g = 3.0;
+    Pipe().AddPump(pump);
+    bool solved = false, solutionOk = false;
+    TResultsLog log, privateLog;
+    network.SolveNetwork(solved, solutionOk, log, privateLog);
+    ASSERT_TRUE(solved);
+    const TPipe &pumped = Pipe();
+    const double flow = pumped.FlowUncompressed_m3s;
+    ASSERT_GT(flow, pump.PumpPoints.Points[3].Flow_m3s);
+    ASSERT_LT(flow, pump.PumpPoints.Points[5].Flow_m3s);
+    const TPump &onPipe = pumped.Pump;
+    auto headText = [&](double flow_m3s) {
+        return q(formatForUnit(unt_m_hd_fluid, onPipe.calcPumpHead_mHd_Fluid(flow_m3s, density())));
+    };
+    // The flow as its box shows it gives another head: the case is one that tells.
+    bool readable = false;
+    const double shownFlow = ReadRealFromEntry(
+        convertFlowUnitToString(unt_m3_sec, unt_m3_sec, 4, std_15degC_101325Pa, flow, density(), 0, 288.15, 1.01325),
+        readable, true, false, '.');
+    ASSERT_TRUE(readable);
+    ASSERT_NE(headText(shownFlow), headText(flow));
+    ASSERT_NEAR(pumped.Pump_mHd_Fluid, onPipe.calcPumpHead_mHd_Fluid(flow, density()), 5e-4);
+
+    pump.CopyPump(pumped.Pump);
+    Open(
+        [&](TPumpDataForm &f) {
+            EXPECT_EQ(f.RightEditHead->text(), test::Localised(headText(flow)));
+            EXPECT_EQ(f.LabelShowNPSHr->text(),
+                      q(formatForUnit(unt_m_hd_fluid, onPipe.calcPumpNPSHr_mHd_Fluid(flow, density()))));
+            // Calculate again, as the graph options' Save does: still the solved flow.
+            f.ButtonGraphOptionsOkClick();
+            EXPECT_EQ(f.RightEditHead->text(), test::Localised(headText(flow)));
+        },
+        true);
+}
+
+// A flow the read-out wrote from a head is calculated again at its full
+// value; once the user retypes it, it is theirs and read as it reads.
+TEST_F(PumpDataForm, ReadOutFlowIsTakenWholeUntilTheUserEditsIt)
+{
+    MakeCataloguePump(pump, density());
+    Open([&](TPumpDataForm &f) {
+        // Three decimals of m³/min, the most the box takes, leave a visible step.
+        PickUnit(f, "ComboBoxPumpFlowUnits", PumpFlowItemOfUnit(unt_m3_min));
+        f.RightEditHead->setFocus();
+        QTest::keyClicks(f.RightEditHead, "40");
+        QTest::keyClick(f.RightEditHead, Qt::Key_Return);
+        const QString flowShown = f.RightEditFlow->text();
+        ASSERT_FALSE(flowShown.isEmpty());
+        const QString headAtFlow = q(formatForUnit(
+            unt_m_hd_fluid, f.EditedPump.calcPumpHead_mHd_Fluid(f.EditedPump.calcPumpFlow_m3s(40), density())));
+
+        Click(f.ButtonCalcCurvePoint);
+        EXPECT_EQ(f.RightEditHead->text(), test::Localised(headAtFlow)) << "the flow written is used whole";
+
+        bool readable = false;
+        const double typed_m3s = ReadRealFromEdit(f.RightEditFlow, readable, true, false) / 60;
+        ASSERT_TRUE(readable);
+        const QString headAtTyped =
+            q(formatForUnit(unt_m_hd_fluid, f.EditedPump.calcPumpHead_mHd_Fluid(typed_m3s, density())));
+        ASSERT_NE(headAtTyped, headAtFlow) << "the case must tell the two apart";
+        f.RightEditFlow->setFocus();
+        f.RightEditFlow->selectAll();
+        QTest::keyClicks(f.RightEditFlow, flowShown);
+        QTest::keyClick(f.RightEditFlow, Qt::Key_Return);
+        EXPECT_EQ(f.RightEditHead->text(), test::Localised(headAtTyped)) << "a retyped flow is read as typed";
     });
 }
 

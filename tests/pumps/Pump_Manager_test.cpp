@@ -269,6 +269,67 @@ TEST_F(PumpManager, TheEditorsOpenPumpDatabaseLoadsTheChosenPump)
     EXPECT_TRUE(shown);
 }
 
+// A library pump taken into the editor and saved to the pipe is the
+// library's pump, bit for bit: flows the grid shows rounded and an NPSHr
+// above zero at shut-off included, whatever unit the grid showed meanwhile.
+TEST_F(PumpManager, ALibraryPumpSavedToThePipeIsTheLibrarysCurve)
+{
+    TPump library;
+    MakePump(library, "Catalogue");
+    library.ClearPumpCurves();
+    const double rows[][4] = {{0, 52.3456789, 0, 0.58},
+                              {0.0030555556, 51.2345678, 45.678, 0.5123456},
+                              {0.0092027778, 47.7654321, 71.23456, 1.6543210},
+                              {0.0150123457, 40.1234567, 74.32198, 2.7182818},
+                              {0.0212345679, 28.9876543, 62.10987, 4.3141592}};
+    for (const auto &row : rows)
+        library.AddPumpCurvePointFlowm3s(row[0], row[1], row[2], row[3], 1000);
+    library.CopyBaseDataFromRunningData();
+    library.calcPumpCurves(1000);
+    TMemoryStream stream;
+    library.Save(stream, PumpCurrentFileVersion, 1000, true);
+    stream.SaveToFile((root + "/Main/Catalogue.trpm").toStdString());
+
+    bool deleted = false;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        TPumpDataForm &editor = TPumpDataForm::Instance();
+        if (!editor.isVisible())
+            return;
+        shown = true;
+        WhenShown([&] {
+            TPumpManagerForm &f = TPumpManagerForm::Instance();
+            ASSERT_TRUE(f.isVisible());
+            Preview(f, "Catalogue.trpm");
+            Click(f.BitBtnSelectPump);
+        });
+        editor.LoadfromPumpDatabase1->trigger();
+        ASSERT_EQ(editor.EditedPump.Name, "Catalogue");
+        for (TUnit unit : {unt_m3_sec, unt_L_sec, unt_m3_hour}) {
+            const int index = PumpFlowItemOfUnit(unit);
+            editor.ComboBoxPumpFlowUnits->setCurrentIndex(index);
+            emit editor.ComboBoxPumpFlowUnits->activated(index);
+        }
+        Click(editor.BitBtnSavePump);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    const bool saved = TPumpDataForm::OpenForm(database, pump, pumpPipe, network, deleted, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(pump.PumpPoints.PointsCount, 5);
+    for (int i = 1; i <= 5; ++i) {
+        for (const TPumpPoints *points : {&pump.PumpPoints, &pump.BaseDataPumpPoints}) {
+            const TPumpPoint &got = points->Points[i];
+            const TPumpPoint &want = library.PumpPoints.Points[i];
+            EXPECT_EQ(got.Flow_m3s, want.Flow_m3s) << i;
+            EXPECT_EQ(got.Head_mHd, want.Head_mHd) << i;
+            EXPECT_EQ(got.EfficiencyPercent, want.EfficiencyPercent) << i;
+            EXPECT_EQ(got.NPSHr_mHd, want.NPSHr_mHd) << i;
+        }
+    }
+}
+
 // A pump just added to a pipe has no curve. Taking a library pump into the
 // editor and then "Cancel and Close" leaves the pipe that empty pump, and
 // the editor, opened again, shows the empty pump's graph (how to enter a
