@@ -3,6 +3,8 @@
 #include "app/Program_Folder.h"
 #include "dialogs/Dialog_Look.h"
 #include "network/Network_Class.h"
+#include "platform/Jpeg_Image.h"
+#include "platform/Picture_Budget.h"
 #include "platform/qt/Dialog_Keys.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Stored_Text_Check.h"
@@ -562,8 +564,21 @@ void TFormPDFConfig::BitBtnImageLoadClick()
         if (!chosen)
             return;
         try {
+            const std::vector<std::uint8_t> bytes = ReadWholeFile(chosen->toStdString());
+            // The logo is saved with the report options: one beyond the limit
+            // per picture is refused here, before it is decoded or saved.
+            const std::int64_t pixels = JpegDeclaredPixels(bytes);
+            if (pixels > TPictureBudget::MaxPicturePixels) {
+                Dialogs().ShowMessage(TDialogKind::Information,
+                                      QString::fromStdString("Image File cannot be loaded: it holds " +
+                                                             PixelCountText(pixels) + "; the limit is " +
+                                                             PixelCountText(TPictureBudget::MaxPicturePixels) +
+                                                             ".\r"),
+                                      this);
+                return;
+            }
             TJPEGImage loaded;
-            loaded.LoadFromFile(chosen->toStdString());
+            loaded.LoadFromBytes(bytes);
             Logo = loaded;
             showLogo();
         } catch (const std::exception &) {
@@ -599,7 +614,9 @@ void TFormPDFConfig::LoadReportOptionsFile(const std::string &path)
 {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
     const TReportOptions before = network_->ReportOptions;
+    std::int64_t leftOutPixels = 0;
     auto readWith = [&](void (TNetwork::*load)(TStream &)) {
+        leftOutPixels = 0;
         TMemoryStream stream;
         stream.WriteBuffer(bytes.data(), bytes.size());
         stream.Seek(0);
@@ -609,6 +626,20 @@ void TFormPDFConfig::LoadReportOptionsFile(const std::string &path)
         const char *const noLogo = "It holds no company logo picture after its report options, or the picture "
                                    "is damaged.";
         TJPEGImage logo;
+        // A logo beyond the limit per picture is left out undecoded; the
+        // options are read all the same.
+        const std::int64_t pixels = JpegDeclaredPixels(logoBytes);
+        if (pixels > TPictureBudget::MaxPicturePixels) {
+            const std::size_t logoLength = JpegDataLength(logoBytes);
+            if (logoLength == 0)
+                throw EReportOptionsFile(noLogo);
+            if (logoLength != logoBytes.size())
+                throw EReportOptionsFile("It has " + std::to_string(logoBytes.size() - logoLength) +
+                                         " bytes after the end of its company logo picture, where the file should "
+                                         "end.");
+            leftOutPixels = pixels;
+            return logo;
+        }
         try {
             logo.LoadFromBytes(logoBytes);
         } catch (const std::exception &) {
@@ -641,9 +672,14 @@ void TFormPDFConfig::LoadReportOptionsFile(const std::string &path)
             throw EReportOptionsFile(why);
         }
     }
-    Logo = logo;
+    Logo = leftOutPixels > 0 ? LogoClear : logo;
     WorkingOptions = network_->ReportOptions;
     showLogo();
+    if (leftOutPixels > 0)
+        Dialogs().ShowMessage(TDialogKind::Information,
+                              QString::fromStdString(LeftOutPicturesMessage(
+                                  {"The company logo, of " + PixelCountText(leftOutPixels)})),
+                              this);
 }
 
 void TFormPDFConfig::BitBtnSaveReportOptionsClick()

@@ -3,8 +3,8 @@
 // memory of the process that opened it. Each open runs in a child process of
 // its own, so that its peak is its own; the counter rss_mb is that peak, and
 // over_empty_mb the peak less that of the same window opening a file without
-// pictures. A file beyond the picture budget is refused at once and costs
-// what an empty one does.
+// pictures. A picture beyond the limits is left out unread and costs what
+// none does.
 //
 // The pictures are run-length bitmaps of a few bytes that decode into the
 // declared size, and JPEG logos and sheets whose headers declare their size.
@@ -92,18 +92,18 @@ std::vector<std::uint8_t> jpegDeclaring(int width, int height)
     return jpeg;
 }
 
-// A network of `pumps` pumped pipes in a row (one plain pipe when 0 or
-// less), each pump with a sheet and a logo of pumpPixelsWide x 1000 pixels,
-// and one background picture of width x height with an adjusted copy of the
-// same size (none when width is 0); with pumps below 0 the picture itself is
-// one pixel and only the adjusted copy, the one drawn, is width x height.
-std::vector<std::uint8_t> networkFile(int width, int height, int pumps, int pumpPixelsWide)
+// A network of `pumps` pumped pipes in a row (one plain pipe when 0), each
+// pump with the digitiser's sheet of 932 x 569 and the tallest logo the
+// logo import takes, 1000 x 4000, and `pictures` background pictures of
+// width x height, each with an adjusted copy of the same size, all drawn.
+std::vector<std::uint8_t> networkFile(int width, int height, int pictures, int pumps)
 {
     auto n = std::make_unique<TNetwork>();
     n->UserInterface = &SilentUserInterface();
     int previous = test::AddJoint(*n, 1000, 1000, Tank);
     for (int i = 1; i <= std::max(pumps, 1); ++i) {
-        const int next = test::AddJoint(*n, 1000 + 400 * i, 1000, i == std::max(pumps, 1) ? EndPressure : Joint);
+        const int next = test::AddJoint(*n, 1000 + 15 * i, 1000 + 10 * (i % 2),
+                                        i == std::max(pumps, 1) ? EndPressure : Joint);
         TPipe &pipe = n->GetPipe(test::AddPipeBetween(*n, previous, next));
         if (i <= pumps) {
             pipe.PumpCount = 1;
@@ -111,9 +111,9 @@ std::vector<std::uint8_t> networkFile(int width, int height, int pumps, int pump
             pipe.Pump.AddPumpCurvePointFlowm3s(0.01, 35, 60, 2, 998);
             pipe.Pump.AddPumpCurvePointFlowm3s(0.02, 25, 70, 3, 998);
             pipe.Pump.ImportedPumpSheet.SaveImportedBitmap = true;
-            pipe.Pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(jpegDeclaring(pumpPixelsWide, 1000));
+            pipe.Pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(jpegDeclaring(932, 569));
             pipe.Pump.ImportedLogoLoaded = true;
-            pipe.Pump.ImportedLogoBitmap.LoadFromBytesDeferred(jpegDeclaring(pumpPixelsWide, 1000));
+            pipe.Pump.ImportedLogoBitmap.LoadFromBytesDeferred(jpegDeclaring(1000, 4000));
         }
         previous = next;
     }
@@ -121,15 +121,14 @@ std::vector<std::uint8_t> networkFile(int width, int height, int pumps, int pump
     n->Save(saved);
     // The background pictures close the file: their count, then each pair.
     std::vector<std::uint8_t> bytes(saved.Bytes().begin(), saved.Bytes().end() - 4);
-    putInt32(bytes, width > 0 ? 1 : 0);
-    if (width > 0) {
-        const std::vector<std::uint8_t> picture = runLengthBmp(width, height);
+    putInt32(bytes, pictures);
+    const std::vector<std::uint8_t> picture = runLengthBmp(width, height);
+    for (int i = 0; i < pictures; ++i) {
         for (int copy = 0; copy < 2; ++copy) {
-            const std::vector<std::uint8_t> stored = copy == 0 && pumps < 0 ? runLengthBmp(1, 1) : picture;
-            putInt32(bytes, static_cast<std::int32_t>(stored.size()));
-            bytes.insert(bytes.end(), stored.begin(), stored.end());
+            putInt32(bytes, static_cast<std::int32_t>(picture.size()));
+            bytes.insert(bytes.end(), picture.begin(), picture.end());
         }
-        for (const std::int32_t field : {1000, 1000, width, height, 1, 100}) // drawn above the grid
+        for (const std::int32_t field : {1000 + 100 * i, 1000 + 50 * i, width, height, 1, 100}) // above the grid
             putInt32(bytes, field);
         bytes.insert(bytes.end(), {0, 0});
     }
@@ -182,8 +181,8 @@ TOpened openInChild(const std::string &file)
     return opened;
 }
 
-// range(0) x range(1): the background picture and its adjusted copy;
-// range(2) pumps with a sheet and a logo of range(3) x 1000 pixels each.
+// range(2) background pictures of range(0) x range(1), each with its
+// adjusted copy; range(3) pumps with a sheet and a logo each.
 void BM_OpenNetworkWithPictures(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -206,11 +205,10 @@ void BM_OpenNetworkWithPictures(benchmark::State &state)
 }
 
 BENCHMARK(BM_OpenNetworkWithPictures)
-    ->Args({10000, 10000, 0, 0}) // beyond the budget: refused
-    ->Args({2449, 2449, 0, 0})   // a picture and its copy: the whole budget
-    ->Args({2000, 2000, 0, 0})
-    ->Args({4000, 2999, -1, 0})  // the whole budget in the picture drawn
-    ->Args({0, 0, 6, 1000})      // six pumps, 12 million pixels of pictures, not shown
+    ->Args({10000, 10000, 1, 0}) // beyond the limit per picture: left out
+    ->Args({2000, 2000, 1, 0})   // the largest picture the import makes
+    ->Args({2000, 2000, 10, 0})  // ten of them with their copies: all a file may decode, all drawn
+    ->Args({0, 0, 0, 999})       // a pump on each of 999 pipes with a sheet and a logo, not shown
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

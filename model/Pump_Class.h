@@ -337,10 +337,11 @@ public:
     // Reads a pump record at the stream's position. All or nothing: a record
     // that cannot be read (short stream, damaged picture, bad value) leaves
     // this pump exactly as it was and raises EPumpClass. The sheet and logo
-    // pictures are kept as their stored bytes, decoded when first shown; their
-    // pixels count against Budget, the budget of the file or index being read
-    // (without one, against a budget of this record alone). Pictures beyond
-    // it raise EPictureBudget, which names the limit, and change nothing.
+    // pictures are kept as their stored bytes, decoded when first shown, and
+    // measured against Budget, the budget of the file or index being read
+    // (without one, against a budget of this record alone). A picture beyond
+    // its limits is left out (a sheet is then no longer saved, a logo no
+    // longer loaded) and listed in the budget, held by this pump.
     void Load(TStream &TheFileStream, const std::string &FileVersion, double FluidDensity_kgs_m3,
               bool LoadFileVersion, TPictureBudget *Budget = nullptr);
     // Reads a whole pump file (its header, then one record): all or nothing

@@ -77,33 +77,48 @@ std::int32_t readCount(TStream &s, int capacity, const char *what)
 }
 
 // Older records stored the sheet as a bitmap blob; it is made a JPEG once,
-// here, with the picture library's default settings, and kept as that JPEG.
-void readBitmapBlobAsJpeg(TStream &s, TJPEGImage &picture, TPictureBudget &budget)
+// here, with the picture library's default settings, and kept as that JPEG,
+// undecoded like any other. The bitmap is decoded now, so it counts against
+// what the file may decode; one beyond that is left out. False when it was.
+bool readBitmapBlobAsJpeg(TStream &s, TJPEGImage &picture, TPictureBudget &budget, const char *what)
 {
     const std::vector<std::uint8_t> blob = ReadPictureBlob(s);
-    budget.Take(BmpDeclaredPixels(blob));
+    const std::int64_t pixels = BmpDeclaredPixels(blob);
+    if (!budget.TakeDecoded(pixels)) {
+        picture.Clear();
+        budget.LeaveOut(what, pixels);
+        return false;
+    }
     TBitmap bitmap;
     BitmapFromPictureBlob(blob, bitmap);
     if (bitmap.Empty()) {
         picture.Clear();
-        return;
+        return true;
     }
     TJPEGImage jpeg;
     jpeg.Assign(bitmap);
-    picture = jpeg;
+    picture.LoadFromBytesDeferred(jpeg.SaveToBytes());
+    return true;
 }
 
-// A JPEG blob is kept undecoded: its header is read and its pixels counted,
-// and it is decoded only when it is shown.
-void readJpegBlob(TStream &s, TJPEGImage &picture, TPictureBudget &budget)
+// A JPEG blob is kept undecoded: its header is read and its size checked, and
+// it is decoded only when it is shown. A picture beyond the limit per picture
+// is left out; false when it was.
+bool readJpegBlob(TStream &s, TJPEGImage &picture, TPictureBudget &budget, const char *what)
 {
     const std::vector<std::uint8_t> blob = ReadPictureBlob(s);
     if (blob.empty()) {
         picture.Clear();
-        return;
+        return true;
     }
-    budget.Take(JpegDeclaredPixels(blob));
+    const std::int64_t pixels = JpegDeclaredPixels(blob);
+    if (!budget.AdmitsPicture(pixels)) {
+        picture.Clear();
+        budget.LeaveOut(what, pixels);
+        return false;
+    }
     picture.LoadFromBytesDeferred(blob);
+    return true;
 }
 
 } // namespace
@@ -253,16 +268,18 @@ void TPump::Load(TStream &TheFileStream, const std::string &FileVersion, double 
     TPictureBudget ownBudget;
     // Counted into a copy as well: a refused record takes nothing from it.
     TPictureBudget budget = Budget ? *Budget : ownBudget;
+    const std::size_t leftOutBefore = budget.LeftOut().size();
     try {
         loaded.readRecord(TheFileStream, FileVersion, FluidDensity_kgs_m3, LoadFileVersion, budget);
-    } catch (const EPictureBudget &) {
-        throw;
     } catch (const std::exception &error) {
         throw EPumpClass(std::string("TPump.Load Failed: the pump record cannot be read. ") + error.what());
     }
     *this = std::move(loaded);
+    // The pictures left out are this pump's, for the reader to name.
+    for (std::size_t i = leftOutBefore; i < budget.LeftOut().size(); ++i)
+        budget.LeftOut()[i].Holder = this;
     if (Budget)
-        *Budget = budget;
+        *Budget = std::move(budget);
 }
 
 void TPump::LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3, TPictureBudget *Budget)
@@ -278,8 +295,11 @@ void TPump::LoadPumpFile(TStream &TheFileStream, double FluidDensity_kgs_m3, TPi
     if (!beforeHeader && TheFileStream.Remaining() != 0)
         throw EPumpClass("TPump.Load Failed: the pump record cannot be read. Bytes after the end of the pump");
     *this = std::move(loaded);
+    for (TLeftOutPicture &picture : budget.LeftOut())
+        if (picture.Holder == &loaded)
+            picture.Holder = this;
     if (Budget)
-        *Budget = budget;
+        *Budget = std::move(budget);
 }
 
 void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidDensity_kgs_m3, bool LoadFileVersion,
@@ -434,10 +454,11 @@ void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidD
         sheet.PumpSheetOpacity = s.ReadInt32();
         sheet.SaveImportedBitmap = s.ReadBool();
         if (sheet.SaveImportedBitmap) {
-            if (v >= "6.27")
-                readJpegBlob(s, sheet.PumpSheetBitmap, Budget);
-            else
-                readBitmapBlobAsJpeg(s, sheet.PumpSheetBitmap, Budget);
+            // A sheet left out is no longer saved; its calibration and
+            // points stay.
+            const bool kept = v >= "6.27" ? readJpegBlob(s, sheet.PumpSheetBitmap, Budget, "sheet")
+                                          : readBitmapBlobAsJpeg(s, sheet.PumpSheetBitmap, Budget, "sheet");
+            sheet.SaveImportedBitmap = kept;
         }
         sheet.xAxisMinImageX = s.ReadInt32();
         sheet.xAxisMinImageY = s.ReadInt32();
@@ -468,7 +489,7 @@ void TPump::readRecord(TStream &s, const std::string &FileVersion, double FluidD
         if (v >= "6.37") {
             ImportedLogoLoaded = s.ReadBool();
             if (ImportedLogoLoaded)
-                readJpegBlob(s, ImportedLogoBitmap, Budget);
+                ImportedLogoLoaded = readJpegBlob(s, ImportedLogoBitmap, Budget, "logo");
         }
 
         TPumpGraphOptions &g = PumpGraphOptions;

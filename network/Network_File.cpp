@@ -21,6 +21,7 @@
 #include "units/Util_Functions.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -258,7 +259,8 @@ public:
         readLinks(n_.NodeLinksClosedPipe, n_.NodeLinksClosedPipeCount, "closed-pipe link");
         readLoops();
         readSettings();
-        n_.ConfigOptions.DefaultPipe->Load(s_, from(DefaultPipeLayoutVersion) ? v_ : FirstPipeLayoutVersion);
+        n_.ConfigOptions.DefaultPipe->Load(s_, from(DefaultPipeLayoutVersion) ? v_ : FirstPipeLayoutVersion,
+                                           &budget_);
         readFreeTexts();
         if (from(BackgroundImagesVersion))
             readBackgroundImages();
@@ -532,47 +534,88 @@ private:
     {
         const int count = readCount(s_, TNetwork::MaxBackgroundImages, "background image");
         // The pictures are decoded only after all are read and their sizes
-        // counted against the file's one budget, which the pumps' pictures
-        // share: a small file of huge run-length pictures must not take the
-        // machine's memory.
-        std::vector<std::array<std::vector<std::uint8_t>, 2>> pictures(static_cast<std::size_t>(count));
+        // measured against the file's budget: a small file of huge run-length
+        // pictures must not take the machine's memory. A picture beyond it is
+        // left out with its adjusted copy; the others keep their order.
+        std::vector<std::array<std::vector<std::uint8_t>, 2>> pictures;
+        int kept = 0;
         for (int i = 1; i <= count; ++i) {
-            TBackgroundImage &image = n_.BackgroundImages[static_cast<std::size_t>(i)];
+            std::array<std::vector<std::uint8_t>, 2> picture;
+            for (std::vector<std::uint8_t> &blob : picture)
+                blob = ReadPictureBlob(s_);
+            TBackgroundImage read;
+            read.ImageX = s_.ReadInt32();
+            read.ImageY = s_.ReadInt32();
+            read.ImageStretchWidth = s_.ReadInt32();
+            read.ImageStretchHeight = s_.ReadInt32();
+            read.DisplayLayer = s_.ReadInt32();
+            read.ImageOpacity = s_.ReadInt32();
+            read.UseGreyScale = s_.ReadBool();
+            read.HideImage = s_.ReadBool();
+            const std::int64_t pixels = BmpDeclaredPixels(picture[0]);
+            const std::int64_t adjustedPixels = BmpDeclaredPixels(picture[1]);
+            TPictureBudget trial = budget_;
+            if (!trial.TakeDecoded(pixels) || !trial.TakeDecoded(adjustedPixels)) {
+                budget_.LeaveOut("background picture " + std::to_string(i),
+                                 trial.AdmitsPicture(pixels) ? adjustedPixels : pixels);
+                continue;
+            }
+            budget_ = std::move(trial);
+            ++kept;
+            TBackgroundImage &image = n_.BackgroundImages[static_cast<std::size_t>(kept)];
             image.Bitmap = std::make_unique<TBitmap>();
             image.BitmapAdjusted = std::make_unique<TBitmap>();
-            // Counted before its data is read, so that a failure frees it.
-            n_.BackgroundImagesCount = i;
-            for (std::vector<std::uint8_t> &picture : pictures[static_cast<std::size_t>(i - 1)]) {
-                picture = ReadPictureBlob(s_);
-                budget_.Take(BmpDeclaredPixels(picture));
-            }
-            image.ImageX = s_.ReadInt32();
-            image.ImageY = s_.ReadInt32();
-            image.ImageStretchWidth = s_.ReadInt32();
-            image.ImageStretchHeight = s_.ReadInt32();
-            image.DisplayLayer = s_.ReadInt32();
-            image.ImageOpacity = s_.ReadInt32();
-            image.UseGreyScale = s_.ReadBool();
-            image.HideImage = s_.ReadBool();
+            // Counted before its pictures are decoded, so that a failure frees them.
+            n_.BackgroundImagesCount = kept;
+            image.ImageX = read.ImageX;
+            image.ImageY = read.ImageY;
+            image.ImageStretchWidth = read.ImageStretchWidth;
+            image.ImageStretchHeight = read.ImageStretchHeight;
+            image.DisplayLayer = read.DisplayLayer;
+            image.ImageOpacity = read.ImageOpacity;
+            image.UseGreyScale = read.UseGreyScale;
+            image.HideImage = read.HideImage;
             image.Selected = false;
             image.OrigX = image.ImageX;
             image.Origy = image.ImageY;
+            pictures.push_back(std::move(picture));
         }
-        for (int i = 1; i <= count; ++i) {
+        for (int i = 1; i <= kept; ++i) {
             TBackgroundImage &image = n_.BackgroundImages[static_cast<std::size_t>(i)];
-            const auto &picture = pictures[static_cast<std::size_t>(i - 1)];
+            auto &picture = pictures[static_cast<std::size_t>(i - 1)];
             BitmapFromPictureBlob(picture[0], *image.Bitmap);
             BitmapFromPictureBlob(picture[1], *image.BitmapAdjusted);
             image.Bitmap->SetPixelFormat(TPixelFormat::pf24bit);
             image.BitmapAdjusted->SetPixelFormat(TPixelFormat::pf24bit);
+            picture = {};
         }
     }
 
+public:
+    // The pictures left out of the file, each named as the user finds it.
+    std::vector<std::string> LeftOutPictures() const
+    {
+        std::vector<std::string> names;
+        for (const TLeftOutPicture &picture : budget_.LeftOut()) {
+            std::string owner;
+            if (picture.Holder == &n_.ConfigOptions.DefaultPipe->Pump)
+                owner = "The pump of the default pipe: its ";
+            for (int id = 1; id <= TNetwork::MaxPipes && owner.empty(); ++id)
+                if (n_.PipeSet.PipeArray.IsUsed(id) && picture.Holder == &n_.PipeSet.GetPipe(id).Pump)
+                    owner = "The pump of pipe " + std::to_string(id) + ": its ";
+            std::string what = owner.empty() ? picture.What : owner + picture.What;
+            what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+            names.push_back(what + ", of " + PixelCountText(picture.Pixels));
+        }
+        return names;
+    }
+
+private:
     TNetwork &n_;
     TStream &s_;
     const std::string v_;
     // Every picture of the file: the pumps' sheets and logos, the background
-    // pictures and their adjusted copies.
+    // pictures and their adjusted copies, and those left out.
     TPictureBudget budget_;
     std::vector<bool> linkedPipes_ = std::vector<bool>(TNetwork::MaxPipes + 1, false);
 };
@@ -606,7 +649,9 @@ bool TNetwork::Load(TStream &TheFileStream)
         }
 
         TheFileStream.Skip(1);
-        TNetworkFileReader(*this, TheFileStream, version).ReadBody();
+        TNetworkFileReader reader(*this, TheFileStream, version);
+        reader.ReadBody();
+        const std::vector<std::string> leftOut = reader.LeftOutPictures();
         // Bytes after a whole network mean the file is not what it claims to be.
         if (TheFileStream.Remaining() != 0)
             throw ENetworkClass("bytes after the end of the network");
@@ -679,11 +724,10 @@ bool TNetwork::Load(TStream &TheFileStream)
         SetDefaultReportOptionPipeData();
         SetAllDemandFlowsMasterUnitToUseGasFlowUnitIfCurrentlyGasAndUseVolumetricFlowUnit();
         SetAllDemandFlowsMasterUnitToUseMassFlowUnitIfCurrentlyLiquidAndUseGasFlowUnit();
-    } catch (const EPictureBudget &tooLarge) {
-        UserInterface->ShowMessage(TMessageKind::Information,
-                                   std::string("The file cannot be loaded.\r\r") + tooLarge.what() + "\r");
-        clearWhole(*this);
-        return false;
+
+        // The network opens whole; only the pictures beyond the limits stay out.
+        if (!leftOut.empty())
+            UserInterface->ShowMessage(TMessageKind::Information, LeftOutPicturesMessage(leftOut));
     } catch (...) {
         UserInterface->ShowMessage(TMessageKind::Information, FormatErrorMessage);
         clearWhole(*this);

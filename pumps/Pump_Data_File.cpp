@@ -116,15 +116,10 @@ void TPumpDataForm::LoadPumpClick()
     // The file is read into a scratch pump: the edited pump stays as it
     // is until a usable record has been read.
     TPump loaded;
+    TPictureBudget pictures;
     try {
         TMemoryStream stream(ReadWholeFile(name->toStdString()));
-        loaded.LoadPumpFile(stream, density_);
-    } catch (const EPictureBudget &tooLarge) {
-        Dialogs().ShowMessage(TDialogKind::Confirmation,
-                              QStringLiteral("The pump file cannot be loaded.\r\r") +
-                                  QString::fromStdString(tooLarge.what()) + QStringLiteral("\r"),
-                              this);
-        return;
+        loaded.LoadPumpFile(stream, density_, &pictures);
     } catch (const std::exception &) {
         Dialogs().ShowMessage(TDialogKind::Confirmation,
                               QStringLiteral("There was an error loading the pump file.\r\rEither the specified file "
@@ -166,6 +161,12 @@ void TPumpDataForm::LoadPumpClick()
                 points->NPSHrDisplayUnit = unt_m_hd_fluid;
             }
         }
+    }
+    if (!pictures.LeftOut().empty()) {
+        std::vector<std::string> names;
+        for (const TLeftOutPicture &picture : pictures.LeftOut())
+            names.push_back("The pump's " + picture.What + ", of " + PixelCountText(picture.Pixels));
+        Dialogs().ShowMessage(TDialogKind::Information, QString::fromStdString(LeftOutPicturesMessage(names)), this);
     }
     EditedPump.CopyPump(loaded);
     GraphOptionsPump.CopyGraphOptions(EditedPump);

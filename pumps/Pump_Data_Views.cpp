@@ -38,6 +38,7 @@
 #include "network/Network_Class.h"
 #include "platform/qt/Window_Fit.h"
 #include "platform/Bitmap.h"
+#include "platform/Picture_Budget.h"
 #include "platform/qt/Picture_File.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Named_Widget.h"
@@ -894,10 +895,22 @@ void TPumpDataForm::ImportLogoImageontograph1Click()
                               this);
         return;
     }
+    constexpr int logoWidth = 1000;
+    const double scaledHeight = std::trunc(static_cast<double>(picture.height()) / picture.width() * logoWidth);
+    // The logo is saved with the pump: a picture so tall that its logo would
+    // pass the limit per picture is refused here, before anything is saved.
+    if (scaledHeight * logoWidth > static_cast<double>(TPictureBudget::MaxPicturePixels)) {
+        Dialogs().ShowMessage(TDialogKind::Information,
+                              QString::fromStdString("Image File cannot be loaded: the logo, " +
+                                                     std::to_string(logoWidth) + " pixels wide, would be " +
+                                                     std::to_string(static_cast<long long>(scaledHeight)) +
+                                                     " pixels high; the limit is " +
+                                                     PixelCountText(TPictureBudget::MaxPicturePixels) + ".\r"),
+                              this);
+        return;
+    }
     try {
-        constexpr int logoWidth = 1000;
-        const int logoHeight = std::max(
-            1, static_cast<int>(std::trunc(static_cast<double>(picture.height()) / picture.width() * logoWidth)));
+        const int logoHeight = std::max(1, static_cast<int>(scaledHeight));
         const QImage scaled = picture.convertToFormat(QImage::Format_RGB32)
                                   .scaled(logoWidth, logoHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         TBitmap bitmap(logoWidth, logoHeight);

@@ -81,7 +81,7 @@ void TPumpDatabase::IndexClear()
     IndexUnSelectAll();
     pumpCount = 0;
     SkippedFiles.clear();
-    pictureBudget_ = TPictureBudget();
+    pictureBudget_ = TPictureBudget(MaxLogoPixels);
 }
 
 void TPumpDatabase::IndexUnSelectAll()
@@ -186,10 +186,8 @@ void TPumpDatabase::IndexAddPump(const std::string &TheFolderPath, const std::st
     if (readable) {
         TMemoryStream stream(std::move(bytes));
         try {
+            // A picture beyond the limits is left out; the pump is listed.
             item.Pump.LoadPumpFile(stream, TheFluidDensity_kgs_m3);
-        } catch (const EPictureBudget &tooLarge) {
-            item.Pump.Clear();
-            throw EPumpDatabase("Pump file not loaded: " + fullPath + ". " + tooLarge.what());
         } catch (const std::exception &) {
             readable = false;
         }

@@ -71,11 +71,11 @@ public:
                     std::string &ErrorString, std::string &MessageString);
     void IndexAddPumpsFromFolder(const std::string &TheFolderPath, double TheFluidDensity_kgs_m3);
     void IndexAddPumpsFromFolderSubFolders(const std::string &TheFolderPath, double TheFluidDensity_kgs_m3);
-    // Raises EPumpDatabase when the file cannot be opened, or when its
-    // pictures are beyond a file's picture budget (the message names the
-    // limit); a file that holds no readable pump goes to SkippedFiles instead
-    // of the index, with the reason where it was not read at all (no regular
-    // file, or larger than any pump file). A logo beyond the index's own picture budget is not kept.
+    // Raises EPumpDatabase when the file cannot be opened; a file that holds
+    // no readable pump goes to SkippedFiles instead of the index, with the
+    // reason where it was not read at all (no regular file, or larger than any
+    // pump file). A picture beyond the limit per picture is left out of the
+    // pump, and a logo beyond the index's own picture budget is not kept.
     void IndexAddPump(const std::string &TheFolderPath, const std::string &ThePumpFilename,
                       double TheFluidDensity_kgs_m3);
 
@@ -145,7 +145,8 @@ private:
     std::vector<std::string> failures_;
     // The pictures the index keeps (the pumps' logos; curve images are
     // dropped unread), so that a library of many pictures stays small.
-    TPictureBudget pictureBudget_;
+    static constexpr std::int64_t MaxLogoPixels = 12'000'000;
+    TPictureBudget pictureBudget_{MaxLogoPixels};
 };
 
 class EPumpDatabase : public std::runtime_error {

@@ -1,6 +1,7 @@
 // The item chooser, the pipe context menu, zoom to the selection and the
 // import of background images.
 #include "Drawing_Fixture.h"
+#include "platform/Stream.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -169,6 +170,36 @@ TEST_F(PipeMenus, ImportedImagesAreLimitedInNumberAndSize)
                    "Max number of background images is 10\r\rNo further images can be imported.\r\r");
     form->ImportImageClick();
     EXPECT_EQ(Net().BackgroundImagesCount, 10);
+}
+
+// Two pictures the import scales to its largest, 2000 x 2000, each with its
+// adjusted copy, save and open again without a word.
+TEST_F(PipeMenus, ImportedImagesAtTheLargestSaveAndOpenAgain)
+{
+    QImage image(2500, 2500, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString path = folder.filePath("large.png");
+    ASSERT_TRUE(image.save(path));
+    for (int i = 0; i < 2; ++i) {
+        dialogs.FileNames.push_back(path);
+        dialogs.Expect(TDialogKind::Information,
+                       "Original image is too large at 2500 x 2500 pixels\r\rOn loading the master image will "
+                       "automatically be \rscaled down to 2000 x 2000 pixels\r\rNote: The image can then be "
+                       "positioned and resized on the drawing as appropriate.\r");
+        form->ImportImageClick();
+    }
+    ASSERT_EQ(Net().BackgroundImagesCount, 2);
+    const std::string file = folder.filePath("large.trz").toStdString();
+    Net().SaveToFile(file);
+
+    TNetwork again;
+    again.UserInterface = Net().UserInterface;
+    TMemoryStream stream(ReadWholeFile(file));
+    ASSERT_TRUE(again.Load(stream));
+    ASSERT_EQ(again.BackgroundImagesCount, 2);
+    EXPECT_EQ(again.BackgroundImages[2].Bitmap->Width(), 2000);
+    EXPECT_EQ(again.BackgroundImages[2].BitmapAdjusted->Height(), 2000);
+    EXPECT_TRUE(dialogs.AllShown());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // their logo, saved and loaded through scripted file dialogs.
 
 #include "app/Report_Options_Form.h"
+#include "model/Pump_Fixture.h"
 #include "network/Network_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
@@ -291,6 +292,54 @@ TEST_F(ReportOptionsForm, ATruncatedOrOverlongFileIsRefusedAndChangesNothing)
     dialogs.Expect(TDialogKind::Information, CannotLoad);
     Open([&] { Load(Path("missing.trzrep")); });
     EXPECT_TRUE(network.ReportOptions == before);
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
+// The company logo is held to the limit per picture: a larger one is
+// refused on import, before it is decoded or saved; one at the limit saves
+// and loads again; a file whose logo is beyond it loads its options and
+// leaves the logo out, saying so.
+TEST_F(ReportOptionsForm, TheCompanyLogoIsHeldToTheLimitPerPicture)
+{
+    TBitmap largest(2000, 2000);
+    largest.Fill(0x4080C0);
+    const std::vector<std::uint8_t> atLimit = EncodeJpeg(largest, 90, false);
+    const std::vector<std::uint8_t> beyond = JpegDeclaring(2000, 2001);
+    WriteBytes(Path("largest.jpg"), atLimit);
+    WriteBytes(Path("beyond.jpg"), beyond);
+    Open([&] {
+        dialogs.FileNames.push_back(Path("beyond.jpg"));
+        dialogs.Expect(TDialogKind::Information,
+                       "Image File cannot be loaded: it holds 4002000 pixels; the limit is 4 million pixels.\r");
+        form.BitBtnImageLoad->click();
+        EXPECT_EQ(form.Logo.SaveToBytes(), form.LogoDefault.SaveToBytes());
+        dialogs.FileNames.push_back(Path("largest.jpg"));
+        form.BitBtnImageLoad->click();
+        EXPECT_EQ(form.Logo.SaveToBytes(), atLimit);
+        form.EditCompanyName->setText("Largest Logo");
+        Save(Path("largest.trzrep"));
+    });
+    EXPECT_TRUE(dialogs.AllShown());
+    const auto saved = FileBytes(Path("largest.trzrep"));
+    std::vector<std::uint8_t> over(saved.begin(), saved.end() - static_cast<std::ptrdiff_t>(atLimit.size()));
+    over.insert(over.end(), beyond.begin(), beyond.end());
+    WriteBytes(Path("over.trzrep"), over);
+    network.ReportOptions.companyName = "Before";
+    Open([&] {
+        form.BitBtnImageClear->click();
+        Load(Path("largest.trzrep"));
+        EXPECT_EQ(form.Logo.SaveToBytes(), atLimit);
+        EXPECT_EQ(form.EditCompanyName->text(), "Largest Logo");
+        form.BitBtnImageResetDefault->click();
+        form.EditCompanyName->setText("Other");
+        dialogs.Expect(TDialogKind::Information,
+                       "The file has been opened without these pictures, which are beyond the size limits:\r\r"
+                       "The company logo, of 4002000 pixels\r\rA picture may hold at most 4 million pixels, and "
+                       "the pictures a file shows at once 80 million pixels together.\r");
+        Load(Path("over.trzrep"));
+        EXPECT_EQ(form.Logo.SaveToBytes(), form.LogoClear.SaveToBytes());
+        EXPECT_EQ(form.EditCompanyName->text(), "Largest Logo");
+    });
     EXPECT_TRUE(dialogs.AllShown());
 }
 

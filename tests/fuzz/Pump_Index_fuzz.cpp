@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the pump index as one pump file of a library.
-// The file is either indexed as a pump, which then saves and reads back as
-// a whole pump file, or skipped and named, or refused for pictures beyond a
-// file's budget with the limit in the error; exactly one of the three.
+// The file is either indexed as a pump (without any picture beyond the
+// limits), which then saves and reads back as a whole pump file, or skipped
+// and named; exactly one of the two.
 
 #include "model/Pump_Class.h"
 #include "platform/Stream.h"
@@ -30,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     int code = 0;
     std::string error, message;
     database.IndexBuild(top.string(), 998.0, code, error, message);
-    const bool refused = code == 1 && error.find("the limit is") != std::string::npos;
-    if ((code != 0 && !refused) ||
-        database.pumpCount + static_cast<int>(database.SkippedFiles.size()) + (refused ? 1 : 0) != 1)
+    if (code != 0 || database.pumpCount + static_cast<int>(database.SkippedFiles.size()) != 1)
         std::abort();
     if (database.pumpCount == 1) {
         TMemoryStream saved;

@@ -34,11 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (pump.Name != "Before")
             std::abort();
         return 0;
-    } catch (const EPictureBudget &) {
-        // Pictures beyond the record's budget: refused, nothing changed.
-        if (pump.Name != "Before")
-            std::abort();
-        return 0;
     }
     // A record that loads is written back and loads again.
     TMemoryStream saved;

@@ -242,13 +242,30 @@ TEST(PumpFile, OldBitmapSheetIsMadeAJpegOnce)
 {
     TMemoryStream stream = RecordOfVersion("6.26", false).Stream();
     TPump pump;
-    pump.Load(stream, "6.26", Water, false);
+    TPictureBudget budget;
+    pump.Load(stream, "6.26", Water, false, &budget);
     EXPECT_EQ(pump.ImportedPumpSheet.PumpSheetBitmap.SaveToBytes(), BitmapAsJpeg);
+    // It is not kept decoded: a thousand old sheets cost their JPEG bytes.
+    EXPECT_FALSE(pump.ImportedPumpSheet.PumpSheetBitmap.Decoded());
     const auto first = Saved(pump, false);
     TPump again;
     TMemoryStream firstStream(first);
     again.Load(firstStream, "7.40", Water, false);
     EXPECT_EQ(Saved(again, false), first);
+
+    // The bitmap was decoded as it was read, so it counted against what the
+    // file may decode; once that is spent, the sheet is left out.
+    EXPECT_GT(budget.Used(), 0);
+    TPictureBudget spent;
+    spent.Take(TPictureBudget::MaxPixels);
+    TMemoryStream secondStream = RecordOfVersion("6.26", false).Stream();
+    TPump late;
+    late.Load(secondStream, "6.26", Water, false, &spent);
+    EXPECT_TRUE(late.ImportedPumpSheet.PumpSheetBitmap.Empty());
+    EXPECT_FALSE(late.ImportedPumpSheet.SaveImportedBitmap);
+    ASSERT_EQ(spent.LeftOut().size(), 1u);
+    EXPECT_EQ(spent.LeftOut()[0].What, "sheet");
+    EXPECT_EQ(late.Name, pump.Name);
 }
 
 // --- hand-built records of every version gate ---------------------------------------
@@ -578,62 +595,76 @@ TEST(PumpFile, PicturesAreDecodedWhenShownNotWhenRead)
     EXPECT_TRUE(picture.Empty());
 }
 
-// The pictures of one file share one budget: each of two pictures may be
-// large, but not both together. A refused file names the limit and changes
-// nothing; a budget given by the caller (a network file's, an index's) is
-// shared with what it counted before.
-TEST(PumpFile, PicturesBeyondTheFileBudgetAreRefused)
+// Sheets and logos are kept undecoded, so each is held to the limit per
+// picture and none to the sum a file may decode: a picture beyond it is left
+// out and listed, held by the pump, and the rest of the record is read. The
+// largest pictures the editors make (a logo of 1000 x 4000) load and save back.
+TEST(PumpFile, PicturesBeyondTheLimitPerPictureAreLeftOut)
 {
-    const std::int64_t limit = TPictureBudget::MaxPixels;
-    // Two pictures of half the budget fit together, with nothing more.
-    const auto large = JpegDeclaring(4000, static_cast<int>(limit / 2 / 4000));
-    const auto tooLarge = JpegDeclaring(4000, static_cast<int>(limit / 4000) + 1);
+    const auto atLimit = JpegDeclaring(2000, 2000);
+    const auto tallestLogo = JpegDeclaring(1000, 4000);
+    const auto beyond = JpegDeclaring(2000, 2001);
+    constexpr std::int64_t beyondPixels = 2000 * 2001;
     struct Case {
         const char *what;
         std::vector<std::uint8_t> sheet, logo;
         std::int64_t countedBefore;
-        bool loads;
+        bool sheetKept, logoKept;
     };
     const Case cases[] = {
-        {"two small pictures", TinyJpeg, TinyJpeg, 0, true},
-        {"two pictures of half the budget", large, large, 0, true},
-        {"one picture beyond the budget", tooLarge, TinyJpeg, 0, false},
-        {"two pictures of half the budget and one pixel counted before", large, large, 1, false},
-        {"a small picture when the budget is spent", TinyJpeg, TinyJpeg, limit, false},
+        {"two small pictures", TinyJpeg, TinyJpeg, 0, true, true},
+        {"two pictures at the limit", atLimit, tallestLogo, 0, true, true},
+        {"two pictures at the limit when the file has decoded all it may", atLimit, atLimit,
+         TPictureBudget::MaxPixels, true, true},
+        {"a sheet one row beyond", beyond, TinyJpeg, 0, false, true},
+        {"a logo one row beyond", TinyJpeg, beyond, 0, true, false},
+        {"both beyond", beyond, beyond, 5, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TPump source = PumpWithPictures(c.sheet, c.logo);
         const auto bytes = Saved(source, true);
-        for (bool shared : {false, true}) {
-            if (!shared && c.countedBefore != 0)
-                continue;
-            TPictureBudget budget;
-            budget.Take(c.countedBefore);
-            TPump pump(FullPump());
-            pump.Name = "Before";
-            TMemoryStream stream(bytes);
-            if (c.loads) {
-                pump.LoadPumpFile(stream, Water, shared ? &budget : nullptr);
-                EXPECT_EQ(Saved(pump, true), bytes);
-                EXPECT_FALSE(pump.ImportedPumpSheet.PumpSheetBitmap.Decoded());
-                if (shared) {
-                    EXPECT_EQ(budget.Used(), c.countedBefore +
-                                                 2 * static_cast<std::int64_t>(source.ImportedLogoBitmap.Width()) *
-                                                     source.ImportedLogoBitmap.Height());
-                }
-                continue;
-            }
-            try {
-                pump.LoadPumpFile(stream, Water, shared ? &budget : nullptr);
-                ADD_FAILURE() << "loaded";
-            } catch (const EPictureBudget &refused) {
-                EXPECT_EQ(std::string(refused.what()),
-                          "Its pictures hold more than 12 million pixels together; the limit is 12 million pixels.");
-            }
-            EXPECT_EQ(pump.Name, "Before");
-            EXPECT_EQ(budget.Used(), c.countedBefore);
+        TPictureBudget budget;
+        budget.Take(c.countedBefore);
+        TPump pump(FullPump());
+        pump.Name = "Before";
+        TMemoryStream stream(bytes);
+        ASSERT_NO_THROW(pump.LoadPumpFile(stream, Water, &budget));
+        EXPECT_EQ(pump.Name, source.Name);
+        EXPECT_EQ(budget.Used(), c.countedBefore);
+        EXPECT_FALSE(c.sheetKept && pump.ImportedPumpSheet.PumpSheetBitmap.Decoded());
+        EXPECT_EQ(pump.ImportedPumpSheet.SaveImportedBitmap, c.sheetKept);
+        EXPECT_EQ(pump.ImportedPumpSheet.PumpSheetBitmap.SaveToBytes(),
+                  c.sheetKept ? c.sheet : std::vector<std::uint8_t>{});
+        EXPECT_EQ(pump.ImportedLogoLoaded, c.logoKept);
+        EXPECT_EQ(pump.ImportedLogoBitmap.SaveToBytes(), c.logoKept ? c.logo : std::vector<std::uint8_t>{});
+        // The calibration of a sheet left out stays.
+        EXPECT_EQ(pump.ImportedPumpSheet.Imported, source.ImportedPumpSheet.Imported);
+        EXPECT_EQ(pump.ImportedPumpSheet.Points[3].X, source.ImportedPumpSheet.Points[3].X);
+
+        std::vector<std::string> leftOut;
+        for (const TLeftOutPicture &picture : budget.LeftOut()) {
+            leftOut.push_back(picture.What);
+            EXPECT_EQ(picture.Pixels, beyondPixels);
+            EXPECT_EQ(picture.Holder, &pump);
         }
+        std::vector<std::string> expected;
+        if (!c.sheetKept)
+            expected.push_back("sheet");
+        if (!c.logoKept)
+            expected.push_back("logo");
+        EXPECT_EQ(leftOut, expected);
+
+        // What was kept saves back as it came, and opens again whole.
+        const auto again = Saved(pump, true);
+        if (expected.empty())
+            EXPECT_EQ(again, bytes);
+        TPump reopened;
+        TPictureBudget second;
+        TMemoryStream secondStream(again);
+        reopened.LoadPumpFile(secondStream, Water, &second);
+        EXPECT_TRUE(second.LeftOut().empty());
+        EXPECT_EQ(Saved(reopened, true), again);
     }
 }
 

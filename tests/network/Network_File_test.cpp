@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -892,142 +893,176 @@ std::vector<std::uint8_t> RunLengthBmp(std::int32_t width, std::int32_t height)
 
 } // namespace
 
-const std::string PictureLimitRefusal = "The file cannot be loaded.\r\rIts pictures hold more than 12 million "
-                                        "pixels together; the limit is 12 million pixels.\r";
-
-// Background pictures are refused beyond one budget for the whole file,
-// before any is decoded; a file within it loads all its pictures.
-TEST(NetworkFile, BackgroundPicturesShareOnePixelBudget)
+// A network as the editors make it at their limits: `pumps` pumped pipes in a
+// row, each pump with a sheet and a logo, and background pictures with their
+// adjusted copies of the same size.
+std::unique_ptr<TNetwork> NetworkWithPictures(int pumps, const std::vector<std::uint8_t> &sheet,
+                                              const std::vector<std::uint8_t> &logo,
+                                              const std::vector<std::vector<std::uint8_t>> &backgrounds)
 {
-    auto plain = PlainNetwork();
-    const std::vector<std::uint8_t> base = SavedBytes(*plain);
-    // The picture count closes the file.
-    const auto withImages = [&](const std::vector<std::vector<std::uint8_t>> &pictures) {
-        std::vector<std::uint8_t> bytes(base.begin(), base.end() - 4);
-        const auto put = [&](std::int32_t value) {
-            bytes.resize(bytes.size() + 4);
-            PutInt32(bytes, static_cast<std::int64_t>(bytes.size()) - 4, value);
-        };
-        put(static_cast<std::int32_t>((pictures.size() + 1) / 2));
-        for (std::size_t i = 0; i < pictures.size(); i += 2) {
-            for (std::size_t k = i; k < i + 2; ++k) {
-                const std::vector<std::uint8_t> none;
-                const std::vector<std::uint8_t> &picture = k < pictures.size() ? pictures[k] : none;
-                put(static_cast<std::int32_t>(picture.size()));
-                bytes.insert(bytes.end(), picture.begin(), picture.end());
-            }
-            for (int field = 0; field < 6; ++field)
-                put(100);
-            bytes.push_back(0);
-            bytes.push_back(0);
-        }
-        return bytes;
-    };
-    const auto huge = RunLengthBmp(10000, 10000);
-
-    struct Case {
-        const char *what;
-        std::vector<std::vector<std::uint8_t>> pictures;
-        bool loads;
-    };
-    // Ten pictures of 1000 x 1000, each with an adjusted copy of 1000 x 200:
-    // the whole budget of 12 million pixels.
-    std::vector<std::vector<std::uint8_t>> tenPairs;
-    for (int i = 0; i < 10; ++i) {
-        tenPairs.push_back(RunLengthBmp(1000, 1000));
-        tenPairs.push_back(RunLengthBmp(1000, 200));
-    }
-    const Case cases[] = {
-        {"ten pictures of 1000 x 1000 with copies of 1000 x 200", tenPairs, true},
-        {"the same and one pixel more", [&] {
-             auto pictures = tenPairs;
-             pictures[19] = RunLengthBmp(1000 * 200 + 1, 1);
-             return pictures;
-         }(), false},
-        {"twenty pictures of 1000 x 1000", std::vector(20, RunLengthBmp(1000, 1000)), false},
-        {"twenty pictures of 10000 x 10000", std::vector(20, huge), false},
-        {"one picture of 10000 x 10000 and its adjusted copy", {huge, huge}, false},
-        {"one picture of 10000 x 10000 and no adjusted copy", {huge, {}}, false},
-        {"two of the largest and one pixel more", {huge, huge, RunLengthBmp(1, 1)}, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TLoaded loaded(withImages(c.pictures));
-        if (c.loads) {
-            EXPECT_TRUE(loaded.Texts().empty());
-            ASSERT_EQ(loaded.Network->BackgroundImagesCount, 10);
-            EXPECT_EQ(loaded.Network->BackgroundImages[10].BitmapAdjusted->Height(), 200);
-        } else {
-            EXPECT_EQ(loaded.Texts(), std::vector<std::string>{PictureLimitRefusal});
-            EXPECT_TRUE(loaded.IsCleared());
-        }
-    }
-}
-
-// The pumps' sheets and logos count against the same budget as the
-// background pictures; they are kept as stored, decoded only when a pump
-// dialog shows them, and a network within the budget saves back byte for byte.
-TEST(NetworkFile, PumpPicturesShareTheFileBudget)
-{
-    // The background picture is backgroundWidth x 1000, its adjusted copy
-    // one pixel or none.
-    const auto networkOf = [](int pumps, const std::vector<std::uint8_t> &picture, int backgroundWidth,
-                              bool adjustedPixel) {
-        auto n = NewNetwork();
-        int previous = AddJoint(*n, 100, 100, Tank);
-        for (int i = 1; i <= pumps; ++i) {
-            const int next = AddJoint(*n, 100 + 400 * i, 100, i == pumps ? EndPressure : Joint);
-            TPipe &pipe = n->GetPipe(AddPipeBetween(*n, previous, next));
+    auto n = NewNetwork();
+    int previous = AddJoint(*n, 100, 100, Tank);
+    for (int i = 1; i <= std::max(pumps, 1); ++i) {
+        const int next = AddJoint(*n, 100 + 15 * i, 100 + 10 * (i % 2), i == std::max(pumps, 1) ? EndPressure : Joint);
+        TPipe &pipe = n->GetPipe(AddPipeBetween(*n, previous, next));
+        if (i <= pumps) {
             pipe.PumpCount = 1;
             pipe.Pump.Name = "P-" + std::to_string(i);
             pipe.Pump.AddPumpCurvePointFlowm3s(0.0, 40, 0, 1, 998);
             pipe.Pump.AddPumpCurvePointFlowm3s(0.01, 35, 60, 2, 998);
             pipe.Pump.AddPumpCurvePointFlowm3s(0.02, 25, 70, 3, 998);
+            pipe.Pump.ImportedPumpSheet.Imported = true;
             pipe.Pump.ImportedPumpSheet.SaveImportedBitmap = true;
-            pipe.Pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(picture);
-            pipe.Pump.ImportedLogoLoaded = true;
-            pipe.Pump.ImportedLogoBitmap.LoadFromBytesDeferred(picture);
-            previous = next;
+            pipe.Pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(sheet);
+            pipe.Pump.ImportedLogoLoaded = !logo.empty();
+            if (!logo.empty())
+                pipe.Pump.ImportedLogoBitmap.LoadFromBytesDeferred(logo);
         }
-        if (backgroundWidth > 0) {
-            n->BackgroundImagesCount = 1;
-            TBackgroundImage &image = n->BackgroundImages[1];
-            image.Bitmap = std::make_unique<TBitmap>();
-            image.Bitmap->LoadFromBytes(RunLengthBmp(backgroundWidth, 1000));
-            image.BitmapAdjusted = adjustedPixel ? std::make_unique<TBitmap>(1, 1) : std::make_unique<TBitmap>();
-        }
-        return SavedBytes(*n);
-    };
-    // A million pixels each, two pictures a pump.
-    const auto picture = JpegDeclaring(1000, 1000);
+        previous = next;
+    }
+    for (const std::vector<std::uint8_t> &picture : backgrounds) {
+        TBackgroundImage &image = n->BackgroundImages[static_cast<std::size_t>(++n->BackgroundImagesCount)];
+        image.Bitmap = std::make_unique<TBitmap>();
+        image.Bitmap->LoadFromBytes(picture);
+        image.BitmapAdjusted = std::make_unique<TBitmap>(*image.Bitmap);
+        image.ImageStretchWidth = image.Bitmap->Width();
+        image.ImageStretchHeight = image.Bitmap->Height();
+        image.ImageX = 100 * n->BackgroundImagesCount;
+    }
+    return n;
+}
+
+// Files at the limits of the editors save and open again whole, without a
+// word: ten background pictures scaled on import to 2000 x 2000 with their
+// adjusted copies, and a pump on every pipe with the digitiser's sheet
+// (932 x 569) and a logo of 1000 x 4000, the tallest the logo import takes.
+// Pump pictures are kept as stored and decoded only when a pump is shown.
+TEST(NetworkFile, FilesTheEditorsMakeOpenAgain)
+{
+    std::vector<std::uint8_t> sheet;
+    {
+        TBitmap digitised(932, 569);
+        digitised.Fill(0xF0F0F0);
+        TJPEGImage jpeg;
+        jpeg.Assign(digitised);
+        sheet = jpeg.SaveToBytes();
+    }
+    const auto logo = JpegDeclaring(1000, 4000);
+    const auto largest = RunLengthBmp(2000, 2000);
     struct Case {
         const char *what;
         int pumps;
-        int backgroundWidth;
-        bool adjustedPixel;
-        bool loads;
+        std::vector<std::uint8_t> logo;
+        std::vector<std::vector<std::uint8_t>> backgrounds;
     };
     const Case cases[] = {
-        {"six pumps", 6, 0, false, true},
-        {"seven pumps", 7, 0, false, false},
-        {"four pumps and a background picture of 4 million pixels", 4, 4000, false, true},
-        {"four pumps, a background picture of 4 million pixels and an adjusted one of one", 4, 4000, true, false},
+        {"two background pictures of 2000 x 2000", 0, {}, std::vector(2, largest)},
+        {"ten background pictures of 2000 x 2000", 0, {}, std::vector(10, largest)},
+        {"23 pumps with a digitised sheet", 23, {}, {}},
+        {"8 pumps with a sheet and a logo of 1000 x 1000", 8, JpegDeclaring(1000, 1000), {}},
+        {"a pump on each of 999 pipes with a sheet and the tallest logo", TNetwork::MaxNodes - 1, logo, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::uint8_t> bytes = networkOf(c.pumps, picture, c.backgroundWidth, c.adjustedPixel);
+        const std::vector<std::uint8_t> bytes =
+            SavedBytes(*NetworkWithPictures(c.pumps, sheet, c.logo, c.backgrounds));
         TLoaded loaded(bytes);
-        if (!c.loads) {
-            EXPECT_EQ(loaded.Texts(), std::vector<std::string>{PictureLimitRefusal});
-            EXPECT_TRUE(loaded.IsCleared());
-            continue;
-        }
         EXPECT_TRUE(loaded.Texts().empty());
-        const TPump &last = loaded.Network->GetPipe(c.pumps).Pump;
-        EXPECT_EQ(last.ImportedLogoBitmap.Width(), 1000);
-        EXPECT_FALSE(last.ImportedLogoBitmap.Decoded());
-        EXPECT_FALSE(last.ImportedPumpSheet.PumpSheetBitmap.Decoded());
-        EXPECT_EQ(SavedBytes(*loaded.Network), bytes);
+        TNetwork &n = *loaded.Network;
+        ASSERT_EQ(n.BackgroundImagesCount, static_cast<int>(c.backgrounds.size()));
+        if (n.BackgroundImagesCount > 0) {
+            EXPECT_EQ(n.BackgroundImages[static_cast<std::size_t>(n.BackgroundImagesCount)].BitmapAdjusted->Width(),
+                      2000);
+        }
+        if (c.pumps > 0) {
+            const TPump &last = n.GetPipe(c.pumps).Pump;
+            EXPECT_EQ(last.ImportedPumpSheet.PumpSheetBitmap.SaveToBytes(), sheet);
+            EXPECT_EQ(last.ImportedLogoLoaded, !c.logo.empty());
+            EXPECT_FALSE(last.ImportedPumpSheet.PumpSheetBitmap.Decoded());
+            EXPECT_FALSE(last.ImportedLogoLoaded && last.ImportedLogoBitmap.Decoded());
+        }
+        EXPECT_EQ(SavedBytes(n), bytes);
+    }
+}
+
+// A file beyond the limits (not one the editors make) opens whole without
+// the pictures beyond them, and says which were left out: background
+// pictures by their place in the file, pump pictures by their pipe.
+TEST(NetworkFile, PicturesBeyondTheLimitsAreLeftOutAndNamed)
+{
+    const auto small = RunLengthBmp(30, 20);
+    const auto beyond = RunLengthBmp(2000, 2001);
+    auto source = NetworkWithPictures(3, JpegDeclaring(932, 569), JpegDeclaring(1000, 1000), {});
+    source->GetPipe(2).Pump.ImportedPumpSheet.PumpSheetBitmap.LoadFromBytesDeferred(JpegDeclaring(2000, 2001));
+    source->GetPipe(3).Pump.ImportedLogoBitmap.LoadFromBytesDeferred(JpegDeclaring(1000, 13000));
+    const std::vector<std::uint8_t> base = SavedBytes(*source);
+    // The background pictures close the file: their count, then each with
+    // its copy and its fields.
+    const auto withImages = [&](const std::vector<std::array<std::vector<std::uint8_t>, 2>> &pictures) {
+        std::vector<std::uint8_t> bytes(base.begin(), base.end() - 4);
+        const auto put = [&](std::int32_t value) {
+            bytes.resize(bytes.size() + 4);
+            PutInt32(bytes, static_cast<std::int64_t>(bytes.size()) - 4, value);
+        };
+        put(static_cast<std::int32_t>(pictures.size()));
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            for (const std::vector<std::uint8_t> &picture : pictures[i]) {
+                put(static_cast<std::int32_t>(picture.size()));
+                bytes.insert(bytes.end(), picture.begin(), picture.end());
+            }
+            for (int field = 0; field < 6; ++field)
+                put(static_cast<std::int32_t>(100 * (i + 1) + field));
+            bytes.push_back(0);
+            bytes.push_back(0);
+        }
+        return bytes;
+    };
+    const std::string pumpLines = "The pump of pipe 2: its sheet, of 4002000 pixels\r"
+                                  "The pump of pipe 3: its logo, of 13 million pixels\r";
+    const std::string limits = "\rA picture may hold at most 4 million pixels, and the pictures a file shows at "
+                               "once 80 million pixels together.\r";
+    const std::string opening = "The file has been opened without these pictures, which are beyond the size "
+                                "limits:\r\r";
+    struct Case {
+        const char *what;
+        std::vector<std::array<std::vector<std::uint8_t>, 2>> pictures;
+        std::vector<std::int32_t> keptX; // ImageX of the pictures kept, in order
+        std::string backgroundLines;
+    };
+    const Case cases[] = {
+        {"no background pictures", {}, {}, ""},
+        {"the second of three pictures beyond", {{small, small}, {beyond, beyond}, {small, small}}, {100, 300},
+         "Background picture 2, of 4002000 pixels\r"},
+        {"the adjusted copy of the first beyond", {{small, beyond}, {small, small}}, {200},
+         "Background picture 1, of 4002000 pixels\r"},
+        {"a huge picture and no copy", {{RunLengthBmp(10000, 10000), {}}, {small, small}}, {200},
+         "Background picture 1, of 100 million pixels\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLoaded loaded(withImages(c.pictures));
+        EXPECT_EQ(loaded.Texts(), std::vector<std::string>{opening + pumpLines + c.backgroundLines + limits});
+        TNetwork &n = *loaded.Network;
+        EXPECT_EQ(n.PipeSet.NumberOfPipesUsed(), 3);
+        EXPECT_EQ(n.GetPipe(1).Pump.ImportedPumpSheet.PumpSheetBitmap.Width(), 932);
+        EXPECT_TRUE(n.GetPipe(1).Pump.ImportedLogoLoaded);
+        EXPECT_TRUE(n.GetPipe(2).Pump.ImportedPumpSheet.PumpSheetBitmap.Empty());
+        EXPECT_FALSE(n.GetPipe(2).Pump.ImportedPumpSheet.SaveImportedBitmap);
+        EXPECT_TRUE(n.GetPipe(2).Pump.ImportedLogoLoaded);
+        EXPECT_FALSE(n.GetPipe(3).Pump.ImportedLogoLoaded);
+        EXPECT_EQ(n.GetPipe(3).Pump.Name, "P-3");
+        ASSERT_EQ(n.BackgroundImagesCount, static_cast<int>(c.keptX.size()));
+        for (std::size_t i = 0; i < c.keptX.size(); ++i) {
+            const TBackgroundImage &image = n.BackgroundImages[i + 1];
+            EXPECT_EQ(image.ImageX, c.keptX[i]);
+            EXPECT_EQ(image.ImageStretchWidth, c.keptX[i] + 2);
+            EXPECT_EQ(image.Bitmap->Width(), 30);
+            EXPECT_EQ(image.BitmapAdjusted->Height(), 20);
+        }
+        // What opened saves and opens again without a word.
+        TLoaded again(SavedBytes(n));
+        EXPECT_TRUE(again.Texts().empty());
+        EXPECT_EQ(SavedBytes(*again.Network), SavedBytes(n));
     }
 }
 

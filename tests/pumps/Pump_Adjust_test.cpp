@@ -588,6 +588,43 @@ TEST_F(PumpAdjust, EndToEndHalfSpeedAndAPresetCancelled)
 namespace tessaran {
 namespace {
 
+// A logo is 1000 pixels wide and saved with the pump: a picture so tall that
+// its logo would pass the limit per picture is refused on import, before
+// anything is saved; the tallest logo allowed is taken.
+TEST_F(PumpAdjust, LogoTallerThanTheLimitIsRefusedOnImport)
+{
+    QTemporaryDir temp;
+    struct Case {
+        int width, height;
+        int logoHeight; // 0: refused
+    };
+    const Case cases[] = {{200, 800, 4000}, {200, 801, 0}, {100, 1300, 0}};
+    Open([&](TPumpDataForm &f) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.height);
+            const QString path = temp.path() + "/logo" + QString::number(c.height) + ".png";
+            QImage picture(c.width, c.height, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            ASSERT_TRUE(picture.save(path));
+            f.EditedPump.ImportedLogoLoaded = false;
+            dialogs.FileNames.push_back(path);
+            if (c.logoHeight == 0) {
+                const int height = c.height * 1000 / c.width;
+                dialogs.Expect(TDialogKind::Information,
+                               QStringLiteral("Image File cannot be loaded: the logo, 1000 pixels wide, would be ") +
+                                   QString::number(height) +
+                                   QStringLiteral(" pixels high; the limit is 4 million pixels.\r"));
+            }
+            Click(f.BitBtnAddLogo);
+            EXPECT_EQ(f.EditedPump.ImportedLogoLoaded, c.logoHeight > 0);
+            if (c.logoHeight > 0) {
+                EXPECT_EQ(f.EditedPump.ImportedLogoBitmap.Width(), 1000);
+                EXPECT_EQ(f.EditedPump.ImportedLogoBitmap.Height(), c.logoHeight);
+            }
+        }
+    });
+}
+
 TEST_F(PumpAdjust, LogoImportFadeBarsAndImportRefusals)
 {
     QTemporaryDir temp;

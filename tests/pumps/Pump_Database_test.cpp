@@ -164,8 +164,9 @@ TEST_F(PumpLibrary, FilesThatHoldNoPumpAreSkippedAndNamed)
     EXPECT_TRUE(db.SkippedFiles.empty());
 }
 
-// Each pump file's pictures are held to a file's budget, and the logos the
-// index keeps to one budget for the whole index; nothing is decoded.
+// Each pump file's pictures are held to the limit per picture, and the logos
+// the index keeps to one budget for the whole index; nothing is decoded. A
+// file whose pictures pass the limit is listed without them.
 TEST_F(PumpLibrary, PicturesAreHeldToTheFileAndIndexBudgets)
 {
     const auto pumpWith = [&](const std::vector<std::uint8_t> &sheet, const std::vector<std::uint8_t> &logo) {
@@ -180,35 +181,34 @@ TEST_F(PumpLibrary, PicturesAreHeldToTheFileAndIndexBudgets)
         pump.Save(saved, PumpCurrentFileVersion, Water, true);
         return std::string(saved.Bytes().begin(), saved.Bytes().end());
     };
-    // 8 + 8 million pixels: beyond one file's budget of 12 million.
+    // 8 + 8 million pixels: each beyond the limit of 4 million per picture.
     addFile("Top/a_over.trpm", pumpWith(JpegDeclaring(4000, 2000), JpegDeclaring(4000, 2000)));
-    // 8 + 2 million pixels each: every file within its budget; the index
+    // The digitiser's sheet and a logo of 2 million pixels each: the index
     // keeps six logos of 2 million pixels and drops the seventh.
     for (char c = 'b'; c <= 'h'; ++c)
-        addFile(std::string("Top/") + c + "_sheet.trpm", pumpWith(JpegDeclaring(4000, 2000), JpegDeclaring(1000, 2000)));
+        addFile(std::string("Top/") + c + "_sheet.trpm", pumpWith(JpegDeclaring(932, 569), JpegDeclaring(1000, 2000)));
     TPumpDatabase db;
     int errorCode = -1;
     std::string error, message;
     db.IndexBuild((root_ / "Top").string(), Water, errorCode, error, message);
-    EXPECT_EQ(errorCode, 1);
-    EXPECT_NE(error.find("Pump file not loaded: " + (root_ / "Top/a_over.trpm").string() +
-                         ". Its pictures hold more than 12 million pixels together; the limit is 12 million pixels."),
-              std::string::npos)
-        << error;
-    ASSERT_EQ(db.pumpCount, 7);
-    EXPECT_EQ(db.Entry(1).Filename, "b_sheet.trpm");
-    for (int i = 1; i <= 7; ++i) {
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(db.pumpCount, 8);
+    EXPECT_EQ(db.Entry(1).Filename, "a_over.trpm");
+    EXPECT_FALSE(db.Entry(1).Pump.ImportedLogoLoaded);
+    EXPECT_TRUE(db.Entry(1).Pump.ImportedLogoBitmap.Empty());
+    for (int i = 2; i <= 8; ++i) {
         const TPump &pump = db.Entry(i).Pump;
         EXPECT_TRUE(pump.ImportedPumpSheet.PumpSheetBitmap.Empty()) << i;
-        EXPECT_EQ(pump.ImportedLogoLoaded, i <= 6) << i;
-        EXPECT_EQ(pump.ImportedLogoBitmap.Width(), i <= 6 ? 1000 : 0) << i;
-        EXPECT_FALSE(pump.ImportedLogoBitmap.Decoded() && i <= 6) << i;
+        EXPECT_EQ(pump.ImportedLogoLoaded, i <= 7) << i;
+        EXPECT_EQ(pump.ImportedLogoBitmap.Width(), i <= 7 ? 1000 : 0) << i;
+        EXPECT_FALSE(pump.ImportedLogoBitmap.Decoded() && i <= 7) << i;
     }
     // A new index starts with its whole budget.
     db.IndexClear();
     db.IndexBuild((root_ / "Top").string(), Water, errorCode, error, message);
-    ASSERT_EQ(db.pumpCount, 7);
-    EXPECT_TRUE(db.Entry(6).Pump.ImportedLogoLoaded);
+    ASSERT_EQ(db.pumpCount, 8);
+    EXPECT_TRUE(db.Entry(7).Pump.ImportedLogoLoaded);
 }
 
 // Every shipped pump is a whole pump file.
