@@ -30,7 +30,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -818,6 +820,8 @@ public:
     // The editor state when a selection move started: its rectangle is the
     // rectangle before the move.
     TNetworkStates SelectionMoveStart;
+    // The drawing's overlaps when selection mode began (drawingOverlaps).
+    std::set<std::pair<int, int>> OverlapsBeforeSelection;
     // The position along the pipe of the fittings under the last press.
     TFittingPosition PressFittingPosition = EntryFitting;
 
@@ -945,6 +949,8 @@ private:
     void dropNode(int rawX, int rawY);
     void selectionPress(int rawX, int rawY);
     void selectionDropOrLeave();
+    std::set<std::pair<int, int>> drawingOverlaps() const;
+    bool selectionMadeAnOverlap() const;
     bool leaveSelectionModeFirst();
     void selectionMove(int X, int Y, bool LeftHeld, int rawX, int rawY);
     void selectionRelease();

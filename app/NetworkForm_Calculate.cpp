@@ -8,6 +8,7 @@
 #include "app/Status_Bar.h"
 #include "drawing/MetaFileDrawing_Class.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
+#include "platform/Stream.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
@@ -24,6 +25,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cstdint>
+#include <vector>
 
 namespace tessaran {
 
@@ -222,6 +226,20 @@ void TNetworkForm::StatusBarShowCalculationEngine()
 }
 
 namespace {
+
+// A network changed between its checks and its solve: nothing is solved.
+struct TNetworkChangedBeforeSolve {};
+
+// Everything a calculation reads from the network, as the network's own
+// file would hold it: any edit shows as a difference.
+std::vector<std::uint8_t> networkFingerprint(TNetwork &net)
+{
+    TMemoryStream stream;
+    const TFileHeader header = net.FileHeader; // saving stamps it
+    net.Save(stream);
+    net.FileHeader = header;
+    return stream.Bytes();
+}
 
 // Steps before the solve that may change the network: sizes, fittings, pipe
 // lengths, items at the ends of their pipes, and the engine for the fluid.
@@ -426,6 +444,15 @@ void TNetworkForm::BitBtnCalculateClick()
 
     try {
         bool redesign = ResultsMode;
+        if (!redesign) {
+            // Locked before anything can let an event through: a question
+            // box, a redraw or the animation's pause would otherwise hand a
+            // waiting click to a panel, a menu or a tool, and the network
+            // checked would not be the one solved.
+            lockDown(*this, true);
+            lockedDown = true;
+            CalculationRunning = true;
+        }
         if (!net.IsAllLiquidSystem() && !net.IsAllGasSystem()) {
             Messages.ShowMessage(
                 TMessageKind::Information,
@@ -434,12 +461,18 @@ void TNetworkForm::BitBtnCalculateClick()
                 "liquid and gas data is present in the same system.\r");
             redesign = true;
         }
+        const bool ready = !redesign && prepareForSolve(*this, log);
+        if (!ready) {
+            if (lockedDown)
+                lockDown(*this, false);
+            lockedDown = false;
+            CalculationRunning = false;
+        }
         if (redesign) {
             StatusBarHintColor = StatusBarDefaultColor;
             StatusBar1->SetPanelText(2, " ");
             SetDesignMode();
-        } else if (prepareForSolve(*this, log)) {
-            CalculationRunning = true;
+        } else if (ready) {
             // The progress panel, centred over the drawing.
             LabelCalculatingUpdate->setText("Solving Network...");
             LabelIterationCount->setText("Iteration 1");
@@ -470,7 +503,11 @@ void TNetworkForm::BitBtnCalculateClick()
                 if (frame <= 10)
                     QThread::msleep(static_cast<unsigned long>(delay));
             }
+            // What was checked and set up, as drawn, is what must be solved.
+            const std::vector<std::uint8_t> checked = networkFingerprint(net);
             QApplication::processEvents();
+            if (networkFingerprint(net) != checked)
+                throw TNetworkChangedBeforeSolve();
 
             logEngine(net.ConfigOptions, log);
             net.CheckPumpsVolumeFlowRate(log);
@@ -483,8 +520,6 @@ void TNetworkForm::BitBtnCalculateClick()
             log.Add(" ");
 
             TimerCalculating->start(CalculationTimerInterval(net.GetNodeCount()));
-            lockDown(*this, true);
-            lockedDown = true;
 
             // A Stop pressed during an earlier run must not end this one.
             net.StopCalculating = false;
@@ -589,7 +624,14 @@ void TNetworkForm::BitBtnCalculateClick()
         BitBtnCalculate->setText(ResultsMode ? "RE-DESIGN" : "CALCULATE");
         BitBtnCalculate->setEnabled(true);
         ToolBar2->setEnabled(true);
-        throw;
+        try {
+            throw;
+        } catch (const TNetworkChangedBeforeSolve &) {
+            // Nothing was solved: the drawing stays in design mode, as it is now.
+            SetDesignMode();
+            info("The network was changed while the calculation was starting.\r\rNothing was calculated. Please "
+                 "click CALCULATE again.");
+        }
     }
     BitBtnCalculate->setEnabled(true);
     ToolBar2->setEnabled(true);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tessaran {
 
@@ -35,6 +36,44 @@ void normalise(TNetworkStates &s)
 void clearRectangle(TNetworkStates &s) { s.SelectionStartX = s.SelectionStartY = s.SelectionEndX = s.SelectionEndY = 0; }
 
 } // namespace
+
+// The drawing's overlaps: two nodes on one spot as (node, node), lower id
+// first, and a pipe across a node not its own as (-pipe, node). Empty for
+// a drawing without any, which is found without listing them.
+std::set<std::pair<int, int>> TNetworkForm::drawingOverlaps() const
+{
+    std::set<std::pair<int, int>> found;
+    const TNetwork &n = *CurrentNetwork;
+    if (!n.ExistsAnyNodeOrPipeDrawingIssue())
+        return found;
+    for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id)) {
+        const TNode &node = n.GetNode(id);
+        if (const int other = n.ExistsNodeWithSamePosition(node.x, node.y, id); other > 0)
+            found.insert(std::minmax(id, other));
+    }
+    for (int i = 1; i <= n.NodeLinksCount; ++i) {
+        const TNodeLink &link = n.NodeLinks.at(static_cast<std::size_t>(i));
+        const TNode &from = n.GetNode(link.FromNodeId);
+        const TNode &to = n.GetNode(link.ToNodeId);
+        for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id)) {
+            const TNode &node = n.GetNode(id);
+            if (TNetwork::IsPointOnLine(node.x, node.y, from.x, from.y, to.x, to.y))
+                found.insert({-link.PipeId, id});
+        }
+    }
+    return found;
+}
+
+// An overlap the selection's moves made, not one the drawing already had
+// when selection mode began: only those keep a selection from being set
+// down. Otherwise an old overlap elsewhere would trap every selection.
+bool TNetworkForm::selectionMadeAnOverlap() const
+{
+    const std::set<std::pair<int, int>> now = drawingOverlaps();
+    if (now.empty())
+        return CurrentNetwork->ExistsAnyNodeOrPipeDrawingIssue();
+    return !std::includes(OverlapsBeforeSelection.begin(), OverlapsBeforeSelection.end(), now.begin(), now.end());
+}
 
 // --- the drag tool -------------------------------------------------------------
 
@@ -297,12 +336,17 @@ void TNetworkForm::selectionDropOrLeave()
         keepSelected();
         return;
     }
-    if (n.ExistsAnyNodeOrPipeDrawingIssue()) {
-        if (ask("The selection cannot be moved to this position. \r\rEither a node has been placed on top of an "
-                "existing node or \ra pipe from one of the nodes now crosses over an unconnected node.\r\rThis type of "
-                "drawing overlap is disallowed to avoid confusion.\r\rYou can now either delete the selected items or "
-                "try to reposition them.\r\r\rChoose 'No' to delete the currently selected items.\r\rChoose 'Yes' to "
-                "reposition the selection elsewhere.")) {
+    if (selectionMadeAnOverlap()) {
+        // Escape or closing the box repositions: only the No button deletes.
+        const TDialogButton answer = Dialogs().ShowMessageBox(
+            {TDialogKind::Confirmation,
+             "The selection cannot be moved to this position. \r\rEither a node has been placed on top of an "
+             "existing node or \ra pipe from one of the nodes now crosses over an unconnected node.\r\rThis type of "
+             "drawing overlap is disallowed to avoid confusion.\r\rYou can now either delete the selected items or "
+             "try to reposition them.\r\r\rChoose 'No' to delete the currently selected items.\r\rChoose 'Yes' to "
+             "reposition the selection elsewhere.",
+             DialogYesNo, this, std::nullopt, QString(), DialogYes});
+        if (answer != DialogNo) {
             n.ResetSelectedNodesXY(0, 0);
             n.MoveSelectedNodes(10, 10);
             keepSelected();

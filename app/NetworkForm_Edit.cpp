@@ -67,7 +67,11 @@ void TNetworkForm::withdrawLastActionGroup()
 
 void TNetworkForm::showAfterUndoOrRedo()
 {
+    // The tool in hand stays in hand: its button is still pressed, and the
+    // next click must do what the button shows.
+    const TDrawingObjectEnum tool = NetworkStates.DrawingObject;
     ClearNetworkStates(NetworkStates);
+    DrawingObject = tool;
     UpdatePanelsNode(NetworkStates.CurrentNodeIdSelected, false);
     UpdatePanelsPipe(NetworkStates.CurrentPipeIdSelected, false);
     renderNetwork(true);

@@ -412,6 +412,10 @@ void TNetworkForm::SetResultsMode()
 
 void TNetworkForm::SetSelectionMode()
 {
+    // What overlapped before anything was selected may still overlap when
+    // the selection is set down.
+    if (CurrentNetwork)
+        OverlapsBeforeSelection = drawingOverlaps();
     ToolButtonCursorArrow->setChecked(false);
     ToolButtonCursorArrow->setEnabled(false);
     for (QToolButton *button :
@@ -419,6 +423,9 @@ void TNetworkForm::SetSelectionMode()
           ToolButtonFittingsAdd, ToolButtonComponentPressureLossAdd, ToolButtonFlowControlAdd, ToolButtonDragNode,
           ToolButtonSelection, ToolButtonSelection2, ToolButtonDemandPressure, ToolButtonDemandFlow, ToolButtonText})
         button->setEnabled(false);
+    // The selection tool in use stays a way out: clicked again, it sets the
+    // selection down as a right click does.
+    (NetworkStates.SelectionStatus == 9 ? ToolButtonSelection2 : ToolButtonSelection)->setEnabled(true);
     for (const char *name : {"ToolButtonUndo1", "ToolButtonRedo1"})
         if (auto *button = findChild<QToolButton *>(name))
             button->setEnabled(false);

@@ -269,10 +269,12 @@ void TNetworkForm::dressToolButtons()
 
     // One drawing tool at a time looks pressed; none is pressed while a
     // mode without a tool (a fluid zone being drawn) runs.
-    // A second click on the tool in use leaves it in use, and pressed.
+    // A second click on the tool in use leaves it in use, and pressed; but
+    // a selection tool clicked again leaves selection mode.
     for (QToolButton *button : drawingTools)
-        connect(button, &QToolButton::clicked, this, [button] {
-            if (button->isEnabled())
+        connect(button, &QToolButton::clicked, this, [this, button] {
+            const bool selectionTool = button == ToolButtonSelection || button == ToolButtonSelection2;
+            if (button->isEnabled() && (!selectionTool || InSelectionMode()))
                 button->setChecked(true);
         });
     for (QToolButton *button : drawingTools)

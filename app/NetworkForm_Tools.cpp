@@ -243,6 +243,10 @@ void TNetworkForm::ToolButtonClosePipeClick()
 
 void TNetworkForm::ToolButtonSelectionClick()
 {
+    if (InSelectionMode()) {
+        selectionDropOrLeave();
+        return;
+    }
     releaseAll({ToolButtonCursorArrow, ToolButtonTank1, ToolButtonPipeAdd1, ToolButtonJoint1, ToolButtonPumpAdd1,
                 ToolButtonFittingsAdd, ToolButtonComponentPressureLossAdd, ToolButtonFlowControlAdd,
                 ToolButtonDemandPressure, ToolButtonDemandFlow, ToolButtonDragNode, ToolButtonText,
@@ -257,6 +261,10 @@ void TNetworkForm::ToolButtonSelectionClick()
 
 void TNetworkForm::ToolButtonSelection2Click()
 {
+    if (InSelectionMode()) {
+        selectionDropOrLeave();
+        return;
+    }
     releaseAll({ToolButtonCursorArrow, ToolButtonTank1, ToolButtonPipeAdd1, ToolButtonJoint1, ToolButtonPumpAdd1,
                 ToolButtonFittingsAdd, ToolButtonComponentPressureLossAdd, ToolButtonFlowControlAdd,
                 ToolButtonDemandPressure, ToolButtonDemandFlow, ToolButtonDragNode, ToolButtonText,

@@ -72,16 +72,24 @@ TDialogButton TQtDialogService::ShowMessageBox(const TMessageBoxRequest &request
     const QString caption = request.Caption.isEmpty() ? DialogCaption(request.Kind) : request.Caption;
     QMessageBox box(iconOf(request.Kind), caption, DialogDisplayText(request.Text), QMessageBox::NoButton,
                     parentOf(request.Parent));
+    const bool closedAnswerOnBox = request.Closed != DialogNone && (request.Buttons & request.Closed);
     for (const TButtonPair &pair : ButtonPairs)
-        if (request.Buttons & pair.Ours)
-            box.addButton(pair.Qt);
+        if (request.Buttons & pair.Ours) {
+            QPushButton *button = box.addButton(pair.Qt);
+            // Escape and the window's close button press the escape button.
+            if (closedAnswerOnBox && pair.Ours == request.Closed)
+                box.setEscapeButton(button);
+        }
     if (request.Position)
         box.move(*request.Position);
     const int pressed = box.exec();
     for (const TButtonPair &pair : ButtonPairs)
         if (pressed == pair.Qt)
             return pair.Ours;
-    // Closed without a button: Cancel or No, whichever the box has.
+    // Closed without a button: the request's answer for that, else Cancel
+    // or No, whichever the box has.
+    if (closedAnswerOnBox)
+        return request.Closed;
     if (request.Buttons & DialogCancel)
         return DialogCancel;
     if (request.Buttons & DialogNo)

@@ -45,6 +45,10 @@ struct TMessageBoxRequest {
     // Empty: the caption of the kind ("Information", "Warning", "Error",
     // "Confirm").
     QString Caption;
+    // The answer of Escape and of closing the box without a button; none:
+    // Cancel or No, whichever the box has. A question whose No destroys
+    // work names its safe answer here.
+    TDialogButton Closed = DialogNone;
 };
 
 // One file dialog. Filter in Qt's form: "Network files (*.trz);;All files (*)".
@@ -62,8 +66,8 @@ class TDialogService {
 public:
     virtual ~TDialogService() = default;
 
-    // Shows the box modally; the button pressed (DialogCancel or DialogNo when
-    // the box is closed without one, whichever it has).
+    // Shows the box modally; the button pressed (the request's Closed answer,
+    // else DialogCancel or DialogNo, when the box is closed without one).
     virtual TDialogButton ShowMessageBox(const TMessageBoxRequest &request) = 0;
 
     // No value when the user cancels.

@@ -18,6 +18,7 @@
 #include "app/Config_Form.h"
 #include "app/Examples_Form.h"
 #include "app/NetworkForm.h"
+#include "app/Qt_Dialog_Service.h"
 #include "app/Report_Options_Form.h"
 #include "network/Network_Class.h"
 #include "Main_Window_Fixture.h"
@@ -62,6 +63,35 @@ TEST(AppDialogKeys, EscapeCancelsAndEnterConfirmsTheOptionsAndReportDialogs)
     for (const auto &c : cases)
         test::ExpectEscapeCancelsAndEnterConfirms(c, c.Outcome, "Escape changed the settings");
     EXPECT_TRUE(dialogs.AllShown());
+}
+
+// A question whose No would destroy work names the answer Escape gives;
+// one without gives No, or Cancel where the box has it.
+TEST(AppDialogKeys, EscapeOnAQuestionGivesItsAnswerForClosing)
+{
+    TQtDialogService service;
+    struct Case {
+        const char *name;
+        TDialogButtons buttons;
+        TDialogButton closed;
+        TDialogButton expected;
+    } const cases[] = {
+        {"Yes/No", DialogYesNo, DialogNone, DialogNo},
+        {"Yes/No/Cancel", DialogYesNoCancel, DialogNone, DialogCancel},
+        {"Yes/No, closing is Yes", DialogYesNo, DialogYes, DialogYes},
+        {"Yes/No/Cancel, closing is Yes", DialogYesNoCancel, DialogYes, DialogYes},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogButton answer = DialogNone;
+        PressWhileOpen(
+            [&] {
+                answer = service.ShowMessageBox(
+                    {TDialogKind::Confirmation, "Delete?", c.buttons, nullptr, std::nullopt, QString(), c.closed});
+            },
+            Qt::Key_Escape);
+        EXPECT_EQ(answer, c.expected);
+    }
 }
 
 TEST(AppDialogKeys, EnterEndingAParameterEditKeepsTheOptionsOpen)

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -563,6 +565,71 @@ TEST_F(CalculateWhileEditing, KeysAndCommandsThatWouldChangeTheNetworkWaitForThe
     EXPECT_GT(Net().GetNode(joint).Pressure_Bar_g, 0.0);
     EXPECT_TRUE(WindowGivenBack(true));
     EXPECT_TRUE(dialogs.AllShown());
+}
+
+// Clicks made while the calculation starts (a check's question is up, the
+// flow animation runs) wait for the next pumping of events. They find the
+// window locked: the network solved is the one checked, and the verdict is
+// that network's.
+TEST_F(CalculateWhileEditing, ClicksWaitingWhileTheCalculationStartsChangeNothing)
+{
+    const TTwoTanks tanks = AddTwoTanksAndAPipe(Net());
+    form->NetworkStates.CurrentPipeIdSelected = tanks.Pipe;
+    form->UpdatePanelsPipe(tanks.Pipe, false);
+    ASSERT_TRUE(form->BitBtnReversePipe->isVisible() && form->BitBtnReversePipe->isEnabled());
+    ASSERT_TRUE(form->RadioButtonMetricUnits->isChecked());
+    const TUnit length = Net().ConfigOptions.UnitOfLength;
+    auto postClick = [](QWidget *widget) {
+        const QPointF at(widget->rect().center());
+        const QPointF global(widget->mapToGlobal(at));
+        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+    };
+    dialogs.OnMessageBox = [&](const TMessageBoxRequest &) {
+        dialogs.OnMessageBox = nullptr;
+        postClick(form->BitBtnReversePipe);
+        postClick(form->RadioButtonImperialUnits);
+    };
+    ExpectNoSizeTables();
+    QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(dialogs.AllShown());
+    int from = 0, to = 0;
+    Net().GetFromAndToNodeIds(tanks.Pipe, from, to);
+    EXPECT_EQ(from, tanks.High);
+    EXPECT_EQ(to, tanks.Low);
+    EXPECT_TRUE(form->RadioButtonMetricUnits->isChecked());
+    EXPECT_EQ(Net().ConfigOptions.UnitOfLength, length);
+    ASSERT_TRUE(LogShown);
+    EXPECT_EQ(Summary.rfind("The network was solved successfully.", 0), 0u) << Summary;
+    EXPECT_TRUE(form->ResultsMode);
+    EXPECT_GT(Net().GetPipe(tanks.Pipe).FlowUncompressed_m3s, 0.001);
+    EXPECT_TRUE(WindowGivenBack(true));
+}
+
+// A change that reaches the network after its checks by a way the lock
+// does not cover: nothing is solved, and the user is told why.
+TEST_F(CalculateWhileEditing, ANetworkChangedAfterItsChecksIsNotSolved)
+{
+    const TTwoTanks tanks = AddTwoTanksAndAPipe(Net());
+    dialogs.OnMessageBox = [&](const TMessageBoxRequest &) {
+        dialogs.OnMessageBox = nullptr;
+        QTimer::singleShot(0, form.get(), [&] { Net().GetPipe(tanks.Pipe).Length_m = 50; });
+    };
+    ExpectNoSizeTables();
+    dialogs.Expect(TDialogKind::Information, "The network was changed while the calculation was starting.\r\r"
+                                             "Nothing was calculated. Please click CALCULATE again.");
+    QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(Net().GetPipe(tanks.Pipe).Length_m, 50);
+    EXPECT_FALSE(LogShown);
+    EXPECT_FALSE(form->ResultsMode);
+    EXPECT_EQ(form->BitBtnCalculate->text(), "CALCULATE");
+    EXPECT_TRUE(WindowGivenBack(true));
 }
 
 } // namespace

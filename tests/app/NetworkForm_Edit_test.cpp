@@ -1,6 +1,10 @@
 // Undo, redo and delete on networks drawn with the mouse.
 #include "Drawing_Fixture.h"
 
+#include <QToolButton>
+
+#include <functional>
+
 namespace tessaran::test {
 namespace {
 
@@ -47,6 +51,49 @@ TEST_F(Editing, UndoAndRedoWalkTheLogByGroups)
     for (int i = 0; i < 5; ++i)
         form->ToolButtonUndo1Click();
     EXPECT_EQ(Nodes(), 0);
+}
+
+// Undo and Redo by their buttons leave the tool that is pressed in hand:
+// the next click places a joint or draws a pipe as the button shows.
+TEST_F(Editing, ThePressedToolStillWorksAfterUndoAndRedo)
+{
+    const int a = JointAt(ox, oy), b = JointAt(ox + 400, oy);
+    form->RefreshScreen(true);
+    struct Tool {
+        const char *name;
+        QToolButton *button;
+        TDrawingObjectEnum object;
+        std::function<void()> use;
+        std::function<int()> count;
+    } const tools[] = {
+        {"joint", form->ToolButtonJoint1, DrawingJoint, [&] { Click(ox + 200, oy + 400); },
+         [&] { return Nodes(); }},
+        {"pipe", form->ToolButtonPipeAdd1, DrawingPipeAdd,
+         [&] {
+             Click(ox, oy);
+             ExpectFirstPipeReminder(false);
+             Click(ox + 400, oy);
+         },
+         [&] { return Pipes(); }},
+    };
+    for (const Tool &tool : tools) {
+        SCOPED_TRACE(tool.name);
+        QTest::mouseClick(tool.button, Qt::LeftButton);
+        const int before = tool.count();
+        tool.use();
+        ASSERT_EQ(tool.count(), before + 1);
+        for (QToolButton *command : {form->ToolButtonUndo1, form->ToolButtonRedo1, form->ToolButtonUndo1}) {
+            SCOPED_TRACE(command->objectName().toStdString());
+            QTest::mouseClick(command, Qt::LeftButton);
+            EXPECT_TRUE(tool.button->isChecked());
+            EXPECT_EQ(form->DrawingObject, tool.object);
+        }
+        ASSERT_EQ(tool.count(), before);
+        tool.use();
+        EXPECT_EQ(tool.count(), before + 1);
+        EXPECT_TRUE(dialogs.AllShown());
+    }
+    EXPECT_TRUE(Net().ExistsPipeLink(a, b));
 }
 
 TEST_F(Editing, AJointSplitAndItsPipeComeAndGoTogether)

@@ -19,6 +19,12 @@ namespace {
 const QString RenamePastedQuestion = "The names/ids of the pasted items were copied from the original "
                                      "items.\r\rDo you wish to auto update the item names to match the actual pipe "
                                      "and node ids?\r";
+const QString OverlapQuestion = "The selection cannot be moved to this position. \r\rEither a node has been placed "
+                                "on top of an existing node or \ra pipe from one of the nodes now crosses over an "
+                                "unconnected node.\r\rThis type of drawing overlap is disallowed to avoid "
+                                "confusion.\r\rYou can now either delete the selected items or try to reposition "
+                                "them.\r\r\rChoose 'No' to delete the currently selected items.\r\rChoose 'Yes' to "
+                                "reposition the selection elsewhere.";
 const QString CutQuestion = "Are you sure you wish to cut the selected Nodes \rand all pipes that connect to these "
                             "nodes?\r\rYou will not be able to undo this action, however \ryou will be able to paste "
                             "back the cut items.";
@@ -170,6 +176,7 @@ TEST_F(SelectionMode, EveryWayOutLeavesTheEditorUsable)
          }},
         {"Ctrl+Z", [this] { Key(Qt::Key_Z); }},
         {"Ctrl+Y", [this] { Key(Qt::Key_Y); }},
+        {"Select tool again", [this] { QTest::mouseClick(form->ToolButtonSelection, Qt::LeftButton); }},
     };
     PlaceThreeJoints();
     for (const Way &way : ways) {
@@ -185,7 +192,7 @@ TEST_F(SelectionMode, EveryWayOutLeavesTheEditorUsable)
     }
     // A pasted selection waits with the Edit menu off, its Undo too, until
     // a right click or Escape sets it down.
-    for (const Way &way : {ways[0], ways[1]}) {
+    for (const Way &way : {ways[0], ways[1], ways[5]}) {
         SCOPED_TRACE(std::string("pasted, ") + way.name);
         CutAndPasteThreeJoints();
         Key(Qt::Key_Z);
@@ -200,6 +207,112 @@ TEST_F(SelectionMode, EveryWayOutLeavesTheEditorUsable)
             Net().RemoveNode(Net().ExistsNodeWithSamePosition(ox + 800, oy + 600, 0));
         form->RefreshScreen(true);
     }
+    // The Pick tool, clicked again, leaves as well.
+    QTest::mouseClick(form->ToolButtonSelection2, Qt::LeftButton);
+    ASSERT_EQ(States().SelectionStatus, 9);
+    const TNode &joint = Net().GetNode(Net().GetNextNodeId(0));
+    Click(joint.x, joint.y);
+    EXPECT_EQ(Net().GetNumberOfNodesSelected(), 1);
+    QTest::mouseClick(form->ToolButtonSelection2, Qt::LeftButton);
+    ExpectTheEditorUsable("Pick tool again");
+}
+
+// A lone joint moved with the selection onto the middle of a pipe, then
+// set down: the question that follows deletes the joint only by its No
+// button. Escape and closing the box leave it selected, moved aside.
+TEST_F(SelectionMode, TheOverlapQuestionDeletesOnlyByItsNoButton)
+{
+    struct Case {
+        const char *name;
+        TDialogButton answer;
+        bool deleted;
+    } const cases[] = {
+        {"Escape or closing the box", DialogNone, false},
+        {"Yes", DialogYes, false},
+        {"No", DialogNo, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Net().Clear();
+        form->ActionLog->Clear();
+        Pipe(JointAt(ox, oy), JointAt(ox + 400, oy));
+        const int lone = JointAt(ox + 800, oy);
+        form->RefreshScreen(true);
+        QTest::mouseClick(form->ToolButtonSelection, Qt::LeftButton);
+        Drag(ox + 700, oy - 100, ox + 900, oy + 100);
+        ASSERT_EQ(Net().GetNumberOfNodesSelected(), 1);
+        Drag(ox + 800, oy, ox + 200, oy);
+        ASSERT_EQ(Net().GetNode(lone).x, ox + 200);
+
+        dialogs.Expect(TDialogKind::Confirmation, OverlapQuestion, c.answer);
+        Click(ox + 1000, oy + 800, Qt::RightButton);
+        ASSERT_TRUE(dialogs.AllShown());
+        if (c.deleted) {
+            EXPECT_EQ(Nodes(), 2);
+            EXPECT_EQ(Pipes(), 1);
+        } else {
+            ASSERT_EQ(Nodes(), 3);
+            EXPECT_TRUE(Net().GetNode(lone).Selected);
+            EXPECT_EQ(States().SelectionStatus, 2);
+            EXPECT_EQ(Net().GetNode(lone).x, ox + 210);
+            EXPECT_EQ(Net().GetNode(lone).y, oy + 10);
+            // Moved clear of the pipe, it is set down without a question.
+            Drag(ox + 210, oy + 10, ox + 210, oy + 410);
+            Click(ox + 1000, oy + 800, Qt::RightButton);
+            EXPECT_EQ(Net().GetNode(lone).x, ox + 200);
+            EXPECT_EQ(Net().GetNode(lone).y, oy + 400);
+            EXPECT_EQ(Nodes(), 3);
+        }
+        ExpectTheEditorUsable(c.name);
+    }
+}
+
+// A joint already lies on a pipe when selection mode begins. Neither a
+// selection elsewhere nor one that carries that joint and pipe along is
+// held by it; a new overlap is still asked about.
+TEST_F(SelectionMode, AnOverlapTheDrawingAlreadyHadDoesNotTrapTheSelection)
+{
+    Pipe(JointAt(ox, oy), JointAt(ox + 400, oy));
+    const int onPipe = JointAt(ox + 200, oy);
+    const int lone = JointAt(ox + 800, oy + 400);
+    form->RefreshScreen(true);
+    ASSERT_TRUE(Net().ExistsAnyNodeOrPipeDrawingIssue());
+    // The joint each check places goes again.
+    auto removeCheckJoint = [&] {
+        Net().RemoveNode(Net().ExistsNodeWithSamePosition(ox + 800, oy + 600, 0));
+        form->RefreshScreen(true);
+    };
+
+    // The lone joint, moved to a free place.
+    QTest::mouseClick(form->ToolButtonSelection, Qt::LeftButton);
+    Drag(ox + 700, oy + 300, ox + 900, oy + 500);
+    ASSERT_EQ(Net().GetNumberOfNodesSelected(), 1);
+    Drag(ox + 800, oy + 400, ox + 1200, oy + 400);
+    Click(ox + 1000, oy + 800, Qt::RightButton);
+    EXPECT_EQ(Net().GetNode(lone).x, ox + 1200);
+    ExpectTheEditorUsable("a joint set down elsewhere");
+    removeCheckJoint();
+
+    // The pipe with the joint on it, moved together.
+    QTest::mouseClick(form->ToolButtonSelection, Qt::LeftButton);
+    Drag(ox - 100, oy - 100, ox + 500, oy + 100);
+    ASSERT_EQ(Net().GetNumberOfNodesSelected(), 3);
+    Drag(ox + 200, oy + 40, ox + 200, oy + 840);
+    Click(ox + 1000, oy + 800, Qt::RightButton);
+    EXPECT_EQ(Net().GetNode(onPipe).y, oy + 800);
+    ExpectTheEditorUsable("the old overlap moved along");
+    removeCheckJoint();
+
+    // The lone joint onto the pipe: that overlap is new.
+    QTest::mouseClick(form->ToolButtonSelection, Qt::LeftButton);
+    Drag(ox + 1100, oy + 300, ox + 1300, oy + 500);
+    ASSERT_EQ(Net().GetNumberOfNodesSelected(), 1);
+    Drag(ox + 1200, oy + 400, ox + 120, oy + 800);
+    dialogs.Expect(TDialogKind::Confirmation, OverlapQuestion, DialogNone);
+    Click(ox + 1000, oy + 800, Qt::RightButton);
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(States().SelectionStatus, 2);
 }
 
 // Delete by its button, by Delete and by Ctrl+Delete: a highlighted pipe

@@ -39,7 +39,8 @@ public:
     TScriptedDialogs &operator=(const TScriptedDialogs &) = delete;
 
     // The next message box must be of this kind and text ("\r" line breaks);
-    // it is answered with the given button.
+    // it is answered with the given button. DialogNone: the user closes it
+    // (Escape, or the window's close button).
     TScriptedDialogs &Expect(TDialogKind kind, const QString &text, TDialogButton answer = DialogOk)
     {
         expected_.push_back({kind, text, answer});
@@ -60,9 +61,14 @@ public:
             expected_.pop_front();
             EXPECT_EQ(request.Text.toStdString(), next.Text.toStdString());
             EXPECT_EQ(std::string(KindName(request.Kind)), std::string(KindName(next.Kind))) << request.Text.toStdString();
-            EXPECT_TRUE(request.Buttons & next.Answer)
-                << "the box has no button for the scripted answer: " << request.Text.toStdString();
-            answer = next.Answer;
+            if (next.Answer == DialogNone) {
+                if (request.Closed != DialogNone && (request.Buttons & request.Closed))
+                    answer = request.Closed;
+            } else {
+                EXPECT_TRUE(request.Buttons & next.Answer)
+                    << "the box has no button for the scripted answer: " << request.Text.toStdString();
+                answer = next.Answer;
+            }
         }
         Boxes.push_back({request, answer});
         return answer;
