@@ -480,22 +480,26 @@ TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
 TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
 {
     TConfigOptions &o = network.ConfigOptions;
-    const double tolerance = o.NodeBalancingToleranceFinal_bar, atmosphere = o.Atmosphere_bar_a;
+    const double tolerance = o.NodeBalancingToleranceFinal_bar, atmosphere = o.Atmosphere_bar_a,
+                 length = o.DefaultPipe->Length_m;
     const struct {
         TConfigTabs Tab;
         const char *Box;
         TDialogKind Kind;
         QString Refusal;
-        double TConfigOptions::*Field;
+        std::function<double &()> Field;
         std::function<double(double)> Stored; // the typed number as stored
         int Digits; // before the separator: more are refused with their own message
     } boxes[] = {
         {ConfigSystem, "RightEditNodeBalancingTolerance", TDialogKind::Warning,
-         "Numeric entry is not valid: Final Node Balance to", &TConfigOptions::NodeBalancingToleranceFinal_bar,
+         "Numeric entry is not valid: Final Node Balance to", [&]() -> double & { return o.NodeBalancingToleranceFinal_bar; },
          [&](double v) { return convertPressure(o.UnitOfPressure, unt_Bar_G, v, 0, 0); }, 3},
         {ConfigUnits, "RightEditAtmosphere", TDialogKind::Information, "Atmosphere value is invalid.",
-         &TConfigOptions::Atmosphere_bar_a,
+         [&]() -> double & { return o.Atmosphere_bar_a; },
          [&](double v) { return convertAbsolutePressureUnit(o.UnitOfAtmosphere, unt_Bar_A, v, atmosphere); }, 6},
+        {ConfigDefaults, "RightEditPipeLength", TDialogKind::Warning, "Numeric entry is not valid: Length",
+         [&]() -> double & { return o.DefaultPipe->Length_m; },
+         [&](double v) { return convertUnit(o.UnitOfLength, unt_m, v); }, 6},
     };
     const struct {
         QString Typed;
@@ -506,7 +510,8 @@ TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
             SCOPED_TRACE(std::string(b.Box) + " " + c.Typed.toStdString());
             o.NodeBalancingToleranceFinal_bar = tolerance;
             o.Atmosphere_bar_a = atmosphere;
-            const double before = o.*b.Field;
+            o.DefaultPipe->Length_m = length;
+            const double before = b.Field();
             // "2,000" with its comma refused runs into the digit limit first.
             if (c.Typed == "2,000" && b.Digits < 4)
                 dialogs.Expect(TDialogKind::Information, "Maximum number of pre-decimal digits reached.\r\rDelete some "
@@ -527,7 +532,7 @@ TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
                     Click(f.ButtonOK);
             }));
             EXPECT_TRUE(dialogs.AllShown());
-            EXPECT_NEAR(o.*b.Field, c.Value < 0 ? before : b.Stored(c.Value), 1e-12);
+            EXPECT_NEAR(b.Field(), c.Value < 0 ? before : b.Stored(c.Value), 1e-12);
         }
 }
 
