@@ -323,7 +323,9 @@ bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator)
 
 bool EntryReadsAsTyped(const QLineEdit *control)
 {
-    if (HoldsRefusedKey(control))
+    // Keys taken after a refused one make a text that was never typed ("-5"
+    // shows 5); refused keys alone leave the box holding what it held.
+    if (RefusedKeyChangedText(control))
         return false;
     // Text the program wrote may carry either separator; a typed "1,5" or
     // "2,000" under a point separator is not a number the box shows as

@@ -63,8 +63,9 @@ bool RefusedKeyChangedText(const QLineEdit *control);
 void ForgetRefusedKeys(QLineEdit *control);
 
 // Readers of an edit box's text; see units/Numeric_Entry.h. Every number a
-// person types is read through them: an entry that holds a refused key, or
-// that was typed with the other decimal separator, is not valid.
+// person types is read through them: an entry that took keys after a
+// refused one, or that was typed with the other decimal separator, is not
+// valid.
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 int ReadIntegerFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allowZeroOrNegative);
@@ -77,8 +78,9 @@ void NormaliseEditDecimalSeparator(QLineEdit *control);
 // separator may mean one and a half or two thousand: typed text holding it
 // is refused, never guessed at.
 bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator);
-// Whether the box's text may be read as the number it shows: no refused
-// key in its entry, and a typed text with the locale's separator only.
+// Whether the box's text may be read as the number it shows: no key taken
+// after a refused one in its entry, and a typed text with the locale's
+// separator only.
 bool EntryReadsAsTyped(const QLineEdit *control);
 // "Numeric entry is not valid: <box>".
 QString InvalidEntryMessage(const QString &boxName);
