@@ -3,6 +3,9 @@
 // solver's 46 calculation parameters.
 #include "app/Config_Form.h"
 
+#include <functional>
+#include <memory>
+
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
@@ -185,6 +188,33 @@ void TConfigForm::createCalculationsPage()
     RightEditNodeBalancingTolerance->OnKeyPress = [](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, false, 3, 6);
     };
+    // These boxes store as they are typed; an entry that does not read as
+    // typed ("-5" shown as 5, "1,5", an empty box) is refused whole when it
+    // is committed, and the value held before it is shown again.
+    auto refusedWhole = [this](TRightEdit *edit, const QString &name, double TConfigOptions::*field, bool allowZero,
+                               std::function<std::string(double)> shown) {
+        auto held = std::make_shared<double>(working_.*field);
+        RefuseInvalidEntryOnCommit(
+            edit, name,
+            [edit, allowZero] {
+                bool valid = false;
+                ReadRealFromEdit(edit, valid, allowZero, false);
+                return valid;
+            },
+            [this, held, field] { *held = working_.*field; },
+            [this, edit, held, field, shown] {
+                working_.*field = *held;
+                showText(edit, shown(*held));
+            });
+    };
+    refusedWhole(RightEditZ, "Z", &TConfigOptions::ZCompressibilityFactor, false,
+                 [](double value) { return formatFixed(6, value); });
+    refusedWhole(RightEditPipelineEfficiency, "Efficiency", &TConfigOptions::PipelineEfficiencyE, false,
+                 [](double value) { return formatFixed(3, value); });
+    refusedWhole(RightEditNodeBalancingTolerance, "Final Node Balance to", &TConfigOptions::NodeBalancingToleranceFinal_bar,
+                 true, [this](double bar) {
+                     return formatFixed(6, convertPressure(unt_Bar_G, working_.UnitOfPressure, bar, 0, 0));
+                 });
 
     auto *parameters = new QGroupBox(" Calculation Parameters ", PanelConfigCalculations);
     page->addWidget(parameters, 1);

@@ -3,6 +3,7 @@
 // values to the ticked items. These act on the network at once.
 #include "app/Config_Form.h"
 
+#include <memory>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
@@ -141,7 +142,7 @@ void TConfigForm::createPipeDataPage()
     });
 
     // Entries store the value read back from their text; an invalid text stores nothing.
-    auto store = [this](TRightEdit *edit, TUnit TConfigOptions::*unit, double TPipe::*field) {
+    auto store = [this](TRightEdit *edit, const QString &name, TUnit TConfigOptions::*unit, double TPipe::*field) {
         connect(edit, &QLineEdit::textChanged, this, [this, edit, unit, field] {
             if (filling_)
                 return;
@@ -150,10 +151,29 @@ void TConfigForm::createPipeDataPage()
             if (valid)
                 (*DefaultPipeCopy).*field = convertUnit(working_.*unit, unt_m, value);
         });
+        // An entry that does not read as typed is refused whole when committed.
+        auto held = std::make_shared<double>(0.0);
+        RefuseInvalidEntryOnCommit(
+            edit, name,
+            [edit] {
+                bool valid = false;
+                ReadRealFromEdit(edit, valid, true, false);
+                return valid;
+            },
+            [this, held, field] {
+                if (DefaultPipeCopy)
+                    *held = (*DefaultPipeCopy).*field;
+            },
+            [this, edit, held, unit, field] {
+                (*DefaultPipeCopy).*field = *held;
+                showText(edit, field == &TPipe::InnerRoughness_m
+                                   ? convertUnitToString(unt_m, working_.*unit, 6, *held)
+                                   : convertAndFormat(unt_m, working_.*unit, *held));
+            });
     };
-    store(RightEditPipeDiameter, &TConfigOptions::UnitOfDiameter, &TPipe::InnerDiameter_m);
-    store(RightEditPipeRoughness, &TConfigOptions::UnitOfRoughness, &TPipe::InnerRoughness_m);
-    store(RightEditPipeLength, &TConfigOptions::UnitOfLength, &TPipe::Length_m);
+    store(RightEditPipeDiameter, QStringLiteral("Internal Diameter"), &TConfigOptions::UnitOfDiameter, &TPipe::InnerDiameter_m);
+    store(RightEditPipeRoughness, QStringLiteral("Roughness"), &TConfigOptions::UnitOfRoughness, &TPipe::InnerRoughness_m);
+    store(RightEditPipeLength, QStringLiteral("Length"), &TConfigOptions::UnitOfLength, &TPipe::Length_m);
     RightEditPipeDiameter->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, false, unitEntryDigits(working_.UnitOfDiameter),
                       unitDecimals(working_.UnitOfDiameter));
@@ -468,6 +488,19 @@ void TConfigForm::createNodeDataPage()
         if (valid)
             RememberedElevation_m = convertUnit(working_.UnitOfElevation, unt_m, value);
     });
+    auto heldElevation = std::make_shared<double>(0.0);
+    RefuseInvalidEntryOnCommit(
+        RightEditJointElevation, QStringLiteral("Elevation"),
+        [this] {
+            bool valid = false;
+            ReadRealFromEdit(RightEditJointElevation, valid, true, true);
+            return valid && RightEditJointElevation->text().trimmed() != QStringLiteral("-");
+        },
+        [this, heldElevation] { *heldElevation = RememberedElevation_m; },
+        [this, heldElevation] {
+            RememberedElevation_m = *heldElevation;
+            showText(RightEditJointElevation, convertAndFormat(unt_m, working_.UnitOfElevation, RememberedElevation_m));
+        });
 
     auto *copy = new QGroupBox(" Copy Node Data to Selected Items:", group);
     page->addWidget(copy, 1);

@@ -283,8 +283,9 @@ void TPrintingForm::FormCreate()
 void TPrintingForm::ButtonPrintClick()
 {
     bool wideValid = false, highValid = false;
-    const int pagesWide = RightEditPagesWide->text().toInt(&wideValid);
-    const int pagesHigh = RightEditPagesHigh->text().toInt(&highValid);
+    // Read as typed: "-5", whose minus the box refuses, is not 5 pages.
+    const int pagesWide = ReadIntegerFromEdit(RightEditPagesWide, wideValid, true, true);
+    const int pagesHigh = ReadIntegerFromEdit(RightEditPagesHigh, highValid, true, true);
     if (!wideValid || !highValid) {
         Dialogs().ShowMessage(TDialogKind::Information, QStringLiteral("Page wide and page high values are not valid.\r"),
                               this);

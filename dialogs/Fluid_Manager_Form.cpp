@@ -865,7 +865,14 @@ bool TFluidDataManagerForm::readBoxes(const TFluidBoxes &boxes, bool forSave, TF
         reason = QStringLiteral("Viscosity value is incorrect");
         return false;
     }
+    // An empty last box stands for no value; anything else typed there is
+    // stored as typed or refused.
     double last = ReadRealFromEdit(boxes.LastValue, valid, true, false);
+    if (!valid && (!boxes.LastValue->text().trimmed().isEmpty() || HoldsRefusedKey(boxes.LastValue))) {
+        reason = boxes.State->currentText() == "Gas" ? QStringLiteral("Specific Heat Ratio value is incorrect")
+                                                     : QStringLiteral("Vapour Pressure value is incorrect");
+        return false;
+    }
     if (!valid)
         last = 0;
 

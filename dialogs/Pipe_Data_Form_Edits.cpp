@@ -17,6 +17,7 @@
 #include "pumps/Form_Message.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
+#include "units/widgets/RightEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,20 @@ const QString InvalidCellValueMessage =
 const QString VacuumMessage =
     QStringLiteral("The pressure value is less than that of a perfect vacuum, i.e. < 0.0 bar absolute.\r\rThe  value "
                    "will be set to 0.0 bar absolute (or equivalent in other units).\r\r ");
+
+// A number typed into a cell or the update box, read as the item panel
+// reads its boxes: "3,5" or "2,000" under a point separator is refused,
+// never taken as 3.5 or 2.
+double readTypedCellNumber(const QString &text, bool &valid, bool allowZero, bool allowNegative)
+{
+    const std::string typed = text.toStdString();
+    const double value = ReadRealFromEntry(typed, valid, allowZero, allowNegative, userDecimalSeparator());
+    if (HoldsOtherDecimalSeparator(text, userDecimalSeparator())) {
+        valid = false;
+        return -1.0;
+    }
+    return value;
+}
 
 // The fixed conditions of the pump flow conversions.
 constexpr double PumpFlowGaugePressure_bar = 0.0;
@@ -183,8 +198,7 @@ void TPipeDataForm::StringGridDataSetEditText(int ACol, int ARow, const QString 
                 putBack(ACol, ARow);
             } else if (rule == TCellRule::Numeric || rule == TCellRule::NumericNegative) {
                 bool valid = false;
-                const double value = ReadRealFromEntry(Value.toStdString(), valid, true,
-                                                        rule == TCellRule::NumericNegative, userDecimalSeparator());
+                const double value = readTypedCellNumber(Value, valid, true, rule == TCellRule::NumericNegative);
                 // A number on its way ("1e", "1.5E-", a lone "-" where the
                 // cell takes negatives) is judged when the editor closes.
                 const std::string typed = Value.toStdString();
@@ -221,7 +235,7 @@ bool TPipeDataForm::readsAsCellNumber(int col, const QString &text) const
     if (rule != TCellRule::Numeric && rule != TCellRule::NumericNegative)
         return true;
     bool valid = false;
-    ReadRealFromEntry(text.toStdString(), valid, true, rule == TCellRule::NumericNegative, userDecimalSeparator());
+    readTypedCellNumber(text, valid, true, rule == TCellRule::NumericNegative);
     return valid;
 }
 
@@ -572,9 +586,8 @@ void TPipeDataForm::UpdateValueForSelectedTabAndColumnAndRow(int Tab, int Choice
     const QString choice = ComboBoxUpdateColumn->itemText(Choice);
     const auto number = [&](bool allowZero, bool allowNegative) {
         bool valid = false;
-        const double value =
-            ReadRealFromEntry(text.toStdString(), valid, allowZero, allowNegative, userDecimalSeparator());
-        Valid = valid;
+        const double value = readTypedCellNumber(text, valid, allowZero, allowNegative);
+        Valid = valid && !HoldsRefusedKey(EditUpdateValue);
         return value;
     };
     const bool isName = choice.endsWith(QStringLiteral("Name"));

@@ -922,9 +922,19 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
     // Read the typed speed.
     EditingBaseData = false;
     bool valid = false;
-    std::int32_t speed = ReadIntegerFromEdit(RightEditPumpSpeedRpmGraph->text().toStdString(), valid, false, false);
-    if (!valid)
+    std::int32_t speed = ReadIntegerFromEdit(RightEditPumpSpeedRpmGraph, valid, false, false);
+    if (!valid) {
+        // "-2000" shows 2000: the entry is refused whole, the speed the
+        // pump runs at shown again.
+        if (HoldsRefusedKey(RightEditPumpSpeedRpmGraph)) {
+            ForgetRefusedKeys(RightEditPumpSpeedRpmGraph);
+            ++filling_;
+            RightEditPumpSpeedRpmGraph->setText(QString::number(p.PumpSpeedRpmGraph));
+            --filling_;
+            Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(QStringLiteral("Speed")), this);
+        }
         return;
+    }
     // Keep it within the pump's speed limits.
     if (p.PumpSpeedMinRpm > 0 && speed < p.PumpSpeedMinRpm)
         speed = p.PumpSpeedMinRpm;

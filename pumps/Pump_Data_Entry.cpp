@@ -3,6 +3,7 @@
 
 #include "pumps/Pump_Data_Form.h"
 
+#include <memory>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,31 @@ void TPumpDataForm::connectEntries()
         });
     };
     onChange(RightEditPumpSpeed, [this] { pumpSpeedChanged(); });
+    {
+        struct TSpeeds {
+            std::int32_t Speed = 0, BaseData = 0, Graph = 0;
+        };
+        auto held = std::make_shared<TSpeeds>();
+        RefuseInvalidEntryOnCommit(
+            RightEditPumpSpeed, QStringLiteral("Set Speed"),
+            [this] {
+                bool valid = false;
+                ReadIntegerFromEdit(RightEditPumpSpeed, valid, true, false);
+                return valid;
+            },
+            [this, held] {
+                *held = {EditedPump.Speed_rpm, EditedPump.BaseDataSpeed_rpm, EditedPump.PumpSpeedRpmGraph};
+            },
+            [this, held] {
+                EditedPump.Speed_rpm = held->Speed;
+                EditedPump.BaseDataSpeed_rpm = held->BaseData;
+                EditedPump.PumpSpeedRpmGraph = held->Graph;
+                ++filling_;
+                RightEditPumpSpeed->setText(QString::number(held->Speed));
+                RightEditPumpSpeedRpmGraph->setText(QString::number(held->Graph));
+                --filling_;
+            });
+    }
     onChange(RightEditImpellerDiameter, [this] { impellerDiameterChanged(); });
     onChange(RightEditImpellerDiameterMin,
              [this] { impellerLimitChanged(RightEditImpellerDiameterMin, EditedPump.PumpImpellerDiameterMin_m); });
@@ -115,6 +141,10 @@ void TPumpDataForm::connectEntries()
 
 void TPumpDataForm::pumpSpeedChanged()
 {
+    // An entry holding a refused key ("-2000" shown as 2000) is not stored
+    // while it is typed; it is refused whole when committed.
+    if (HoldsRefusedKey(RightEditPumpSpeed))
+        return;
     bool valid = false;
     const int speed = ReadIntegerFromEdit(RightEditPumpSpeed, valid, true, false);
     if (!valid) {

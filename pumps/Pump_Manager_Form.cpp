@@ -150,15 +150,8 @@ TPumpManagerForm::TPumpManagerForm(QWidget *parent) : QDialog(parent)
     label(QStringLiteral("Speed"), 8, 114, 40);
     EditSpeedMin = edit("EditSpeedMin", QStringLiteral("0"), 50, 112, 50);
     EditSpeedMax = edit("EditSpeedMax", QStringLiteral("3600"), 110, 112, 50);
-    for (QLineEdit *e : {EditFlow, EditHead}) {
-        auto *numbers = new QDoubleValidator(0, 1e12, 6, e);
-        numbers->setNotation(QDoubleValidator::StandardNotation);
-        e->setValidator(numbers);
-    }
-    for (QLineEdit *e : {EditSpeedMin, EditSpeedMax}) {
-        e->setMaxLength(4);
-        e->setValidator(new QIntValidator(0, 9999, e));
-    }
+    // No key is dropped here: "1e3", "-5" or "1,5" stay in the box as typed
+    // and are judged whole by the readers when the search is made.
     ComboBoxWhereFlow = combo("ComboBoxWhereFlow", 170, 112, 120);
     ComboBoxWhereFlow->addItems({QStringLiteral("Any"), QStringLiteral("Left of BEP"), QStringLiteral("Right of BEP")});
     ComboBoxLookFor = combo("ComboBoxLookFor", 8, 140, 180);
@@ -736,12 +729,37 @@ void TPumpManagerForm::readBoxes()
     ok = false;
     const double miss = ReadRealFromEdit(EditMiss, ok, true, false);
     state.allowedMiss = std::max(ok ? miss : 0.0, 0.1);
-    const int speedMin = EditSpeedMin->text().toInt(&ok);
-    state.speedMin = ok && speedMin > 0 ? speedMin : 0;
-    const int speedMax = EditSpeedMax->text().toInt(&ok);
-    state.speedMax = ok && speedMax > 0 ? speedMax : 0;
+    const int speedMin = ReadIntegerFromEdit(EditSpeedMin, ok, true, false);
+    if (ok)
+        state.speedMin = speedMin;
+    const int speedMax = ReadIntegerFromEdit(EditSpeedMax, ok, true, false);
+    if (ok)
+        state.speedMax = speedMax;
     state.preference = static_cast<TFlowPreference>(std::clamp(ComboBoxWhereFlow->currentIndex(), 0, 2));
     state.lookFor = std::clamp(ComboBoxLookFor->currentIndex(), 0, 2);
+}
+
+QString TPumpManagerForm::refusedSearchBox() const
+{
+    const struct {
+        const QLineEdit *Box;
+        const char *Name;
+        bool Integer;
+    } boxes[] = {{EditFlow, "Flow", false},
+                 {EditHead, "Head", false},
+                 {EditMiss, "% Miss", false},
+                 {EditSpeedMin, "Minimum Speed", true},
+                 {EditSpeedMax, "Maximum Speed", true}};
+    for (const auto &b : boxes) {
+        bool valid = false;
+        if (b.Integer)
+            ReadIntegerFromEdit(b.Box, valid, true, false);
+        else
+            ReadRealFromEdit(b.Box, valid, true, false);
+        if (!valid || b.Box->text().trimmed() == QStringLiteral("-"))
+            return QString::fromLatin1(b.Name);
+    }
+    return {};
 }
 
 void TPumpManagerForm::copyGridToTable(const TStringGrid &grid)
@@ -769,6 +787,13 @@ void TPumpManagerForm::FindPumpsClick()
     buildIndex(false);
     // Read the duty flow, head, speed range and allowed miss from the boxes.
     readBoxes();
+    // A box whose text is not the number it means is refused whole: the
+    // search is not made with another number.
+    if (const QString refused = refusedSearchBox(); !refused.isEmpty()) {
+        wait.Close();
+        Dialogs().ShowMessage(TDialogKind::Error, InvalidEntryMessage(refused), this);
+        return;
+    }
     // A results table with only its headings.
     TStringGrid grid(17, 3);
     grid.FixedRows = 2;

@@ -72,6 +72,8 @@ protected:
 
 private:
     void readBoxes();
+    // The name of the first search box whose entry does not read, if any.
+    QString refusedSearchBox() const;
     void copyGridToTable(const TStringGrid &grid);
     void clearGraph();
     void clearDetails();

@@ -474,6 +474,68 @@ TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
     }
 }
 
+// The option boxes store what was typed or refuse it whole, named, with the
+// value held before kept: "-5" is not 5, "1e3" not 13, and "1,5" or "2,000"
+// under a point separator is not guessed at.
+TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
+{
+    TConfigOptions &o = network.ConfigOptions;
+    const double tolerance = o.NodeBalancingToleranceFinal_bar, atmosphere = o.Atmosphere_bar_a,
+                 length = o.DefaultPipe->Length_m;
+    const struct {
+        TConfigTabs Tab;
+        const char *Box;
+        TDialogKind Kind;
+        QString Refusal;
+        std::function<double &()> Field;
+        std::function<double(double)> Stored; // the typed number as stored
+        int Digits; // before the separator: more are refused with their own message
+    } boxes[] = {
+        {ConfigSystem, "RightEditNodeBalancingTolerance", TDialogKind::Warning,
+         "Numeric entry is not valid: Final Node Balance to", [&]() -> double & { return o.NodeBalancingToleranceFinal_bar; },
+         [&](double v) { return convertPressure(o.UnitOfPressure, unt_Bar_G, v, 0, 0); }, 3},
+        {ConfigUnits, "RightEditAtmosphere", TDialogKind::Information, "Atmosphere value is invalid.",
+         [&]() -> double & { return o.Atmosphere_bar_a; },
+         [&](double v) { return convertAbsolutePressureUnit(o.UnitOfAtmosphere, unt_Bar_A, v, atmosphere); }, 6},
+        {ConfigDefaults, "RightEditPipeLength", TDialogKind::Warning, "Numeric entry is not valid: Length",
+         [&]() -> double & { return o.DefaultPipe->Length_m; },
+         [&](double v) { return convertUnit(o.UnitOfLength, unt_m, v); }, 6},
+    };
+    const struct {
+        QString Typed;
+        double Value; // -1: refused
+    } cases[] = {{"-5", -1}, {"1e3", 1000}, {"1,5", -1}, {"2,000", -1}, {"", -1}, {"0.5", 0.5}};
+    for (const auto &b : boxes)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(b.Box) + " " + c.Typed.toStdString());
+            o.NodeBalancingToleranceFinal_bar = tolerance;
+            o.Atmosphere_bar_a = atmosphere;
+            o.DefaultPipe->Length_m = length;
+            const double before = b.Field();
+            // "2,000" with its comma refused runs into the digit limit first.
+            if (c.Typed == "2,000" && b.Digits < 4)
+                dialogs.Expect(TDialogKind::Information, "Maximum number of pre-decimal digits reached.\r\rDelete some "
+                                                         "pre-decimal digits and then update the value as required.");
+            if (c.Value < 0)
+                dialogs.Expect(b.Kind, b.Refusal);
+            EXPECT_TRUE(Open(b.Tab, [&](TConfigForm &f) {
+                auto *box = f.findChild<QLineEdit *>(b.Box);
+                ASSERT_NE(box, nullptr);
+                ASSERT_TRUE(box->isVisibleTo(&f));
+                box->setFocus();
+                QApplication::processEvents();
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClicks(box, c.Typed);
+                QTest::keyClick(box, Qt::Key_Return);
+                if (f.isVisible())
+                    Click(f.ButtonOK);
+            }));
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_NEAR(b.Field(), c.Value < 0 ? before : b.Stored(c.Value), 1e-12);
+        }
+}
+
 TEST_F(ConfigFormTest, ResetToDefaultsTouchesTheMethodsGroupOnly)
 {
     TConfigOptions &o = network.ConfigOptions;

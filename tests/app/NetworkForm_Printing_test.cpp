@@ -175,6 +175,16 @@ TEST_F(PrintingTest, PageCountsOutsideOneToNineAreRefusedAndTheFormStaysOpen)
         printing.ButtonPrint->click();
         EXPECT_TRUE(printing.isVisible()) << c.wide << " by " << c.high;
     }
+    // A key the box refuses leaves a count on show that was not typed:
+    // "-5" shows 5, and is not printed on 5 pages.
+    for (const char *typed : {"-5"}) {
+        printing.RightEditPagesWide->clear();
+        printing.RightEditPagesWide->setFocus();
+        QTest::keyClicks(printing.RightEditPagesWide, typed);
+        dialogs.Expect(TDialogKind::Information, "Page wide and page high values are not valid.\r");
+        printing.ButtonPrint->click();
+        EXPECT_TRUE(printing.isVisible()) << typed;
+    }
     EXPECT_TRUE(dialogs.AllShown());
     printing.close();
 }

@@ -313,6 +313,57 @@ TEST_F(FluidManagerForm, AddRefusesBadEntriesWithTheirReason)
     EXPECT_EQ(test::WithPoints(Read("trn_Liquids.trliu")), "<missing>");
 }
 
+// A new fluid's numbers are stored as typed or refused whole with the
+// box's reason: "-5" is not stored as 5, nor "1,5" as 15 or "2,000" as 2
+// where the point is the separator. An empty vapour pressure is no value.
+TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
+{
+    const QString sep = QLocale().decimalPoint();
+    const QString other = sep == "." ? "," : ".";
+    const struct {
+        int box; // 4: density, 6: vapour pressure
+        QString typed;
+        const char *stored; // the density as the file holds it, "" when not checked; nullptr: refused
+    } cases[] = {{4, "-5", nullptr},           {4, "", nullptr},           {4, "1e3", "1000.000"},
+                 {4, "1" + sep + "5", "1.500"}, {4, "1" + other + "5", nullptr}, {4, "2" + other + "000", nullptr},
+                 {6, "-5", nullptr},           {6, "", ""},                {6, "1e1", ""},
+                 {6, "1" + other + "5", nullptr}};
+    TFluid zone;
+    int added = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.box) + " " + c.typed.toStdString());
+        const std::string before = test::WithPoints(Read("trn_Liquids.trliu"));
+        const QString name = "Oil" + QString::number(added);
+        if (c.stored)
+            dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
+        else
+            dialogs.Expect(TDialogKind::Warning, QString("The fluid data cannot be added.\r") +
+                                                     (c.box == 4 ? "Density" : "Vapour Pressure") +
+                                                     " value is incorrect\rPlease correct the data.");
+        Open(zone, true, [&](TFluidDataManagerForm &f) {
+            Click(f.CreateNewEntryBitBtn);
+            QStringList texts = {name, "", "20", "0", "900", "5", ""};
+            texts[c.box] = "";
+            Fill(f.User, texts);
+            QLineEdit *box = c.box == 4 ? f.User.Density : f.User.LastValue;
+            box->setFocus();
+            QTest::keyClicks(box, c.typed);
+            Click(f.AddNewEntryBitBtn);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        const std::string after = test::WithPoints(Read("trn_Liquids.trliu"));
+        if (c.stored) {
+            EXPECT_NE(after.find(name.toStdString() + "~|~~|~293.150~|~0.000~|~" +
+                                 (*c.stored ? std::string(c.stored) : std::string("900.000")) + "~|~"),
+                      std::string::npos)
+                << after;
+            ++added;
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 TEST_F(FluidManagerForm, AFileThatDidNotLoadIsNeverRewrittenFromThePartialSet)
 {
     Write("trn_Liquids.trli", {Line("Water", 293.15, false), Line("Brine", 293.15, false)});

@@ -179,6 +179,43 @@ TEST_F(GasDataCalc, ChangedInputsTakeBackTheResult)
     EXPECT_EQ(fluid.name, "Water");
 }
 
+// The pressure is calculated with as typed, or refused whole: "-5", whose
+// minus the box refuses, is not calculated as +5, and the separator that is
+// not the locale's is never guessed at.
+TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
+{
+    const QString sep = QLocale().decimalPoint();
+    const QString other = sep == "." ? "," : ".";
+    const struct {
+        QString typed;
+        double pressure_bar_g; // -1: refused
+    } cases[] = {{"-5", -1},           {"", -1},  {"5e-1", 0.5}, {"1" + sep + "5", 1.5},
+                 {"1" + other + "5", -1}, {"2" + other + "000", -1}};
+    Square();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        toDatabase = false;
+        fluid.pressure_bar_g = 9;
+        if (c.pressure_bar_g < 0)
+            dialogs.Expect(TDialogKind::Warning, "Valid values must be provided for Temperature, Pressure.");
+        Open([&](TFormGasDataCalc &f) {
+            f.ComboBoxGasName->setCurrentIndex(f.ComboBoxGasName->findText("Testgas"));
+            f.EditTemperature->setText("50");
+            f.EditPressure->setFocus();
+            f.EditPressure->selectAll();
+            QTest::keyClick(f.EditPressure, Qt::Key_Backspace);
+            QTest::keyClicks(f.EditPressure, c.typed);
+            Click(f.CalculateGasDataBitBtn);
+            EXPECT_EQ(f.SaveToFluidDatabaseBitBtn->isEnabled(), c.pressure_bar_g >= 0);
+            if (f.SaveToFluidDatabaseBitBtn->isEnabled())
+                Click(f.SaveToFluidDatabaseBitBtn);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(toDatabase, c.pressure_bar_g >= 0);
+        EXPECT_NEAR(fluid.pressure_bar_g, c.pressure_bar_g >= 0 ? c.pressure_bar_g : 9, 1e-12);
+    }
+}
+
 TEST_F(GasDataCalc, LongTablesLoadTheirFirst5000Rows)
 {
     for (int rows : {5000, 5001}) {

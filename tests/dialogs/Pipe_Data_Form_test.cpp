@@ -662,6 +662,7 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
 TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
 {
     const QString sep(QChar::fromLatin1(GetParam()));
+    const QString other = sep == "." ? "," : ".";
     const struct {
         int Tab;
         int Col;
@@ -676,6 +677,11 @@ TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
         {Form::TabPipes, 7, "abc", true, 0},
         {Form::TabPipes, 7, "1e", true, 0},
         {Form::TabPipes, 7, "2x", true, 0},
+        // The other separator is never guessed at: "2,000" under a point may
+        // mean two thousand, and is not stored as 2.
+        {Form::TabPipes, 7, "2" + other + "000", true, 0},
+        {Form::TabPipes, 7, "3" + other + "5", true, 0},
+        {Form::TabPipes, 7, "3" + sep + "5", false, 3.5},
         {Form::TabNodes, 3, "-5", false, -5},
         {Form::TabNodes, 3, "-2e1", false, -20},
         {Form::TabNodes, 3, "-", true, 0},
@@ -776,6 +782,7 @@ TEST_P(EditGrid, BulkUpdatesSetAColumnOfEveryListedRow)
 TEST_P(EditGrid, BulkUpdateReadsTheTypedValueAsMeantOrRefusesIt)
 {
     const QString sep(QChar::fromLatin1(GetParam()));
+    const QString other = sep == "." ? "," : ".";
     const struct {
         int Tab;
         QString Column;
@@ -788,6 +795,9 @@ TEST_P(EditGrid, BulkUpdateReadsTheTypedValueAsMeantOrRefusesIt)
         {Form::TabPipes, "Length", "-5", true, 0},
         {Form::TabPipes, "Length", "", true, 0},
         {Form::TabPipes, "Length", "abc", true, 0},
+        {Form::TabPipes, "Length", "2" + other + "000", true, 0},
+        {Form::TabPipes, "Length", "3" + other + "5", true, 0},
+        {Form::TabPipes, "Length", "3" + sep + "5", false, 3.5},
         {Form::TabNodes, "Elevation", "-5", false, -5},
         {Form::TabNodes, "Elevation", "-2E1", false, -20},
     };

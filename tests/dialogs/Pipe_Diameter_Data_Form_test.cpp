@@ -530,5 +530,26 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
     }
 }
 
+// A refused roughness belongs to the entry it was typed in: a size
+// transferred afterwards fills the box anew and is saved without retyping.
+TEST_F(PipeDiameterDataForm, ARefusedRoughnessDoesNotOutliveItsEntry)
+{
+    dialogs.Expect(TDialogKind::Information, "The Internal Roughness must be set.");
+    Open([](TPipeDiameterDataForm &f) {
+        f.RoughnessEdit->setFocus();
+        f.RoughnessEdit->selectAll();
+        QTest::keyClicks(f.RoughnessEdit, "-5");
+        Click(f.SavePipeButton);
+        ASSERT_TRUE(f.isVisible());
+        PickRow(f.PipeDiameterDataStringGrid, 2);
+        Click(f.TransferSelectedSizeButton);
+        Click(f.SavePipeButton);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_NEAR(pipe.InnerDiameter_m, 0.10226, 1e-9); // 102.260 mm, as the band shows it
+    EXPECT_NEAR(pipe.InnerRoughness_m, 0.000045, 1e-9);
+}
+
 } // namespace
 } // namespace tessaran

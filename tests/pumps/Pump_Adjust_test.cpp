@@ -155,6 +155,16 @@ TEST_F(PumpAdjust, PredictionTable)
         EXPECT_EQ(f.EditedPump.PumpSpeedRpmGraph, 1000);
         TypeSpeed(f, "abc"); // ignored silently
         EXPECT_EQ(f.EditedPump.Speed_rpm, 1000);
+        // "-2000" shows 2000, whose minus the box refused: the entry is
+        // refused whole and the speed run at is shown again.
+        f.RightEditPumpSpeedRpmGraph->setFocus();
+        f.RightEditPumpSpeedRpmGraph->selectAll();
+        QTest::keyClicks(f.RightEditPumpSpeedRpmGraph, "-2000");
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Speed");
+        QTest::keyClick(f.RightEditPumpSpeedRpmGraph, Qt::Key_Return);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(f.EditedPump.Speed_rpm, 1000);
+        EXPECT_EQ(f.RightEditPumpSpeedRpmGraph->text(), "1000");
     });
     // Without a minimum any positive speed is taken as typed.
     pump.PumpSpeedMinRpm = 0;

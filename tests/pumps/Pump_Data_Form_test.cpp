@@ -211,6 +211,40 @@ TEST_F(PumpDataForm, DrawGraphNamesTheCellThatIsNotANumber)
 
 // Enter in a box of the editor commits that box; it does not save the pump
 // nor close the editor, which "Save Pump to Pipe" does.
+// The set speed is stored as typed or refused whole when the entry is
+// committed: the warning names the box and the speed held before stays,
+// in the pump and in both boxes that show it.
+TEST_F(PumpDataForm, ATypedSetSpeedIsStoredAsMeantOrRefusedWhole)
+{
+    const QString other = QLocale().decimalPoint() == "." ? "," : ".";
+    const struct {
+        QString typed;
+        int stored; // 0: refused
+    } cases[] = {{"-2000", 0}, {"1e3", 0}, {"1" + other + "5", 0}, {"2" + other + "000", 0}, {"", 0}, {"2000", 2000}};
+    Open([&](TPumpDataForm &f) {
+        Click(f.RadioButtonFixedSpeed);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed.toStdString());
+            f.RightEditPumpSpeed->setText("1450");
+            ASSERT_EQ(f.EditedPump.Speed_rpm, 1450);
+            f.RightEditPumpSpeed->setFocus();
+            QApplication::processEvents();
+            f.RightEditPumpSpeed->selectAll();
+            QTest::keyClick(f.RightEditPumpSpeed, Qt::Key_Backspace);
+            QTest::keyClicks(f.RightEditPumpSpeed, c.typed);
+            if (c.stored == 0)
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Speed");
+            QTest::keyClick(f.RightEditPumpSpeed, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialogs.AllShown());
+            const int expected = c.stored == 0 ? 1450 : c.stored;
+            EXPECT_EQ(f.EditedPump.Speed_rpm, expected);
+            EXPECT_EQ(f.RightEditPumpSpeed->text(), QString::number(expected));
+            EXPECT_EQ(f.RightEditPumpSpeedRpmGraph->text(), QString::number(expected));
+        }
+    });
+}
+
 TEST_F(PumpDataForm, EnterInABoxCommitsItAndLeavesTheEditorOpen)
 {
     Open([&](TPumpDataForm &f) {

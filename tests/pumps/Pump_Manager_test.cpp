@@ -440,6 +440,47 @@ TEST_F(PumpManager, FindPumpsChecksItsInputsAndListsThePumpsThatMeetTheDuty)
     });
 }
 
+// Every search box searches with what was typed or refuses the search with
+// a message naming it: "1e3" is not 13, "-5" not 5, and the separator that
+// is not the locale's is never guessed at.
+TEST_F(PumpManager, TypedSearchValuesAreSearchedAsMeantOrRefused)
+{
+    const QString other = QLocale().decimalPoint() == "." ? "," : ".";
+    Open([&](TPumpManagerForm &f) {
+        f.RadioButtonSearch->setChecked(true);
+        const struct {
+            QLineEdit *box;
+            const char *name;
+            bool whole; // speeds are whole numbers
+        } boxes[] = {{f.EditFlow, "Flow", false},
+                     {f.EditHead, "Head", false},
+                     {f.EditMiss, "% Miss", false},
+                     {f.EditSpeedMin, "Minimum Speed", true},
+                     {f.EditSpeedMax, "Maximum Speed", true}};
+        const QString typed[] = {"-5", "1e3", "1" + other + "5", "2" + other + "000", ""};
+        for (const auto &b : boxes)
+            for (const QString &keys : typed) {
+                SCOPED_TRACE(std::string(b.name) + " " + keys.toStdString());
+                f.EditFlow->setText("500");
+                f.EditHead->setText("35");
+                f.EditMiss->setText("5");
+                f.EditSpeedMin->setText("0");
+                f.EditSpeedMax->setText("3000");
+                b.box->setFocus();
+                b.box->selectAll();
+                QTest::keyClick(b.box, Qt::Key_Backspace);
+                QTest::keyClicks(b.box, keys);
+                EXPECT_EQ(b.box->text(), keys) << "no key is dropped";
+                const bool refused = keys != "1e3" || b.whole;
+                if (refused)
+                    dialogs.Expect(TDialogKind::Error, QString("Numeric entry is not valid: ") + b.name);
+                Click(f.BitBtnFindPumps);
+                EXPECT_TRUE(dialogs.AllShown());
+                EXPECT_EQ(f.GroupBoxResults->title().startsWith("Filtered Results: "), !refused);
+            }
+    });
+}
+
 TEST_F(PumpManager, AddToFilteredListTakesSelectedPumpsUpToTwoLevelsDown)
 {
     Open([&](TPumpManagerForm &f) {

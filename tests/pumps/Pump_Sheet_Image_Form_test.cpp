@@ -42,6 +42,7 @@
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/Unit_Format.h"
+#include "units/Numeric_Entry.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -707,7 +708,8 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
             EXPECT_EQ(warnings.Texts, c.Warned ? QStringList{"Numeric entry is not valid"} : QStringList{});
             // The box never shows a number the form does not hold.
             bool valid = false;
-            const double shown = ReadRealFromEdit(f.RightEditXMax, valid, true, false);
+            const double shown = ReadRealFromEdit(f.RightEditXMax->text().toStdString(), valid, true, false,
+                                                  static_cast<char>(LocaleDecimalSeparator()));
             if (valid)
                 EXPECT_NEAR(shown, f.Calibration.xMax, 1e-12);
             else

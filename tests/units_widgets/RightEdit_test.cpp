@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/Numeric_Entry.h"
@@ -147,7 +148,7 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
     } cases[] = {
         {"1e3", "1e3", true, false, 1000},
         {"1.5E-2", "1.5E-2", true, false, 0.015},
-        {"-5", "5", true, true, 5},
+        {"-5", "5", false, true, -1},
         {"1e", "1e", false, false, -1},
         {"2e-", "2e-", false, false, -1},
         {"abc", "", false, true, -1},
@@ -204,6 +205,128 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
         EXPECT_FALSE(HoldsRefusedKey(edit)) << "taking the focus starts a new entry";
     }
     HideTip();
+}
+
+// What a box's readers return is what was typed or nothing: a refused key
+// anywhere in the entry, or the other decimal separator typed by hand,
+// leaves the entry unread, whether a filter drops keys or none does. Text
+// the program puts in the box is read as it stands, and is a new entry.
+TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
+{
+    ASSERT_EQ(LocaleDecimalSeparator(), u'.');
+    QWidget window;
+    window.show();
+    auto *filtered = new TRightEdit(&window);
+    filtered->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); };
+    auto *integer = new TRightEdit(&window);
+    integer->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterIntegerKey(s, k, false, 6); };
+    auto *plain = new QLineEdit(&window);
+    const struct {
+        const char *typed;
+        double real;    // -1: refused, by the filtered and the plain box alike
+        int whole;      // -1: refused by the integer box
+    } cases[] = {
+        {"-5", -1, -1}, {"1e3", 1000, -1}, {"1,5", -1, -1}, {"2,000", -1, -1}, {"", -1, -1}, {"2.5", 2.5, -1},
+        {"2000", 2000, 2000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        HideTip();
+        for (QLineEdit *box : {static_cast<QLineEdit *>(filtered), static_cast<QLineEdit *>(integer), plain}) {
+            box->setText("7");
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, c.typed);
+        }
+        for (QLineEdit *box : {static_cast<QLineEdit *>(filtered), plain}) {
+            bool valid = true;
+            const double value = ReadRealFromEdit(box, valid, true, false);
+            EXPECT_EQ(valid, c.real >= 0) << box->text().toStdString();
+            if (valid) {
+                EXPECT_DOUBLE_EQ(value, c.real);
+            }
+            valid = true;
+            ReadPositiveRealFromEdit(box, valid, false);
+            EXPECT_EQ(valid, c.real > 0);
+        }
+        bool valid = true;
+        const int value = ReadIntegerFromEdit(integer, valid, true, false);
+        EXPECT_EQ(valid, c.whole >= 0) << integer->text().toStdString();
+        if (valid) {
+            EXPECT_EQ(value, c.whole);
+        }
+    }
+    HideTip();
+    // The program's own text is read with either separator, and a refused
+    // key typed before it no longer counts.
+    filtered->setFocus();
+    filtered->selectAll();
+    QTest::keyClicks(filtered, "-5");
+    ASSERT_TRUE(HoldsRefusedKey(filtered));
+    filtered->setText("1,5");
+    EXPECT_FALSE(HoldsRefusedKey(filtered));
+    EXPECT_FALSE(RefusedKeyChangedText(filtered));
+    bool valid = false;
+    EXPECT_DOUBLE_EQ(ReadRealFromEdit(filtered, valid, true, false), 1.5);
+    EXPECT_TRUE(valid);
+    HideTip();
+}
+
+// A box whose form stores as it is typed: an entry that does not read is
+// refused whole when committed, with a warning naming the box, and the
+// value held before it is stored and shown again; a good entry stands.
+TEST(RightEdit, InvalidEntriesAreRefusedWholeOnCommit)
+{
+    test::TScriptedDialogs dialogs;
+    QWidget window;
+    auto *box = new TRightEdit(&window);
+    auto *other = new TRightEdit(&window);
+    box->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); };
+    double stored = 40;
+    box->setText("40");
+    QObject::connect(box, &QLineEdit::textEdited, box, [&] {
+        bool valid = false;
+        const double value = ReadRealFromEdit(box, valid, true, false);
+        if (valid)
+            stored = value;
+    });
+    auto held = std::make_shared<double>(0);
+    RefuseInvalidEntryOnCommit(
+        box, "Speed",
+        [box] {
+            bool valid = false;
+            ReadRealFromEdit(box, valid, true, false);
+            return valid;
+        },
+        [&stored, held] { *held = stored; }, [&stored, held, box] {
+            stored = *held;
+            box->setText(QString::number(*held));
+        });
+    window.show();
+    const struct {
+        const char *typed;
+        double stored; // 40: refused
+    } cases[] = {{"-5", 40}, {"1,5", 40}, {"2,000", 40}, {"", 40}, {"1e", 40}, {"1e2", 100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        stored = 40;
+        box->setText("40");
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, c.typed);
+        if (c.stored == 40)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Speed");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(stored, c.stored);
+        EXPECT_EQ(box->text(), c.stored == 40 ? QString("40") : QString(c.typed));
+        EXPECT_TRUE(dialogs.AllShown());
+        other->setFocus();
+        QApplication::processEvents();
+        HideTip();
+    }
 }
 
 TEST(RightEdit, IntegerKeysRespectTheSelection)

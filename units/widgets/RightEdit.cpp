@@ -8,6 +8,9 @@
 #include <QPalette>
 #include <QToolTip>
 
+#include <functional>
+#include <utility>
+
 #include "platform/qt/Dialog_Service.h"
 #include "units/Numeric_Entry.h"
 
@@ -69,6 +72,23 @@ const char *const RefusedKeyProperty = "tessaranRefusedKey";
 const char *const RefusedOverTextProperty = "tessaranRefusedOverText";
 // Whether a key was taken after the refused one in the same entry.
 const char *const KeyTakenAfterRefusalProperty = "tessaranKeyTakenAfterRefusal";
+// The text the marked entry left in the box. A text the program puts in
+// the box afterwards is no longer that entry, and the mark no longer holds.
+const char *const MarkedTextProperty = "tessaranMarkedText";
+const char *const FollowsEditsProperty = "tessaranFollowsEdits";
+
+// The marked entry's text follows what the user edits into the box.
+void followEdits(QWidget *box)
+{
+    auto *edit = qobject_cast<QLineEdit *>(box);
+    if (!edit || edit->property(FollowsEditsProperty).toBool())
+        return;
+    edit->setProperty(FollowsEditsProperty, true);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        if (edit->property(RefusedKeyProperty).toBool())
+            edit->setProperty(MarkedTextProperty, text);
+    });
+}
 
 // A refused sign or letter belongs to the entry it was typed into: the box
 // shows "5" for "-5", and the entry is not 5. A key typed over the whole
@@ -79,6 +99,15 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
         return;
     auto *target = const_cast<QWidget *>(box);
     const bool overWholeText = !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength;
+    // A mark whose text the program has since replaced belongs to an entry
+    // that is gone: this key begins a new one.
+    if (target->property(RefusedKeyProperty).toBool() &&
+        target->property(MarkedTextProperty).toString() != QString::fromStdU16String(entry.text)) {
+        target->setProperty(RefusedKeyProperty, false);
+        target->setProperty(RefusedOverTextProperty, QVariant());
+        target->setProperty(KeyTakenAfterRefusalProperty, false);
+        target->setProperty(MarkedTextProperty, QVariant());
+    }
     const bool marked = target->property(RefusedKeyProperty).toBool();
     // Tab and Enter leave the text as it is.
     const bool changesText = typed >= 0x20 || typed == KeyBackspace;
@@ -87,6 +116,8 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
             target->setProperty(RefusedOverTextProperty,
                                 overWholeText ? QVariant(QString::fromStdU16String(entry.text)) : QVariant());
             target->setProperty(KeyTakenAfterRefusalProperty, false);
+            target->setProperty(MarkedTextProperty, QString::fromStdU16String(entry.text));
+            followEdits(target);
         }
         target->setProperty(RefusedKeyProperty, true);
     } else if (survives && overWholeText && typed != KeyBackspace) {
@@ -192,7 +223,8 @@ bool FilterIntegerKey(const QLineEdit *control, char16_t &key, bool allowNegativ
 
 bool HoldsRefusedKey(const QLineEdit *control)
 {
-    return control && control->property(RefusedKeyProperty).toBool();
+    return control && control->property(RefusedKeyProperty).toBool() &&
+           control->property(MarkedTextProperty).toString() == control->text();
 }
 
 bool RefusedKeyChangedText(const QLineEdit *control)
@@ -206,6 +238,7 @@ void ForgetRefusedKeys(QLineEdit *control)
         control->setProperty(RefusedKeyProperty, false);
         control->setProperty(RefusedOverTextProperty, QVariant());
         control->setProperty(KeyTakenAfterRefusalProperty, false);
+        control->setProperty(MarkedTextProperty, QVariant());
     }
 }
 
@@ -242,28 +275,118 @@ bool FilterFileNameKey(const QLineEdit *, char16_t &key, bool allowPoint)
 
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative)
 {
-    return tessaran::ReadRealFromEdit(control->text().toStdString(), valid, allowZero, allowNegative,
-                                      narrowSeparator(LocaleDecimalSeparator()));
+    const double value = tessaran::ReadRealFromEdit(control->text().toStdString(), valid, allowZero, allowNegative,
+                                                    narrowSeparator(LocaleDecimalSeparator()));
+    if (!EntryReadsAsTyped(control)) {
+        valid = false;
+        return -1.0;
+    }
+    return value;
 }
 
 int ReadIntegerFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative)
 {
-    return tessaran::ReadIntegerFromEdit(control->text().toStdString(), valid, allowZero, allowNegative);
+    const int value = tessaran::ReadIntegerFromEdit(control->text().toStdString(), valid, allowZero, allowNegative);
+    if (!EntryReadsAsTyped(control)) {
+        valid = false;
+        return -1;
+    }
+    return value;
 }
 
 double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allowZeroOrNegative)
 {
-    return tessaran::ReadPositiveRealFromEdit(control->text().toStdString(), valid, allowZeroOrNegative,
-                                              narrowSeparator(LocaleDecimalSeparator()));
+    const double value = tessaran::ReadPositiveRealFromEdit(control->text().toStdString(), valid, allowZeroOrNegative,
+                                                            narrowSeparator(LocaleDecimalSeparator()));
+    if (!EntryReadsAsTyped(control)) {
+        valid = false;
+        return -1.0;
+    }
+    return value;
 }
 
 bool CheckRealInEdit(QLineEdit *control, const QString &previousText, bool allowZeroOrNegative)
 {
-    if (tessaran::CheckRealInEdit(control->text().toStdString(), allowZeroOrNegative,
+    if (EntryReadsAsTyped(control) &&
+        tessaran::CheckRealInEdit(control->text().toStdString(), allowZeroOrNegative,
                                   narrowSeparator(LocaleDecimalSeparator())))
         return true;
     control->setText(previousText);
     return false;
+}
+
+bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator)
+{
+    const char other = decimalSeparator == '.' ? ',' : decimalSeparator == ',' ? '.' : '\0';
+    return other != '\0' && text.contains(QLatin1Char(other));
+}
+
+bool EntryReadsAsTyped(const QLineEdit *control)
+{
+    // Keys taken after a refused one make a text that was never typed ("-5"
+    // shows 5); refused keys alone leave the box holding what it held.
+    if (RefusedKeyChangedText(control))
+        return false;
+    // Text the program wrote may carry either separator; a typed "1,5" or
+    // "2,000" under a point separator is not a number the box shows as
+    // meant, so it is not read as one.
+    return !control->isModified() ||
+           !HoldsOtherDecimalSeparator(control->text(), narrowSeparator(LocaleDecimalSeparator()));
+}
+
+QString InvalidEntryMessage(const QString &boxName)
+{
+    return QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size())) +
+           QStringLiteral(": ") + boxName;
+}
+
+void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::function<bool()> holdsValidEntry,
+                                std::function<void()> begin, std::function<void()> putBack)
+{
+    // Each entry begins when the box takes the focus.
+    class TEntryBegin : public QObject {
+    public:
+        TEntryBegin(QLineEdit *box, std::function<void()> begin) : QObject(box), begin_(std::move(begin)) {}
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::FocusIn && begin_)
+                begin_();
+            return false;
+        }
+
+    private:
+        std::function<void()> begin_;
+    };
+    if (begin) {
+        begin();
+        box->installEventFilter(new TEntryBegin(box, begin));
+        // A value the program shows is the one held: the entry typed over
+        // it begins from it.
+        QObject::connect(box, &QLineEdit::textChanged, box, [box, begin] {
+            if (!box->isModified())
+                begin();
+        });
+    }
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, boxName, holdsValidEntry, begin, putBack] {
+        if (!box->isModified() && !HoldsRefusedKey(box))
+            return;
+        if (holdsValidEntry()) {
+            // What follows in the box is a new entry.
+            box->setModified(false);
+            if (begin)
+                begin();
+            return;
+        }
+        ForgetRefusedKeys(box);
+        putBack();
+        box->setModified(false);
+        if (TDialogService *dialogs = InstalledDialogs())
+            dialogs->ShowMessage(TDialogKind::Warning, InvalidEntryMessage(boxName), box->window());
+        else
+            QMessageBox::warning(box->window(), QStringLiteral("Warning"), InvalidEntryMessage(boxName));
+    });
 }
 
 void NormaliseEditDecimalSeparator(QLineEdit *control)

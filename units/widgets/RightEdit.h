@@ -62,7 +62,10 @@ bool HoldsRefusedKey(const QLineEdit *control);
 bool RefusedKeyChangedText(const QLineEdit *control);
 void ForgetRefusedKeys(QLineEdit *control);
 
-// Readers of an edit box's text; see units/Numeric_Entry.h.
+// Readers of an edit box's text; see units/Numeric_Entry.h. Every number a
+// person types is read through them: an entry that took keys after a
+// refused one, or that was typed with the other decimal separator, is not
+// valid.
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 int ReadIntegerFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allowZeroOrNegative);
@@ -70,6 +73,25 @@ double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allo
 // an acceptable real.
 bool CheckRealInEdit(QLineEdit *control, const QString &previousText, bool allowZeroOrNegative);
 void NormaliseEditDecimalSeparator(QLineEdit *control);
+// Whether the text holds the separator that is not the locale's ("," under
+// a point, "." under a comma). A person's "1,5" or "2,000" under a point
+// separator may mean one and a half or two thousand: typed text holding it
+// is refused, never guessed at.
+bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator);
+// Whether the box's text may be read as the number it shows: no key taken
+// after a refused one in its entry, and a typed text with the locale's
+// separator only.
+bool EntryReadsAsTyped(const QLineEdit *control);
+// "Numeric entry is not valid: <box>".
+QString InvalidEntryMessage(const QString &boxName);
+// For a box whose form stores what it reads while the user types: when an
+// entry the user typed is committed (Enter, leaving the box) and
+// holdsValidEntry says no, the entry is refused whole: putBack restores
+// what was stored when the entry began (begin is called as each entry
+// begins: when the box takes the focus or the program puts a value in it)
+// and shows it, and a warning names the box.
+void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::function<bool()> holdsValidEntry,
+                                std::function<void()> begin, std::function<void()> putBack);
 
 // The dialogs' response to an invalid value: paints the box in the given
 // colour (unless it is the default window colour), shows the warning
