@@ -844,6 +844,11 @@ private:
     void adjustNodeDemandFlow(int TheNodeId, bool Discharge, double Flow_kgs, double Flow_m3s, int Sign);
     // A pipe's results from its flow and its end nodes.
     void calcPipeInfoBetweenNodes(int ThePipeId, int TheFromNodeId, int TheToNodeId);
+    // The flow balance of every joint, part of the solution checks of the
+    // liquid methods: false, with each unbalanced joint logged, when a
+    // joint's flows in and out differ by more than a small part of the flow
+    // through it.
+    bool jointFlowsBalance(TResultsLog &Log) const;
     // The sonic-velocity part of the solution checks of an all-gas network.
     void checkSonicVelocities(TResultsLog &Log, bool &SolutionOk);
     // Steps of the flow-guess procedure that have no name of their own.
