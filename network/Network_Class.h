@@ -907,6 +907,9 @@ private:
         double AllowedCorrection_kgs = 0;
     };
     TLoopBalance loopBalance(int loop) const;
+    // How fast a pipe's friction loss rises with the first flow through it
+    // at rest, in bar per kg/s.
+    double laminarSlope_bar_per_kgs(int pipeId) const;
     // True when a loop's flows are further from balance than its flows allow;
     // headBalanceNeeded_bar is then the loop balance that would bring them.
     bool loopsLeftUndriven(double &headBalanceNeeded_bar) const;

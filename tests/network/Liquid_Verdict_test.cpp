@@ -161,3 +161,48 @@ TEST(LiquidVerdict, TheCheckRefusesAJointOutOfBalance)
         }
     }
 }
+
+// Two tanks at one level with a loop between them: nothing flows, at any
+// loop tolerance and under every liquid method, and nothing the calculation
+// says divides by the zero flows.
+TEST(LiquidVerdict, ANetworkAtRestIsVerifiedAtEveryLoopTolerance)
+{
+    for (const double tolerance_bar : {0.0, 1e-9, 1e-12, 1e-14}) {
+        for (const TMethodOfSolution method : {LinearTheoryOnly, LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+            SCOPED_TRACE("loop tolerance " + Scientific(tolerance_bar) + " bar, method " + std::to_string(method));
+            TScriptedUserInterface ui;
+            auto network = std::make_unique<TNetwork>();
+            TNetwork &n = *network;
+            n.UserInterface = &ui;
+            const int a = AddTank(n, "A", 10, 2), j1 = AddSolverNode(n, "J1", Joint, 0.1),
+                      j2 = AddSolverNode(n, "J2", Joint, 0.2), j3 = AddSolverNode(n, "J3", Joint, 0.7),
+                      b = AddTank(n, "B", 10, 2);
+            AddSolverPipe(n, a, j1);
+            AddSolverPipe(n, j1, j2);
+            AddSolverPipe(n, j2, j3, 150, 0.08);
+            AddSolverPipe(n, j3, j1, 120, 0.05);
+            AddSolverPipe(n, j3, b);
+            n.ConfigOptions.MethodOfSolution = method;
+            if (tolerance_bar > 0) { // else the default
+                n.ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar] =
+                    tolerance_bar;
+                n.ConfigOptions.CalculationParameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar] = tolerance_bar;
+            }
+            bool solved = false, ok = false;
+            TResultsLog log, privateLog;
+            n.SolveNetwork(solved, ok, log, privateLog);
+            EXPECT_TRUE(solved && ok) << ::testing::PrintToString(log.Lines);
+            EXPECT_TRUE(HasLine(log, ">>> Solution Verified.")) << ::testing::PrintToString(log.Lines);
+            for (const std::string &line : log.Lines) {
+                EXPECT_FALSE(ShowsNoNumber(line)) << line;
+                // A percentage of balances that are all zero means nothing.
+                EXPECT_EQ(line.find("accurate to within"), std::string::npos) << line;
+            }
+            for (const auto &shown : ui.Messages)
+                EXPECT_FALSE(ShowsNoNumber(shown.Text)) << shown.Text;
+            // No circulation beyond what a loop balance of 1e-5 bar can tell.
+            for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id))
+                EXPECT_LE(std::fabs(n.GetPipe(id).FlowUncompressed_m3s), 1e-8) << "pipe " << id;
+        }
+    }
+}
