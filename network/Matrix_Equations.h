@@ -532,6 +532,11 @@ public:
     // --- Linear theory and dense elimination (Matrix_Linear_Theory.cpp) ----------
     void LinearTheorySolveQkgsVariables(bool &Solved, int &ResultStatus, std::string &ResultString,
                                         TResultsLog &Log);
+    // The flows of the last linear solution of a converged linear-theory
+    // solve in place of the average it stopped at: they meet every joint's
+    // balance, as a final result must. A solve that only starts another
+    // method keeps the average.
+    void TakeLastLinearTheorySolution();
     void LinearTheoryCalculatePipeKNVariables_Qkgs();
     void LinearTheoryCalculatePipeKLinearVariables_Qkgs();
     void LinearTheoryCalculateDMatrix();
@@ -861,6 +866,8 @@ private:
     // worked out once, from the last pass, as the solve ends.
     TZeroPageVector<TLinearTheoryKParts> linearTheoryKParts_;
     bool linearTheoryKPending_ = false;
+    // The flow columns of the last linear solution of a linear-theory solve.
+    std::vector<Extended> linearTheorySolution_;
     // The head entries of columns with a pump or component, gathered once a
     // linear-theory solve while the plain columns' entries wait.
     std::vector<TPatternEntry> linearTheoryOtherHeads_;

@@ -686,6 +686,10 @@ void TMatrixEquations::LinearTheorySolveQkgsVariables(bool &Solved, int &ResultS
         DimensionYWithLinearTransformationEquations = DimensionY;
         int solveStatus = 0;
         bool converged = DimensionX == 0;
+        // Each linear solution meets every joint's balance exactly; the
+        // start flows do not, and an average with them keeps half their
+        // imbalance at every step.
+        linearTheorySolution_.assign(static_cast<std::size_t>(DimensionX) + 1, 0);
         while (!converged && iterations < MaxNewtonIterations + 200 && solveStatus == 0) {
             ++iterations;
             SaveQkgsVariablesLinearTheory();
@@ -697,6 +701,8 @@ void TMatrixEquations::LinearTheorySolveQkgsVariables(bool &Solved, int &ResultS
             LinearTheoryCalculateDMatrix();
             LinearTheorySolveQkgsVariablesUsingSparSolv(solveStatus, Log);
             if (solveStatus == 0) {
+                std::copy(QkgsVariables.begin() + 1, QkgsVariables.begin() + DimensionX + 1,
+                          linearTheorySolution_.begin() + 1);
                 for (int c = 1; c <= DimensionXWithLinearTransformationEquations; ++c)
                     QkgsVariables[c] = (QkgsVariables[c] + QkgsVariablesLinearTheorySaved[c]) / 2;
                 converged = true;
@@ -718,6 +724,14 @@ void TMatrixEquations::LinearTheorySolveQkgsVariables(bool &Solved, int &ResultS
     plainHeadsMayWait_ = false;
     writePendingHeads();
     resolveLinearTheoryK();
+}
+
+void TMatrixEquations::TakeLastLinearTheorySolution()
+{
+    if (linearTheorySolution_.size() != static_cast<std::size_t>(DimensionX) + 1)
+        return;
+    std::copy(linearTheorySolution_.begin() + 1, linearTheorySolution_.end(), QkgsVariables.begin() + 1);
+    CalculateQm3sVariables();
 }
 
 void TMatrixEquations::LinearTheorySolveQkgsVariablesFromDMatrix()

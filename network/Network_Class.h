@@ -844,6 +844,11 @@ private:
     void adjustNodeDemandFlow(int TheNodeId, bool Discharge, double Flow_kgs, double Flow_m3s, int Sign);
     // A pipe's results from its flow and its end nodes.
     void calcPipeInfoBetweenNodes(int ThePipeId, int TheFromNodeId, int TheToNodeId);
+    // The flow balance of every joint, part of the solution checks of the
+    // liquid methods: false, with each unbalanced joint logged, when a
+    // joint's flows in and out differ by more than a small part of the flow
+    // through it.
+    bool jointFlowsBalance(TResultsLog &Log) const;
     // The sonic-velocity part of the solution checks of an all-gas network.
     void checkSonicVelocities(TResultsLog &Log, bool &SolutionOk);
     // Steps of the flow-guess procedure that have no name of their own.
@@ -902,6 +907,9 @@ private:
         double AllowedCorrection_kgs = 0;
     };
     TLoopBalance loopBalance(int loop) const;
+    // How fast a pipe's friction loss rises with the first flow through it
+    // at rest, in bar per kg/s.
+    double laminarSlope_bar_per_kgs(int pipeId) const;
     // True when a loop's flows are further from balance than its flows allow;
     // headBalanceNeeded_bar is then the loop balance that would bring them.
     bool loopsLeftUndriven(double &headBalanceNeeded_bar) const;

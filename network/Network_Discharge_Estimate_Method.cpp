@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,20 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
     }
 }
 
+double TNetwork::laminarSlope_bar_per_kgs(int pipeId) const
+{
+    // Hagen-Poiseuille: a still pipe's loss rises with the first small flow
+    // at 128·μ·L / (π·D⁴·ρ), and no faster flow loses less for its flow.
+    const TPipe &pipe = GetPipe(pipeId);
+    const TFluid &fluid = GetPipeFluid(pipeId);
+    const double viscosity_Pas = fluid.centipoise / 1000.0;
+    const double d = pipe.InnerDiameter_m;
+    const double slope_Pa_per_kgs =
+        128.0 * viscosity_Pas * pipe.Length_m / (std::numbers::pi * d * d * d * d * fluid.density_kgs_m3);
+    const double slope_bar_per_kgs = slope_Pa_per_kgs / 1e5;
+    return std::isfinite(slope_bar_per_kgs) && slope_bar_per_kgs > 0 ? slope_bar_per_kgs : 0;
+}
+
 TNetwork::TLoopBalance TNetwork::loopBalance(int loop) const
 {
     TLoopBalance balance;
@@ -445,8 +460,9 @@ TNetwork::TLoopBalance TNetwork::loopBalance(int loop) const
             resistance_mHd += pipe.FittingsLoss_mHd_Fluid;
         const double resistance_bar = std::fabs(
             convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, resistance_mHd, GetPipeFluid(pipeId).density_kgs_m3));
-        if (flow_kgs > 0 && std::isfinite(resistance_bar))
-            balance.Slope_bar_per_kgs += resistance_bar / flow_kgs;
+        const double slope = flow_kgs > 0 ? resistance_bar / flow_kgs : 0;
+        // A pipe without flow resists the first flow at its laminar slope.
+        balance.Slope_bar_per_kgs += slope > 0 && std::isfinite(slope) ? slope : laminarSlope_bar_per_kgs(pipeId);
         largestFlow_kgs = std::max(largestFlow_kgs, flow_kgs);
     }
     // Only a loop that closes on itself must add up to nothing.
@@ -574,11 +590,17 @@ bool TNetwork::logUnbalancedLoops(TResultsLog &Log)
         unbalanced = true;
         Log.Add(" ");
         Log.Add(">>> PROBLEM:");
-        if (headsBalance)
+        if (!std::isfinite(balance.Sum_bar))
+            Log.Add("The pipe losses round loop " + std::to_string(loop) + " are not numbers.");
+        else if (headsBalance && std::isfinite(balance.Correction_kgs))
             Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " +
                     formatFixed(12, balance.Sum_bar) + " bar, but the flow round the loop is " +
                     formatFixed(9, balance.Correction_kgs) +
                     " kg/sec away from the flow its pipe losses would balance (a circulation that nothing drives).");
+        else if (headsBalance)
+            Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " +
+                    formatFixed(12, balance.Sum_bar) +
+                    " bar, but nothing in the loop resists a flow round it (a circulation that nothing drives).");
         else
             Log.Add("The pipe losses round loop " + std::to_string(loop) + " add up to " +
                     formatFixed(12, balance.Sum_bar) + " bar instead of balancing (" +
@@ -618,10 +640,14 @@ void TNetwork::logDischargeEstimateSummary(TResultsLog &Log)
         Log.Add(" ");
         Log.Add("Largest Resistance Loss balanced is: " + pressureText(data.HighestLoopLoss_bar));
         Log.Add("(across any single pressure equation for a pipe loop or end to end section)");
-        Log.Add(" ");
-        Log.Add("Pressure balances for loops accurate to within " +
-                formatFixed(6, loopBalanceFinal / data.HighestLoopLoss_bar * 100.0) + "%");
-        Log.Add("(of the Largest Resistance Loss across any single pressure equation)");
+        // Losses within the loop balance itself are those of flows that are
+        // as good as none: a part of them says nothing.
+        if (data.HighestLoopLoss_bar > loopBalanceFinal) {
+            Log.Add(" ");
+            Log.Add("Pressure balances for loops accurate to within " +
+                    formatFixed(6, loopBalanceFinal / data.HighestLoopLoss_bar * 100.0) + "%");
+            Log.Add("(of the Largest Resistance Loss across any single pressure equation)");
+        }
     }
 
     Log.Add(" ");

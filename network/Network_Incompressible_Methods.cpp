@@ -223,6 +223,8 @@ void TNetwork::SolveNetworkLinearTheory(bool &solved, bool &solutionOk, TResults
         int status = 0;
         std::string statusText;
         MatrixEquations.LinearTheorySolveQkgsVariables(solved, status, statusText, Log);
+        if (solved && configured == LinearTheoryOnly)
+            MatrixEquations.TakeLastLinearTheorySolution();
         UserInterface->ProcessMessages();
         if (StopCalculating)
             solved = false;

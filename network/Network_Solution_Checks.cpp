@@ -245,6 +245,11 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
             }
         }
 
+        if (!compressible && !jointFlowsBalance(Log)) {
+            SolutionOk = false;
+            otherCheckFailed = true;
+        }
+
         if (preventBackflowFailed)
             UserInterface->ShowMessage(TMessageKind::Information,
                                        "SOLUTION IS NOT VALID: Failed solution verification\r\rThe problem relates to "
@@ -334,6 +339,67 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
         Log.Add("**** Exception occured while verifying the solution.");
         Log.Add(" ");
     }
+}
+
+bool TNetwork::jointFlowsBalance(TResultsLog &Log) const
+{
+    // The pipe check cannot see a flow error whose losses are within the
+    // pressure tolerance, which small laminar flows always are: every joint
+    // must pass on what reaches it, in proportion to the flow through it.
+    constexpr double RelativeJointImbalance = 1e-6;
+    constexpr double JointImbalanceFloor_kgs = 1e-12;
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    std::vector<double> net(at(MaxNodes + 1), 0), magnitudes(at(MaxNodes + 1), 0);
+    std::vector<int> zoneLeaving(at(MaxNodes + 1), 0);
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TNodeLink &link = NodeLinks[at(i)];
+        const TPipe &pipe = GetPipe(link.PipeId);
+        const double flow_kgs = pipe.FlowUncompressed_m3s * GetPipeFluid(link.PipeId).density_kgs_m3;
+        if (valid(link.FromNodeId)) {
+            net[at(link.FromNodeId)] -= flow_kgs;
+            magnitudes[at(link.FromNodeId)] += std::fabs(flow_kgs);
+            zoneLeaving[at(link.FromNodeId)] = pipe.FluidZoneIndex;
+        }
+        if (valid(link.ToNodeId)) {
+            net[at(link.ToNodeId)] += flow_kgs;
+            magnitudes[at(link.ToNodeId)] += std::fabs(flow_kgs);
+        }
+    }
+    const TConfigOptions &options = ConfigOptions;
+    const TUnit flowUnit = options.UnitOfMassFlow;
+    const auto flowText = [&](double flow_kgs) {
+        return formatFixed(12, convertUnit(unt_kg_sec, flowUnit, flow_kgs)) + " " + unitName(flowUnit);
+    };
+    const std::vector<int> zones = NodeFluidZoneIndexes();
+    bool balanced = true;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
+        const TNode &node = GetNode(id);
+        if (node.NodeType != Joint || !valid(id))
+            continue;
+        int zone = zoneLeaving[at(id)];
+        if (zone < 1 || zone > MaxFluidZones)
+            zone = zones[at(id)];
+        if (zone < 1 || zone > MaxFluidZones)
+            zone = 1;
+        const TFluid &fluid = FluidZones[at(zone)].Fluid;
+        const double discharge_kgs =
+            node.GetJointDischarge_kgs(fluid, options.Atmosphere_bar_a, options.GasFlowTemperaturePressureModel);
+        const double supply_kgs =
+            node.GetJointSupply_kgs(fluid, options.Atmosphere_bar_a, options.GasFlowTemperaturePressureModel);
+        const double imbalance_kgs = std::fabs(net[at(id)] + supply_kgs - discharge_kgs);
+        const double through_kgs = (magnitudes[at(id)] + std::fabs(supply_kgs) + std::fabs(discharge_kgs)) / 2;
+        // Flows that are not numbers fail the pipe check, which names them.
+        if (!std::isfinite(imbalance_kgs) || !std::isfinite(through_kgs) ||
+            imbalance_kgs <= RelativeJointImbalance * through_kgs + JointImbalanceFloor_kgs)
+            continue;
+        balanced = false;
+        Log.Add(" ");
+        Log.Add(">>> PROBLEM:");
+        Log.Add("Node " + idText(id) + ", " + node.Name + ": the flows into and out of the node differ by " +
+                flowText(imbalance_kgs) + " while " + flowText(through_kgs) + " flows through it.");
+        Log.Add("The calculated flows do not balance at this node, so they are not a solution of the system.");
+    }
+    return balanced;
 }
 
 void TNetwork::checkSonicVelocities(TResultsLog &Log, bool &SolutionOk)

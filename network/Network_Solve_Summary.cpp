@@ -315,9 +315,12 @@ void TNetwork::SolveLogSummary(TResultsLog &Log, bool solved, bool solutionOk)
             Log.Add(" ");
             Log.Add("    Loop Pressure Balance (absolute) to: " + pressureDifference(12, loopBalance_bar) + " " +
                     pressurePlain);
-            Log.Add(" ");
-            Log.Add("    Loop Pressure Balance (percentage) to: " +
-                    formatFixed(4, loopBalance_bar / data.HighestLoopLoss_bar * 100.0) + "%");
+            // Only a part of a loss beyond the balance means anything.
+            if (data.HighestLoopLoss_bar > loopBalance_bar) {
+                Log.Add(" ");
+                Log.Add("    Loop Pressure Balance (percentage) to: " +
+                        formatFixed(4, loopBalance_bar / data.HighestLoopLoss_bar * 100.0) + "%");
+            }
         }
     }
 

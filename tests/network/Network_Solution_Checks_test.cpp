@@ -35,7 +35,8 @@ const std::vector<std::string> Verified = {" ", std::string(123, '-'), ">>> Foun
                                            ">>> Solution Verified."};
 
 // Two joints and one pipe without losses: the balance error is the pressure
-// difference of its ends.
+// difference of its ends. The pipe carries what one joint supplies and the
+// other draws.
 struct OnePipe {
     std::unique_ptr<TNetwork> Network = NewNetwork();
     test::TScriptedUserInterface Ui;
@@ -44,8 +45,8 @@ struct OnePipe {
     OnePipe(double startPressure, double endPressure)
     {
         Network->UserInterface = &Ui;
-        Start = AddSolverNode(*Network, "S", Joint);
-        End = AddSolverNode(*Network, "E", Joint);
+        Start = AddSolverNode(*Network, "S", Joint, 0, 0, 0.001);
+        End = AddSolverNode(*Network, "E", Joint, 0, 0.001);
         Pipe = AddSolverPipe(*Network, Start, End);
         Network->GetNode(Start).Pressure_Bar_g = startPressure;
         Network->GetNode(End).Pressure_Bar_g = endPressure;
