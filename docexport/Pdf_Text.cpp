@@ -222,6 +222,26 @@ void TdeCustomPDFEngine::WriteStoredRuns()
                      (store->RunInfo.ScriptProcessingRequired ? 0 : spacing * (double(store->RunText.size()) - 1));
         FRunTextX -= total;
     }
+    // A right- or centre-aligned text placed at a point ends at it or is
+    // centred on it, measured as the reader draws it: each store but the
+    // last moves the pen by its advance, the last by its own widths. A
+    // right-to-left text already ends at its point.
+    const bool aligned = item.Alignment == TdeHAlignment::haRight || item.Alignment == TdeHAlignment::haCenter;
+    if (aligned && AligningTextItem() && !item.IsFromMetafile && !FRunStoreList.empty()) {
+        double drawn = 0;
+        for (auto &store : FRunStoreList)
+            drawn += NaturalWidth(*store);
+        drawn += static_cast<double>(FRunStoreList.size() - 1) * (static_cast<double>(line.size()) - 1) * spacing;
+        double shift = 0;
+        if (item.BiDiMode == TBiDiMode::bdRightToLeft)
+            shift = item.Alignment == TdeHAlignment::haCenter ? -drawn / 2 : 0;
+        else
+            shift = item.Alignment == TdeHAlignment::haCenter ? drawn / 2 : drawn;
+        const double a = FRunStoreList.front()->Angle * std::numbers::pi / 180;
+        const double step = static_cast<double>(ScreenPixelsPerInch) / InputXRes() * shift;
+        FRunTextX -= std::cos(a) * step;
+        FRunTextY += std::sin(a) * step;
+    }
     for (auto &store : FRunStoreList)
         WriteTextRun(*store, spacing);
     FRunStoreList.clear();

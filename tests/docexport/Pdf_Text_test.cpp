@@ -700,7 +700,8 @@ TEST_F(PdfText, LinksPointAtTheAddressWritten)
 }
 
 // A link's rectangle covers the words it links as the reader draws them,
-// whatever the face and size, in the header as on the page.
+// whatever the face and size, in the header as on the page, and in a text
+// aligned to its right end.
 TEST_F(PdfText, LinkRectanglesSitOnTheirWordsInEveryFontAndSize)
 {
     if (!HasTools())
@@ -724,6 +725,10 @@ TEST_F(PdfText, LinkRectanglesSitOnTheirWordsInEveryFontAndSize)
                 engine.TextOut(40, y, Utf8ToUtf16("See " + address + " now"));
                 y += size * 2.2;
             }
+        engine.Font().Name = "DejaVu Serif";
+        engine.Font().Size = 12;
+        static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(TdeHAlignment::haRight);
+        engine.TextOut(700, y + 20, Utf8ToUtf16("Sheet " + address));
     });
     const std::vector<LinkAnnot> links = LinkAnnots(path);
     const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
@@ -732,7 +737,7 @@ TEST_F(PdfText, LinkRectanglesSitOnTheirWordsInEveryFontAndSize)
     for (const PageWord &w : pages[0])
         if (w.text == address)
             words.push_back(w);
-    const std::size_t lines = 1 + std::size(faces) * std::size(sizes);
+    const std::size_t lines = 2 + std::size(faces) * std::size(sizes);
     ASSERT_EQ(words.size(), lines);
     ASSERT_EQ(links.size(), lines);
     const double pageHeight = 1123 * 72.0 / 96;
@@ -747,6 +752,83 @@ TEST_F(PdfText, LinkRectanglesSitOnTheirWordsInEveryFontAndSize)
         EXPECT_NEAR(found->left, w.xMin, 0.5) << w.yMin;
         EXPECT_NEAR(found->right, w.xMax, 0.5) << w.yMin;
     }
+}
+
+// A text placed at a point takes the alignment set for it: it starts at the
+// point, ends at it or is centred on it, also turned upright; box lines keep
+// the alignment of their box.
+TEST_F(PdfText, PointTextsFollowTheTextAlignment)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 12;
+    const struct {
+        TdeHAlignment alignment;
+        const char *text;
+        double y;
+    } cases[] = {
+        {TdeHAlignment::haLeft, "Left aligned line", 100},
+        {TdeHAlignment::haRight, "Right aligned line", 150},
+        {TdeHAlignment::haCenter, "Centred line", 200},
+        {TdeHAlignment::haGeneral, "General line", 250},
+    };
+    const double x = 400;
+    const std::string path = Write("aligned", [&] {
+        for (const auto &c : cases) {
+            static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(c.alignment);
+            engine.TextOut(x, c.y, Utf8ToUtf16(c.text));
+        }
+        static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(TdeHAlignment::haRight);
+        engine.TextRect(TdeRect{0, 280, 790, 320}, x, 300, u"Clipped right");
+        engine.TextBox(TdeRect{100, 350, 600, 400}, u"Boxed words", TdeHAlignment::haLeft, TdeVAlignment::vaTop);
+        engine.HTMLTextOut(x, 450, u"<B>Bold</B> tail");
+        engine.SetTextRotation(90);
+        engine.TextOut(x, 700, u"Upright");
+    });
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), 1u);
+    const double point = x * 72 / 96;
+    const auto line = [&](double y) {
+        std::vector<PageWord> found;
+        for (const PageWord &w : pages[0])
+            if (std::abs(w.yMin - y * 72 / 96) < 6 && w.xMax - w.xMin < 200)
+                found.push_back(w);
+        std::sort(found.begin(), found.end(), [](const PageWord &a, const PageWord &b) { return a.xMin < b.xMin; });
+        return found;
+    };
+    for (const auto &c : cases) {
+        const auto words = line(c.y);
+        ASSERT_FALSE(words.empty()) << c.text;
+        const double left = words.front().xMin, right = words.back().xMax;
+        switch (c.alignment) {
+        case TdeHAlignment::haRight: EXPECT_NEAR(right, point, 0.5) << c.text; break;
+        case TdeHAlignment::haCenter: EXPECT_NEAR((left + right) / 2, point, 0.5) << c.text; break;
+        default: EXPECT_NEAR(left, point, 0.5) << c.text; break;
+        }
+    }
+    const auto clipped = line(300);
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_NEAR(clipped.back().xMax, point, 0.5);
+    // The box lays out its own line: from its left side, not moved again.
+    const auto boxed = line(350);
+    ASSERT_FALSE(boxed.empty());
+    EXPECT_LT(boxed.front().xMin, 100 * 72 / 96.0 + 10);
+    // The runs of a marked-up text stay one line, in order, ending at the
+    // point as the screen measures it.
+    const auto marked = line(450);
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[0].text, "Bold");
+    EXPECT_EQ(marked[1].text, "tail");
+    EXPECT_NEAR(marked[1].xMax, point, 3);
+    // Turned upright and right-aligned, the text runs up to the point.
+    PageWord upright{};
+    for (const PageWord &w : pages[0])
+        if (w.text == "Upright")
+            upright = w;
+    ASSERT_EQ(upright.text, "Upright");
+    EXPECT_NEAR(upright.yMin, 700 * 72 / 96.0, 0.5);
+    EXPECT_GT(upright.yMax, 700 * 72 / 96.0 + 20);
 }
 
 } // namespace
