@@ -50,6 +50,7 @@ int TdeExPDFEngine::FieldFallbackFont(int fi, char16_t c)
     if (font.Name.empty())
         return -1;
     const int index = FormFontIndex(font, true);
+    FFontTable[static_cast<std::size_t>(index)]->KeepWhole();
     if (index == fi || !FieldGlyphMap(index).contains(c))
         return -1;
     FFieldFallbackFonts[fi].push_back(index);

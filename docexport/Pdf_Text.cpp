@@ -598,7 +598,7 @@ void TdeCustomPDFEngine::WriteFonts()
 {
     auto writeProgram = [this](TdePDFFont &font, int objNo) {
         TdeExtMemStream program;
-        if (Preferences().EmbedTrueTypeFonts == TdeTTFontEmbedding::etfSubset)
+        if (Preferences().EmbedTrueTypeFonts == TdeTTFontEmbedding::etfSubset && font.Subset())
             font.GetFontFile2Subset(program);
         else
             font.GetFontFile2(program);

@@ -3,6 +3,7 @@
 // appearance streams alone (skipped when the tools are missing).
 
 #include "docexport/Pdf_Ex_Engine.h"
+#include "platform/Font_Engine.h"
 
 #include "Pdf_Test_Reader.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 namespace tessaran {
@@ -331,6 +333,55 @@ TEST_F(PdfFormFields, ValuesOutsideTheFieldsFontFallBackToAFontWithTheirGlyphs)
     if (HasTool("qpdf")) {
         std::string report;
         EXPECT_EQ(RunCommand("qpdf --check '" + path + "'", &report), 0) << report;
+    }
+}
+
+// A reader draws what is typed into a field from the field's font, so that
+// font is in the file whole even when the document's fonts are subset: the
+// simple font of a Western value and the glyph-coded font of a Greek one.
+// A font only the page's text uses is still subset.
+TEST_F(PdfFormFields, FieldFontsAreEmbeddedWhole)
+{
+    engine.Compression().Enabled = false;
+    engine.SetFileName((folder / "whole").string());
+    engine.BeginDoc();
+    engine.Font().Name = "Liberation Serif";
+    engine.Font().Size = 12;
+    engine.TextOut(20, 400, u"Page text only");
+    auto fill = Field<TdePDFFormTextField>("Fill", 20, 20, 300, 50);
+    fill->FFont.Name = "Liberation Sans";
+    fill->FValue = "Fill";
+    engine.AddFormItem(std::move(fill));
+    auto pump = Field<TdePDFFormTextField>("Pump", 20, 80, 300, 110);
+    pump->FFont.Name = "DejaVu Sans";
+    pump->FValue = "\u0391\u03bd\u03c4\u03bb\u03af\u03b1";
+    engine.AddFormItem(std::move(pump));
+    engine.EndDoc();
+    const std::string pdf = ReadFileText((folder / "whole.pdf").string());
+    // Each embedded font: its name and the size of the program it carries.
+    const std::regex descriptor("/FontName ?/([^/ ]+)[^\r\n]*/FontFile2 ([0-9]+) 0 R");
+    std::map<std::string, long long> programs;
+    for (std::sregex_iterator m(pdf.begin(), pdf.end(), descriptor), end; m != end; ++m)
+        programs[(*m)[1].str()] = IntAfter(ObjectText(pdf, std::stoi((*m)[2].str())), "/Length1 ");
+    const auto size = [](const char *family) {
+        TFont font;
+        font.Name = family;
+        return static_cast<long long>(fs::file_size(FindFontFile(font).Path));
+    };
+    ASSERT_TRUE(programs.contains("LiberationSans")) << ::testing::PrintToString(programs);
+    ASSERT_TRUE(programs.contains("DejaVuSans")) << ::testing::PrintToString(programs);
+    EXPECT_EQ(programs["LiberationSans"], size("Liberation Sans"));
+    EXPECT_EQ(programs["DejaVuSans"], size("DejaVu Sans"));
+    int subsets = 0;
+    for (const auto &[name, length] : programs)
+        if (name.find("+LiberationSerif") != std::string::npos) {
+            ++subsets;
+            EXPECT_LT(length, size("Liberation Serif") / 2) << name;
+        }
+    EXPECT_EQ(subsets, 1) << ::testing::PrintToString(programs);
+    if (HasTool("qpdf")) {
+        std::string report;
+        EXPECT_EQ(RunCommand("qpdf --check '" + (folder / "whole.pdf").string() + "'", &report), 0) << report;
     }
 }
 
