@@ -3,6 +3,7 @@
 // appearance streams alone (skipped when the tools are missing).
 
 #include "docexport/Pdf_Ex_Engine.h"
+#include "platform/Codepage1252.h"
 #include "platform/Font_Engine.h"
 
 #include "Pdf_Test_Reader.h"
@@ -382,6 +383,48 @@ TEST_F(PdfFormFields, FieldFontsAreEmbeddedWhole)
     if (HasTool("qpdf")) {
         std::string report;
         EXPECT_EQ(RunCommand("qpdf --check '" + (folder / "whole.pdf").string() + "'", &report), 0) << report;
+    }
+}
+
+// An Arabic value is drawn in the field as the same text is on the page:
+// shaped into its joined forms and in right-to-left order, the same glyphs
+// in the same order, from the face that shaped them.
+TEST_F(PdfFormFields, ArabicValuesAreShapedAsPageText)
+{
+    engine.Compression().Enabled = false;
+    const std::u16string arabic = u"\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647";
+    engine.SetFileName((folder / "arabic").string());
+    engine.BeginDoc();
+    engine.Font().Name = "DejaVu Sans";
+    engine.Font().Size = 10;
+    engine.SetBiDiMode(TBiDiMode::bdRightToLeft);
+    engine.TextOut(500, 400, arabic);
+    engine.SetBiDiMode(TBiDiMode::bdLeftToRight);
+    auto pump = Field<TdePDFFormTextField>("Pump", 20, 20, 300, 50);
+    pump->FFont.Name = "DejaVu Sans";
+    pump->FValue = Utf16ToUtf8(arabic);
+    engine.AddFormItem(std::move(pump));
+    engine.EndDoc();
+    const std::string path = (folder / "arabic.pdf").string();
+    const std::string pdf = ReadFileText(path);
+    const std::regex shown("<([0-9A-F]*)> Tj");
+    const auto glyphsOf = [&](const std::string &text) {
+        std::string glyphs;
+        for (std::sregex_iterator m(text.begin(), text.end(), shown), stop; m != stop; ++m)
+            glyphs += (*m)[1].str();
+        return glyphs;
+    };
+    const std::vector<std::string> pages = PageContents(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string page = glyphsOf(pages[0]);
+    const auto begin = pdf.find("/Tx BMC"), end = pdf.find("EMC", begin);
+    ASSERT_NE(begin, std::string::npos);
+    const std::string field = glyphsOf(pdf.substr(begin, end - begin));
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(field, page);
+    if (HasTool("qpdf")) {
+        std::string report;
+        EXPECT_EQ(RunCommand("qpdf --check '" + path + "'", &report), 0) << report;
     }
 }
 
