@@ -601,7 +601,7 @@ void TdeCustomDocumentEngine::RenderItems(TdeItemList &list)
         if (auto *textBox = dynamic_cast<TdeTextBoxItem *>(item))
             RenderTextBoxItem(*textBox);
         else if (auto *text = dynamic_cast<TdeTextItem *>(item))
-            RenderTextItem(*text);
+            RenderPointTextItem(*text);
         else if (auto *imageStream = dynamic_cast<TdeImageStream *>(item))
             RenderImageStreamItem(*imageStream);
         else if (auto *image = dynamic_cast<TdeImageItem *>(item))
@@ -648,7 +648,21 @@ void TdeCustomDocumentEngine::RenderTextItems(TdeItemList &list)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (auto *text = dynamic_cast<TdeTextItem *>(list[i].get()))
-            RenderTextItem(*text);
+            RenderPointTextItem(*text);
+}
+
+void TdeCustomDocumentEngine::RenderPointTextItem(TdeTextItem &item)
+{
+    // Lines of boxes, paragraphs and cells are placed by their layout; a
+    // text placed at a point is aligned to it by the output.
+    FAligningTextItem = true;
+    try {
+        RenderTextItem(item);
+    } catch (...) {
+        FAligningTextItem = false;
+        throw;
+    }
+    FAligningTextItem = false;
 }
 
 void TdeCustomDocumentEngine::RenderShapeItem(TdeShapeItem &item)

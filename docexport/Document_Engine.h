@@ -477,6 +477,10 @@ protected:
     virtual void DrawPageBorder();
     virtual void RenderItems(TdeItemList &list);
     virtual void RenderTextItems(TdeItemList &list);
+    // A text item placed at a point (TextOut, TextRect, HTMLTextOut): the
+    // output aligns it to its point by its Alignment while this is set.
+    void RenderPointTextItem(TdeTextItem &item);
+    bool AligningTextItem() const { return FAligningTextItem; }
     virtual void SortTextItems(TdeItemList &list);
     // Turns recorded drawing into items of the current lists, offset by
     // (X, Y) plus the band origin; re-recorded at the page size first when
@@ -594,6 +598,7 @@ protected:
     double FYFactor = 0;
     int FTextRotationAngle = 0;
     TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
+    bool FAligningTextItem = false;
     TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
     TdePenJoinStyle FPenJoin = TdePenJoinStyle::pjsNone;
     TdePenCapStyle FPenCap = TdePenCapStyle::pcsNone;

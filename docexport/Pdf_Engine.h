@@ -243,7 +243,9 @@ private:
     TdePDFFont &RunPDFFont(const TFont &font, bool glyphRun, bool identityH, int &index);
     // Natural width in pixels at the item's size.
     double NaturalWidth(TdeRunStore &store);
-    void WriteLinks(const std::string &bottomY);
+    // Records where the characters of a store were drawn, for the links.
+    void RecordDrawnSpans(const TdeRunStore &store, const TdePDFFont &font, double x0, const std::vector<double> &advances);
+    void WriteLinks();
     bool IsEmbedded(const std::string &faceName);
     std::string FontResourceEntries() const;
     void WriteFonts();
@@ -255,6 +257,12 @@ private:
     std::unique_ptr<TdeRunStore> FRunStore;
     std::vector<std::unique_ptr<TdeRunStore>> FRunStoreList;
     bool FLinksWritten = false;
+    bool FLinksDue = false;
+    // Left and right edge in points of each character of the item's line as
+    // the reader draws it (NaN where nothing was drawn), and the bottom of
+    // the line's first run: what the line's link rectangles cover.
+    std::vector<std::pair<double, double>> FDrawnSpans;
+    double FLinkBottomY = 0;
 
     // Takes the join and cap of the shape item being rendered.
     TdePDFPageContent &ShapeContent();

@@ -81,6 +81,8 @@ private:
     // that has them, switching to it (at size) and back to fi in the
     // operators returned.
     std::string ShowString(const std::string &utf8, int fi, int size);
+    // A text of a script that joins or runs right to left, shaped.
+    std::string ShapedShowString(const WideString &text, int fi, int size);
     const std::map<char32_t, std::uint16_t> &FieldGlyphMap(int fi);
     // The font that shows c for the fields in font fi; -1 when none does.
     int FieldFallbackFont(int fi, char16_t c);

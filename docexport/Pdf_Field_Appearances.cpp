@@ -6,7 +6,9 @@
 #include "platform/Font_Services.h"
 #include "platform/Pascal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tessaran {
 
@@ -50,6 +52,7 @@ int TdeExPDFEngine::FieldFallbackFont(int fi, char16_t c)
     if (font.Name.empty())
         return -1;
     const int index = FormFontIndex(font, true);
+    FFontTable[static_cast<std::size_t>(index)]->KeepWhole();
     if (index == fi || !FieldGlyphMap(index).contains(c))
         return -1;
     FFieldFallbackFonts[fi].push_back(index);
@@ -66,6 +69,8 @@ std::string TdeExPDFEngine::ShowString(const std::string &utf8, int fi, int size
             return "(" + Utf8ToCp1252(Utf16ToUtf8(EscapePDFString(text))) + ")";
         }
     }
+    if (IsComplexText(text))
+        return ShapedShowString(text, fi, size);
     // Runs of one font each: the field's own, or one that has the
     // characters it lacks.
     std::string shown, hex;
@@ -121,6 +126,64 @@ std::string TdeExPDFEngine::ShowString(const std::string &utf8, int fi, int size
     if (!drawn.empty())
         FFontTable[static_cast<std::size_t>(current)]->AddUsedGlyphs(drawn, glyphs, clusters);
     return shown + "<" + hex + ">";
+}
+
+std::string TdeExPDFEngine::ShapedShowString(const WideString &text, int fi, int size)
+{
+    // Shaped and put in visual order as the page's text is: joined letters,
+    // right to left, each run in the face that shaped it.
+    TFont analysis = FFontTable[static_cast<std::size_t>(fi)]->Font();
+    analysis.Size = 1000;
+    const auto isRightToLeft = [](char16_t c) { return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFEFF); };
+    const auto strong = std::find_if(text.begin(), text.end(), [](char16_t c) {
+        return c > 0x40 && !(c >= 0x2000 && c <= 0x206F);
+    });
+    const TBiDiMode mode = strong != text.end() && isRightToLeft(*strong) ? TBiDiMode::bdRightToLeft
+                                                                          : TBiDiMode::bdLeftToRight;
+    std::string shown;
+    int current = fi;
+    const auto select = [&](int index) {
+        if (index == current)
+            return;
+        shown += "/F" + std::to_string(index) + " " + std::to_string(size) + " Tf ";
+        current = index;
+    };
+    TdeStringAnalyzer analyzer;
+    analyzer.OnError = [this](const std::string &message) {
+        if (OnErrorMessage)
+            OnErrorMessage(this, std::runtime_error(message));
+    };
+    analyzer.StringAnalyze(
+        text, mode, analysis,
+        [&](const WideString &runText, int, int, TdeGlyphInfoList *glyphs, const TdeRunInfo &info,
+            const TdeWordArray &logClust) {
+            if (!glyphs || glyphs->empty()) {
+                // A run of plain characters: shown character by character.
+                select(fi);
+                shown += ShowString(Utf16ToUtf8(runText), fi, size) + " Tj ";
+                return;
+            }
+            TFont face = analysis;
+            face.Name = info.MappedFontName;
+            int index = fi;
+            if (!face.Name.empty() && !FFontTable[static_cast<std::size_t>(fi)]->IsEqual(face)) {
+                index = FormFontIndex(face, true);
+                FFontTable[static_cast<std::size_t>(index)]->KeepWhole();
+                auto &fallbacks = FFieldFallbackFonts[fi];
+                if (index != fi && std::find(fallbacks.begin(), fallbacks.end(), index) == fallbacks.end())
+                    fallbacks.push_back(index);
+            }
+            FFontTable[static_cast<std::size_t>(index)]->AddUsedGlyphs(runText, *glyphs, logClust);
+            select(index);
+            shown += "<";
+            for (const TdeGlyphInfo &glyph : *glyphs)
+                shown += Hex4(glyph.ID);
+            shown += "> Tj ";
+        },
+        FMapFont);
+    // The caller's Tj shows nothing more, in the field's own font.
+    select(fi);
+    return shown + "<>";
 }
 
 double TdeExPDFEngine::TextWidthPoints(const std::string &utf8, const TFont &font)

@@ -55,6 +55,9 @@ public:
     const TFont &Font() const { return FFont; }
     const TdePDFFontInfo &FontInfo() const { return FFontInfo; }
     bool Subset() const { return FSubset; }
+    // The whole font program goes into the file: a form field's font, from
+    // which a reader draws whatever value is typed into the field.
+    void KeepWhole() { FSubset = false; }
     bool IsIdentityH() const { return FIsIdentityH; }
     void SetIsIdentityH(bool value) { FIsIdentityH = value; }
     TdeFontEncoding FontEncoding() const { return FFontEncoding; }

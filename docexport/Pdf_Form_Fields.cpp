@@ -158,6 +158,9 @@ void TdeExPDFEngine::AddFormItem(std::unique_ptr<TdePDFFormField> field)
         field->FFont.Charset = DefaultFontCharset;
     }
     field->FFontIndex = FormFontIndex(field->FFont, marks || NeedsGlyphCodes(*field));
+    // A reader draws the values typed into the field from its font: all of
+    // the font, not the letters of the value written here.
+    FFontTable[static_cast<std::size_t>(field->FFontIndex)]->KeepWhole();
     FPDFFormFields.emplace_back(N, std::move(field));
 }
 

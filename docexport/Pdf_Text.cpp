@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "docexport/Doc_Utils.h"
@@ -90,6 +91,8 @@ void TdeCustomPDFEngine::RenderTextItem(TdeTextItem &item)
     FRunTextX = item.X;
     FRunTextY = item.Y;
     FLinksWritten = false;
+    FLinksDue = false;
+    FDrawnSpans.assign(line.size(), {std::nan(""), std::nan("")});
     TdeStringAnalyzer analyzer;
     analyzer.OnError = [this](const std::string &message) {
         if (OnErrorMessage)
@@ -219,9 +222,82 @@ void TdeCustomPDFEngine::WriteStoredRuns()
                      (store->RunInfo.ScriptProcessingRequired ? 0 : spacing * (double(store->RunText.size()) - 1));
         FRunTextX -= total;
     }
+    // A right- or centre-aligned text placed at a point ends at it or is
+    // centred on it, measured as the reader draws it: each store but the
+    // last moves the pen by its advance, the last by its own widths. A
+    // right-to-left text already ends at its point.
+    const bool aligned = item.Alignment == TdeHAlignment::haRight || item.Alignment == TdeHAlignment::haCenter;
+    if (aligned && AligningTextItem() && !item.IsFromMetafile && !FRunStoreList.empty()) {
+        double drawn = 0;
+        for (auto &store : FRunStoreList)
+            drawn += NaturalWidth(*store);
+        drawn += static_cast<double>(FRunStoreList.size() - 1) * (static_cast<double>(line.size()) - 1) * spacing;
+        double shift = 0;
+        if (item.BiDiMode == TBiDiMode::bdRightToLeft)
+            shift = item.Alignment == TdeHAlignment::haCenter ? -drawn / 2 : 0;
+        else
+            shift = item.Alignment == TdeHAlignment::haCenter ? drawn / 2 : drawn;
+        const double a = FRunStoreList.front()->Angle * std::numbers::pi / 180;
+        const double step = static_cast<double>(ScreenPixelsPerInch) / InputXRes() * shift;
+        FRunTextX -= std::cos(a) * step;
+        FRunTextY += std::sin(a) * step;
+    }
     for (auto &store : FRunStoreList)
         WriteTextRun(*store, spacing);
     FRunStoreList.clear();
+    // The links go on once every store of the line is drawn, so that they
+    // cover the text where it was put.
+    if (FLinksDue) {
+        FLinksDue = false;
+        WriteLinks();
+    }
+}
+
+void TdeCustomPDFEngine::RecordDrawnSpans(const TdeRunStore &store, const TdePDFFont &font, double x0,
+                                          const std::vector<double> &adjustments)
+{
+    const TdeTextItem &item = *FCurrentTextObj;
+    // The reader places the characters by the font's widths at the size of
+    // the Tf operator, moved by the TJ adjustments where there are any.
+    const double tfSize = static_cast<int>(std::abs(item.Font.Size));
+    const std::size_t start = static_cast<std::size_t>(std::max(store.RunInfo.StartPos, 0));
+    auto record = [&](std::size_t j, double left, double right) {
+        if (start + j < FDrawnSpans.size())
+            FDrawnSpans[start + j] = {left, right};
+    };
+    if (!store.RunInfo.ScriptProcessingRequired) {
+        double pen = x0;
+        for (std::size_t j = 0; j < store.RunText.size(); ++j) {
+            const std::string code = ToCp1252(WideString(1, store.RunText[j]));
+            const unsigned byte = code.size() == 1 ? static_cast<unsigned char>(code[0]) : 0;
+            const double width = byte >= 32 ? font.FontInfo().FfiWidths[byte - 32] * tfSize / 1000 : 0.0;
+            record(j, pen, pen + width);
+            pen += width;
+            if (j < adjustments.size())
+                pen -= adjustments[j] * FPixelToPointMultiplier * tfSize / 1000;
+        }
+        return;
+    }
+    if (!adjustments.empty()) {
+        // Adjusted glyphs follow the metafile's own advances.
+        double pen = x0;
+        for (std::size_t j = 0; j < store.LogClust.size(); ++j) {
+            const std::size_t at = static_cast<std::size_t>(store.RunInfo.StartPos) + j;
+            const double advance =
+                at < item.CharSpaceArray.size() ? item.CharSpaceArray[at] * FPixelToPointMultiplier : 0.0;
+            record(j, pen, pen + advance);
+            pen += advance;
+        }
+        return;
+    }
+    std::vector<double> glyphLeft(store.GlyphInfoList.size() + 1, x0);
+    for (std::size_t i = 0; i < store.GlyphInfoList.size(); ++i)
+        glyphLeft[i + 1] = glyphLeft[i] + Round(PixelsToPoints(store.GlyphInfoList[i].AdvWidth)) * tfSize / 1000;
+    for (std::size_t j = 0; j < store.LogClust.size(); ++j) {
+        const std::size_t glyph = store.LogClust[j];
+        if (glyph < store.GlyphInfoList.size())
+            record(j, glyphLeft[glyph], glyphLeft[glyph + 1]);
+    }
 }
 
 double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
@@ -268,6 +344,7 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
 
     // Width of the run in native units.
     double width = 0;
+    std::vector<double> drawnAdjustments;
     if (info.FfiType == TdeFontType::ftTrueType) {
         const bool adjusted = Preferences().ApplyEmfCharSpacing && item.IsFromMetafile &&
                               item.CharSpaceArray.size() >= store.GlyphInfoList.size() && size != 0 &&
@@ -335,6 +412,7 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
                 }
                 show += "] TJ";
             }
+            drawnAdjustments = adjustments;
         } else {
             if (glyphRun) {
                 show = "<";
@@ -408,15 +486,21 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
     if (decorated)
         FContent.Append(CRLF);
 
-    // Links once per item, however many stores it has.
-    if (!FLinksWritten && Preferences().ActiveHyperLinks && angle % 360 == 0) {
-        FLinksWritten = true;
-        WriteLinks(N(p2y));
+    // Links once per item, however many stores it has, from the bottom of
+    // its first run.
+    if (Preferences().ActiveHyperLinks && angle % 360 == 0) {
+        if (info.FfiType == TdeFontType::ftTrueType)
+            RecordDrawnSpans(store, font, x0, drawnAdjustments);
+        if (!FLinksWritten) {
+            FLinksWritten = true;
+            FLinksDue = true;
+            FLinkBottomY = p2y;
+        }
     }
     return width;
 }
 
-void TdeCustomPDFEngine::WriteLinks(const std::string &bottomY)
+void TdeCustomPDFEngine::WriteLinks()
 {
     TdeTextItem &item = *FCurrentTextObj;
     // The line as drawn; justification may have widened its blanks.
@@ -449,10 +533,16 @@ void TdeCustomPDFEngine::WriteLinks(const std::string &bottomY)
         }
         place[k] = j++;
     }
-    const double x = FContent.PixelToPointX(item.X);
-    const auto widthOf = [&](std::size_t count) {
-        return count == 0 ? 0.0
-                          : GetWideTextExtent(drawn.substr(0, count), item.Font).cx * FPixelToPointMultiplier;
+    // The span of the drawn characters from..to (inclusive); empty when
+    // none of them was drawn.
+    const auto drawnSpan = [&](std::size_t from, std::size_t to) {
+        double left = std::numeric_limits<double>::infinity(), right = -left;
+        for (std::size_t k = from; k <= to && k < FDrawnSpans.size(); ++k)
+            if (!std::isnan(FDrawnSpans[k].first)) {
+                left = std::min(left, FDrawnSpans[k].first);
+                right = std::max(right, FDrawnSpans[k].second);
+            }
+        return std::pair{left, right};
     };
     for (const TdeTextLink &link : FindHyperlinks(whole)) {
         // A file path in a text becomes no link: the text may come from a
@@ -468,19 +558,27 @@ void TdeCustomPDFEngine::WriteLinks(const std::string &bottomY)
             --last;
         if (last <= first)
             continue;
-        const double left = x + widthOf(place[first - ownStart]);
-        const double right = x + widthOf(place[last - 1 - ownStart] + 1);
+        const auto [left, right] = drawnSpan(place[first - ownStart], place[last - 1 - ownStart]);
+        if (!(left < right))
+            continue;
         WideString target = whole.substr(linkStart, linkEnd - linkStart);
         while (!target.empty() && target.back() <= u' ')
             target.pop_back();
         // Web and mail addresses are written as hexadecimal strings, so no
         // character of theirs can reach the file's syntax.
-        const std::string uri = (link.Kind == TdeLinkKind::lkMail ? "mailto:" : "") + ToCp1252(target);
+        // An address written "www.…" names a web page: without a scheme a
+        // reader would take it for a path next to the document.
+        std::string scheme;
+        if (link.Kind == TdeLinkKind::lkMail)
+            scheme = "mailto:";
+        else if (LowerText(ToCp1252(target.substr(0, 4))) == "www.")
+            scheme = "http://";
+        const std::string uri = scheme + ToCp1252(target);
         const int objNo = NewObjectNumber();
         FAnnots += " " + ObjectReference(objNo);
         const std::string action = "/S/URI /URI" + FWriter.HexString(uri, objNo) + CRLF;
         const std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [0 0 1]/Rect [" + FormatNumber(left) +
-                                 " " + FContent.Y(FRunTextY) + " " + FormatNumber(right) + " " + bottomY + "]" + CRLF +
+                                 " " + FContent.Y(FRunTextY) + " " + FormatNumber(right) + " " + FormatNumber(FLinkBottomY) + "]" + CRLF +
                                  "/A" + CRLF + "<<" + CRLF + action + ">>";
         WriteObject(body, objNo, true);
     }
@@ -500,7 +598,7 @@ void TdeCustomPDFEngine::WriteFonts()
 {
     auto writeProgram = [this](TdePDFFont &font, int objNo) {
         TdeExtMemStream program;
-        if (Preferences().EmbedTrueTypeFonts == TdeTTFontEmbedding::etfSubset)
+        if (Preferences().EmbedTrueTypeFonts == TdeTTFontEmbedding::etfSubset && font.Subset())
             font.GetFontFile2Subset(program);
         else
             font.GetFontFile2(program);

@@ -263,6 +263,11 @@ void TdeCustomDocumentEngine::RenderTableItem(TdeTableItem &item)
                     image->Y = y + m.Top;
                     image->Width = std::min(image->Width, column.Width - m.Left - m.Right);
                     image->Height = std::min(image->Height, h - m.Top - m.Bottom);
+                    // The cell was sized to the picture's proportions: the
+                    // whole picture, bitmap or drawing, is scaled into it
+                    // rather than cut to it.
+                    image->Settings.Autosize = false;
+                    image->Settings.Stretch = true;
                     RenderImageItem(*image);
                     *image = saved;
                     break;

@@ -168,12 +168,16 @@ void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &
     y = UnitToNativeY(y) + FBandRect.Top;
 
     WideString run;
+    std::vector<TdeTextItem *> runs;
+    const double startX = x;
     auto emit = [&] {
         if (run.empty())
             return;
         if (IsTextAllowed() && IsInsideBand(x, y)) {
             FNoSorting = false;
-            AddItem(PointTextItem(x, y, run));
+            auto item = PointTextItem(x, y, run);
+            runs.push_back(item.get());
+            AddItem(std::move(item));
             x += GetTextExtent(run, FFont).cx;
         }
         run.clear();
@@ -237,6 +241,15 @@ void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &
         ++i;
     }
     emit();
+    // The runs make one line: it is aligned as a whole, and its runs are
+    // then placed from their left ends.
+    if (FTextAlignment == TdeHAlignment::haRight || FTextAlignment == TdeHAlignment::haCenter) {
+        const double shift = FTextAlignment == TdeHAlignment::haRight ? x - startX : (x - startX) / 2;
+        for (TdeTextItem *item : runs) {
+            item->X -= shift;
+            item->Alignment = TdeHAlignment::haLeft;
+        }
+    }
 }
 
 void TdeCustomDocumentEngine::RenderTextBoxItem(TdeTextBoxItem &item)

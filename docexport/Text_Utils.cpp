@@ -25,7 +25,11 @@ bool IsLinkCharacter(char16_t c)
     return IsAsciiLetterOrDigit(c) || WideString(u"%&+,-./:;=?@_").find(c) != WideString::npos;
 }
 
-bool IsLocalPartCharacter(char16_t c) { return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'.' || c == u'_'; }
+// "+" belongs to the mailbox: "first.last+tag@host.org" is one address.
+bool IsLocalPartCharacter(char16_t c)
+{
+    return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'+';
+}
 
 WideString LowerAscii(WideString text)
 {
@@ -153,12 +157,16 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
 }
 
 // The web address that starts with a marker at position at: it runs over
-// the link characters and needs a letter or digit after the marker.
+// the link characters, less the punctuation that closes a sentence, and
+// needs a letter or digit after the marker.
 TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t markerLength)
 {
     std::size_t last = at;
     while (last < text.size() && IsLinkCharacter(text[last]))
         ++last;
+    // Punctuation that ends the address ends the sentence around it.
+    while (last > at + markerLength && WideString(u".,;:?").find(text[last - 1]) != WideString::npos)
+        --last;
     bool named = false;
     for (std::size_t i = at + markerLength; i < last && !named; ++i)
         named = IsAsciiLetterOrDigit(text[i]);

@@ -32,7 +32,9 @@ WideString StripTrailingCRLF(const WideString &text);
 int FindFilePathEnd(const WideString &text);
 
 // Links found in a text are whole: a web address that starts with "www.",
-// "ftp://", "http://" or "https://" and names something after it; an e-mail
+// "ftp://", "http://" or "https://" and names something after it, without
+// the full stop, comma, semicolon, colon or question mark that follows it
+// in a sentence; an e-mail
 // address with a local part, "@" and a domain of at least two dotted
 // labels; a drive path with a dotted file name.
 enum class TdeLinkKind : std::uint8_t { lkNone, lkWeb, lkMail, lkPath };

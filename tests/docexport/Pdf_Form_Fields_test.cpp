@@ -3,6 +3,8 @@
 // appearance streams alone (skipped when the tools are missing).
 
 #include "docexport/Pdf_Ex_Engine.h"
+#include "platform/Codepage1252.h"
+#include "platform/Font_Engine.h"
 
 #include "Pdf_Test_Reader.h"
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 namespace tessaran {
@@ -328,6 +331,97 @@ TEST_F(PdfFormFields, ValuesOutsideTheFieldsFontFallBackToAFontWithTheirGlyphs)
         RunCommand("pdftotext '" + path + "' -", &text);
         EXPECT_NE(text.find("\u6cf5\u7ad9 1"), std::string::npos) << text;
     }
+    if (HasTool("qpdf")) {
+        std::string report;
+        EXPECT_EQ(RunCommand("qpdf --check '" + path + "'", &report), 0) << report;
+    }
+}
+
+// A reader draws what is typed into a field from the field's font, so that
+// font is in the file whole even when the document's fonts are subset: the
+// simple font of a Western value and the glyph-coded font of a Greek one.
+// A font only the page's text uses is still subset.
+TEST_F(PdfFormFields, FieldFontsAreEmbeddedWhole)
+{
+    engine.Compression().Enabled = false;
+    engine.SetFileName((folder / "whole").string());
+    engine.BeginDoc();
+    engine.Font().Name = "Liberation Serif";
+    engine.Font().Size = 12;
+    engine.TextOut(20, 400, u"Page text only");
+    auto fill = Field<TdePDFFormTextField>("Fill", 20, 20, 300, 50);
+    fill->FFont.Name = "Liberation Sans";
+    fill->FValue = "Fill";
+    engine.AddFormItem(std::move(fill));
+    auto pump = Field<TdePDFFormTextField>("Pump", 20, 80, 300, 110);
+    pump->FFont.Name = "DejaVu Sans";
+    pump->FValue = "\u0391\u03bd\u03c4\u03bb\u03af\u03b1";
+    engine.AddFormItem(std::move(pump));
+    engine.EndDoc();
+    const std::string pdf = ReadFileText((folder / "whole.pdf").string());
+    // Each embedded font: its name and the size of the program it carries.
+    const std::regex descriptor("/FontName ?/([^/ ]+)[^\r\n]*/FontFile2 ([0-9]+) 0 R");
+    std::map<std::string, long long> programs;
+    for (std::sregex_iterator m(pdf.begin(), pdf.end(), descriptor), end; m != end; ++m)
+        programs[(*m)[1].str()] = IntAfter(ObjectText(pdf, std::stoi((*m)[2].str())), "/Length1 ");
+    const auto size = [](const char *family) {
+        TFont font;
+        font.Name = family;
+        return static_cast<long long>(fs::file_size(FindFontFile(font).Path));
+    };
+    ASSERT_TRUE(programs.contains("LiberationSans")) << ::testing::PrintToString(programs);
+    ASSERT_TRUE(programs.contains("DejaVuSans")) << ::testing::PrintToString(programs);
+    EXPECT_EQ(programs["LiberationSans"], size("Liberation Sans"));
+    EXPECT_EQ(programs["DejaVuSans"], size("DejaVu Sans"));
+    int subsets = 0;
+    for (const auto &[name, length] : programs)
+        if (name.find("+LiberationSerif") != std::string::npos) {
+            ++subsets;
+            EXPECT_LT(length, size("Liberation Serif") / 2) << name;
+        }
+    EXPECT_EQ(subsets, 1) << ::testing::PrintToString(programs);
+    if (HasTool("qpdf")) {
+        std::string report;
+        EXPECT_EQ(RunCommand("qpdf --check '" + (folder / "whole.pdf").string() + "'", &report), 0) << report;
+    }
+}
+
+// An Arabic value is drawn in the field as the same text is on the page:
+// shaped into its joined forms and in right-to-left order, the same glyphs
+// in the same order, from the face that shaped them.
+TEST_F(PdfFormFields, ArabicValuesAreShapedAsPageText)
+{
+    engine.Compression().Enabled = false;
+    const std::u16string arabic = u"\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647";
+    engine.SetFileName((folder / "arabic").string());
+    engine.BeginDoc();
+    engine.Font().Name = "DejaVu Sans";
+    engine.Font().Size = 10;
+    engine.SetBiDiMode(TBiDiMode::bdRightToLeft);
+    engine.TextOut(500, 400, arabic);
+    engine.SetBiDiMode(TBiDiMode::bdLeftToRight);
+    auto pump = Field<TdePDFFormTextField>("Pump", 20, 20, 300, 50);
+    pump->FFont.Name = "DejaVu Sans";
+    pump->FValue = Utf16ToUtf8(arabic);
+    engine.AddFormItem(std::move(pump));
+    engine.EndDoc();
+    const std::string path = (folder / "arabic.pdf").string();
+    const std::string pdf = ReadFileText(path);
+    const std::regex shown("<([0-9A-F]*)> Tj");
+    const auto glyphsOf = [&](const std::string &text) {
+        std::string glyphs;
+        for (std::sregex_iterator m(text.begin(), text.end(), shown), stop; m != stop; ++m)
+            glyphs += (*m)[1].str();
+        return glyphs;
+    };
+    const std::vector<std::string> pages = PageContents(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string page = glyphsOf(pages[0]);
+    const auto begin = pdf.find("/Tx BMC"), end = pdf.find("EMC", begin);
+    ASSERT_NE(begin, std::string::npos);
+    const std::string field = glyphsOf(pdf.substr(begin, end - begin));
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(field, page);
     if (HasTool("qpdf")) {
         std::string report;
         EXPECT_EQ(RunCommand("qpdf --check '" + path + "'", &report), 0) << report;

@@ -265,7 +265,7 @@ TEST_F(PdfText, LinkRectangleCoversItsWords)
         rects.push_back({Number((*m)[1]), Number((*m)[2]), Number((*m)[3]), Number((*m)[4])});
     ASSERT_EQ(rects.size(), 2u); // none for the turned line
     EXPECT_NE(pdf.find("/URI<" + StrToHex("mailto:info@example.com") + ">"), std::string::npos);
-    EXPECT_NE(pdf.find("/URI<" + StrToHex("www.example.com.") + ">"), std::string::npos);
+    EXPECT_NE(pdf.find("/URI<" + StrToHex("http://www.example.com") + ">"), std::string::npos);
     // Colour components lie in 0 to 1.
     const std::regex colour("/C \\[([^\\]]*)\\]");
     int colours = 0;
@@ -287,14 +287,20 @@ TEST_F(PdfText, LinkRectangleCoversItsWords)
     const struct {
         const char *word;
         std::size_t rect;
-    } links[] = {{"info@example.com", 0}, {"www.example.com.", 1}};
+        bool stop; // the word ends a sentence: its full stop is no part of the link
+    } links[] = {{"info@example.com", 0, false}, {"www.example.com.", 1, true}};
     for (const auto &link : links) {
         ASSERT_TRUE(words.count(link.word)) << boxes;
         const auto &w = words[link.word];
         const auto &r = rects[link.rect];
         const double top = std::max(r[1], r[3]), bottom = std::min(r[1], r[3]);
         EXPECT_NEAR(r[0], w[0], 1.5) << link.word;
-        EXPECT_NEAR(r[2], w[2], 1.5) << link.word;
+        if (link.stop) {
+            EXPECT_LT(r[2], w[2] - 1) << link.word;
+            EXPECT_GT(r[2], w[2] - 5) << link.word;
+        } else {
+            EXPECT_NEAR(r[2], w[2], 1.5) << link.word;
+        }
         EXPECT_LE(pageHeight - top, w[1] + 1) << link.word;
         EXPECT_GE(pageHeight - bottom, w[3] - 1) << link.word;
     }
@@ -343,8 +349,8 @@ TEST_F(PdfText, HostileTextsAddNoSyntax)
         // The web and mail addresses still link, each to its address alone.
         const std::string uris =
             Tool("qpdf --json=2 --json-key=qpdf '" + path + "' | grep -o '\"/URI\": \"[^\"]*\"' | sort");
-        EXPECT_EQ(uris, "\"/URI\": \"u:mailto:evil@x.com\"\n\"/URI\": \"u:mailto:evil@x.com\"\n"
-                        "\"/URI\": \"u:www.example.com\"\n\"/URI\": \"u:www.example.com\"\n")
+        EXPECT_EQ(uris, "\"/URI\": \"u:http://www.example.com\"\n\"/URI\": \"u:http://www.example.com\"\n"
+                        "\"/URI\": \"u:mailto:evil@x.com\"\n\"/URI\": \"u:mailto:evil@x.com\"\n")
             << uris;
         const std::string text = Tool("pdftotext '" + path + "' -");
         for (const char *whole : {"C:\\a.b)>>/AA<</PO<</S/JavaScript/JS(app.alert(3))>>>>/A<</F(", "Acme C:\\Tools\\run.bat (Ltd) \\",
@@ -627,6 +633,202 @@ TEST_F(PdfText, BrokenLinesInBoxesParagraphsAndCells)
             joined.push_back(line.Joined());
         EXPECT_EQ(joined, expected[k]) << "page " << k + 1;
     }
+}
+
+// Link annotations of a file written without compression, in file order:
+// the rectangle (left, bottom, right, top in points from the page's foot)
+// and the target.
+struct LinkAnnot {
+    double left, bottom, right, top;
+    std::string uri;
+};
+
+std::vector<LinkAnnot> LinkAnnots(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex annot(
+        "/Rect \\[([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\\]\r\n/A\r\n<<\r\n/S/URI /URI<([0-9A-F]*)>");
+    std::vector<LinkAnnot> links;
+    for (std::sregex_iterator m(pdf.begin(), pdf.end(), annot), end; m != end; ++m) {
+        const std::string hex = (*m)[5];
+        std::string uri;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            uri += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        const double y1 = Number((*m)[2]), y2 = Number((*m)[4]);
+        links.push_back({Number((*m)[1]), std::min(y1, y2), Number((*m)[3]), std::max(y1, y2), uri});
+    }
+    return links;
+}
+
+// A link goes to the address as written, whole, with its scheme: a "+" tag
+// stays in the mailbox, the punctuation that ends a sentence stays out, and
+// an address that begins "www." is a web page, not a path beside the file.
+TEST_F(PdfText, LinksPointAtTheAddressWritten)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Compression().Enabled = false;
+    const struct {
+        const char16_t *text;
+        const char *uri;
+    } cases[] = {
+        {u"Mail first.last+tag@sub.domain.co.uk today", "mailto:first.last+tag@sub.domain.co.uk"},
+        {u"Write to a+b@x.org.", "mailto:a+b@x.org"},
+        {u"Ask ops@plant.example.com!", "mailto:ops@plant.example.com"},
+        {u"See www.example.com/a/b.", "http://www.example.com/a/b"},
+        {u"See WWW.Example.COM, then", "http://WWW.Example.COM"},
+        {u"Open www.example.org/x; or", "http://www.example.org/x"},
+        {u"(see www.example.net/y)", "http://www.example.net/y"},
+        {u"Is it www.example.info?", "http://www.example.info"},
+        {u"Note: www.example.eu:", "http://www.example.eu"},
+        {u"Go to https://x.org/a?b=1.", "https://x.org/a?b=1"},
+        {u"Use http://example.com/p/q, please", "http://example.com/p/q"},
+        {u"Get ftp://files.example.net/p.zip:", "ftp://files.example.net/p.zip"},
+    };
+    const std::string path = Write("targets", [&] {
+        double y = 40;
+        for (const auto &c : cases) {
+            engine.TextOut(40, y, c.text);
+            y += 30;
+        }
+    });
+    const std::vector<LinkAnnot> links = LinkAnnots(path);
+    ASSERT_EQ(links.size(), std::size(cases));
+    for (std::size_t i = 0; i < links.size(); ++i)
+        EXPECT_EQ(links[i].uri, cases[i].uri) << Utf16ToUtf8(cases[i].text);
+}
+
+// A link's rectangle covers the words it links as the reader draws them,
+// whatever the face and size, in the header as on the page, and in a text
+// aligned to its right end.
+TEST_F(PdfText, LinkRectanglesSitOnTheirWordsInEveryFontAndSize)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Compression().Enabled = false;
+    const char *const faces[] = {"Liberation Sans", "Liberation Serif", "DejaVu Sans", "Liberation Mono"};
+    const int sizes[] = {7, 9, 11, 13, 18};
+    const std::string address = "www.example-pumps.com/datasheets/centrifugal";
+    engine.Page().SetHeaderHeight(40);
+    const std::string path = Write("rects", [&] {
+        engine.BeginHeader();
+        engine.Font().Name = "Liberation Sans";
+        engine.Font().Size = 10;
+        engine.TextOut(40, 10, Utf8ToUtf16("Pump data " + address));
+        engine.EndHeader();
+        double y = 60;
+        for (const char *face : faces)
+            for (const int size : sizes) {
+                engine.Font().Name = face;
+                engine.Font().Size = size;
+                engine.TextOut(40, y, Utf8ToUtf16("See " + address + " now"));
+                y += size * 2.2;
+            }
+        engine.Font().Name = "DejaVu Serif";
+        engine.Font().Size = 12;
+        static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(TdeHAlignment::haRight);
+        engine.TextOut(700, y + 20, Utf8ToUtf16("Sheet " + address));
+    });
+    const std::vector<LinkAnnot> links = LinkAnnots(path);
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<PageWord> words;
+    for (const PageWord &w : pages[0])
+        if (w.text == address)
+            words.push_back(w);
+    const std::size_t lines = 2 + std::size(faces) * std::size(sizes);
+    ASSERT_EQ(words.size(), lines);
+    ASSERT_EQ(links.size(), lines);
+    const double pageHeight = 1123 * 72.0 / 96;
+    // Each word has the link whose rectangle holds its middle.
+    for (const PageWord &w : words) {
+        const double midX = (w.xMin + w.xMax) / 2, midY = pageHeight - (w.yMin + w.yMax) / 2;
+        const auto found = std::find_if(links.begin(), links.end(), [&](const LinkAnnot &l) {
+            return l.left < midX && midX < l.right && l.bottom < midY && midY < l.top;
+        });
+        ASSERT_NE(found, links.end()) << w.xMin << " " << w.yMin;
+        EXPECT_EQ(found->uri, "http://" + address);
+        EXPECT_NEAR(found->left, w.xMin, 0.5) << w.yMin;
+        EXPECT_NEAR(found->right, w.xMax, 0.5) << w.yMin;
+    }
+}
+
+// A text placed at a point takes the alignment set for it: it starts at the
+// point, ends at it or is centred on it, also turned upright; box lines keep
+// the alignment of their box.
+TEST_F(PdfText, PointTextsFollowTheTextAlignment)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 12;
+    const struct {
+        TdeHAlignment alignment;
+        const char *text;
+        double y;
+    } cases[] = {
+        {TdeHAlignment::haLeft, "Left aligned line", 100},
+        {TdeHAlignment::haRight, "Right aligned line", 150},
+        {TdeHAlignment::haCenter, "Centred line", 200},
+        {TdeHAlignment::haGeneral, "General line", 250},
+    };
+    const double x = 400;
+    const std::string path = Write("aligned", [&] {
+        for (const auto &c : cases) {
+            static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(c.alignment);
+            engine.TextOut(x, c.y, Utf8ToUtf16(c.text));
+        }
+        static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(TdeHAlignment::haRight);
+        engine.TextRect(TdeRect{0, 280, 790, 320}, x, 300, u"Clipped right");
+        engine.TextBox(TdeRect{100, 350, 600, 400}, u"Boxed words", TdeHAlignment::haLeft, TdeVAlignment::vaTop);
+        engine.HTMLTextOut(x, 450, u"<B>Bold</B> tail");
+        engine.SetTextRotation(90);
+        engine.TextOut(x, 700, u"Upright");
+    });
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), 1u);
+    const double point = x * 72 / 96;
+    const auto line = [&](double y) {
+        std::vector<PageWord> found;
+        for (const PageWord &w : pages[0])
+            if (std::abs(w.yMin - y * 72 / 96) < 6 && w.xMax - w.xMin < 200)
+                found.push_back(w);
+        std::sort(found.begin(), found.end(), [](const PageWord &a, const PageWord &b) { return a.xMin < b.xMin; });
+        return found;
+    };
+    for (const auto &c : cases) {
+        const auto words = line(c.y);
+        ASSERT_FALSE(words.empty()) << c.text;
+        const double left = words.front().xMin, right = words.back().xMax;
+        switch (c.alignment) {
+        case TdeHAlignment::haRight: EXPECT_NEAR(right, point, 0.5) << c.text; break;
+        case TdeHAlignment::haCenter: EXPECT_NEAR((left + right) / 2, point, 0.5) << c.text; break;
+        default: EXPECT_NEAR(left, point, 0.5) << c.text; break;
+        }
+    }
+    const auto clipped = line(300);
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_NEAR(clipped.back().xMax, point, 0.5);
+    // The box lays out its own line: from its left side, not moved again.
+    const auto boxed = line(350);
+    ASSERT_FALSE(boxed.empty());
+    EXPECT_LT(boxed.front().xMin, 100 * 72 / 96.0 + 10);
+    // The runs of a marked-up text stay one line, in order, ending at the
+    // point as the screen measures it.
+    const auto marked = line(450);
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[0].text, "Bold");
+    EXPECT_EQ(marked[1].text, "tail");
+    EXPECT_NEAR(marked[1].xMax, point, 3);
+    // Turned upright and right-aligned, the text runs up to the point.
+    PageWord upright{};
+    for (const PageWord &w : pages[0])
+        if (w.text == "Upright")
+            upright = w;
+    ASSERT_EQ(upright.text, "Upright");
+    EXPECT_NEAR(upright.yMin, 700 * 72 / 96.0, 0.5);
+    EXPECT_GT(upright.yMax, 700 * 72 / 96.0 + 20);
 }
 
 } // namespace

@@ -64,7 +64,13 @@ TEST(TextUtils, HyperlinksInText)
         const char16_t *link;
     } cases[] = {
         {u"Write to john.doe@mail.example.com today", 10, u"john.doe@mail.example.com"},
-        {u"See www.example.com.", 5, u"www.example.com."},
+        // The punctuation that ends a sentence ends the address.
+        {u"See www.example.com.", 5, u"www.example.com"},
+        {u"See www.example.com/a/b; then", 5, u"www.example.com/a/b"},
+        {u"Is it http://x.org/?", 7, u"http://x.org/"},
+        {u"At ftp://x.org/f.zip: get it", 4, u"ftp://x.org/f.zip"},
+        // A "+" tag is part of the mailbox.
+        {u"Mail first.last+tag@sub.domain.co.uk.", 6, u"first.last+tag@sub.domain.co.uk"},
         {u"Open C:\\Data\\net.trz now", 6, u"C:\\Data\\net.trz"},
         {u"Ask me@home and www", 0, u""},
         {u"Nothing to see", 0, u""},

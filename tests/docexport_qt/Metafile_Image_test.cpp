@@ -2,6 +2,7 @@
 // index and in a table cell: the PDF holds it as images, drawn at the sizes
 // they are placed, as an independent reader sees them.
 
+#include "docexport/Doc_Pictures.h"
 #include "docexport/Pdf_Engine.h"
 #include "platform/Bitmap.h"
 #include "platform/MetafileCanvas.h"
@@ -149,6 +150,67 @@ TEST_F(MetafileImage, RegisteredOncePlacedByIndexAndInACellReadBackAsImages)
         }
     EXPECT_GT(red, 2000);
     EXPECT_GT(blue, 2000);
+}
+
+// A picture larger than its cell is fitted into the cell, a drawing as a
+// bitmap of the same picture is: both halves show, side by side, in each.
+TEST_F(MetafileImage, PicturesInCellsAreScaledToTheCell)
+{
+    if (!HasTool("pdftoppm") || !HasTool("qpdf"))
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const TdePicture drawing = HalvesPicture();
+    TBitmap raster;
+    ASSERT_TRUE(DecodePicture(drawing, raster));
+    const TdePicture bitmap = BitmapPicture(raster);
+    for (const bool stretch : {false, true}) {
+        SCOPED_TRACE(stretch ? "stretched" : "as set by default");
+        TdeCustomPDFEngine engine;
+        engine.Preferences().SetShowSetupDialog(false);
+        engine.Preferences().SetOpenAfterCreate(false);
+        engine.SetMeasurementUnit(TdeUnitType::muPixels);
+        engine.Page().SetLeftMargin(0);
+        engine.Page().SetTopMargin(0);
+        engine.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifBMP);
+        engine.ImageSettings().Stretch = stretch;
+        const std::string name = stretch ? "cells_stretched" : "cells";
+        engine.SetFileName((folder / name).string());
+        engine.BeginDoc();
+        // Columns of 60 pixels: the 100 x 50 pictures are halved into them.
+        engine.TableSettings().AutoAdjustColumnWidth = false;
+        engine.TableSettings().SetColumnWidth(60);
+        engine.BeginTable(100, 100, 2);
+        engine.NewRow();
+        engine.DrawImage(0, 100, 50, bitmap);
+        engine.DrawImage(1, 100, 50, drawing);
+        engine.EndTable();
+        engine.EndDoc();
+        const std::string pdf = (folder / (name + ".pdf")).string();
+        std::string report;
+        EXPECT_EQ(RunCommand("qpdf --check '" + pdf + "'", &report), 0) << report;
+        ASSERT_EQ(RunCommand("pdftoppm -r 96 -aa no -aaVector no '" + pdf + "' '" + (folder / name).string() + "'"), 0);
+        const Image page = ReadPPM((folder / (name + "-1.ppm")).string());
+        // Red and blue columns of each cell: the whole picture, fitted.
+        for (int cell = 0; cell < 2; ++cell) {
+            int redLeft = page.Width, redRight = -1, blueLeft = page.Width, blueRight = -1;
+            for (int y = 95; y < 160 && y < page.Height; ++y)
+                for (int x = 100 + 60 * cell; x < 160 + 60 * cell; ++x) {
+                    const unsigned char *p = page.At(x, y);
+                    const TColor c = RGB(p[0], p[1], p[2]);
+                    if (c == clRed) {
+                        redLeft = std::min(redLeft, x);
+                        redRight = std::max(redRight, x);
+                    } else if (c == clBlue) {
+                        blueLeft = std::min(blueLeft, x);
+                        blueRight = std::max(blueRight, x);
+                    }
+                }
+            ASSERT_GE(blueRight, 0) << "cell " << cell;
+            ASSERT_GE(redRight, 0) << "cell " << cell;
+            EXPECT_LT(redRight, blueLeft) << "cell " << cell;
+            // Each half takes about half of the picture's fitted width.
+            EXPECT_NEAR(redRight - redLeft + 1, blueRight - blueLeft + 1, 3) << "cell " << cell;
+        }
+    }
 }
 
 } // namespace
