@@ -53,7 +53,7 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 fi
 cmake --build build-fuzz -j "$(nproc)" --target program_exit_check
-tests/app/program_exit_test.sh build-fuzz/app/program_exit_check data/ExampleSystems/Common_Gravity_Transfer.trz
+tests/program_exit/program_exit_test.sh build-fuzz/app/program_exit_check data/ExampleSystems/Common_Gravity_Transfer.trz
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)" --timeout 300

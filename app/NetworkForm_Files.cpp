@@ -7,6 +7,7 @@
 #include "app/Print_Images.h"
 #include "app/Program_Folder.h"
 #include "app/Recent_File_Strings.h"
+#include "app/Splash_Screen_Form.h"
 #include "app/Status_Bar.h"
 #include "app/Viewport_Geometry.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
@@ -768,13 +769,18 @@ void TNetworkForm::OfferRecoveryOfEarlierBackups()
 {
     if (EarlierBackups.empty())
         return;
+    // Above the fading splash the question would be hidden behind it.
+    if (SplashScreenForm && SplashScreenForm->isVisible()) {
+        SplashScreenForm->TimerFadeOut->stop();
+        SplashScreenForm->close();
+    }
     const std::string folder = autoSaveFolder();
     std::string names;
     for (const TPendingBackup &backup : EarlierBackups)
         names += "    " + backup.Name + "\r";
-    if (ask("The last session ended without saving your work. Backups of the systems it held are in\r\r" +
+    if (ask("Backups of systems with unsaved changes, from a session that did not end normally, are kept in\r\r" +
             folder.substr(0, folder.size() - 1) + "\r\r" + names +
-            "\rThey are kept until you recover them or purge the Auto Saved Files.\r\r"
+            "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
             "Do you wish to recover a system from the AutoSave Files now?"))
         OpenRecoverfromAutosaveFiles1Click();
 }

@@ -437,10 +437,10 @@ protected:
             QString names;
             for (const QString &name : waiting)
                 names += "    " + QFileInfo(autoSavePath(name)).fileName() + "\r";
-            ExpectQuestion("The last session ended without saving your work. Backups of the systems it held are "
-                           "in\r\r" +
+            ExpectQuestion("Backups of systems with unsaved changes, from a session that did not end normally, "
+                           "are kept in\r\r" +
                                folder.path() + "/AutoSaveFiles\r\r" + names +
-                               "\rThey are kept until you recover them or purge the Auto Saved Files.\r\r"
+                               "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
                                "Do you wish to recover a system from the AutoSave Files now?",
                            *recover);
         }

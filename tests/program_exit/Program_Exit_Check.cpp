@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -30,8 +31,10 @@ void endTheProgramOnceItIsUp()
     const QByteArray way = qgetenv("TESSARAN_EXIT_BY");
     auto *poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, qApp, [poll, way] {
+        // Start-up pumps events before the event loop runs; an end asked
+        // for then would be lost when the loop starts.
         tessaran::TNetworkForm *form = shownMainWindow();
-        if (!form)
+        if (!form || QThread::currentThread()->loopLevel() == 0)
             return;
         poll->stop();
         if (way == "quit-key") {
