@@ -43,17 +43,18 @@ if ((${#fuzz_targets[@]})); then
 fi
 
 # The program started and ended every ordinary way once under the address
-# and undefined-behaviour sanitizers, in the fuzz build (made here when no
-# fuzz target made it): a report on the way out fails the run.
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
-  exit_generator=()
-  command -v ninja >/dev/null && exit_generator=(-G Ninja)
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${exit_generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTESSARAN_FUZZ=ON -DTESSARAN_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+# and undefined-behaviour sanitizers: a report on the way out fails the run.
+# A clang build of its own, lightly optimised and with line tables only, so
+# that building the program for it stays within a few minutes.
+if [ ! -f build-sanitize/CMakeCache.txt ]; then
+  sanitize_generator=()
+  command -v ninja >/dev/null && sanitize_generator=(-G Ninja)
+  CC=clang CXX=clang++ cmake -S . -B build-sanitize "${sanitize_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF
 fi
-cmake --build build-fuzz -j "$(nproc)" --target program_exit_check
-tests/program_exit/program_exit_test.sh build-fuzz/app/program_exit_check data/ExampleSystems/Common_Gravity_Transfer.trz
+cmake --build build-sanitize -j "$(nproc)" --target program_exit_check
+tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
+  data/ExampleSystems/Common_Gravity_Transfer.trz
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)" --timeout 300

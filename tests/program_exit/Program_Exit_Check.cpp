@@ -36,11 +36,19 @@ void endTheProgramOnceItIsUp()
         tessaran::TNetworkForm *form = shownMainWindow();
         if (!form || QThread::currentThread()->loopLevel() == 0)
             return;
-        poll->stop();
         if (way == "quit-key") {
-            form->activateWindow();
+            // The key reaches the window's commands once it is the active
+            // window (the fading splash may still be).
+            if (QApplication::activeWindow() != form) {
+                form->activateWindow();
+                return;
+            }
+            poll->stop();
             QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
-        } else if (way == "exit-menu") {
+            return;
+        }
+        poll->stop();
+        if (way == "exit-menu") {
             form->Exit1->trigger();
         } else if (way == "close") {
             form->close();
