@@ -709,9 +709,8 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
     }
     try {
         WriteBackupRecord(true);
-    } catch (const EDiskFull &) {
-        // The backups themselves were told about, or are written.
     } catch (const std::exception &) {
+        // Written again next round; the backups' own failures are told.
     }
     if (!failure.empty() && !AutoSaveErrorShown) {
         AutoSaveErrorShown = true;
@@ -737,8 +736,9 @@ void TNetworkForm::ReadBackupRecord()
         TPendingBackup backup{line.substr(0, tab), tab == std::string::npos ? std::string() : line.substr(tab + 1)};
         // Only backups still there, each once, with a file the record could
         // have been given.
-        if (!plainBackupName(backup.Name) || !QFileInfo(folder.filePath(QString::fromStdString(backup.Name))).isFile() ||
-            backup.Origin.find_first_of("\t\r\n") != std::string::npos ||
+        const bool there =
+            plainBackupName(backup.Name) && QFileInfo(folder.filePath(QString::fromStdString(backup.Name))).isFile();
+        if (!there || backup.Origin.find_first_of("\t\r\n") != std::string::npos ||
             (!backup.Origin.empty() && backup.Origin.front() != '/'))
             continue;
         rememberBackup(EarlierBackups, backup);

@@ -672,7 +672,8 @@ TEST_F(FullDisk, SavingSaysTheDiskIsFullAndAutoSaveTriesAgainOnceThereIsRoom)
     ASSERT_TRUE(QFile::remove(disk + "/filler"));
     form->TimerAutoSaveTimer();
     TMemoryStream stream;
-    ASSERT_NO_THROW(stream.LoadFromFile((autoSaveFolder + QFileInfo(autoSavePath("No Name")).fileName()).toStdString()));
+    const QString backup = autoSaveFolder + QFileInfo(autoSavePath("No Name")).fileName();
+    ASSERT_NO_THROW(stream.LoadFromFile(backup.toStdString()));
     EXPECT_EQ(stream.Bytes(), networkBytes(Net()));
 }
 
