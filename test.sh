@@ -42,5 +42,19 @@ if ((${#fuzz_targets[@]})); then
   done
 fi
 
+# The program started and ended every ordinary way once under the address
+# and undefined-behaviour sanitizers: a report on the way out fails the run.
+# A clang build of its own, lightly optimised and with line tables only, so
+# that building the program for it stays within a few minutes.
+if [ ! -f build-sanitize/CMakeCache.txt ]; then
+  sanitize_generator=()
+  command -v ninja >/dev/null && sanitize_generator=(-G Ninja)
+  CC=clang CXX=clang++ cmake -S . -B build-sanitize "${sanitize_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF
+fi
+cmake --build build-sanitize -j "$(nproc)" --target program_exit_check
+tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
+  data/ExampleSystems/Common_Gravity_Transfer.trz
+
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)" --timeout 300

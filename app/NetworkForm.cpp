@@ -142,6 +142,9 @@ TNetworkForm::~TNetworkForm()
 {
     if (auto *app = qApp)
         app->removeEventFilter(this);
+    // A filter deleted is off every object it watched.
+    for (const QPointer<QObject> &filter : windowEventFilters_)
+        delete filter.data();
 }
 
 void TNetworkForm::createComponents()

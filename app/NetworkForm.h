@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QMainWindow>
 
 #include <array>
@@ -492,13 +493,57 @@ public:
     std::string VisibleFileBaseName() const;
     // One automatic save for each network that has one: the current tab's
     // always, under AutoSaveFileName(), and every other tab's with unsaved
-    // changes; names that would be the same get the tab's number.
+    // changes; names that would be the same, or that a backup of an earlier
+    // session holds, get the tab's number.
     struct TAutoSaveTarget {
         TNetwork *Network;
         std::string Path;
+        std::string Origin; // the tab's file, empty when never saved
+        bool Unsaved = false;
     };
     std::vector<TAutoSaveTarget> AutoSaveTargets(bool OnlyUnsaved) const;
     void autoSave(bool OnlyUnsaved, bool Quiet);
+    // A backup in the AutoSaveFiles folder that holds work saved nowhere
+    // else: its file name there and the file its network came from (empty
+    // for a network never saved).
+    struct TPendingBackup {
+        std::string Name;
+        std::string Origin;
+    };
+    // Left by earlier sessions that did not end normally and not yet
+    // recovered, or written by the exception handler: nothing writes over
+    // them or removes them but a purge.
+    std::vector<TPendingBackup> EarlierBackups;
+    // Written by this session for tabs with unsaved changes. A session that
+    // ends normally has asked about every one of them and lets them go.
+    std::vector<TPendingBackup> SessionBackups;
+    // The record of pending backups kept beside them (read at start-up).
+    void ReadBackupRecord();
+    void WriteBackupRecord(bool WithSessionBackups);
+    // At start-up: backups of a session that did not end are there; says so
+    // once and offers the recovery command.
+    void OfferRecoveryOfEarlierBackups();
+    // A backup file just opened into the current tab: the tab stands for the
+    // file the backup came from (or for no file), holds unsaved changes, and
+    // the backup counts as recovered.
+    void TakeOverRecoveredBackup(const std::string &BackupPath);
+    // The tab other than the current one that holds this file, or 0.
+    int OtherTabHoldingFile(const std::string &FileName) const;
+    // While the calculate command runs, the network as the person left it
+    // when it began: the solver works on the network itself, so a backup
+    // taken meanwhile (the timer, the session ending) writes this instead.
+    class TBackupBeforeCalculation {
+    public:
+        TBackupBeforeCalculation(TNetworkForm &Form, TNetwork &Network);
+        ~TBackupBeforeCalculation();
+        TBackupBeforeCalculation(const TBackupBeforeCalculation &) = delete;
+        TBackupBeforeCalculation &operator=(const TBackupBeforeCalculation &) = delete;
+
+    private:
+        TNetworkForm &form_;
+    };
+    const TNetwork *NetworkBeingCalculated = nullptr;
+    std::vector<std::uint8_t> NetworkBeforeCalculation;
     std::unique_ptr<TRecentFileStrings> RecentFileStrings;
     QAction *FileNew1 = nullptr, *NewTab1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
             *OpenRecoverfromAutosaveFiles1 = nullptr, *PurgeAutoSavedFiles1 = nullptr;
@@ -906,6 +951,17 @@ private:
     void showStartUpMessages();
     bool collectingStartUpMessages_ = false;
     std::vector<std::pair<TMessageKind, std::string>> startUpMessages_;
+    // Event filters on the window's widgets that call back into the window.
+    // Destroying the widgets still sends them events (children removed,
+    // focus lost) once this object is no longer a TNetworkForm, so the
+    // destructor removes these filters first.
+    template <typename Filter>
+    Filter *windowEventFilter(Filter *filter)
+    {
+        windowEventFilters_.emplace_back(filter);
+        return filter;
+    }
+    std::vector<QPointer<QObject>> windowEventFilters_;
     void renderNetwork(bool ShowGridLines);
     void refreshPanels();
     bool handlePanelEditorTab(QObject *editor);

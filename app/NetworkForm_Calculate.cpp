@@ -437,6 +437,7 @@ void TNetworkForm::BitBtnCalculateClick()
     BitBtnCalculate->setEnabled(false);
     ToolBar2->setEnabled(false);
     TNetwork &net = *CurrentNetwork;
+    const TBackupBeforeCalculation keptForBackups(*this, net);
     TResultsLog &log = CalculationLog;
     bool Solved = false;
     bool SolutionOk = false;

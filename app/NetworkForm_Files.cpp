@@ -7,6 +7,7 @@
 #include "app/Print_Images.h"
 #include "app/Program_Folder.h"
 #include "app/Recent_File_Strings.h"
+#include "app/Splash_Screen_Form.h"
 #include "app/Status_Bar.h"
 #include "app/Viewport_Geometry.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
@@ -29,6 +30,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <sstream>
 
 namespace tessaran {
 
@@ -42,6 +44,45 @@ const char *const SystemsFolderName = "TessaranSystems";
 constexpr int RecentFileMenuItems = 4;
 
 QString fileNamePart(const std::string &path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+
+std::string machineIdentifier()
+{
+    const std::string identifier = GetMacAddressString();
+    return identifier.empty() ? std::string(NoMachineIdentifier) : identifier;
+}
+
+std::string autoSaveFolder() { return WritableProgramDataFolder(AutoSaveFolderName); }
+
+std::string autoSaveName(const std::string &baseName) { return baseName + "_" + machineIdentifier() + ".trz"; }
+
+std::string autoSavePath(const std::string &baseName) { return autoSaveFolder() + autoSaveName(baseName); }
+
+// The pending backups with the files they came from, one a line: the
+// backup's name, a tab, the file (UTF-8, as the file system names them).
+std::string backupRecordPath() { return autoSaveFolder() + "Backups_" + machineIdentifier() + ".txt"; }
+
+// A name the record can hold and that stays inside the folder.
+bool plainBackupName(const std::string &name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           std::none_of(name.begin(), name.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+}
+
+bool sameFile(const std::string &a, const std::string &b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    const QFileInfo first(QString::fromStdString(a)), second(QString::fromStdString(b));
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+bool inAutoSaveFolder(const std::string &path)
+{
+    const QString folder = QDir(QString::fromStdString(autoSaveFolder())).canonicalPath();
+    return !folder.isEmpty() && QFileInfo(QString::fromStdString(path)).canonicalPath() == folder;
+}
 
 // The folder a dialog starts in for a folder name of the program's: the
 // user's own, made on first use.
@@ -101,7 +142,12 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     stream.LoadFromFile(path);
     const bool loaded = form.CurrentNetwork->Load(stream);
     form.NetworkStates.SystemUpdatedSinceLoad = false;
-    if (loaded) {
+    // A backup is recovered, not opened: saving it goes where its network
+    // came from, never into the hidden backup folder.
+    const bool recovered = loaded && inAutoSaveFolder(path);
+    if (recovered) {
+        form.TakeOverRecoveredBackup(path);
+    } else if (loaded) {
         form.CurrentFilename = path;
         showFileName(form, path);
     } else {
@@ -109,7 +155,7 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     }
     form.StatusBar1->SetPanelText(2, " ");
     form.ToolButtonZoomCentreClick();
-    if (loaded)
+    if (loaded && !recovered)
         form.AddRecentFile(path);
     form.RefillFluidZoneList();
     return loaded;
@@ -231,6 +277,11 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
 {
     if (CalculationRunning)
         return;
+    if (const int tab = OtherTabHoldingFile(
+            RecentFileStrings->GetFileString(MenuIndex - File1->actions().indexOf(RecentFile[0]) + 1))) {
+        SwitchToTab(tab);
+        return;
+    }
     if (NetworkStates.SystemUpdatedSinceLoad &&
         !ask("Any changes to the existing system that have not been saved will be lost.\r\r"
              "Do you wish to continue to load a new system?"))
@@ -279,6 +330,12 @@ void TNetworkForm::Open1Click()
             request.Parent = this;
             AskBeforeUnitsChange = false;
             if (const std::optional<QString> chosen = Dialogs().OpenFileName(request)) {
+                // One file, one tab: two would each save over the other's edits.
+                if (const int tab = OtherTabHoldingFile(chosen->toStdString())) {
+                    armUnitsCommands(*this);
+                    SwitchToTab(tab);
+                    return;
+                }
                 readNetworkFile(*this, chosen->toStdString());
                 NetworkStates.DrawingObject = DrawingStandardCursor;
                 ClearActionLog();
@@ -365,11 +422,19 @@ bool writeNetworkFile(TNetworkForm &form, const std::string &path)
 const char *const ReadOnlyFolderHint = "It may be that the folder you are trying to save to is read only.";
 
 // writeNetworkFile with a failure told as the command's own text followed by
-// the path and the read-only hint. True when the network went to the file.
-bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::string &failure)
+// the path and the read-only hint; a full disk is said so. True when the
+// network went to the file.
+bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::string &command,
+                     const std::string &failure)
 {
     try {
         return writeNetworkFile(form, path);
+    } catch (const EDiskFull &) {
+        form.Messages.ShowMessage(TMessageKind::Information,
+                                  command + " operation failed.\r\rThe disk is full: there is no room to save the "
+                                            "file as:\r\r" +
+                                      path + "\r\rPlease make room on the disk or save the network on another disk.");
+        return false;
     } catch (const std::exception &) {
         form.Messages.ShowMessage(TMessageKind::Information,
                                   failure + path + "\r\r" + ReadOnlyFolderHint + " " + "\r\r");
@@ -405,7 +470,7 @@ void TNetworkForm::SaveFile()
         SaveFileAs();
         return;
     }
-    if (saveNetworkFile(*this, CurrentFilename,
+    if (saveNetworkFile(*this, CurrentFilename, "Save File",
                         "Save File operation failed.\r\rPlease check that you have the correct permission to save "
                         "the file as:\r\r"))
         rememberSavedFile(CurrentFilename);
@@ -426,7 +491,7 @@ void TNetworkForm::SaveFileAs()
     request.Parent = this;
     if (const std::optional<QString> chosen = Dialogs().SaveFileName(request)) {
         const std::string path = chosen->toStdString();
-        if (saveNetworkFile(*this, path,
+        if (saveNetworkFile(*this, path, "Save File As",
                             "Save File As operation failed.\r\rPlease check that you the correct permission to save "
                             "the file as:\r\r")) {
             CurrentFilename = path;
@@ -523,13 +588,19 @@ std::string visibleBaseName(const std::string &fileName)
     return name.empty() ? std::string("No Name") : name;
 }
 
-std::string autoSavePath(const std::string &baseName)
+void rememberBackup(std::vector<TNetworkForm::TPendingBackup> &backups, const TNetworkForm::TPendingBackup &backup)
 {
-    std::string identifier = GetMacAddressString();
-    if (identifier.empty())
-        identifier = NoMachineIdentifier;
-    return WritableProgramDataFolder(AutoSaveFolderName) + baseName + "_" + identifier + ".trz";
+    const auto same = std::find_if(backups.begin(), backups.end(),
+                                   [&backup](const auto &held) { return held.Name == backup.Name; });
+    if (same != backups.end())
+        *same = backup;
+    else
+        backups.push_back(backup);
 }
+
+const char *const AutoSaveFailure =
+    "Autosave of current file failed.\r\rAn exception occured when trying to autosave which could be caused by "
+    "folder and file permission settings or the Auto Save Folder: ";
 } // namespace
 
 std::string TNetworkForm::VisibleFileBaseName() const { return visibleBaseName(CurrentFilename); }
@@ -539,41 +610,60 @@ std::string TNetworkForm::AutoSaveFileName() const { return autoSavePath(Visible
 std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool OnlyUnsaved) const
 {
     std::vector<TAutoSaveTarget> targets;
-    if (CurrentNetwork != nullptr && (!OnlyUnsaved || TabHasUnsavedChanges(CurrentTabIndex)))
-        targets.push_back({CurrentNetwork, AutoSaveFileName()});
-    for (int tab = 1; tab <= TabCount(); ++tab) {
-        if (tab == CurrentTabIndex || !TabHasUnsavedChanges(tab))
+    const auto usable = [this, &targets](const std::string &baseName) {
+        const std::string name = autoSaveName(baseName);
+        return std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
+                            [&name](const TPendingBackup &kept) { return kept.Name == name; }) &&
+               std::none_of(targets.begin(), targets.end(),
+                            [&name](const TAutoSaveTarget &target) {
+                                return fileNamePart(target.Path) == QString::fromStdString(name);
+                            });
+    };
+    // Two never-saved tabs, two files of one name in different folders, or a
+    // backup an earlier session left under the usual name: the tab's number
+    // keeps each backup apart.
+    const auto pathFor = [&usable](const std::string &fileName, int tab) {
+        const std::string baseName = visibleBaseName(fileName);
+        if (usable(baseName))
+            return autoSavePath(baseName);
+        const std::string numbered = baseName + " (tab " + std::to_string(tab);
+        for (int round = 1;; ++round) {
+            const std::string candidate = numbered + (round == 1 ? "" : ", " + std::to_string(round)) + ")";
+            if (usable(candidate))
+                return autoSavePath(candidate);
+        }
+    };
+    // The current tab first, so that it has the usual name when it can.
+    std::vector<int> order{CurrentTabIndex};
+    for (int tab = 1; tab <= TabCount(); ++tab)
+        if (tab != CurrentTabIndex)
+            order.push_back(tab);
+    for (int tab : order) {
+        const bool current = tab == CurrentTabIndex;
+        const bool unsaved = TabHasUnsavedChanges(tab);
+        if (!unsaved && (OnlyUnsaved || !current))
             continue;
-        const TNetworkTab &record = NetworkTabs[static_cast<std::size_t>(tab)];
-        TNetwork *network = Networks[static_cast<std::size_t>(record.NetworkIndex)].get();
+        TNetwork *network = CurrentNetwork;
+        std::string fileName = CurrentFilename;
+        if (!current) {
+            const TNetworkTab &record = NetworkTabs[static_cast<std::size_t>(tab)];
+            network = Networks[static_cast<std::size_t>(record.NetworkIndex)].get();
+            fileName = record.CurrentFilename;
+        }
         if (network == nullptr)
             continue;
-        // Two never-saved tabs, or two files of one name in different
-        // folders, would otherwise overwrite each other's backup.
-        std::string path = autoSavePath(visibleBaseName(record.CurrentFilename));
-        const auto taken = [&targets](const std::string &candidate) {
-            return std::any_of(targets.begin(), targets.end(),
-                               [&candidate](const TAutoSaveTarget &target) { return target.Path == candidate; });
-        };
-        if (taken(path))
-            path = autoSavePath(visibleBaseName(record.CurrentFilename) + " (tab " + std::to_string(tab) + ")");
-        targets.push_back({network, path});
+        targets.push_back({network, pathFor(fileName, tab), fileName, unsaved});
     }
     return targets;
 }
 
 void TNetworkForm::TimerAutoSaveTimer() { autoSave(false, false); }
 
-void TNetworkForm::AutoSaveBeforeEnding()
-{
-    // A failure now has nobody to tell; what can be written is written.
-    AutoSaveErrorShown = false;
-    autoSave(true, true);
-}
+void TNetworkForm::AutoSaveBeforeEnding() { autoSave(true, true); }
 
 void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
 {
-    const std::string folder = WritableProgramDataFolder(AutoSaveFolderName);
+    const std::string folder = autoSaveFolder();
     if (!MakeWritableFolder(folder)) {
         if (!Quiet && !AutoSaveErrorShown && UserFolderWritable) {
             AutoSaveErrorShown = true;
@@ -581,36 +671,171 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
         }
         return;
     }
+    // Every round tries every backup again: a failure (a full disk, a file
+    // in the way) is said once, and the next round may well succeed.
+    std::string failure;
     for (const TAutoSaveTarget &target : AutoSaveTargets(OnlyUnsaved)) {
-        // The timer also fires while the solver pumps messages; that network
-        // then holds the solver's working state, which is no system to keep.
-        if (target.Network->IsCalculating())
+        const bool beforeCalculation = target.Network == NetworkBeingCalculated;
+        // A network the solver works on holds its working state, which is
+        // no system to keep; without the network as it was, none is kept.
+        if (!beforeCalculation && target.Network->IsCalculating())
             continue;
         try {
             const QFileInfo existing(QString::fromStdString(target.Path));
-            if (existing.exists() && !existing.isWritable() && !AutoSaveErrorShown) {
-                AutoSaveErrorShown = true;
-                if (!Quiet)
-                    info("Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
-                         "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
-                         folder.substr(0, folder.size() - 1) + "\r\r");
+            if (existing.exists() && !existing.isWritable()) {
+                if (failure.empty())
+                    failure = "Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
+                              "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
+                              folder.substr(0, folder.size() - 1) + "\r\r";
+                continue;
             }
-            if (!AutoSaveErrorShown)
+            if (beforeCalculation)
+                SaveFileAtomically(target.Path, NetworkBeforeCalculation);
+            else
                 target.Network->SaveToFile(target.Path);
+            if (target.Unsaved)
+                rememberBackup(SessionBackups, {fileNamePart(target.Path).toStdString(), target.Origin});
+        } catch (const EDiskFull &) {
+            failure = "Autosave of current file failed.\r\rThe disk that holds the Auto Save Folder: " + folder +
+                      " is full.\r\rPlease make room on the disk; automatic saving tries again every five "
+                      "minutes.\r\rYou can use the option on the File Menu to Purge the Auto Saved Files folder. ";
         } catch (const std::exception &) {
-            if (!AutoSaveErrorShown) {
-                AutoSaveErrorShown = true;
-                if (!Quiet)
-                    info(std::string("Autosave of current file failed.\r\rAn exception occured when trying to "
-                                     "autosave which could be caused by folder and file permission settings or the "
-                                     "Auto Save Folder: ") +
-                         folder + " may be full." + "\r\r" + "Please check the file permissions of the " +
-                         AutoSaveFolderName + " folder and ensure there is available disk space to save files." +
-                         "\r\r" + "You can use the option on the File Menu to Purge the Auto Saved Files folder." +
-                         " ");
-            }
+            if (failure.empty())
+                failure = std::string(AutoSaveFailure) + folder + " may be full." + "\r\r" +
+                          "Please check the file permissions of the " + AutoSaveFolderName +
+                          " folder and ensure there is available disk space to save files." + "\r\r" +
+                          "You can use the option on the File Menu to Purge the Auto Saved Files folder." + " ";
         }
     }
+    try {
+        WriteBackupRecord(true);
+    } catch (const std::exception &) {
+        // Written again next round; the backups' own failures are told.
+    }
+    if (!failure.empty() && !AutoSaveErrorShown) {
+        AutoSaveErrorShown = true;
+        if (!Quiet)
+            info(failure);
+    }
+}
+
+void TNetworkForm::ReadBackupRecord()
+{
+    EarlierBackups.clear();
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(backupRecordPath(), 1024 * 1024);
+    } catch (const std::exception &) {
+        return; // no record: no backup waits to be recovered
+    }
+    const QDir folder(QString::fromStdString(autoSaveFolder()));
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t tab = line.find('\t');
+        TPendingBackup backup{line.substr(0, tab), tab == std::string::npos ? std::string() : line.substr(tab + 1)};
+        // Only backups still there, each once, with a file the record could
+        // have been given.
+        const bool there =
+            plainBackupName(backup.Name) && QFileInfo(folder.filePath(QString::fromStdString(backup.Name))).isFile();
+        if (!there || backup.Origin.find_first_of("\t\r\n") != std::string::npos ||
+            (!backup.Origin.empty() && backup.Origin.front() != '/'))
+            continue;
+        rememberBackup(EarlierBackups, backup);
+    }
+}
+
+void TNetworkForm::WriteBackupRecord(bool WithSessionBackups)
+{
+    std::vector<TPendingBackup> pending = EarlierBackups;
+    if (WithSessionBackups)
+        for (const TPendingBackup &backup : SessionBackups)
+            rememberBackup(pending, backup);
+    std::string text;
+    for (const TPendingBackup &backup : pending)
+        if (plainBackupName(backup.Name) && backup.Origin.find_first_of("\t\r\n") == std::string::npos)
+            text += backup.Name + "\t" + backup.Origin + "\n";
+    const std::string path = backupRecordPath();
+    if (text.empty()) {
+        QFile::remove(QString::fromStdString(path));
+        return;
+    }
+    if (!MakeWritableFolder(autoSaveFolder()))
+        return;
+    SaveFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void TNetworkForm::OfferRecoveryOfEarlierBackups()
+{
+    if (EarlierBackups.empty())
+        return;
+    // Above the fading splash the question would be hidden behind it.
+    if (SplashScreenForm && SplashScreenForm->isVisible()) {
+        SplashScreenForm->TimerFadeOut->stop();
+        SplashScreenForm->close();
+    }
+    const std::string folder = autoSaveFolder();
+    std::string names;
+    for (const TPendingBackup &backup : EarlierBackups)
+        names += "    " + backup.Name + "\r";
+    if (ask("Backups of systems with unsaved changes, from a session that did not end normally, are kept in\r\r" +
+            folder.substr(0, folder.size() - 1) + "\r\r" + names +
+            "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
+            "Do you wish to recover a system from the AutoSave Files now?"))
+        OpenRecoverfromAutosaveFiles1Click();
+}
+
+void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
+{
+    const std::string name = fileNamePart(BackupPath).toStdString();
+    std::string origin;
+    for (const std::vector<TPendingBackup> *held : {&EarlierBackups, &SessionBackups})
+        for (const TPendingBackup &backup : *held)
+            if (backup.Name == name)
+                origin = backup.Origin;
+    // A file that another tab holds stays with that tab: this one then
+    // stands for no file, and Save asks where.
+    if (!origin.empty() && OtherTabHoldingFile(origin) != 0)
+        origin.clear();
+    CurrentFilename = origin;
+    if (origin.empty())
+        showUnnamed(*this);
+    else
+        showFileName(*this, origin);
+    NetworkStates.SystemUpdatedSinceLoad = true;
+    const auto recovered = std::remove_if(EarlierBackups.begin(), EarlierBackups.end(),
+                                          [&name](const TPendingBackup &backup) { return backup.Name == name; });
+    if (recovered != EarlierBackups.end()) {
+        EarlierBackups.erase(recovered, EarlierBackups.end());
+        try {
+            WriteBackupRecord(true);
+        } catch (const std::exception &) {
+            // The record is written again with the next automatic save.
+        }
+    }
+}
+
+int TNetworkForm::OtherTabHoldingFile(const std::string &FileName) const
+{
+    for (int tab = 1; tab <= TabCount(); ++tab)
+        if (tab != CurrentTabIndex && sameFile(NetworkTabs[static_cast<std::size_t>(tab)].CurrentFilename, FileName))
+            return tab;
+    return 0;
+}
+
+TNetworkForm::TBackupBeforeCalculation::TBackupBeforeCalculation(TNetworkForm &Form, TNetwork &Network)
+    : form_(Form)
+{
+    TMemoryStream stream;
+    Network.Save(stream);
+    form_.NetworkBeforeCalculation = stream.Bytes();
+    form_.NetworkBeingCalculated = &Network;
+}
+
+TNetworkForm::TBackupBeforeCalculation::~TBackupBeforeCalculation()
+{
+    form_.NetworkBeingCalculated = nullptr;
+    form_.NetworkBeforeCalculation.clear();
 }
 
 void TNetworkForm::OpenRecoverfromAutosaveFiles1Click()
@@ -633,6 +858,9 @@ void TNetworkForm::PurgeAutoSavedFiles1Click()
         for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(folder.filePath(name)); // a file that stays is no reason to stop
         AutoSaveErrorShown = false;
+        // The person has let every backup go.
+        EarlierBackups.clear();
+        SessionBackups.clear();
         info("Purge of Auto Saved Files was successful.\r ");
     } catch (const std::exception &) {
         info("Purge of Auto Saved Files failed.\r\rPlease check the file permissions of the AutoSaveFiles folder.");

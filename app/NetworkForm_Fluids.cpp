@@ -167,7 +167,7 @@ void TNetworkForm::createFluidCommands()
     // typed. Keys that are not typing pass: Ctrl pressed on its way to
     // Ctrl+Q had opened the menu, which then took the Q; Tab moves on and
     // Escape opens nothing.
-    EditFluid->installEventFilter(new TEventHook(EditFluid, [this](QEvent *event) {
+    EditFluid->installEventFilter(windowEventFilter(new TEventHook(EditFluid, [this](QEvent *event) {
         switch (event->type()) {
         case QEvent::KeyPress:
             if (!OpensFluidMenu(*static_cast<QKeyEvent *>(event)))
@@ -179,7 +179,7 @@ void TNetworkForm::createFluidCommands()
             return true;
         default: return false;
         }
-    }));
+    })));
 
     ComboBoxFluidZone->setItemDelegate(new TZoneItemDelegate(
         ComboBoxFluidZone, [this](QPainter &painter, int index, const QRect &rect) {
@@ -188,7 +188,7 @@ void TNetworkForm::createFluidCommands()
     // The zone texts are wider than the box.
     ComboBoxFluidZone->view()->setMinimumWidth(360);
     connect(ComboBoxFluidZone, &QComboBox::activated, this, &TNetworkForm::ComboBoxFluidZoneClick);
-    ComboBoxFluidZone->installEventFilter(new TEventHook(ComboBoxFluidZone, [this](QEvent *event) {
+    ComboBoxFluidZone->installEventFilter(windowEventFilter(new TEventHook(ComboBoxFluidZone, [this](QEvent *event) {
         switch (event->type()) {
         case QEvent::Enter: ComboBoxFluidZoneMouseEnter(); return false;
         case QEvent::Leave: ComboBoxFluidZoneMouseLeave(); return false;
@@ -199,7 +199,7 @@ void TNetworkForm::createFluidCommands()
             return true;
         default: return false;
         }
-    }));
+    })));
 
     // The pipe menu's zone items.
     ChangeFluidZone1 = PopupMenu1 ? PopupMenu1->findChild<QMenu *>("ChangeFluidZone1") : nullptr;

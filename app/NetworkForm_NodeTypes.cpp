@@ -108,7 +108,7 @@ void TNetworkForm::createNodeTypeChooser()
         }));
     ListBoxNodeTypes->setMouseTracking(true);
     ListBoxNodeTypes->viewport()->installEventFilter(
-        new TMouseMoveHook(ListBoxNodeTypes, [this] { ListBoxNodeTypesMouseMove(); }));
+        windowEventFilter(new TMouseMoveHook(ListBoxNodeTypes, [this] { ListBoxNodeTypesMouseMove(); })));
     connect(ListBoxNodeTypes, &QListWidget::clicked, this,
             [this](const QModelIndex &index) { ListBoxNodeTypesClick(index.row()); });
 

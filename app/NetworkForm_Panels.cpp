@@ -494,7 +494,7 @@ void TNetworkForm::createPanelControls()
 
     // A press on a panel's free area with nothing selected says how to select.
     for (QWidget *area : {PanelNodeHeader, PanelNodeDetailSupply, PanelNodeDetailJoint, PanelPipes})
-        area->installEventFilter(new TPanelClickFilter(area, [this, area] {
+        area->installEventFilter(windowEventFilter(new TPanelClickFilter(area, [this, area] {
             if (area == PanelNodeHeader)
                 PanelNodeHeaderClick();
             else if (area == PanelNodeDetailSupply)
@@ -503,7 +503,7 @@ void TNetworkForm::createPanelControls()
                 PanelNodeDetailJointClick();
             else
                 PanelPipesClick();
-        }));
+        })));
 
     auto *selectOnEntry = new TSelectOnEntry(this);
     for (QLineEdit *box : std::initializer_list<QLineEdit *>{

@@ -196,7 +196,7 @@ std::string flowPart(const TNetwork &net, const TPipe &pipe)
 
 void TNetworkForm::createResultsKeys()
 {
-    auto *mouse = new TKeyPanelMouse(*this);
+    auto *mouse = windowEventFilter(new TKeyPanelMouse(*this));
     QFont bold = font();
     bold.setBold(true);
     const QString dragHint = "Left Click on the title bar and then drag the window to re-position ";

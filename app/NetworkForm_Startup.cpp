@@ -36,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -88,6 +89,7 @@ void TNetworkForm::FormShow()
 {
     QThread::msleep(100);
     FormResize();
+    const bool startingUp = !FormInitialised;
     if (!FormInitialised) {
         FormInitialised = true;
         SplashScreenForm->show();
@@ -115,6 +117,8 @@ void TNetworkForm::FormShow()
     RefreshScreen(true);
     RefillFluidZoneList();
     UpdateFluidDisplay(true);
+    if (startingUp)
+        OfferRecoveryOfEarlierBackups();
 }
 
 void TNetworkForm::SetLengthUnitFromCountryCode(const std::string &countryCode)
@@ -304,6 +308,7 @@ void TNetworkForm::FormInitialise()
     if (!UserFolderWritable)
         startUpMessage(TMessageKind::Warning, UnwritableFolderMessage(UserDataFolder()));
     LoadRecentFileList();
+    ReadBackupRecord();
     UpdateFluidDisplay(true);
     UpdateDrawingMenuFromNetwork();
     lastFreeTextColor = 0;
@@ -419,6 +424,14 @@ void TNetworkForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Every tab with unsaved changes has been asked about: this session's
+    // backups are no longer waiting to be recovered.
+    SessionBackups.clear();
+    try {
+        WriteBackupRecord(false);
+    } catch (const std::exception &) {
+        // A record left as it was offers those backups once more.
+    }
     FormClose();
     event->accept();
 }
@@ -445,7 +458,15 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
     TimerAutoSave->stop();
     const std::string autoSaveFolder = WritableProgramDataFolder("AutoSaveFiles");
     MakeWritableFolder(autoSaveFolder);
-    const std::string backupPath = autoSaveFolder + VisibleFileBaseName() + ".trz";
+    // Never over a backup still waiting to be recovered.
+    const auto waiting = [this](const std::string &name) {
+        return std::any_of(EarlierBackups.begin(), EarlierBackups.end(),
+                           [&name](const TPendingBackup &backup) { return backup.Name == name; });
+    };
+    std::string backupName = VisibleFileBaseName() + ".trz";
+    for (int round = 2; waiting(backupName); ++round)
+        backupName = VisibleFileBaseName() + " (" + std::to_string(round) + ").trz";
+    const std::string backupPath = autoSaveFolder + backupName;
     // A network that failed mid-calculation holds the solver's prepared
     // links and stand-in items: saving it would store a damaged system.
     if (!CurrentNetwork->IsCalculating() &&
@@ -463,6 +484,10 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
         } else {
             try {
                 CurrentNetwork->SaveToFile(backupPath);
+                // Kept, as the session's own backups are not, past the
+                // normal close that follows.
+                EarlierBackups.push_back({backupName, CurrentFilename});
+                WriteBackupRecord(true);
             } catch (const std::exception &) {
                 Messages.ShowMessage(TMessageKind::Information,
                                      "Autosave of current file failed.\r\rCould not write the file:\r" + backupPath);

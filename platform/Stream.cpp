@@ -278,6 +278,16 @@ void SyncFolder(const std::filesystem::path &folder)
 
 } // namespace
 
+namespace {
+// A failure to write with the error the system gave: a full disk is said so.
+[[noreturn]] void throwWriteError(const std::string &message, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        throw EDiskFull(message + ": the disk is full");
+    throw EStreamError(message);
+}
+} // namespace
+
 std::string TemporaryPrefix(const std::string &fileName) { return fileName + ".tmp" + std::to_string(::getpid()) + "."; }
 
 // A save that was killed leaves its temporary behind; one whose process is
@@ -316,7 +326,7 @@ int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &n
         if (errno != EEXIST && errno != EINTR)
             break;
     }
-    throw EStreamError("Cannot create file " + prefix + "XXXXXX: " + std::strerror(errno));
+    throwWriteError("Cannot create file " + prefix + "XXXXXX: " + std::strerror(errno), errno);
 }
 
 void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes)
@@ -334,9 +344,10 @@ void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t>
     std::string temporary;
     const int fd = CreateExclusiveFile((folder / TemporaryPrefix(target.filename().string())).string(), mode, temporary);
     auto fail = [&](const std::string &message) {
+        const int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
-        throw EStreamError(message);
+        throwWriteError(message, error);
     };
     if (replacing && ::fchmod(fd, mode) != 0)
         fail("Cannot set the permissions of " + temporary);
@@ -353,8 +364,9 @@ void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t>
     if (::fsync(fd) != 0)
         fail("Cannot write file " + path);
     if (::close(fd) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-        throw EStreamError("Cannot write file " + path);
+        throwWriteError("Cannot write file " + path, error);
     }
     SyncFolder(folder);
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {

@@ -120,6 +120,13 @@ public:
     std::string Reason;
 };
 
+// Raised when a file cannot be written because its disk (or the user's
+// share of it) is full: the one failure the user can mend by making room.
+class EDiskFull : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
 // Reads a whole table or user file: only a regular file (links followed) of
 // at most maxBytes bytes, else EFileRefused; raises EStreamError when it
 // cannot be read. Every loader of the program's tables and of files the user
@@ -131,7 +138,8 @@ std::istringstream ReadTextFile(const std::string &path, std::int64_t maxBytes =
 // the target only once everything is written and synced, so a failed or
 // killed save never destroys the previous file. A symbolic link is written
 // through; the file keeps its permissions; temporaries that killed saves of
-// the same file left behind are removed. Raises EStreamError on failure.
+// the same file left behind are removed. Raises EStreamError on failure,
+// EDiskFull when the disk has no room for the file.
 void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes);
 
 // Creates a new file named prefix followed by six random letters and digits,

@@ -4,8 +4,11 @@
 
 #include "Main_Window_Fixture.h"
 
+#include "app/Machine_Identifier.h"
 #include "app/Results_Log_Form.h"
+#include "app/Termination_Signals.h"
 #include "app/Status_Bar.h"
+#include "platform/Stream.h"
 
 #include <QFile>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -228,6 +232,54 @@ TEST_F(CalculateCommand, StopPressedWhileTheSolverPumpsEndsUnsolved)
     form->BitBtnCalculateClick();
     EXPECT_TRUE(LogShown);
     EXPECT_TRUE(form->ResultsMode);
+}
+
+// The session ends (SIGTERM, SIGHUP) while the calculation asks something
+// or while the solver works: the backup holds the network as the person
+// left it when they pressed CALCULATE, not the solver's working state.
+TEST_F(CalculateCommand, TheSessionEndingDuringACalculationKeepsTheNetworkAsItWasBeforeIt)
+{
+    enum class Moment { FirstQuestion, SolverRunning };
+    for (const Moment moment : {Moment::FirstQuestion, Moment::SolverRunning}) {
+        SCOPED_TRACE(moment == Moment::FirstQuestion ? "question" : "solver");
+        Net().Clear();
+        AddTwoTanksAndAPipe(Net());
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        TMemoryStream before;
+        Net().Save(before);
+        std::string identifier = GetMacAddressString();
+        const QString backup = folder.path() + "/AutoSaveFiles/No Name_" +
+                               QString::fromStdString(identifier.empty() ? NoMachineIdentifier : identifier) +
+                               ".trz";
+        QFile::remove(backup);
+
+        bool ended = false;
+        TTerminationSignals termination([this] { form->AutoSaveBeforeEnding(); }, [&ended] { ended = true; });
+        const auto endTheSession = [&ended](int signalNumber) {
+            if (ended)
+                return;
+            std::raise(signalNumber);
+            QTest::qWait(50);
+        };
+        TPumpWatch watch(form->Messages);
+        Net().UserInterface = &watch;
+        if (moment == Moment::FirstQuestion)
+            dialogs.OnMessageBox = [&](const TMessageBoxRequest &) { endTheSession(SIGTERM); };
+        else
+            watch.OnPump = [&] {
+                endTheSession(SIGHUP);
+                QTest::mouseClick(form->ButtonStopCalculating, Qt::LeftButton);
+            };
+        ExpectNoSizeTables();
+        form->BitBtnCalculateClick();
+        Net().UserInterface = &form->Messages;
+        dialogs.OnMessageBox = nullptr;
+        EXPECT_TRUE(ended);
+        TMemoryStream stream;
+        ASSERT_NO_THROW(stream.LoadFromFile(backup.toStdString()));
+        EXPECT_EQ(stream.Bytes(), before.Bytes());
+        form->SetDesignMode();
+    }
 }
 
 TEST_F(CalculateCommand, AnExceptionDuringTheSolveGivesTheWholeWindowBack)

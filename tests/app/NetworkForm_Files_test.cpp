@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 namespace tessaran::test {
 namespace {
@@ -263,6 +264,40 @@ TEST_F(FileCommands, ADrawnNetworkSavedThenReopenedFromTheRecentListIsTheSame)
     EXPECT_EQ(fileBytes(path), saved);
 }
 
+// A file open on one tab is not opened on another, where each tab's Save
+// would write over the other's edits: opening it again, by the Open dialog
+// or from the recent files, goes to its tab with its edits.
+TEST_F(FileCommands, OpeningAFileAlreadyOpenGoesToItsTab)
+{
+    addTwoTanks();
+    const QString path = filePath("plant.trz");
+    dialogs.FileNames.push_back(path);
+    form->SaveAs1->trigger();
+    AddNodeAt(Net(), ox + 800, oy + 800, Tank); // edits not saved
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->NewTab1Click();
+    for (const bool fromRecentFiles : {false, true}) {
+        SCOPED_TRACE(fromRecentFiles ? "recent files" : "open dialog");
+        form->SwitchToTab(2);
+        ASSERT_EQ(Nodes(), 0);
+        if (fromRecentFiles) {
+            form->RecentFile[0]->trigger();
+        } else {
+            // Through another path to the same file.
+            dialogs.FileNames.push_back(files.path() + "/./plant.trz");
+            form->Open1->trigger();
+        }
+        EXPECT_EQ(form->CurrentTabIndex, 1);
+        EXPECT_EQ(form->TabControl1->currentIndex(), 0);
+        EXPECT_EQ(Nodes(), 3);
+        EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
+        EXPECT_EQ(form->NetworkTabs[2].CurrentFilename, "");
+        EXPECT_EQ(form->TabControl1->tabText(1), "No Name");
+    }
+    EXPECT_EQ(form->TabCount(), 2);
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
 TEST_F(FileCommands, NewOffersANewTabAndTheIsometricGrid)
 {
     addTwoTanks();
@@ -292,6 +327,7 @@ TEST_F(FileCommands, AutoSaveWritesTheCurrentNetworkBesideItsNameInAFolderMadeOn
     addTwoTanks();
     form->CurrentFilename = filePath("plant.v2.trz").toStdString();
     EXPECT_FALSE(QDir(folder.path() + "/AutoSaveFiles").exists());
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
     form->TimerAutoSaveTimer();
     const QString path = autoSavePath("plant.v2");
     ASSERT_TRUE(QFile::exists(path));
@@ -302,15 +338,21 @@ TEST_F(FileCommands, AutoSaveWritesTheCurrentNetworkBesideItsNameInAFolderMadeOn
     stream.LoadFromFile(path.toStdString());
     ASSERT_TRUE(reloaded.Load(stream));
     EXPECT_EQ(networkBytes(reloaded), networkBytes(Net()));
-    EXPECT_FALSE(form->NetworkStates.SystemUpdatedSinceLoad);
+    EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
 
-    // Recovery opens the folder and keeps the automatic-save name.
+    // Recovery opens the folder; the network recovered stands for the file
+    // it came from, not for the hidden backup, and is not saved there yet.
     form->CurrentFileDir = "Projects";
+    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                   "Do you wish to continue to load a new system?",
+                   true);
     dialogs.FileNames.push_back(path);
     form->OpenRecoverfromAutosaveFiles1->trigger();
     EXPECT_EQ(dialogs.FileDialogs.back().Folder, folder.path() + "/AutoSaveFiles/");
     EXPECT_EQ(form->CurrentFileDir, "Projects");
-    EXPECT_EQ(form->CurrentFilename, path.toStdString());
+    EXPECT_EQ(form->CurrentFilename, filePath("plant.v2.trz").toStdString());
+    EXPECT_EQ(form->TabControl1->tabText(0), "plant.v2.trz");
+    EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
     EXPECT_EQ(Nodes(), 2);
 }
 
@@ -382,6 +424,33 @@ protected:
     {
         return QDir(folder.path() + "/AutoSaveFiles").entryList({"*.trz"}, QDir::Files, QDir::Name);
     }
+    // The window made again as at the next start of the program, the old one
+    // gone without closing (a killed program). With an answer, the offer of
+    // the waiting backups (named, or those of the first session) is expected
+    // and answered; without, no offer may come.
+    void startAgain(const std::vector<std::string> &commandLine, std::optional<bool> recover,
+                    QStringList waiting = {"plant", "No Name (tab 2)", "No Name (tab 3)"})
+    {
+        form.reset();
+        ExpectStartUpMessages(folder.path());
+        if (recover) {
+            QString names;
+            for (const QString &name : waiting)
+                names += "    " + QFileInfo(autoSavePath(name)).fileName() + "\r";
+            ExpectQuestion("Backups of systems with unsaved changes, from a session that did not end normally, "
+                           "are kept in\r\r" +
+                               folder.path() + "/AutoSaveFiles\r\r" + names +
+                               "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
+                               "Do you wish to recover a system from the AutoSave Files now?",
+                           *recover);
+        }
+        form = std::make_unique<TNetworkForm>();
+        form->CountryCode = "44";
+        form->CommandLineArguments = commandLine;
+        Start();
+        form->ItemDialogs = &itemDialogs;
+        EXPECT_TRUE(dialogs.AllShown());
+    }
 };
 
 TEST_F(AutoSaveTabs, EveryTabWithUnsavedChangesIsKeptUnderANameOfItsOwn)
@@ -415,6 +484,83 @@ TEST_F(AutoSaveTabs, ATerminationSignalWritesTheBackupsBeforeTheProgramEnds)
     EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
     EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 3)")), 1);
     EXPECT_EQ(BoxesShown(), boxes); // nobody is asked anything
+    // The session did not end by the person's word: the next start offers
+    // what it kept.
+    startAgain({}, false, {"plant", "No Name", "No Name (tab 3)"});
+}
+
+// The program started again after the last session was killed: its
+// backups are offered once, none is written over while it waits, and one
+// recovered saves to the file it came from.
+TEST_F(AutoSaveTabs, BackupsOfASessionThatDidNotEndWaitUntilRecovered)
+{
+    ASSERT_EQ(form->CurrentTabIndex, 4); // untouched: its backup waits for nothing
+    form->TimerAutoSaveTimer();
+    ASSERT_EQ(nodesIn(autoSavePath("plant")), 3);
+    ASSERT_EQ(nodesIn(autoSavePath("No Name (tab 2)")), 2);
+    ASSERT_EQ(nodesIn(autoSavePath("No Name (tab 3)")), 1);
+    const QString plant = filePath("plant.trz");
+    ASSERT_EQ(nodesIn(plant), 2);
+
+    // Killed: nothing of closing runs. The next start opens plant.trz from
+    // the command line and says once what the folder holds.
+    startAgain({plant.toStdString()}, false);
+    ASSERT_EQ(Nodes(), 2);
+    ASSERT_FALSE(form->NetworkStates.SystemUpdatedSinceLoad);
+    form->NewTab1Click(); // unsaved work on two new tabs
+    AddNodeAt(Net(), ox + 200, oy + 200, Tank);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->NewTab1Click();
+    AddNodeAt(Net(), ox + 200, oy + 200, Tank);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    clickTab(1);
+    form->TimerAutoSaveTimer();
+    form->TimerAutoSaveTimer();
+    // The waiting backups keep the lost edits; this session's go beside them.
+    EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 2)")), 2);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 3)")), 1);
+    EXPECT_EQ(nodesIn(autoSavePath("plant (tab 1)")), 2);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 1);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 3, 2)")), 1);
+
+    // Recovered into the tab of plant.trz: the tab stands for plant.trz,
+    // with unsaved changes, and Save writes there, asking first.
+    dialogs.FileNames.push_back(autoSavePath("plant"));
+    form->OpenRecoverfromAutosaveFiles1->trigger();
+    EXPECT_EQ(form->CurrentFilename, plant.toStdString());
+    EXPECT_EQ(form->TabControl1->tabText(0), "plant.trz");
+    EXPECT_EQ(form->windowTitle(), " Tessaran v7.40 - plant.trz");
+    EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
+    ASSERT_EQ(Nodes(), 3);
+    ExpectQuestion(Overwrite, true);
+    form->Save1->trigger();
+    EXPECT_EQ(nodesIn(plant), 3);
+    EXPECT_FALSE(form->NetworkStates.SystemUpdatedSinceLoad);
+    EXPECT_FALSE(QFile::exists(folder.path() + "/AutoSaveFiles/plant.trz"));
+    EXPECT_TRUE(dialogs.AllShown());
+
+    // Killed again: the next start names what still waits, the recovered
+    // backup no longer among them.
+    startAgain({}, false,
+               {"No Name (tab 2)", "No Name (tab 3)", "No Name", "No Name (tab 3, 2)"});
+}
+
+TEST_F(AutoSaveTabs, ASessionClosedNormallyLeavesNothingWaiting)
+{
+    form->TimerAutoSaveTimer();
+    for (int question = 0; question < 3; ++question)
+        ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                       "Do you wish to continue to close the application?",
+                       true);
+    ASSERT_TRUE(form->close());
+    // No offer at the next start, and the backups may be written over.
+    startAgain({}, std::nullopt);
+    AddNodeAt(Net(), ox + 200, oy + 200, Tank);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->TimerAutoSaveTimer();
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 1);
+    EXPECT_FALSE(QFile::exists(autoSavePath("No Name (tab 1)")));
 }
 
 TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)
@@ -452,6 +598,83 @@ TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)
     dialogs.Expect(TDialogKind::Information, failure);
     form->TimerAutoSaveTimer();
     EXPECT_TRUE(dialogs.AllShown());
+
+    // A failure never ends automatic saving: the next round tries again.
+    ASSERT_TRUE(QDir(autoSaveFolder + "/" + QFileInfo(autoSavePath("No Name")).fileName()).removeRecursively());
+    form->TimerAutoSaveTimer();
+    EXPECT_TRUE(QFileInfo(autoSavePath("No Name")).isFile());
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
+// On a disk with no room left (full_disk_test.sh makes one), saving and
+// automatic saving say that the disk is full, and automatic saving goes on
+// trying until there is room again.
+class FullDisk : public FileCommands {
+protected:
+    void SetUp() override
+    {
+        disk = qEnvironmentVariable("TESSARAN_FULL_DISK");
+        if (disk.isEmpty())
+            GTEST_SKIP() << "run by full_disk_test.sh on a disk of its own";
+        FileCommands::SetUp();
+        ASSERT_TRUE(QDir(disk).mkpath("user/AutoSaveFiles"));
+        SetUserDataFolder((disk + "/user").toStdString());
+    }
+    void TearDown() override
+    {
+        if (disk.isEmpty())
+            return;
+        QFile::remove(disk + "/filler");
+        FileCommands::TearDown();
+    }
+    // Fills the disk to its last byte.
+    void fill()
+    {
+        QFile filler(disk + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        for (int byte = 0; byte < 1024; ++byte) { // what is left of the last block
+            QFile more(disk + "/filler");
+            if (!more.open(QIODevice::Append) || more.write("x", 1) != 1 || !more.flush())
+                break;
+        }
+    }
+    QString disk;
+};
+
+TEST_F(FullDisk, SavingSaysTheDiskIsFullAndAutoSaveTriesAgainOnceThereIsRoom)
+{
+    addTwoTanks();
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    fill();
+    const QString autoSaveFolder = disk + "/user/AutoSaveFiles/";
+    dialogs.Expect(TDialogKind::Information,
+                   "Autosave of current file failed.\r\rThe disk that holds the Auto Save Folder: " + autoSaveFolder +
+                       " is full.\r\rPlease make room on the disk; automatic saving tries again every five "
+                       "minutes.\r\rYou can use the option on the File Menu to Purge the Auto Saved Files folder. ");
+    form->TimerAutoSaveTimer();
+    form->TimerAutoSaveTimer(); // said once
+    const QString path = disk + "/plant.trz";
+    dialogs.FileNames.push_back(path);
+    dialogs.Expect(TDialogKind::Information, "Save File As operation failed.\r\rThe disk is full: there is no room "
+                                             "to save the file as:\r\r" +
+                                                 path +
+                                                 "\r\rPlease make room on the disk or save the network on another "
+                                                 "disk.");
+    form->SaveAs1->trigger();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_TRUE(QDir(disk).entryList({"*.tmp*"}, QDir::Files).isEmpty());
+
+    ASSERT_TRUE(QFile::remove(disk + "/filler"));
+    form->TimerAutoSaveTimer();
+    TMemoryStream stream;
+    const QString backup = autoSaveFolder + QFileInfo(autoSavePath("No Name")).fileName();
+    ASSERT_NO_THROW(stream.LoadFromFile(backup.toStdString()));
+    EXPECT_EQ(stream.Bytes(), networkBytes(Net()));
 }
 
 TEST_F(FileCommands, TheCalculateHintShowsBesideExampleSystemsInDesignMode)
