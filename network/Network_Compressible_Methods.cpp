@@ -44,6 +44,61 @@ constexpr int FrictionFactorRounds = 200;
 constexpr double GasColumnSettled_bar = 1e-11;
 constexpr int MaxGasColumnReweighings = 20;
 
+// The loop equations take each pipe's gas loss at the start pressure it had
+// when they were set up. Where the absolute pressure is low, the loss moves
+// nearly as much as that pressure does, so the equations are set up again
+// until the solved pressures move none by more than this share of the loop
+// balance.
+constexpr double StartPressuresSettledShareOfLoopBalance = 0.01;
+
+// The results are verified pipe by pipe against a balance that, as a share
+// of the absolute pressure, shrinks where the pressure is low; a loop may
+// carry its whole imbalance in one pipe, so the loops are balanced at least
+// this much more finely than the verification's balance of any pipe.
+constexpr double LoopBalanceShareOfVerification = 0.5;
+
+// The finest balance the verification will ask of any linked pipe's loss
+// against its node pressures, at the pressures now.
+double finestVerifiedPipeBalance_bar(const TNetwork &network)
+{
+    const TConfigOptions &options = network.ConfigOptions;
+    if (!options.GasSystemCheckFinalNodeBalanceUsePercent)
+        return options.NodeBalancingToleranceFinal_bar;
+    const double percent = options.CalculationParameters[CompressibleFlowAdjustPressureTolerancePercent];
+    double finest = std::numeric_limits<double>::infinity();
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[static_cast<std::size_t>(i)];
+        for (const int id : {link.FromNodeId, link.ToNodeId}) {
+            const double allowed = (network.GetNode(id).Pressure_Bar_g + options.Atmosphere_bar_a) * percent / 100.0;
+            // A joint at or below absolute zero is refused on its own account.
+            if (allowed > 0)
+                finest = std::min(finest, allowed);
+        }
+    }
+    return finest;
+}
+
+// The largest change of any node's pressure from those given, by node id.
+std::vector<double> nodePressures_bar(const TNetwork &network)
+{
+    std::vector<double> pressures(static_cast<std::size_t>(TNetwork::MaxNodes + 1), 0.0);
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
+        pressures[static_cast<std::size_t>(id)] = network.GetNode(id).Pressure_Bar_g;
+    return pressures;
+}
+
+double largestNodePressureChange_bar(const TNetwork &network, const std::vector<double> &pressures_bar)
+{
+    double largest = 0;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id)) {
+        const double change = std::fabs(network.GetNode(id).Pressure_Bar_g - pressures_bar[static_cast<std::size_t>(id)]);
+        // A change that is not a number is never settled.
+        if (!(change <= largest))
+            largest = std::isnan(change) ? std::numeric_limits<double>::infinity() : change;
+    }
+    return largest;
+}
+
 // Converged solutions with a joint at absolute zero after which the demands
 // are taken to be beyond what the supplies can deliver.
 constexpr int MaxSolutionsAtAbsoluteZero = 2;
@@ -347,15 +402,20 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
         const int maxRecalculations = Trunc(parameters[CompressibleFlowAdjustMaxFullSystemRecalculations]);
         std::string statusText;
         int reweighings = 0;
+        int startPressureSetUps = 0;
+        double loopBalance_bar = parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar];
+        int loopBalanceTightenings = 0;
         int solutionsAtAbsoluteZero = 0;
         bool demandsBeyondSupplies = false;
         for (int r = 1; !solved && r <= maxRecalculations && !StopCalculating && status == 0; ++r) {
-            // The gas columns the loop equations take, at the pressures now.
+            // The gas columns and start pressures the loop equations take, at
+            // the pressures now.
             const std::vector<double> columnsInEquations = gasColumnsOfLinkedPipes_bar(*this);
+            const std::vector<double> pressuresInEquations = nodePressures_bar(*this);
             MatrixEquationsGenerate(equations, Log, true);
             equations.ClearBestAccuracyFound();
             equations.MinFlowTermsAccuracy_kgs = parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
-            equations.MinHeadTermsAccuracy_bar = parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar];
+            equations.MinHeadTermsAccuracy_bar = loopBalance_bar;
             equations.MaxNewtonIterations = Trunc(parameters[CompressibleFlowAdjustMaxIterationsFinal]);
             equations.NewtonIterationDeltaMultiplier = parameters[CompressibleFlowAdjustDeltaMultiperFinal];
             equations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodIsothermal);
@@ -395,6 +455,23 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
             if (solved && reweighings < MaxGasColumnReweighings &&
                 largestGasColumnChange_bar(*this, columnsInEquations) > GasColumnSettled_bar) {
                 ++reweighings;
+                solved = false;
+            }
+            // So were the pipes' losses, at their start pressures then.
+            if (solved && startPressureSetUps < MaxGasColumnReweighings &&
+                largestNodePressureChange_bar(*this, pressuresInEquations) >
+                    StartPressuresSettledShareOfLoopBalance * equations.MinHeadTermsAccuracy_bar) {
+                ++startPressureSetUps;
+                solved = false;
+            }
+            // A loop balance coarser than the verification will hold a pipe
+            // to at the pressures found is tightened, and solved again.
+            const double verified_bar = LoopBalanceShareOfVerification * finestVerifiedPipeBalance_bar(*this);
+            if (solved && loopBalanceTightenings < MaxGasColumnReweighings &&
+                static_cast<double>(equations.FResultBestHeadBarAccuracy) > verified_bar &&
+                loopBalance_bar > verified_bar) {
+                ++loopBalanceTightenings;
+                loopBalance_bar = verified_bar;
                 solved = false;
             }
         }
