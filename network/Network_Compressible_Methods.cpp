@@ -360,6 +360,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
             SetPumpsSetFlowRatePressureLosses(solved, Log, true);
         }
     } catch (const std::exception &e) {
+        nodeAdjustSettlesFrictionFactors = false;
         restoreAllPreparedLinks(Log);
         logMethodException(Log, e);
         solved = false;
