@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -399,9 +400,11 @@ TEST(GasMethodResults, ABalanceFinerThanThePressuresCanExpressIsRefusedWithTheRe
         for (std::size_t at = reason->find(" kg/sec"); at != std::string::npos;
              at = reason->find(" kg/sec", at + 1)) {
             const std::size_t begin = reason->find_last_of(' ', at - 1) + 1;
-            std::string figure = reason->substr(begin, at - begin);
-            std::replace(figure.begin(), figure.end(), ',', '.'); // a comma-decimal run
-            figures.push_back(std::stod(figure));
+            std::string text = reason->substr(begin, at - begin);
+            std::replace(text.begin(), text.end(), ',', '.'); // a comma-decimal run
+            double figure = -1;
+            std::from_chars(text.data(), text.data() + text.size(), figure);
+            figures.push_back(figure);
         }
         ASSERT_GE(figures.size(), 2u) << name << ": " << *reason;
         EXPECT_NEAR(figures.front(), c.Allowed_kgs, 1e-3 * c.Allowed_kgs) << name << ": " << *reason;
