@@ -880,6 +880,17 @@ private:
     // pipes whose flow follows from their end pressures alone.
     bool nodeAdjustNewtonApplies() const;
     double nodeAdjustFlowAt_kgs(int ThePipeId, double startPressure_bar_g, double endPressure_bar_g) const;
+    // Where the gas law reads the friction factor: the friction factor of a
+    // mass flow as the pipe's results work it out (from the Reynolds number
+    // at the start pressure's density), whether the pipe's flow depends on
+    // it, and the flow between two node pressures with the friction factor
+    // of that same flow, which is left in the pipe.
+    double nodeAdjustFrictionFactorOfFlow(int ThePipeId, double m_kgs, double startPressure_bar_g) const;
+    bool nodeAdjustFrictionPipe(int ThePipeId) const;
+    double nodeAdjustSettledFlowAt_kgs(int ThePipeId, double startPressure_bar_g, double endPressure_bar_g);
+    // Set for a run whose Newton stage solves every pipe's flow with the
+    // friction factor of that flow.
+    bool nodeAdjustSettlesFrictionFactors = false;
     double largestJointImbalance_kgs(double &sumOfSquares) const;
     bool nodeAdjustNewtonStage(double allowedImbalance_kgs, int maxIterations, int &iterations,
                                double &largestAdjustment_bar, int &largestAdjustmentNodeId);

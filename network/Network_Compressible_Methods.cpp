@@ -44,6 +44,61 @@ constexpr int FrictionFactorRounds = 200;
 constexpr double GasColumnSettled_bar = 1e-11;
 constexpr int MaxGasColumnReweighings = 20;
 
+// The loop equations take each pipe's gas loss at the start pressure it had
+// when they were set up. Where the absolute pressure is low, the loss moves
+// nearly as much as that pressure does, so the equations are set up again
+// until the solved pressures move none by more than this share of the loop
+// balance.
+constexpr double StartPressuresSettledShareOfLoopBalance = 0.01;
+
+// The results are verified pipe by pipe against a balance that, as a share
+// of the absolute pressure, shrinks where the pressure is low; a loop may
+// carry its whole imbalance in one pipe, so the loops are balanced at least
+// this much more finely than the verification's balance of any pipe.
+constexpr double LoopBalanceShareOfVerification = 0.5;
+
+// The finest balance the verification will ask of any linked pipe's loss
+// against its node pressures, at the pressures now.
+double finestVerifiedPipeBalance_bar(const TNetwork &network)
+{
+    const TConfigOptions &options = network.ConfigOptions;
+    if (!options.GasSystemCheckFinalNodeBalanceUsePercent)
+        return options.NodeBalancingToleranceFinal_bar;
+    const double percent = options.CalculationParameters[CompressibleFlowAdjustPressureTolerancePercent];
+    double finest = std::numeric_limits<double>::infinity();
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[static_cast<std::size_t>(i)];
+        for (const int id : {link.FromNodeId, link.ToNodeId}) {
+            const double allowed = (network.GetNode(id).Pressure_Bar_g + options.Atmosphere_bar_a) * percent / 100.0;
+            // A joint at or below absolute zero is refused on its own account.
+            if (allowed > 0)
+                finest = std::min(finest, allowed);
+        }
+    }
+    return finest;
+}
+
+// The largest change of any node's pressure from those given, by node id.
+std::vector<double> nodePressures_bar(const TNetwork &network)
+{
+    std::vector<double> pressures(static_cast<std::size_t>(TNetwork::MaxNodes + 1), 0.0);
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
+        pressures[static_cast<std::size_t>(id)] = network.GetNode(id).Pressure_Bar_g;
+    return pressures;
+}
+
+double largestNodePressureChange_bar(const TNetwork &network, const std::vector<double> &pressures_bar)
+{
+    double largest = 0;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id)) {
+        const double change = std::fabs(network.GetNode(id).Pressure_Bar_g - pressures_bar[static_cast<std::size_t>(id)]);
+        // A change that is not a number is never settled.
+        if (!(change <= largest))
+            largest = std::isnan(change) ? std::numeric_limits<double>::infinity() : change;
+    }
+    return largest;
+}
+
 // Converged solutions with a joint at absolute zero after which the demands
 // are taken to be beyond what the supplies can deliver.
 constexpr int MaxSolutionsAtAbsoluteZero = 2;
@@ -93,49 +148,22 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
         // law reads it, and most where the flow is low and the friction
         // factor follows it closely, the run's flows need not be what the law
         // gives between the run's pressures with the friction factor of those
-        // flows. After each run every such pipe is given the friction factor
-        // of the flow that its law passes, with that friction factor, between
-        // the pressures found (a damped fixed point, which also settles in
-        // the transition range, where the friction factor rises with the
-        // flow); the run's flows that differ from those by more than the
-        // allowed balance send the calculation round again.
+        // flows. Where the joint pressures alone decide the flows, the run's
+        // Newton stage solves each pipe's flow with the friction factor of
+        // that flow, so that its balance is the one the results give; the
+        // sweep alone cannot, and after each of its runs every pipe is given
+        // the friction factor of the flow that its law passes, with that
+        // friction factor, between the pressures found (a damped fixed point,
+        // which also settles in the transition range, where the friction
+        // factor rises with the flow). A run counts as balanced when the
+        // flows the law passes with settled friction factors between its
+        // pressures balance every joint to the allowed balance; those flows
+        // are then the results.
         const double allowedBalance_kgs = parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec];
         const TMethodOfCalculationCompressible equation = ConfigOptions.MethodOfCalculationCompressible;
         const bool lawReadsFrictionFactor =
             equation == CompleteIsothermalFlowEquation || equation == GeneralIsothermalFlowEquation;
-        const double atmosphere = ConfigOptions.Atmosphere_bar_a;
-        auto frictionFactorOfFlow = [&](const TPipe &pipe, const TFluid &fluid, double m_kgs, double start_bar_g) {
-            // As the pipe's results work it out: the Reynolds number of the
-            // flow at the start pressure's density.
-            const double Z = calcCompressibilityZ(ConfigOptions.ZCompressibilityModel, start_bar_g, fluid.degrees_K,
-                                                  fluid.density_kgs_m3, fluid.pressure_bar_g, fluid.degrees_K,
-                                                  ConfigOptions.ZCompressibilityFactor);
-            const double density =
-                calcGasDensityAtPressure(fluid.density_kgs_m3, fluid.pressure_bar_g, Z, start_bar_g, atmosphere);
-            const double volume_m3s = density > 0 ? std::fabs(m_kgs) / density : 0.0;
-            const double velocity = calcVelocity(volume_m3s, pipe.InnerDiameter_m, 1.0);
-            const double reynolds = calcReynoldsNumber(velocity, pipe.InnerDiameter_m, fluid.centipoise, density, 1.0);
-            return calcFrictionFactor(reynolds, pipe.InnerDiameter_m, pipe.InnerRoughness_m);
-        };
-        // The pipes whose flow the friction factor decides.
-        auto frictionPipe = [&](const TNodeLink &link) {
-            return !IsPipePRVOrBPVNewControlPipe(link.PipeId) && GetPipe(link.PipeId).FrictionFactor > 0;
-        };
-        // The largest difference of a pipe's reported flow from the law's flow
-        // between its reported end pressures with the friction factor of the
-        // reported flow (which the run's end set).
-        auto largestDepartureFromLaw_kgs = [&] {
-            double largest = 0;
-            for (int i = 1; i <= NodeLinksCount; ++i) {
-                const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
-                if (!frictionPipe(link))
-                    continue;
-                const double law = nodeAdjustFlowAt_kgs(link.PipeId, GetNode(link.FromNodeId).Pressure_Bar_g,
-                                                        GetNode(link.ToNodeId).Pressure_Bar_g);
-                largest = std::max(largest, std::fabs(law - pipeMassFlow_kgs(link.PipeId)));
-            }
-            return largest;
-        };
+        nodeAdjustSettlesFrictionFactors = lawReadsFrictionFactor && nodeAdjustNewtonApplies();
         // The friction factor each pipe id was last given for a run (at first
         // the one the first run's flows gave it).
         std::vector<double> frictionFactorsUsed(static_cast<std::size_t>(MaxPipes + 1), 0.0);
@@ -144,10 +172,9 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
         auto settleFrictionFactors = [&] {
             for (int i = 1; i <= NodeLinksCount; ++i) {
                 const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
-                if (!frictionPipe(link))
+                if (!nodeAdjustFrictionPipe(link.PipeId))
                     continue;
                 TPipe &pipe = GetPipe(link.PipeId);
-                const TFluid &fluid = GetPipeFluid(link.PipeId);
                 const double ps = GetNode(link.FromNodeId).Pressure_Bar_g;
                 const double pe = GetNode(link.ToNodeId).Pressure_Bar_g;
                 double &used = frictionFactorsUsed[static_cast<std::size_t>(link.PipeId)];
@@ -156,7 +183,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
                 double f = pipe.FrictionFactor;
                 double m = nodeAdjustFlowAt_kgs(link.PipeId, ps, pe);
                 for (int round = 0; round < FrictionFactorRounds; ++round) {
-                    const double next = frictionFactorOfFlow(pipe, fluid, m, ps);
+                    const double next = nodeAdjustFrictionFactorOfFlow(link.PipeId, m, ps);
                     if (!(next > 0) || !std::isfinite(next))
                         break;
                     const double damped = std::sqrt(f * next);
@@ -181,12 +208,49 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
                 pipe.FrictionFactor = used;
             }
         };
+        // Puts the settled flows in the pipes and reports whether they
+        // balance; where they do not, the run's flows and friction factors
+        // are put back.
+        TJointBalance settledBalance;
+        auto settledFlowsBalance = [&] {
+            std::vector<double> flows, factors;
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
+                TPipe &pipe = GetPipe(link.PipeId);
+                flows.push_back(pipe.FlowUncompressed_m3s);
+                factors.push_back(pipe.FrictionFactor);
+                if (!nodeAdjustFrictionPipe(link.PipeId))
+                    continue;
+                const double m = nodeAdjustSettledFlowAt_kgs(link.PipeId, GetNode(link.FromNodeId).Pressure_Bar_g,
+                                                             GetNode(link.ToNodeId).Pressure_Bar_g);
+                const double density = GetPipeFluid(link.PipeId).density_kgs_m3;
+                pipe.FlowUncompressed_m3s = density > 0 ? m / density : 0.0;
+            }
+            settledBalance = jointBalance(*this, allowedBalance_kgs);
+            if (settledBalance.Holds) {
+                for (int i = 1; i <= NodeLinksCount; ++i) {
+                    const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
+                    calcCompressiblePipeInfo(link.PipeId, link.FromNodeId, link.ToNodeId);
+                }
+                return true;
+            }
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                TPipe &pipe = GetPipe(NodeLinks[static_cast<std::size_t>(i)].PipeId);
+                pipe.FlowUncompressed_m3s = flows[static_cast<std::size_t>(i - 1)];
+                pipe.FrictionFactor = factors[static_cast<std::size_t>(i - 1)];
+            }
+            SetNodeFlowContinuityKgSecArray();
+            return false;
+        };
 
         const int maxRecalculations = Trunc(parameters[CompressibleNodeAdjustMaxFullSystemRecalculations]);
         double previousImbalance = std::numeric_limits<double>::max();
         bool done = false;
         bool frictionSettled = true;
+        bool reversalRefused = false;
+        int runs = 0;
         for (int n = 1; n <= maxRecalculations && !StopCalculating && !done; ++n) {
+            runs = n;
             double largestImbalance = 0, largestAdjustment = 0;
             SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
                 parameters[CompressibleNodeAdjustStopAdjustPBar],
@@ -194,7 +258,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
                 parameters[CompressibleNodeAdjustDeltaMultiperFinal], allowedBalance_kgs, solved, solutionOk, Log,
                 largestImbalance, largestAdjustment);
             if (lawReadsFrictionFactor && !StopCalculating && !nodeAdjustJointsAtAbsoluteZero) {
-                frictionSettled = !(largestDepartureFromLaw_kgs() > allowedBalance_kgs);
+                frictionSettled = solved && settledFlowsBalance();
                 if (!frictionSettled)
                     settleFrictionFactors();
             }
@@ -221,61 +285,68 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
             ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(solved, Log);
             if (negativeBefore && isNegativeFlowInAnyNonControlPipe()) {
                 solved = false;
+                reversalRefused = true;
                 break;
             }
         }
+        nodeAdjustSettlesFrictionFactors = false;
         if (StopCalculating)
             solved = false;
-        // Where the joints' pressures alone decide the flows, a balance
-        // finer than the pressures can express cannot be reached: a pipe
-        // carrying next to no gas, whose flow goes as the root of its
-        // pressure difference, steps its flow by a measurable amount for the
-        // smallest change a node pressure can take. A balance that ended no
-        // further off than such a step is refused with that reason.
-        if (!solved && !StopCalculating && !nodeAdjustJointsAtAbsoluteZero && nodeAdjustNewtonApplies()) {
-            double largestImbalance_kgs = 0;
-            SetNodeFlowContinuityKgSecArray();
-            for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
-                if (!NodeContinuityIsolated[static_cast<std::size_t>(id)] && GetNode(id).NodeType == Joint)
-                    largestImbalance_kgs = std::max(largestImbalance_kgs,
-                                                    std::fabs(NodeContinuityFlowKgs[static_cast<std::size_t>(id)]));
-            double finestStep_kgs = 0;
-            for (int i = 1; i <= NodeLinksCount; ++i) {
-                const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
-                if (!frictionPipe(link))
-                    continue;
-                const double ps = GetNode(link.FromNodeId).Pressure_Bar_g;
-                const double pe = GetNode(link.ToNodeId).Pressure_Bar_g;
-                const double m = nodeAdjustFlowAt_kgs(link.PipeId, ps, pe);
-                auto stepTo = [&](double start_bar_g, double end_bar_g) {
-                    finestStep_kgs = std::max(finestStep_kgs,
-                                              std::fabs(nodeAdjustFlowAt_kgs(link.PipeId, start_bar_g, end_bar_g) - m));
-                };
-                const double up = std::numeric_limits<double>::infinity();
-                stepTo(std::nextafter(ps, up), pe);
-                stepTo(std::nextafter(ps, -up), pe);
-                stepTo(ps, std::nextafter(pe, up));
-                stepTo(ps, std::nextafter(pe, -up));
-            }
-            if (largestImbalance_kgs > allowedBalance_kgs && largestImbalance_kgs <= finestStep_kgs) {
-                const std::string unit = " " + unitName(unt_kg_sec);
-                Log.Add(" ");
-                Log.Add("*** PROBLEM WITH SOLUTION: ");
-                Log.Add("The flow balance cannot be brought within " + formatFixed(12, allowedBalance_kgs) + unit +
-                        ": a pipe carrying almost no gas changes its flow by up to " +
-                        formatFixed(12, finestStep_kgs) + unit +
-                        " for the smallest change a node pressure can take, so no node pressures balance every "
-                        "joint more finely. Allow a flow balance above that.");
-            }
-        }
+        // An unbalanced end always says why, with its figures.
+        const std::string unit = " " + unitName(unt_kg_sec);
         if (solved && !frictionSettled) {
             solved = false;
             solutionOk = false;
             Log.Add(" ");
             Log.Add("*** PROBLEM WITH SOLUTION: ");
-            Log.Add("The pipes' friction factors have not settled with their flows: the flows do not follow the "
-                    "pipe law between the node pressures to within " +
-                    formatFixed(12, allowedBalance_kgs) + " " + unitName(unt_kg_sec) + ".");
+            Log.Add("The pipes' friction factors have not settled with their flows: with the friction factor of "
+                    "each pipe's own flow, the flows between the node pressures leave Node " +
+                    std::to_string(settledBalance.NodeId) + " out of balance by " +
+                    gasFlowFigureText(settledBalance.Largest_kgs) + unit + ", outside the allowed " +
+                    gasFlowFigureText(settledBalance.Allowed_kgs) + unit + ".");
+        } else if (!solved && !StopCalculating && !nodeAdjustJointsAtAbsoluteZero && !reversalRefused) {
+            // Where the joints' pressures alone decide the flows, a balance
+            // finer than the pressures can express cannot be reached: a pipe
+            // carrying next to no gas, whose flow goes as the root of its
+            // pressure difference, steps its flow by a measurable amount for
+            // the smallest change a node pressure can take. A joint that
+            // ended no further off than its pipes' flows step together is
+            // refused with that reason.
+            const TJointBalance balance = jointBalance(*this, allowedBalance_kgs);
+            double step_kgs = 0, largestStep_kgs = 0;
+            for (int i = 1; i <= NodeLinksCount && balance.NodeId > 0; ++i) {
+                const TNodeLink &link = NodeLinks[static_cast<std::size_t>(i)];
+                if (!nodeAdjustFrictionPipe(link.PipeId) ||
+                    (link.FromNodeId != balance.NodeId && link.ToNodeId != balance.NodeId))
+                    continue;
+                const double ps = GetNode(link.FromNodeId).Pressure_Bar_g;
+                const double pe = GetNode(link.ToNodeId).Pressure_Bar_g;
+                const double m = nodeAdjustFlowAt_kgs(link.PipeId, ps, pe);
+                const bool atStart = link.FromNodeId == balance.NodeId;
+                const double p = atStart ? ps : pe;
+                double pipeStep = 0;
+                for (const double next : {std::nextafter(p, -1e300), std::nextafter(p, 1e300)})
+                    pipeStep = std::max(pipeStep, std::fabs((atStart ? nodeAdjustFlowAt_kgs(link.PipeId, next, pe)
+                                                                     : nodeAdjustFlowAt_kgs(link.PipeId, ps, next)) -
+                                                            m));
+                step_kgs += pipeStep;
+                largestStep_kgs = std::max(largestStep_kgs, pipeStep);
+            }
+            Log.Add(" ");
+            Log.Add("*** PROBLEM WITH SOLUTION: ");
+            if (balance.NodeId > 0 && balance.Largest_kgs <= step_kgs) {
+                Log.Add("The flow balance cannot be brought within " + gasFlowFigureText(allowedBalance_kgs) + unit +
+                        ": a pipe carrying almost no gas changes its flow by up to " +
+                        gasFlowFigureText(largestStep_kgs) +
+                        unit + " for the smallest change a node pressure can take, so no node pressures balance Node " +
+                        std::to_string(balance.NodeId) + " more finely than " +
+                        gasFlowFigureText(balance.Largest_kgs) + unit + ". Allow a flow balance above that.");
+            } else {
+                Log.Add("The flow balance was not brought within " + gasFlowFigureText(allowedBalance_kgs) + unit +
+                        " in " + std::to_string(runs) + " full recalculation(s): Node " +
+                        std::to_string(balance.NodeId) + " is out of balance by " +
+                        gasFlowFigureText(balance.Largest_kgs) + unit + ".");
+            }
         }
 
         if (solved) {
@@ -289,6 +360,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
             SetPumpsSetFlowRatePressureLosses(solved, Log, true);
         }
     } catch (const std::exception &e) {
+        nodeAdjustSettlesFrictionFactors = false;
         restoreAllPreparedLinks(Log);
         logMethodException(Log, e);
         solved = false;
@@ -331,15 +403,20 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
         const int maxRecalculations = Trunc(parameters[CompressibleFlowAdjustMaxFullSystemRecalculations]);
         std::string statusText;
         int reweighings = 0;
+        int startPressureSetUps = 0;
+        double loopBalance_bar = parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar];
+        int loopBalanceTightenings = 0;
         int solutionsAtAbsoluteZero = 0;
         bool demandsBeyondSupplies = false;
         for (int r = 1; !solved && r <= maxRecalculations && !StopCalculating && status == 0; ++r) {
-            // The gas columns the loop equations take, at the pressures now.
+            // The gas columns and start pressures the loop equations take, at
+            // the pressures now.
             const std::vector<double> columnsInEquations = gasColumnsOfLinkedPipes_bar(*this);
+            const std::vector<double> pressuresInEquations = nodePressures_bar(*this);
             MatrixEquationsGenerate(equations, Log, true);
             equations.ClearBestAccuracyFound();
             equations.MinFlowTermsAccuracy_kgs = parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
-            equations.MinHeadTermsAccuracy_bar = parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar];
+            equations.MinHeadTermsAccuracy_bar = loopBalance_bar;
             equations.MaxNewtonIterations = Trunc(parameters[CompressibleFlowAdjustMaxIterationsFinal]);
             equations.NewtonIterationDeltaMultiplier = parameters[CompressibleFlowAdjustDeltaMultiperFinal];
             equations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodIsothermal);
@@ -379,6 +456,23 @@ void TNetwork::SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(bool &sol
             if (solved && reweighings < MaxGasColumnReweighings &&
                 largestGasColumnChange_bar(*this, columnsInEquations) > GasColumnSettled_bar) {
                 ++reweighings;
+                solved = false;
+            }
+            // So were the pipes' losses, at their start pressures then.
+            if (solved && startPressureSetUps < MaxGasColumnReweighings &&
+                largestNodePressureChange_bar(*this, pressuresInEquations) >
+                    StartPressuresSettledShareOfLoopBalance * equations.MinHeadTermsAccuracy_bar) {
+                ++startPressureSetUps;
+                solved = false;
+            }
+            // A loop balance coarser than the verification will hold a pipe
+            // to at the pressures found is tightened, and solved again.
+            const double verified_bar = LoopBalanceShareOfVerification * finestVerifiedPipeBalance_bar(*this);
+            if (solved && loopBalanceTightenings < MaxGasColumnReweighings &&
+                static_cast<double>(equations.FResultBestHeadBarAccuracy) > verified_bar &&
+                loopBalance_bar > verified_bar) {
+                ++loopBalanceTightenings;
+                loopBalance_bar = verified_bar;
                 solved = false;
             }
         }

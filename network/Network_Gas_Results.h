@@ -4,6 +4,7 @@
 
 #include "network/Network_Class.h"
 
+#include <string>
 #include <vector>
 
 namespace tessaran {
@@ -23,6 +24,24 @@ std::vector<double> gasColumnsOfLinkedPipes_bar(const TNetwork &network);
 // The largest difference of the linked pipes' gas columns now from those
 // given, by pipe id.
 double largestGasColumnChange_bar(const TNetwork &network, const std::vector<double> &columns_bar);
+
+// The joints' mass balance at the pipes' flows now: the joint furthest out
+// of balance (or, where all balance, the one least in balance), its
+// imbalance and what it is allowed. A joint is allowed the flow balance
+// asked for, or where that is finer than its sum can be worked out in
+// doubles, a few roundings of the flows that meet there.
+struct TJointBalance {
+    double Largest_kgs = 0;
+    double Allowed_kgs = 0;
+    int NodeId = 0;
+    bool Holds = true;
+};
+TJointBalance jointBalance(TNetwork &network, double allowed_kgs);
+
+// A small mass flow or flow balance in kg/s as the gas methods' log gives it:
+// twelve decimals, and more where fewer would not show three significant
+// digits.
+std::string gasFlowFigureText(double flow_kgs);
 
 // The joints whose pressure is at or below absolute zero, and the first.
 int jointsAtAbsoluteZero(const TNetwork &network, int &firstJoint);

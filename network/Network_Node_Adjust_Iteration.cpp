@@ -7,6 +7,7 @@
 #include "network/Network_Class.h"
 #include "network/Network_Gas_Results.h"
 
+#include "units/Calculations.h"
 #include "units/Gas_Calculations.h"
 #include "units/SparSolv.h"
 #include "units/Unit_Format.h"
@@ -39,6 +40,11 @@ constexpr int MaxNewtonSteps = 100;
 // rather than at its iteration limit.
 constexpr int ReadingsWithoutProgress = 40;
 constexpr int MaxStepHalvings = 40;
+// A pipe's friction factor is settled with its flow when the friction
+// factor of the flow differs from the one that gave it by this share, on a
+// log scale; a few secant steps get there.
+constexpr double FrictionFactorSettled = 1e-13;
+constexpr int MaxFrictionFactorSteps = 60;
 
 } // namespace
 
@@ -342,8 +348,10 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
         }
     }
 
-    // The Newton steps count against the same iteration limit.
-    if (!ok && newton && !StopCalculating && k < CompressibleMaxAllowedIterations)
+    // The Newton steps count against the same iteration limit. Where they
+    // settle the friction factors, they also take over a sweep that balanced
+    // with friction factors of earlier flows.
+    if ((!ok || nodeAdjustSettlesFrictionFactors) && newton && !StopCalculating && k < CompressibleMaxAllowedIterations)
         nodeAdjustNewtonStage(CompressibleMaxAllowedFlowContinuitySumKgSec, CompressibleMaxAllowedIterations, k,
                               largestNodeAdjustP_bar, largestAdjustmentNodeId);
 
@@ -409,6 +417,83 @@ double TNetwork::nodeAdjustFlowAt_kgs(int ThePipeId, double startPressure_bar_g,
     return compressiblePipeFlow_kgs(pipe, fluid, length, ps, pe);
 }
 
+double TNetwork::nodeAdjustFrictionFactorOfFlow(int ThePipeId, double m_kgs, double startPressure_bar_g) const
+{
+    const TPipe &pipe = GetPipe(ThePipeId);
+    const TFluid &fluid = GetPipeFluid(ThePipeId);
+    const double Z = calcCompressibilityZ(ConfigOptions.ZCompressibilityModel, startPressure_bar_g, fluid.degrees_K,
+                                          fluid.density_kgs_m3, fluid.pressure_bar_g, fluid.degrees_K,
+                                          ConfigOptions.ZCompressibilityFactor);
+    const double density = calcGasDensityAtPressure(fluid.density_kgs_m3, fluid.pressure_bar_g, Z,
+                                                    startPressure_bar_g, ConfigOptions.Atmosphere_bar_a);
+    const double volume_m3s = density > 0 ? std::fabs(m_kgs) / density : 0.0;
+    const double velocity = calcVelocity(volume_m3s, pipe.InnerDiameter_m, 1.0);
+    const double reynolds = calcReynoldsNumber(velocity, pipe.InnerDiameter_m, fluid.centipoise, density, 1.0);
+    return calcFrictionFactor(reynolds, pipe.InnerDiameter_m, pipe.InnerRoughness_m);
+}
+
+bool TNetwork::nodeAdjustFrictionPipe(int ThePipeId) const
+{
+    return !IsPipePRVOrBPVNewControlPipe(ThePipeId) && GetPipe(ThePipeId).FrictionFactor > 0;
+}
+
+double TNetwork::nodeAdjustSettledFlowAt_kgs(int ThePipeId, double startPressure_bar_g, double endPressure_bar_g)
+{
+    // The root, in x = ln f, of r(x) = ln f(flow at e^x) - x: a secant
+    // search that keeps the root bracketed once it has been. r falls as x
+    // rises, gently in laminar flow (where the flow's friction factor follows
+    // it closely) and steeply in the transition range; it jumps where the
+    // friction law changes its form, and the bracket then closes on one side.
+    TPipe &pipe = GetPipe(ThePipeId);
+    const double start = pipe.FrictionFactor;
+    auto flowWith = [&](double x) {
+        pipe.FrictionFactor = std::exp(x);
+        return nodeAdjustFlowAt_kgs(ThePipeId, startPressure_bar_g, endPressure_bar_g);
+    };
+    auto residual = [&](double x, double &m) {
+        m = flowWith(x);
+        const double f = nodeAdjustFrictionFactorOfFlow(ThePipeId, m, startPressure_bar_g);
+        return f > 0 && std::isfinite(f) ? std::log(f) - x : std::numeric_limits<double>::quiet_NaN();
+    };
+    double x = std::log(start), m = 0;
+    double r = residual(x, m);
+    if (!std::isfinite(r)) {
+        // No flow, or none the friction law can read: the factor stays.
+        pipe.FrictionFactor = start;
+        return nodeAdjustFlowAt_kgs(ThePipeId, startPressure_bar_g, endPressure_bar_g);
+    }
+    const double infinity = std::numeric_limits<double>::infinity();
+    double below = -infinity, above = infinity; // r > 0 at below, r < 0 at above
+    double xBefore = 0, rBefore = 0;
+    bool before = false;
+    for (int step = 0; step < MaxFrictionFactorSteps && std::fabs(r) > FrictionFactorSettled; ++step) {
+        if (r > 0)
+            below = std::max(below, x);
+        else
+            above = std::min(above, x);
+        const bool bracketed = below > -infinity && above < infinity;
+        if (bracketed && above - below <= 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(x)))
+            break;
+        double next = before && r != rBefore ? x - r * (x - xBefore) / (r - rBefore) : x + r / 2;
+        if (bracketed && !(next > below && next < above))
+            next = (below + above) / 2;
+        else if (!bracketed)
+            next = std::clamp(next, x - 2.0, x + 2.0);
+        double mNext = 0;
+        const double rNext = residual(next, mNext);
+        if (!std::isfinite(rNext))
+            break;
+        xBefore = x;
+        rBefore = r;
+        before = true;
+        x = next;
+        r = rNext;
+        m = mNext;
+    }
+    pipe.FrictionFactor = std::exp(x);
+    return m;
+}
+
 double TNetwork::largestJointImbalance_kgs(double &sumOfSquares) const
 {
     double largest = 0;
@@ -428,15 +513,20 @@ bool TNetwork::nodeAdjustNewtonStage(double allowedImbalance_kgs, int maxIterati
 {
     const double atmosphere = ConfigOptions.Atmosphere_bar_a;
     double sumOfSquares = 0;
-    // The flows as the sweep left them may balance already.
+    // The flows as the sweep left them may balance already (unless their
+    // friction factors are still to be settled with them).
+    const bool settle = nodeAdjustSettlesFrictionFactors;
     SetNodeFlowContinuityKgSecArray();
     double largest = largestJointImbalance_kgs(sumOfSquares);
-    if (largest <= allowedImbalance_kgs)
+    if (!settle && largest <= allowedImbalance_kgs)
         return true;
 
     auto evaluate = [&](double &sum) {
         for (int i = 1; i <= NodeLinksCount; ++i) {
             const TNodeLink &link = NodeLinks[at(i)];
+            if (settle && nodeAdjustFrictionPipe(link.PipeId))
+                nodeAdjustSettledFlowAt_kgs(link.PipeId, GetNode(link.FromNodeId).Pressure_Bar_g,
+                                            GetNode(link.ToNodeId).Pressure_Bar_g);
             nodeAdjustPipeFlow(link.PipeId, link.FromNodeId, link.ToNodeId);
         }
         SetNodeFlowContinuityKgSecArray();
@@ -476,12 +566,19 @@ bool TNetwork::nodeAdjustNewtonStage(double allowedImbalance_kgs, int maxIterati
                 // which the rise or fall of the pipe is part of.
                 const double h =
                     std::max(1e-8, 1e-3 * std::fabs(ps - pe - pipe.PressureLossDueToElevationChange_Bar));
-                const double byStart =
-                    (nodeAdjustFlowAt_kgs(link.PipeId, ps + h, pe) - nodeAdjustFlowAt_kgs(link.PipeId, ps - h, pe)) /
-                    (2 * h);
-                const double byEnd =
-                    (nodeAdjustFlowAt_kgs(link.PipeId, ps, pe + h) - nodeAdjustFlowAt_kgs(link.PipeId, ps, pe - h)) /
-                    (2 * h);
+                // Settled or not, the pipe keeps the friction factor of its
+                // flow at the joint pressures now.
+                const bool settled = settle && nodeAdjustFrictionPipe(link.PipeId);
+                const double f = pipe.FrictionFactor;
+                auto flowAt = [&](double start_bar_g, double end_bar_g) {
+                    if (!settled)
+                        return nodeAdjustFlowAt_kgs(link.PipeId, start_bar_g, end_bar_g);
+                    const double m = nodeAdjustSettledFlowAt_kgs(link.PipeId, start_bar_g, end_bar_g);
+                    GetPipe(link.PipeId).FrictionFactor = f;
+                    return m;
+                };
+                const double byStart = (flowAt(ps + h, pe) - flowAt(ps - h, pe)) / (2 * h);
+                const double byEnd = (flowAt(ps, pe + h) - flowAt(ps, pe - h)) / (2 * h);
                 const int a = index[at(link.FromNodeId)], b = index[at(link.ToNodeId)];
                 // The start joint loses the pipe's flow, the end joint gains it.
                 if (a > 0) {
@@ -625,6 +722,59 @@ int jointsAtAbsoluteZero(const TNetwork &network, int &firstJoint)
             firstJoint = id;
     }
     return joints;
+}
+
+TJointBalance jointBalance(TNetwork &network, double allowed_kgs)
+{
+    network.SetNodeFlowContinuityKgSecArray();
+    std::vector<double> met(at(TNetwork::MaxNodes + 1), 0.0);
+    for (int i = 1; i <= network.NodeLinksCount; ++i) {
+        const TNodeLink &link = network.NodeLinks[at(i)];
+        const double m =
+            std::fabs(network.GetPipe(link.PipeId).FlowUncompressed_m3s * network.GetPipeFluid(link.PipeId).density_kgs_m3);
+        met[at(link.FromNodeId)] += m;
+        met[at(link.ToNodeId)] += m;
+    }
+    const TConfigOptions &options = network.ConfigOptions;
+    TJointBalance balance;
+    double worstExcess = -std::numeric_limits<double>::infinity();
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id)) {
+        const TNode &node = network.GetNode(id);
+        if (network.NodeContinuityIsolated[at(id)] || node.NodeType != Joint)
+            continue;
+        int zone = network.NodeFluidZoneIndex[at(id)];
+        if (zone < 1 || zone > TNetwork::MaxFluidZones)
+            zone = 1;
+        const TFluid &fluid = network.FluidZones[at(zone)].Fluid;
+        const double demands =
+            std::fabs(node.GetJointSupply_kgs(fluid, options.Atmosphere_bar_a, options.GasFlowTemperaturePressureModel)) +
+            std::fabs(node.GetJointDischarge_kgs(fluid, options.Atmosphere_bar_a,
+                                                 options.GasFlowTemperaturePressureModel));
+        const double allowed =
+            std::max(allowed_kgs, 16 * std::numeric_limits<double>::epsilon() * (met[at(id)] + demands));
+        const double imbalance = std::fabs(network.NodeContinuityFlowKgs[at(id)]);
+        // An imbalance that is not a number is never within what is allowed.
+        const bool within = imbalance <= allowed;
+        const double excess = within ? imbalance - allowed : std::numeric_limits<double>::infinity();
+        if (!within)
+            balance.Holds = false;
+        if (excess > worstExcess) {
+            worstExcess = excess;
+            balance.NodeId = id;
+            balance.Largest_kgs = imbalance;
+            balance.Allowed_kgs = allowed;
+        }
+    }
+    return balance;
+}
+
+std::string gasFlowFigureText(double flow_kgs)
+{
+    int decimals = 12;
+    const double size = std::fabs(flow_kgs);
+    if (size > 0 && std::isfinite(size))
+        decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(size))), 12, 40);
+    return formatFixed(decimals, flow_kgs);
 }
 
 void logDemandsBeyondSupplies(TResultsLog &Log, int joints, int firstJoint)

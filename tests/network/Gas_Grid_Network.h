@@ -24,6 +24,7 @@ struct GasGridOptions {
     bool Elevations = false; // joints between 0 and 40 m
     TMethodOfCalculationCompressible Equation = WeymouthIsothermalFlowEquation;
     unsigned Seed = 5;
+    double SupplyPressure_bar_g = 5;
 };
 
 inline std::unique_ptr<TNetwork> GasGridNetwork(const GasGridOptions &o, TUserInterfaceSeam *ui)
@@ -82,8 +83,8 @@ inline std::unique_ptr<TNetwork> GasGridNetwork(const GasGridOptions &o, TUserIn
     const int fed[supplies] = {0, columns - 1, rows * columns - 1 - columns / 2};
     for (int s = 0; s < supplies; ++s) {
         const int supply = node(Tank, -200, 100 * s);
-        n.GetNode(supply).Surface_Pressure_Bar_g = 5;
-        n.GetNode(supply).Pressure_Bar_g = 5;
+        n.GetNode(supply).Surface_Pressure_Bar_g = o.SupplyPressure_bar_g;
+        n.GetNode(supply).Pressure_Bar_g = o.SupplyPressure_bar_g;
         pipe(supply, ids[static_cast<std::size_t>(fed[s])], 0.2, 50);
     }
     // Dead-end service pipes make up the count.
@@ -132,9 +133,12 @@ inline double WeymouthMassFlow_kgs(const TNetwork &n, const TPipe &pipe, double 
 
 // The complete isothermal mass flow from the first node to the second for an
 // ideal gas, with the friction factor the solver settled on: the gas density
-// is taken at the first node's pressure, as the equation is stated.
-inline double CompleteIsothermalMassFlow_kgs(const TNetwork &n, const TPipe &pipe, double p1_bar_g, double p2_bar_g)
+// is taken at the first node's pressure, as the equation is stated. A
+// friction factor given replaces the pipe's.
+inline double CompleteIsothermalMassFlow_kgs(const TNetwork &n, const TPipe &pipe, double p1_bar_g, double p2_bar_g,
+                                             double frictionFactor = 0)
 {
+    const double f = frictionFactor > 0 ? frictionFactor : pipe.FrictionFactor;
     const TFluid &gas = n.FluidZones[1].Fluid;
     const double A = n.ConfigOptions.Atmosphere_bar_a;
     const double density1 = gas.density_kgs_m3 * (p1_bar_g + A) / (gas.pressure_bar_g + A);
@@ -145,8 +149,68 @@ inline double CompleteIsothermalMassFlow_kgs(const TNetwork &n, const TPipe &pip
     if (P1 == P2)
         return 0;
     const double area = 3.14159265358979 * pipe.InnerDiameter_m * pipe.InnerDiameter_m / 4;
-    const double resistance = pipe.FrictionFactor * pipe.Length_m / pipe.InnerDiameter_m + 2 * std::log(P1 / P2);
+    const double resistance = f * pipe.Length_m / pipe.InnerDiameter_m + 2 * std::log(P1 / P2);
     return sign * std::sqrt(area * area * (P1 * P1 - P2 * P2) / P1 * density1 / resistance);
+}
+
+// The friction factor of a Reynolds number: laminar, the straight line
+// across the transition range, and above it the Colebrook law in the form
+// 1/sqrt(f) = 1.14 - 2 log10(e/D + 9.35/(Re sqrt(f))), by fixed point.
+inline double FrictionFactorOfReynolds(double reynolds, double relativeRoughness)
+{
+    if (reynolds <= 2300)
+        return 64 / reynolds;
+    if (reynolds <= 3500)
+        return (reynolds - 1500) / 30000;
+    double y = 8; // 1/sqrt(f)
+    for (int i = 0; i < 200; ++i)
+        y = 1.14 - 2 * std::log10(relativeRoughness + 9.35 * y / reynolds);
+    return 1 / (y * y);
+}
+
+// The complete isothermal mass flow between two pressures with the friction
+// factor of that same flow, found by a damped fixed point on the friction
+// factor from the one the pipe reports (which picks the branch where the
+// friction law jumps).
+inline double SettledCompleteIsothermalMassFlow_kgs(const TNetwork &n, const TPipe &pipe, double p1_bar_g,
+                                                    double p2_bar_g)
+{
+    const TFluid &gas = n.FluidZones[1].Fluid;
+    const double area = 3.14159265358979 * pipe.InnerDiameter_m * pipe.InnerDiameter_m / 4;
+    double f = pipe.FrictionFactor > 0 ? pipe.FrictionFactor : 0.02;
+    double m = 0;
+    for (int i = 0; i < 5000; ++i) {
+        m = CompleteIsothermalMassFlow_kgs(n, pipe, p1_bar_g, p2_bar_g, f);
+        if (m == 0)
+            return 0;
+        const double reynolds = std::fabs(m) * pipe.InnerDiameter_m / (area * gas.centipoise / 1000);
+        const double next = std::sqrt(f * FrictionFactorOfReynolds(reynolds, pipe.InnerRoughness_m / pipe.InnerDiameter_m));
+        if (std::fabs(next - f) <= 1e-15 * f)
+            break;
+        f = next;
+    }
+    return m;
+}
+
+// The largest mass imbalance, in kg/s, at any joint of the complete
+// equation's flows with settled friction factors between the solved
+// pressures.
+inline double LargestSettledJointImbalance_kgs(const TNetwork &n)
+{
+    std::vector<double> balance(TNetwork::MaxNodes + 1, 0.0);
+    for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+        int from = 0, to = 0;
+        n.GetFromAndToNodeIds(id, from, to);
+        const double m = SettledCompleteIsothermalMassFlow_kgs(n, n.GetPipe(id), n.GetNode(from).Pressure_Bar_g,
+                                                               n.GetNode(to).Pressure_Bar_g);
+        balance[static_cast<std::size_t>(from)] -= m;
+        balance[static_cast<std::size_t>(to)] += m;
+    }
+    double worst = 0;
+    for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id))
+        if (n.GetNode(id).NodeType == Joint)
+            worst = std::max(worst, std::fabs(balance[static_cast<std::size_t>(id)] - n.GetNode(id).JointDischarge_kgs));
+    return worst;
 }
 
 // The largest imbalance of the gas equation's flows between the solved

@@ -173,3 +173,100 @@ TEST(GasGrid, StopEndsTheCalculationWithoutFurtherQuestions)
                   log.Lines.end());
     }
 }
+
+// A flow balance of 1e-8 kg/s under the complete equation, on the grids of
+// the solver benchmark at a small demand and fifty times it: many pipes in
+// laminar and transition flow, whose friction factor follows the flow
+// closely. Node adjust verifies them, and its pressures are checked here by
+// working every pipe's flow out again between them, with the friction factor
+// of that same flow from a friction law of our own: every joint balances to
+// the flow balance asked for.
+TEST(GasGrid, NodeAdjustMeetsAFineFlowBalanceUnderTheCompleteEquation)
+{
+    constexpr double allowed_kgs = 1e-8;
+    for (const int pipes : {100, 300, 990})
+        for (const double demand_kgs : {0.0002, 0.01}) {
+            GasGridOptions options;
+            options.Pipes = pipes;
+            options.DemandPerJoint_kgs = demand_kgs;
+            options.Equation = CompleteIsothermalFlowEquation;
+            TScriptedUserInterface ui;
+            auto network = GasGridNetwork(options, &ui);
+            TNetwork &n = *network;
+            n.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+            n.ConfigOptions.CalculationParameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = allowed_kgs;
+            ui.Answers.assign(20, true);
+            TResultsLog log, privateLog;
+            bool solved = false, solutionOk = false;
+            n.SolveNetwork(solved, solutionOk, log, privateLog);
+            const std::string name = std::to_string(pipes) + " pipes, " + std::to_string(demand_kgs) + " kg/s";
+            ASSERT_TRUE(solved) << name;
+            EXPECT_TRUE(solutionOk) << name;
+            EXPECT_LE(LargestSettledJointImbalance_kgs(n), 1.5 * allowed_kgs) << name;
+            // The reported flows are those of the pipe law between the
+            // reported pressures.
+            for (int id = n.GetNextPipeId(0); id > 0; id = n.GetNextPipeId(id)) {
+                int from = 0, to = 0;
+                n.GetFromAndToNodeIds(id, from, to);
+                EXPECT_NEAR(n.GetPipe(id).FlowUncompressed_m3s * n.FluidZones[1].Fluid.density_kgs_m3,
+                            SettledCompleteIsothermalMassFlow_kgs(n, n.GetPipe(id), n.GetNode(from).Pressure_Bar_g,
+                                                                  n.GetNode(to).Pressure_Bar_g),
+                            allowed_kgs / 10)
+                    << name << ", pipe " << id;
+            }
+        }
+}
+
+// A low-pressure grid of 50 pipes fed at 30 mbar g, its joints drawing 98 %
+// of the most that node adjust delivers to them (found by bisection with
+// node adjust: 0.0727016 kg/s each under the Weymouth equation and
+// 0.0750714 kg/s under the complete equation), which leaves the far joints
+// near absolute zero, where a pipe's loss moves with its inlet pressure
+// almost as much as that pressure does. Flow adjust verifies as node adjust
+// does, with the same pressures and flows; two per cent beyond that most,
+// both refuse.
+TEST(GasGrid, BothMethodsVerifyALowPressureGridNearTheMostItCanDeliver)
+{
+    struct Case {
+        TMethodOfCalculationCompressible Equation;
+        double MostDelivered_kgs;
+        double Part;
+    };
+    for (const Case c : {Case{WeymouthIsothermalFlowEquation, 0.0727016, 0.98},
+                         Case{CompleteIsothermalFlowEquation, 0.0750714, 0.98},
+                         Case{WeymouthIsothermalFlowEquation, 0.0727016, 1.02},
+                         Case{CompleteIsothermalFlowEquation, 0.0750714, 1.02}}) {
+        GasGridOptions options;
+        options.Pipes = 50;
+        options.SupplyPressure_bar_g = 0.03;
+        options.DemandPerJoint_kgs = c.Part * c.MostDelivered_kgs;
+        options.Equation = c.Equation;
+        const bool deliverable = c.Part < 1;
+        const SolvedGrid nodeAdjust(options, CompressibleNodeAdjust), flowAdjust(options, CompressibleFlowAdjust);
+        const std::string name =
+            "equation " + std::to_string(static_cast<int>(c.Equation)) + ", " + std::to_string(c.Part) + " of the most";
+        for (const SolvedGrid *grid : {&nodeAdjust, &flowAdjust}) {
+            EXPECT_EQ(grid->Solved, deliverable) << name;
+            EXPECT_EQ(grid->SolutionOk, deliverable) << name;
+            EXPECT_FALSE(std::any_of(grid->Ui.Messages.begin(), grid->Ui.Messages.end(), [](const auto &shown) {
+                return shown.Text.rfind("SOLUTION IS NOT VALID", 0) == 0;
+            })) << name;
+        }
+        if (!deliverable)
+            continue;
+        // Flow adjust balances its flows to a microgram a second.
+        const TNetwork &a = *nodeAdjust.Network, &b = *flowAdjust.Network;
+        for (int id = a.GetNextNodeId(0); id > 0; id = a.GetNextNodeId(id))
+            EXPECT_NEAR(b.GetNode(id).Pressure_Bar_g, a.GetNode(id).Pressure_Bar_g, 5e-5) << name << ", node " << id;
+        const double density = a.FluidZones[1].Fluid.density_kgs_m3;
+        for (int id = a.GetNextPipeId(0); id > 0; id = a.GetNextPipeId(id)) {
+            int from = 0, to = 0, flowFrom = 0, flowTo = 0;
+            a.GetFromAndToNodeIds(id, from, to);
+            b.GetFromAndToNodeIds(id, flowFrom, flowTo);
+            const double sign = from == flowFrom ? 1 : -1;
+            EXPECT_NEAR(sign * b.GetPipe(id).FlowUncompressed_m3s * density, a.GetPipe(id).FlowUncompressed_m3s * density,
+                        5e-6)
+                << name << ", pipe " << id;
+        }
+    }
+}

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tessaran;
 using namespace tessaran::test;
@@ -317,21 +319,26 @@ TEST(GasMethodResults, NodeAdjustFlowsFollowThePipeLawAtTheReportedPressures)
 // Node adjust sets joint pressures, which take discrete values: across a pipe
 // that carries next to no gas the flow, as the root of the pressure
 // difference, jumps by a measurable amount for the smallest change of an end
-// pressure. A flow balance finer than that jump cannot be met by any joint
-// pressures, and is refused with that reason; a coarser one is met.
+// pressure. A flow balance finer than those jumps at a joint cannot be met by
+// any joint pressures, and is refused with that reason; a coarser one is met.
+// Where a balance is refused, the reason gives the balance asked for and the
+// figures that stand against it as they are, however small.
 TEST(GasMethodResults, ABalanceFinerThanThePressuresCanExpressIsRefusedWithTheReason)
 {
+    enum TReason { None, PressureSteps, Any };
     struct Case {
         std::string Network;
         double Allowed_kgs;
-        bool Balanced;
+        TReason Reason;
     };
-    const Case cases[] = {{"twin supplies", 1e-12, false},
-                          {"twin supplies", 1e-5, true},
-                          {"grid", 1e-8, false},
-                          {"grid", 1e-7, true}};
+    const Case cases[] = {{"twin supplies", 1e-13, PressureSteps},
+                          {"twin supplies", 1e-12, PressureSteps},
+                          {"twin supplies", 1e-5, None},
+                          {"grid", 1e-8, Any},
+                          {"grid", 1e-7, None}};
     for (const Case &c : cases) {
         const std::string name = c.Network + ", " + std::to_string(c.Allowed_kgs) + " kg/s";
+        const bool balanced = c.Reason == None;
         TScriptedUserInterface ui;
         std::unique_ptr<TNetwork> network;
         GasNetwork twin;
@@ -375,12 +382,34 @@ TEST(GasMethodResults, ABalanceFinerThanThePressuresCanExpressIsRefusedWithTheRe
         TResultsLog log, privateLog;
         bool solved = false, solutionOk = false;
         n.SolveNetwork(solved, solutionOk, log, privateLog);
-        EXPECT_EQ(solved, c.Balanced) << name;
-        EXPECT_EQ(solutionOk, c.Balanced) << name;
-        const bool reasoned = std::any_of(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
-            return line.rfind("The flow balance cannot be brought within ", 0) == 0 &&
-                   line.find("for the smallest change a node pressure can take") != std::string::npos;
+        EXPECT_EQ(solved, balanced) << name;
+        EXPECT_EQ(solutionOk, balanced) << name;
+        const auto reason = std::find_if(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
+            return line.rfind("The flow balance ", 0) == 0;
         });
-        EXPECT_EQ(reasoned, !c.Balanced) << name;
+        ASSERT_EQ(reason != log.Lines.end(), !balanced) << name;
+        if (balanced)
+            continue;
+        if (c.Reason == PressureSteps) {
+            EXPECT_NE(reason->find("for the smallest change a node pressure can take"), std::string::npos)
+                << name << ": " << *reason;
+        }
+        // Every figure is in kg/s: the first is the balance asked for, and
+        // the joint's imbalance, the last, lies beyond it.
+        std::vector<double> figures;
+        for (std::size_t at = reason->find(" kg/sec"); at != std::string::npos;
+             at = reason->find(" kg/sec", at + 1)) {
+            const std::size_t begin = reason->find_last_of(' ', at - 1) + 1;
+            std::string text = reason->substr(begin, at - begin);
+            std::replace(text.begin(), text.end(), ',', '.'); // a comma-decimal run
+            double figure = -1;
+            std::from_chars(text.data(), text.data() + text.size(), figure);
+            figures.push_back(figure);
+        }
+        ASSERT_GE(figures.size(), 2u) << name << ": " << *reason;
+        EXPECT_NEAR(figures.front(), c.Allowed_kgs, 1e-3 * c.Allowed_kgs) << name << ": " << *reason;
+        EXPECT_GT(figures.back(), c.Allowed_kgs) << name << ": " << *reason;
+        for (const double figure : figures)
+            EXPECT_GT(figure, 0) << name << ": " << *reason;
     }
 }
