@@ -20,13 +20,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "support/qt/Locale_Numbers.h"
 
 #include "dialogs/Fitting_ChooseSymbol_Form.h"
 #include "dialogs/Fitting_Sudden_Forms.h"
 #include "dialogs/String_Grid_Procedures.h"
+#include "support/Not_Regular_Files.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
 #include "units/widgets/RightEdit.h"
@@ -368,19 +367,11 @@ TEST_F(FittingManagerForm, AUserFileThatDidNotLoadWholeIsNeverRewritten)
 // the reason; the standard fittings are still there to choose from.
 TEST_F(FittingManagerForm, AUserFileThatIsNoFileIsRefusedWithTheReason)
 {
-    struct Case {
-        const char *name;
-        std::function<void(const std::string &)> make;
-    } cases[] = {
-        {"pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-        {"device", [](const std::string &path) { std::filesystem::create_symlink("/dev/zero", path); }},
-        {"folder", [](const std::string &path) { std::filesystem::create_directory(path); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test::TNotRegularFile &kind : test::NotRegularFiles()) {
+        SCOPED_TRACE(kind.Name);
         const std::string user = Path("Trn_Fittings.trfiu");
         std::filesystem::remove_all(user);
-        c.make(user);
+        kind.Make(user);
         TFittingManagerForm fresh;
         fresh.ProgramFolder = form.ProgramFolder;
         dialogs.Expect(TDialogKind::Error, QString::fromStdString("Cannot read " + user + ": it is not a regular file."));

@@ -20,13 +20,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "support/qt/Locale_Numbers.h"
 
 #include "dialogs/GasDataCalc_Form.h"
 #include "dialogs/Gravity_Helper_Form.h"
 #include "dialogs/String_Grid_Procedures.h"
+#include "support/Not_Regular_Files.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
@@ -403,19 +402,11 @@ TEST_F(FluidManagerForm, AFileThatDidNotLoadIsNeverRewrittenFromThePartialSet)
 TEST_F(FluidManagerForm, AFileThatIsNoFileIsRefusedWithTheReason)
 {
     Write("trn_Liquids.trli", {Line("Water", 293.15, false)});
-    struct Case {
-        const char *name;
-        std::function<void(const std::string &)> make;
-    } cases[] = {
-        {"pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-        {"device", [](const std::string &path) { std::filesystem::create_symlink("/dev/zero", path); }},
-        {"folder", [](const std::string &path) { std::filesystem::create_directory(path); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test::TNotRegularFile &kind : test::NotRegularFiles()) {
+        SCOPED_TRACE(kind.Name);
         const std::string user = Path("trn_Liquids.trliu");
         std::filesystem::remove_all(user);
-        c.make(user);
+        kind.Make(user);
         TFluid zone;
         dialogs.Expect(TDialogKind::Error,
                        QString::fromStdString("trn_Liquids.trliu\r\rCannot read " + user + ": it is not a regular file."));
