@@ -37,6 +37,7 @@
 #include "pumps/Image_Box.h"
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 
@@ -177,10 +178,11 @@ TEST_F(PumpAdjust, PredictionTable)
 // The graph's diameter and speed, the system curve's static head and the
 // read-out's flow and head, typed as a person types them: each entry is
 // taken as typed or refused whole with a warning naming the box, and what
-// the box held before stays.
+// the box held before stays. A number with the other decimal separator is
+// refused pasted as well as typed.
 TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
 {
-    const QString other = QLocale().decimalPoint() == "," ? "." : ",";
+    const QString other = test::OtherDecimalSeparator();
     const QString flowOutside = "Value is outside of the data points used to draw the pump curve.\r\rPlease re-enter "
                                 "a Flow value that lies within the pump curve.";
     const QString headOutside = "Value is outside of the data points used to draw the pump curve.\r\rPlease re-enter "
@@ -203,6 +205,8 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; },
              "1" + other + "5"},
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, ""},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; },
+             "^240#5"},
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "230",
              0.23},
             {"RightEditPumpSpeedRpmGraph", "Speed", [&] { return double(f.EditedPump.Speed_rpm); }, "5-"},
@@ -218,6 +222,8 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "2" + other + "000"},
             {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^2#000"},
+            {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "", 0},
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, test::Typed("12.5"), 12.5},
@@ -226,6 +232,7 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "1" + other + "5"},
             {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); },
              "2" + other + "000"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^2#000"},
             // Read as a thousand, not as the 13 it would be without its "e".
             {"RightEditFlow", "Flow", [&] { return 0.0; }, "1e3", 0, flowOutside},
             {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "-5"},
@@ -249,7 +256,7 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             edit->selectAll();
             if (c.typed.isEmpty())
                 QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, c.typed);
+            test::TypeOrPaste(edit, c.typed);
             const bool refused = c.taken < 0;
             if (refused)
                 dialogs.Expect(TDialogKind::Warning, QString("Numeric entry is not valid: ") + c.name);
