@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -240,6 +242,27 @@ void TPumpDataForm::connectViews()
         if (!filling_)
             preferredRegionChanged(RightEditPreferredOpRegionToPercent, EditedPump.PreferredOpRegionToPercent);
     });
+    for (auto [box, field, name] :
+         {std::tuple{RightEditPreferredOpRegionFromPercent, &EditedPump.PreferredOpRegionFromPercent,
+                     QStringLiteral("Preferred Operating Region From")},
+          std::tuple{RightEditPreferredOpRegionToPercent, &EditedPump.PreferredOpRegionToPercent,
+                     QStringLiteral("Preferred Operating Region To")}}) {
+        auto held = std::make_shared<std::int32_t>(0);
+        RefuseInvalidEntryOnCommit(
+            box, name,
+            [box] {
+                bool valid = false;
+                ReadIntegerFromEdit(box, valid, true, false);
+                return valid || box->text().trimmed().isEmpty();
+            },
+            [field, held] { *held = *field; },
+            [this, box, field, held] {
+                *field = *held;
+                ++filling_;
+                box->setText(QString::number(*held));
+                --filling_;
+            });
+    }
 
     // The read-out.
     onClick(ButtonCalcCurvePoint, [this] { ButtonCalcCurvePointClick(); });
@@ -599,6 +622,10 @@ void TPumpDataForm::preferredRegionChanged(TRightEdit *box, std::int32_t &field)
         field = 0;
         return;
     }
+    // An entry that is not what was typed ("-5" shows 5) is refused whole
+    // when committed; until then the region keeps what it held.
+    if (RefusedKeyChangedText(box) || !EntryReadsAsTyped(box))
+        return;
     bool valid = false;
     const std::int32_t value = ReadIntegerFromEdit(box, valid, true, false);
     if (valid) {
