@@ -476,7 +476,10 @@ TEST_F(PumpAdjust, EfficiencyOptions)
         EXPECT_EQ(o.GridLinesStyle, GraphGridFine);
         f.RightEditSystemCurveStartHead->setText("12.5");
         EXPECT_DOUBLE_EQ(o.SystemCurveHeadStart_mHd, 12.5);
+        // A text that does not read is no head of 0: the head held stays.
         f.RightEditSystemCurveStartHead->setText("x");
+        EXPECT_DOUBLE_EQ(o.SystemCurveHeadStart_mHd, 12.5);
+        f.RightEditSystemCurveStartHead->setText("");
         EXPECT_EQ(o.SystemCurveHeadStart_mHd, 0);
         Click(f.ButtonGraphOptionsOk);
     });
