@@ -98,7 +98,7 @@ double readReal(const QString &text, bool &valid, bool allowZero, bool allowNega
 double readReal(const TRightEdit *box, bool &valid, bool allowZero, bool allowNegative)
 {
     const double value = readReal(box->text(), valid, allowZero, allowNegative);
-    if (HoldsRefusedKey(box))
+    if (HoldsRefusedKey(box) || !EntryReadsAsTyped(box))
         valid = false;
     return value;
 }

@@ -244,7 +244,7 @@ bool TDemandsForm::entriesValid()
                                          const QString &which) {
         bool valid = false;
         ReadRealFromEntry(box->text().toStdString(), valid, true, false, static_cast<char>(LocaleDecimalSeparator()));
-        if (valid && !HoldsRefusedKey(box))
+        if (valid && !HoldsRefusedKey(box) && EntryReadsAsTyped(box))
             return;
         Dialogs().ShowMessage(TDialogKind::Information,
                               QStringLiteral("Joint %1 Flow value entered was not valid (may have been empty). "

@@ -1033,7 +1033,7 @@ bool TFittingManagerForm::readK(double &k)
     // typed ("1.5E-2"); a box whose filter refused a key ("-5" shows 5)
     // does not hold the K it shows.
     k = ReadRealFromEntry(text, valid, true, false, separator);
-    if (HoldsRefusedKey(KValueEdit))
+    if (HoldsRefusedKey(KValueEdit) || !EntryReadsAsTyped(KValueEdit))
         valid = false;
     if (!valid)
         Dialogs().ShowMessage(TDialogKind::Information, KNotValid, this);

@@ -460,7 +460,7 @@ bool TFlowControlForm::checkBox(TRightEdit *box, bool allowNegative, const QStri
     if (!empty)
         ReadRealFromEntry(box->text().toStdString(), valid, true, allowNegative,
                           static_cast<char>(LocaleDecimalSeparator()));
-    if (valid && !HoldsRefusedKey(box))
+    if (valid && !HoldsRefusedKey(box) && EntryReadsAsTyped(box))
         return true;
     Dialogs().ShowMessage(TDialogKind::Information, empty ? emptyMessage : invalidMessage, this);
     putBackStoredValue(box);

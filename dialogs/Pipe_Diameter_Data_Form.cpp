@@ -60,12 +60,13 @@ const QString NotValidFile = QStringLiteral("Cannot load pipe and diameter data.
 char separator() { return static_cast<char>(LocaleDecimalSeparator()); }
 
 // A typed size as the person meant it ("1e3", "1.5E-2"), or nothing: a box
-// that took keys after a refused one ("-5" shows 5) does not hold what it
-// shows. Refused keys alone leave the box's number as it was.
+// that took keys with a refused one ("-5" shows 5), or a typed other decimal
+// separator, does not hold what it shows. Refused keys alone leave the
+// box's number as it was.
 double readBox(const QLineEdit *box, bool &valid)
 {
     const double value = ReadRealFromEntry(box->text().trimmed().toStdString(), valid, false, false, separator());
-    if (!RefusedKeyChangedText(box))
+    if (EntryReadsAsTyped(box))
         return value;
     valid = false;
     return -1.0;
@@ -972,7 +973,7 @@ void TPipeDiameterDataForm::SavePipeClick()
     const auto orZero = [](const QLineEdit *box) {
         bool valid = false;
         const double value = ReadRealFromEntry(box->text().trimmed().toStdString(), valid, true, false, separator());
-        return valid && !RefusedKeyChangedText(box) ? value : 0.0;
+        return valid && EntryReadsAsTyped(box) ? value : 0.0;
     };
     diameter = readBox(InternalDiameterEdit, diameterValid);
     const double wall = orZero(WallThicknessEdit);

@@ -924,9 +924,10 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
     bool valid = false;
     std::int32_t speed = ReadIntegerFromEdit(RightEditPumpSpeedRpmGraph, valid, false, false);
     if (!valid) {
-        // "-2000" shows 2000: the entry is refused whole, the speed the
-        // pump runs at shown again.
-        if (HoldsRefusedKey(RightEditPumpSpeedRpmGraph)) {
+        // "-2000" shows 2000, and a typed entry that does not read is not a
+        // speed: the entry is refused whole, the speed the pump runs at
+        // shown again.
+        if (HoldsRefusedKey(RightEditPumpSpeedRpmGraph) || RightEditPumpSpeedRpmGraph->isModified()) {
             ForgetRefusedKeys(RightEditPumpSpeedRpmGraph);
             ++filling_;
             RightEditPumpSpeedRpmGraph->setText(QString::number(p.PumpSpeedRpmGraph));
@@ -977,10 +978,19 @@ void TPumpDataForm::UpdateFormFromRightEditPumpImpellerDiameterGraph()
     EditingBaseData = false;
     bool valid = false;
     const TUnit unit = p.ImpellerDiameterDisplayUnit;
-    const double typed = ReadRealFromEdit(RightEditPumpImpellerDiameterGraph->text().toStdString(), valid, false, false,
-                                          static_cast<char>(LocaleDecimalSeparator()));
-    if (!valid)
+    const double typed = ReadRealFromEdit(RightEditPumpImpellerDiameterGraph, valid, false, false);
+    if (!valid) {
+        // As the speed: a typed entry that does not read is refused whole,
+        // the diameter the pump runs at shown again.
+        if (HoldsRefusedKey(RightEditPumpImpellerDiameterGraph) || RightEditPumpImpellerDiameterGraph->isModified()) {
+            ForgetRefusedKeys(RightEditPumpImpellerDiameterGraph);
+            ++filling_;
+            RightEditPumpImpellerDiameterGraph->setText(q(convertUnitToString(unt_m, unit, 3, p.ImpellerDiameter_m)));
+            --filling_;
+            Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(QStringLiteral("Diameter")), this);
+        }
         return;
+    }
     double D = convertUnit(unit, unt_m, typed);
     // Keep it within the pump's impeller limits.
     if (p.PumpImpellerDiameterMin_m > 0 && D < p.PumpImpellerDiameterMin_m)

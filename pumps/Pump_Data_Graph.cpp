@@ -523,8 +523,7 @@ void TPumpDataForm::DrawPumpGraph(TGraph &PumpGraph, bool PDFversion, int xOffse
             if (double shown_m3s = 0; shownReadoutFlow(shown_m3s)) {
                 flow = flowTo(unt_m3_sec, shown_m3s);
             } else {
-                flow = ReadRealFromEntry(RightEditFlow->text().toStdString(), flowValid, true, false,
-                                         userDecimalSeparator());
+                flow = ReadRealFromEdit(RightEditFlow, flowValid, true, false);
                 if (!flowValid)
                     flow = 0;
             }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -192,6 +194,26 @@ void TPumpDataForm::connectViews()
     RightEditSystemCurveStartHead->OnKeyPress = [](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, false, 5, 2);
     };
+    {
+        auto held = std::make_shared<double>(0);
+        RefuseInvalidEntryOnCommit(
+            RightEditSystemCurveStartHead, QStringLiteral("Static"),
+            [this] {
+                bool valid = false;
+                ReadRealFromEdit(RightEditSystemCurveStartHead, valid, true, false);
+                return valid || RightEditSystemCurveStartHead->text().trimmed().isEmpty();
+            },
+            [this, held] { *held = EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; },
+            [this, held] {
+                const double kept = *held;
+                EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd = kept;
+                ++filling_;
+                RightEditSystemCurveStartHead->setText(q(convertHeadPressureUnitToString(
+                    unt_m_hd_fluid, EditedPump.PumpPoints.HeadDisplayUnit, 2, kept, density_)));
+                --filling_;
+                DrawPumpGraphAndCheckData(true);
+            });
+    }
     onClick(ButtonGraphOptionsOk, [this] { ButtonGraphOptionsOkClick(); });
     onClick(ButtonCancel, [this] { ButtonCancelClick(); });
     onClick(BitBtnGraphOptionsPanelMove, [this] { BitBtnGraphOptionsPanelMoveClick(); });
@@ -220,11 +242,63 @@ void TPumpDataForm::connectViews()
         if (!filling_)
             preferredRegionChanged(RightEditPreferredOpRegionToPercent, EditedPump.PreferredOpRegionToPercent);
     });
+    for (auto [box, field, name] :
+         {std::tuple{RightEditPreferredOpRegionFromPercent, &EditedPump.PreferredOpRegionFromPercent,
+                     QStringLiteral("Preferred Operating Region From")},
+          std::tuple{RightEditPreferredOpRegionToPercent, &EditedPump.PreferredOpRegionToPercent,
+                     QStringLiteral("Preferred Operating Region To")}}) {
+        auto held = std::make_shared<std::int32_t>(0);
+        RefuseInvalidEntryOnCommit(
+            box, name,
+            [box] {
+                bool valid = false;
+                ReadIntegerFromEdit(box, valid, true, false);
+                return valid || box->text().trimmed().isEmpty();
+            },
+            [field, held] { *held = *field; },
+            [this, box, field, held] {
+                *field = *held;
+                ++filling_;
+                box->setText(QString::number(*held));
+                --filling_;
+            });
+    }
 
     // The read-out.
     onClick(ButtonCalcCurvePoint, [this] { ButtonCalcCurvePointClick(); });
     // A flow the user edits is theirs, even where it reads as the form wrote it.
     connect(RightEditFlow, &QLineEdit::textEdited, this, [this] { readoutFlowText_.clear(); });
+    // A read-out entry that does not read is refused whole on commit, and the
+    // point shown before it is shown again.
+    {
+        struct TShownPoint {
+            QString Flow, Head, FormFlowText;
+            double FormFlow_m3s = 0;
+        };
+        auto held = std::make_shared<TShownPoint>();
+        auto begin = [this, held] {
+            *held = {RightEditFlow->text(), RightEditHead->text(), readoutFlowText_, readoutFlow_m3s_};
+        };
+        auto putBack = [this, held] {
+            const TShownPoint shown = *held;
+            readoutFlowText_ = shown.FormFlowText;
+            readoutFlow_m3s_ = shown.FormFlow_m3s;
+            ++filling_;
+            RightEditFlow->setText(shown.Flow);
+            RightEditHead->setText(shown.Head);
+            --filling_;
+        };
+        for (auto [box, name] : {std::pair{RightEditFlow, QStringLiteral("Flow")},
+                                 std::pair{RightEditHead, QStringLiteral("Head")}})
+            RefuseInvalidEntryOnCommit(
+                box, name,
+                [box] {
+                    bool valid = false;
+                    ReadRealFromEdit(box, valid, true, false);
+                    return valid || box->text().trimmed().isEmpty() || EntryReadsAsTyped(box);
+                },
+                begin, putBack);
+    }
     RightEditFlow->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
         if (key == u'\r') {
             ButtonCalcCurvePointClick();
@@ -432,13 +506,17 @@ void TPumpDataForm::writeOptionFromControls(QObject *control)
         if (RadioButtonGridFine->isChecked())
             o.GridLinesStyle = GraphGridFine;
     } else if (control == RightEditSystemCurveStartHead) {
-        o.SystemCurveHeadStart_mHd = 0;
+        // An empty box is no static head; an entry that does not read keeps
+        // the head held until it is refused whole on commit.
         bool valid = false;
-        const double value = ReadRealFromEdit(RightEditSystemCurveStartHead->text().toStdString(), valid, true, false,
-                                              static_cast<char>(LocaleDecimalSeparator()));
-        if (valid)
+        const double value = ReadRealFromEdit(RightEditSystemCurveStartHead, valid, true, false);
+        if (RightEditSystemCurveStartHead->text().trimmed().isEmpty())
+            o.SystemCurveHeadStart_mHd = 0;
+        else if (valid)
             o.SystemCurveHeadStart_mHd =
                 convertHeadPressureUnit(EditedPump.PumpPoints.HeadDisplayUnit, unt_m_hd_fluid, value, density_);
+        else
+            return;
     }
     DrawPumpGraphAndCheckData(true);
 }
@@ -544,8 +622,12 @@ void TPumpDataForm::preferredRegionChanged(TRightEdit *box, std::int32_t &field)
         field = 0;
         return;
     }
+    // An entry that is not what was typed ("-5" shows 5) is refused whole
+    // when committed; until then the region keeps what it held.
+    if (RefusedKeyChangedText(box) || !EntryReadsAsTyped(box))
+        return;
     bool valid = false;
-    const std::int32_t value = ReadIntegerFromEdit(text.toStdString(), valid, true, false);
+    const std::int32_t value = ReadIntegerFromEdit(box, valid, true, false);
     if (valid) {
         field = value;
         return;
@@ -557,10 +639,13 @@ void TPumpDataForm::preferredRegionChanged(TRightEdit *box, std::int32_t &field)
 
 void TPumpDataForm::showReadoutFlow(double Flow_m3s, const QString &text)
 {
+    // Known before the box changes, so that what is held for a refused entry
+    // is the flow shown.
+    readoutFlow_m3s_ = Flow_m3s;
+    readoutFlowText_ = text;
     ++filling_;
     RightEditFlow->setText(text);
     --filling_;
-    readoutFlow_m3s_ = Flow_m3s;
     readoutFlowText_ = RightEditFlow->text();
 }
 
@@ -594,7 +679,6 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
     const TUnit flowUnit = p.PumpPoints.FlowDisplayUnit;
     const TUnit headUnit = p.PumpPoints.HeadDisplayUnit;
     const TUnit npshUnit = p.PumpPoints.NPSHrDisplayUnit;
-    const char separator = static_cast<char>(LocaleDecimalSeparator());
     auto powerHeader = [&] {
         LabelHeaderPower->setText(p.getPowerDisplayUnit() == unt_KW ? QStringLiteral("Power KW")
                                                                     : QStringLiteral("Power HP"));
@@ -614,7 +698,11 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
         bool valid = true;
         double Q = 0;
         if (!shownReadoutFlow(Q)) {
-            const double typed = ReadRealFromEdit(flowText.toStdString(), valid, true, false, separator);
+            const double typed = ReadRealFromEdit(RightEditFlow, valid, true, false);
+            // An entry that is not what was typed is refused whole when the
+            // box commits it.
+            if (!valid && !EntryReadsAsTyped(RightEditFlow))
+                return;
             Q = valid ? FlowConvert(flowUnit, unt_m3_sec, typed, rho) : -1;
         }
         // The last point's flow is accepted as typed in its own unit.
@@ -651,7 +739,9 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
     // A head typed in a pressure unit is taken as a column of the pumped
     // fluid: the curve it is looked up on is in metres of fluid.
     bool valid = false;
-    const double typed = ReadRealFromEdit(headText.toStdString(), valid, true, false, separator);
+    const double typed = ReadRealFromEdit(RightEditHead, valid, true, false);
+    if (!valid && !EntryReadsAsTyped(RightEditHead))
+        return;
     const double H = valid ? convertHeadPressureUnit(headUnit, unt_m_hd_fluid, typed, rho) : -1;
     const double Hlow = std::min(Hend, Hshut), Hhigh = std::max(Hend, Hshut);
     constexpr double tolerance = 1e-9;

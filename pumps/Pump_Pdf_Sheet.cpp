@@ -499,7 +499,7 @@ void TPumpDataForm::CreatePDFPumpSheet(TNetwork &TheNetwork, int ThePipeId, TPum
         } else if (!readOutText.empty()) {
             bool valid = false;
             // Read as the read-out reads what is typed in it, exponent notation included.
-            const double value = ReadRealFromEntry(readOutText, valid, true, false, userDecimalSeparator());
+            const double value = ReadRealFromEdit(RightEditFlow, valid, true, false);
             if (valid) {
                 Q = convertFlowUnit(ThePump.PumpPoints.FlowDisplayUnit, unt_m3_sec, std_15degC_101325Pa, value, rho, 0,
                                     288.15, 1.01325);

@@ -28,6 +28,7 @@
 #include "network/Network_Fixture.h"
 #include "platform/Stream.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
@@ -586,6 +587,7 @@ TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
         double cv; // -1: refused
     } cases[] = {
         {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+        {"5-", -1},    {"1#5", -1},       {"2#000", -1}, {"^1#5", -1}, {"^2#000", -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -599,7 +601,7 @@ TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
             if (c.typed.isEmpty())
                 QTest::keyClick(f.RightEditCv, Qt::Key_Backspace);
             else
-                QTest::keyClicks(f.RightEditCv, test::Localised(c.typed));
+                test::TypeOrPaste(f.RightEditCv, test::Localised(c.typed));
             Click(f.ButtonOK);
             EXPECT_EQ(f.isVisible(), c.cv < 0);
         });

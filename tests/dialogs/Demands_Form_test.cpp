@@ -15,6 +15,7 @@
 
 #include "model/Node_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
@@ -226,6 +227,8 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
     } cases[] = {
         {"1e3", true, 1000}, {"1.5E-2", true, 0.015}, {"25", true, 25},     {"-5", false, 0},
         {"", false, 0},      {"abc", false, 0},       {"1e", false, 0},      {"2e-", false, 0},
+        {"5-", false, 0},    {"1#5", false, 0},       {"2#000", false, 0},
+        {"^1#5", false, 0},   {"^2#000", false, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -238,7 +241,7 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
             f.RightEditDemandOutFlow->setFocus();
             f.RightEditDemandOutFlow->selectAll();
             QTest::keyClick(f.RightEditDemandOutFlow, Qt::Key_Backspace);
-            QTest::keyClicks(f.RightEditDemandOutFlow, test::Typed(c.typed));
+            test::TypeOrPaste(f.RightEditDemandOutFlow, test::Typed(c.typed));
             Click(f.ButtonOK);
             if (c.accepted)
                 return;

@@ -27,6 +27,7 @@
 #include "dialogs/String_Grid_Procedures.h"
 #include "support/Not_Regular_Files.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "support/qt/Stored_Text_Typing.h"
 #include "units/widgets/RightEdit.h"
 
@@ -454,6 +455,7 @@ TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
         double k; // -1: refused
     } cases[] = {
         {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+        {"5-", -1},    {"1#5", -1},       {"^1#5", -1}, {"^2#000", -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -468,7 +470,7 @@ TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
             if (c.typed.isEmpty())
                 QTest::keyClick(f.KValueEdit, Qt::Key_Backspace);
             else
-                QTest::keyClicks(f.KValueEdit, test::Localised(c.typed));
+                test::TypeOrPaste(f.KValueEdit, test::Localised(c.typed));
             Click(f.AddToPipeBitBtn);
             Click(f.SaveBitBtn);
         });

@@ -19,6 +19,7 @@
 #include "network/Network_Class.h"
 #include "network/Network_Fixture.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "support/qt/Stored_Text_Typing.h"
 #include "units/Calculations.h"
 #include "units/Unit_Format.h"
@@ -264,7 +265,9 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
     } cases[] = {
         {"1.5E-2", nullptr, 0.015}, {"2e-2", nullptr, 0.02},    {"0", nullptr, 0},
         {"", &emptyFlow, 0.01},     {"-5", &invalidFlow, 0.01}, {"abc", &emptyFlow, 0.01},
-        {"1e", &invalidFlow, 0.01}, {"1.5E-", &invalidFlow, 0.01},
+        {"1e", &invalidFlow, 0.01}, {"1.5E-", &invalidFlow, 0.01}, {"5-", &invalidFlow, 0.01},
+        {"1#5", &invalidFlow, 0.01}, {"2#000", &invalidFlow, 0.01},
+        {"^1#5", &invalidFlow, 0.01}, {"^2#000", &invalidFlow, 0.01},
     };
     TPipe &pipe = Pipe(aToB);
     for (const auto &c : cases) {
@@ -281,7 +284,7 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
             f.RightEditFlowControl->setFocus();
             f.RightEditFlowControl->selectAll();
             QTest::keyClick(f.RightEditFlowControl, Qt::Key_Backspace);
-            QTest::keyClicks(f.RightEditFlowControl, test::Typed(c.typed));
+            test::TypeOrPaste(f.RightEditFlowControl, test::Typed(c.typed));
             Click(f.ButtonOK);
             if (!c.message)
                 return;

@@ -26,6 +26,7 @@
 #include "platform/Stream.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "support/qt/Stored_Text_Typing.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
@@ -509,6 +510,7 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
     };
     const std::vector<Case> cases = {
         {"1e3", 1.0}, {"1.5E-2", 1.5e-5}, {"-5", 0}, {"", 0}, {"abc", 0},
+        {"5-", 0},    {"1#5", 0},          {"^1#5", 0}, {"^2#000", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -521,7 +523,7 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
             f.OutsideDiameterEdit->setText(test::Localised("110"));
             f.RoughnessEdit->setFocus();
             f.RoughnessEdit->clear();
-            QTest::keyClicks(f.RoughnessEdit, test::Localised(c.typed));
+            test::TypeOrPaste(f.RoughnessEdit, test::Localised(c.typed));
             Click(f.SavePipeButton);
             EXPECT_EQ(f.isVisible(), c.roughness_m == 0);
         });

@@ -37,6 +37,7 @@
 #include "pumps/Image_Box.h"
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 
@@ -171,6 +172,121 @@ TEST_F(PumpAdjust, PredictionTable)
     Open([&](TPumpDataForm &f) {
         TypeSpeed(f, "500");
         EXPECT_EQ(f.EditedPump.Speed_rpm, 500);
+    });
+}
+
+// The graph's diameter and speed, the system curve's static head and the
+// read-out's flow and head, typed as a person types them: each entry is
+// taken as typed or refused whole with a warning naming the box, and what
+// the box held before stays. A number with the other decimal separator is
+// refused pasted as well as typed.
+TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
+{
+    const QString other = test::OtherDecimalSeparator();
+    const QString flowOutside = "Value is outside of the data points used to draw the pump curve.\r\rPlease re-enter "
+                                "a Flow value that lies within the pump curve.";
+    const QString headOutside = "Value is outside of the data points used to draw the pump curve.\r\rPlease re-enter "
+                                "a Head value that lies within the pump curve.";
+    pump.PumpGraphOptions.SystemCurveHeadStart_mHd = 10;
+    Open([&](TPumpDataForm &f) {
+        Click(f.BitBtnGraphOptions);
+        f.RightEditFlow->setText("60");
+        Click(f.ButtonCalcCurvePoint);
+        auto box = [&](const char *name) { return f.findChild<TRightEdit *>(name); };
+        const struct {
+            const char *box, *name;
+            std::function<double()> held;
+            QString typed;
+            double taken = -1; // -1: refused whole
+            QString message; // another message than the refusal, for an entry taken
+        } cases[] = {
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "-5"},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "5-"},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; },
+             "1" + other + "5"},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, ""},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; },
+             "^240#5"},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "230",
+             0.23},
+            {"RightEditPumpSpeedRpmGraph", "Speed", [&] { return double(f.EditedPump.Speed_rpm); }, "5-"},
+            {"RightEditPumpSpeedRpmGraph", "Speed", [&] { return double(f.EditedPump.Speed_rpm); }, ""},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "-5"},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "5-"},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "1e3", 1000},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "1" + other + "5"},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "2" + other + "000"},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^2#000"},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "", 0},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, test::Typed("12.5"), 12.5},
+            {"RightEditPreferredOpRegionFromPercent", "Preferred Operating Region From",
+             [&] { return double(f.EditedPump.PreferredOpRegionFromPercent); }, "-5"},
+            {"RightEditPreferredOpRegionFromPercent", "Preferred Operating Region From",
+             [&] { return double(f.EditedPump.PreferredOpRegionFromPercent); }, "5-"},
+            {"RightEditPreferredOpRegionToPercent", "Preferred Operating Region To",
+             [&] { return double(f.EditedPump.PreferredOpRegionToPercent); }, "^1#5"},
+            {"RightEditPreferredOpRegionToPercent", "Preferred Operating Region To",
+             [&] { return double(f.EditedPump.PreferredOpRegionToPercent); }, "125", 125},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "-5"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "5-"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "1" + other + "5"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); },
+             "2" + other + "000"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^2#000"},
+            // Read as a thousand, not as the 13 it would be without its "e".
+            {"RightEditFlow", "Flow", [&] { return 0.0; }, "1e3", 0, flowOutside},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "-5"},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "5-"},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "1" + other + "5"},
+            {"RightEditHead", "Head", [&] { return 0.0; }, "1e3", 0, headOutside},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString());
+            TRightEdit *edit = box(c.box);
+            ASSERT_TRUE(edit);
+            if (QString(c.box).startsWith("RightEditHead") || QString(c.box).startsWith("RightEditFlow")) {
+                f.RightEditHead->clear();
+                f.RightEditFlow->setText("60");
+                Click(f.ButtonCalcCurvePoint);
+            }
+            const double before = c.held();
+            const QString shown = edit->text();
+            const QString otherShown = edit == f.RightEditFlow ? f.RightEditHead->text() : f.RightEditFlow->text();
+            edit->setFocus();
+            edit->selectAll();
+            if (c.typed.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            test::TypeOrPaste(edit, c.typed);
+            const bool refused = c.taken < 0;
+            if (refused)
+                dialogs.Expect(TDialogKind::Warning, QString("Numeric entry is not valid: ") + c.name);
+            else if (!c.message.isEmpty())
+                dialogs.Expect(TDialogKind::Information, c.message);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(dialogs.AllShown());
+            if (refused) {
+                EXPECT_EQ(c.held(), before);
+                // The held value shown again ("1e3" comes back as 1000.00).
+                EXPECT_FALSE(edit->text().isEmpty());
+                EXPECT_DOUBLE_EQ(QLocale().toDouble(edit->text()), QLocale().toDouble(shown)) << edit->text().toStdString();
+                if (edit == f.RightEditFlow || edit == f.RightEditHead) {
+                    EXPECT_EQ(edit == f.RightEditFlow ? f.RightEditHead->text() : f.RightEditFlow->text(),
+                              otherShown);
+                }
+            } else if (c.message.isEmpty()) {
+                EXPECT_NEAR(c.held(), c.taken, 1e-9);
+            }
+            f.BitBtnCancelPump->setFocus();
+            QApplication::processEvents();
+        }
     });
 }
 
@@ -360,7 +476,10 @@ TEST_F(PumpAdjust, EfficiencyOptions)
         EXPECT_EQ(o.GridLinesStyle, GraphGridFine);
         f.RightEditSystemCurveStartHead->setText("12.5");
         EXPECT_DOUBLE_EQ(o.SystemCurveHeadStart_mHd, 12.5);
+        // A text that does not read is no head of 0: the head held stays.
         f.RightEditSystemCurveStartHead->setText("x");
+        EXPECT_DOUBLE_EQ(o.SystemCurveHeadStart_mHd, 12.5);
+        f.RightEditSystemCurveStartHead->setText("");
         EXPECT_EQ(o.SystemCurveHeadStart_mHd, 0);
         Click(f.ButtonGraphOptionsOk);
     });

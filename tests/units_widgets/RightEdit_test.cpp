@@ -149,6 +149,8 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
         {"1e3", "1e3", true, false, 1000},
         {"1.5E-2", "1.5E-2", true, false, 0.015},
         {"-5", "5", false, true, -1},
+        {"5-", "5", false, true, -1},
+        {"2.5x", "2.5", false, true, -1},
         {"1e", "1e", false, false, -1},
         {"2e-", "2e-", false, false, -1},
         {"abc", "", false, true, -1},
@@ -226,7 +228,7 @@ TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
         double real;    // -1: refused, by the filtered and the plain box alike
         int whole;      // -1: refused by the integer box
     } cases[] = {
-        {"-5", -1, -1}, {"1e3", 1000, -1}, {"1,5", -1, -1}, {"2,000", -1, -1}, {"", -1, -1}, {"2.5", 2.5, -1},
+        {"-5", -1, -1}, {"5-", -1, -1}, {"1e3", 1000, -1}, {"1,5", -1, -1}, {"2,000", -1, -1}, {"", -1, -1}, {"2.5", 2.5, -1},
         {"2000", 2000, 2000},
     };
     for (const auto &c : cases) {
@@ -307,7 +309,7 @@ TEST(RightEdit, InvalidEntriesAreRefusedWholeOnCommit)
     const struct {
         const char *typed;
         double stored; // 40: refused
-    } cases[] = {{"-5", 40}, {"1,5", 40}, {"2,000", 40}, {"", 40}, {"1e", 40}, {"1e2", 100}};
+    } cases[] = {{"-5", 40}, {"5-", 40}, {"1,5", 40}, {"2,000", 40}, {"", 40}, {"1e", 40}, {"1e2", 100}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         stored = 40;

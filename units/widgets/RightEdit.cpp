@@ -76,6 +76,12 @@ const char *const KeyTakenAfterRefusalProperty = "tessaranKeyTakenAfterRefusal";
 // the box afterwards is no longer that entry, and the mark no longer holds.
 const char *const MarkedTextProperty = "tessaranMarkedText";
 const char *const FollowsEditsProperty = "tessaranFollowsEdits";
+// The text the user's keys last left in the box in the current entry: a
+// refused key typed after them ("5-") ends an entry that is not the number
+// shown either.
+const char *const EditedTextProperty = "tessaranEditedText";
+// Whether keys were taken before the refused one in the same entry.
+const char *const KeyTakenBeforeRefusalProperty = "tessaranKeyTakenBeforeRefusal";
 
 // The marked entry's text follows what the user edits into the box.
 void followEdits(QWidget *box)
@@ -85,9 +91,19 @@ void followEdits(QWidget *box)
         return;
     edit->setProperty(FollowsEditsProperty, true);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        edit->setProperty(EditedTextProperty, text);
         if (edit->property(RefusedKeyProperty).toBool())
             edit->setProperty(MarkedTextProperty, text);
     });
+}
+
+void clearMark(QWidget *box)
+{
+    box->setProperty(RefusedKeyProperty, false);
+    box->setProperty(RefusedOverTextProperty, QVariant());
+    box->setProperty(KeyTakenAfterRefusalProperty, false);
+    box->setProperty(KeyTakenBeforeRefusalProperty, false);
+    box->setProperty(MarkedTextProperty, QVariant());
 }
 
 // A refused sign or letter belongs to the entry it was typed into: the box
@@ -98,24 +114,27 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
     if (!box)
         return;
     auto *target = const_cast<QWidget *>(box);
+    followEdits(target);
+    const QString text = QString::fromStdU16String(entry.text);
     const bool overWholeText = !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength;
     // A mark whose text the program has since replaced belongs to an entry
     // that is gone: this key begins a new one.
-    if (target->property(RefusedKeyProperty).toBool() &&
-        target->property(MarkedTextProperty).toString() != QString::fromStdU16String(entry.text)) {
-        target->setProperty(RefusedKeyProperty, false);
-        target->setProperty(RefusedOverTextProperty, QVariant());
-        target->setProperty(KeyTakenAfterRefusalProperty, false);
-        target->setProperty(MarkedTextProperty, QVariant());
-    }
+    if (target->property(RefusedKeyProperty).toBool() && target->property(MarkedTextProperty).toString() != text)
+        clearMark(target);
     const bool marked = target->property(RefusedKeyProperty).toBool();
-    // Tab and Enter leave the text as it is.
+    // Tab and Enter leave the text as it is, and end the entry.
     const bool changesText = typed >= 0x20 || typed == KeyBackspace;
+    if (!changesText)
+        target->setProperty(EditedTextProperty, QVariant());
     if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9')) {
         if (!marked) {
-            target->setProperty(RefusedOverTextProperty,
-                                overWholeText ? QVariant(QString::fromStdU16String(entry.text)) : QVariant());
+            target->setProperty(RefusedOverTextProperty, overWholeText ? QVariant(text) : QVariant());
             target->setProperty(KeyTakenAfterRefusalProperty, false);
+            // Keys the user typed in this entry, still as they left the box
+            // and not now typed over whole.
+            const QVariant edited = target->property(EditedTextProperty);
+            target->setProperty(KeyTakenBeforeRefusalProperty,
+                                !overWholeText && edited.isValid() && edited.toString() == text);
             target->setProperty(MarkedTextProperty, QString::fromStdU16String(entry.text));
             followEdits(target);
         }
@@ -127,9 +146,7 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
                 target->setProperty(KeyTakenAfterRefusalProperty, true);
             return;
         }
-        target->setProperty(RefusedKeyProperty, false);
-        target->setProperty(RefusedOverTextProperty, QVariant());
-        target->setProperty(KeyTakenAfterRefusalProperty, false);
+        clearMark(target);
     } else if (survives && marked && changesText) {
         target->setProperty(KeyTakenAfterRefusalProperty, true);
     }
@@ -229,16 +246,15 @@ bool HoldsRefusedKey(const QLineEdit *control)
 
 bool RefusedKeyChangedText(const QLineEdit *control)
 {
-    return HoldsRefusedKey(control) && control->property(KeyTakenAfterRefusalProperty).toBool();
+    return HoldsRefusedKey(control) && (control->property(KeyTakenAfterRefusalProperty).toBool() ||
+                                        control->property(KeyTakenBeforeRefusalProperty).toBool());
 }
 
 void ForgetRefusedKeys(QLineEdit *control)
 {
     if (control) {
-        control->setProperty(RefusedKeyProperty, false);
-        control->setProperty(RefusedOverTextProperty, QVariant());
-        control->setProperty(KeyTakenAfterRefusalProperty, false);
-        control->setProperty(MarkedTextProperty, QVariant());
+        clearMark(control);
+        control->setProperty(EditedTextProperty, QVariant());
     }
 }
 
@@ -323,8 +339,8 @@ bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator)
 
 bool EntryReadsAsTyped(const QLineEdit *control)
 {
-    // Keys taken after a refused one make a text that was never typed ("-5"
-    // shows 5); refused keys alone leave the box holding what it held.
+    // Keys taken with a refused one make a text that was never typed ("-5"
+    // and "5-" show 5); refused keys alone leave the box holding what it held.
     if (RefusedKeyChangedText(control))
         return false;
     // Text the program wrote may carry either separator; a typed "1,5" or

@@ -56,14 +56,15 @@ bool FilterFileNameKey(const QLineEdit *control, char16_t &key, bool allowPoint)
 // goes when the box takes the focus, when a key is typed over the whole
 // text, or when ForgetRefusedKeys is called.
 bool HoldsRefusedKey(const QLineEdit *control);
-// Whether keys were taken after a refused one in the same entry, so that the
-// text shown mixes them ("-5" shows 5). Refused keys alone ("abc" typed over
-// a number) leave the box holding what it held.
+// Whether keys were taken before or after a refused one in the same entry,
+// so that the text shown is not what was typed ("-5" and "5-" both show 5).
+// Refused keys alone ("abc" typed over a number) leave the box holding what
+// it held.
 bool RefusedKeyChangedText(const QLineEdit *control);
 void ForgetRefusedKeys(QLineEdit *control);
 
 // Readers of an edit box's text; see units/Numeric_Entry.h. Every number a
-// person types is read through them: an entry that took keys after a
+// person types is read through them: an entry that took keys besides a
 // refused one, or that was typed with the other decimal separator, is not
 // valid.
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
