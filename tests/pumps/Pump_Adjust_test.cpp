@@ -198,7 +198,7 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             std::function<double()> held;
             QString typed;
             double taken = -1; // -1: refused whole
-            QString message; // another message than the refusal, for an entry taken
+            QString message = {}; // another message than the refusal, for an entry taken
         } cases[] = {
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "-5"},
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "5-"},
