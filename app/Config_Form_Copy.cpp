@@ -85,7 +85,7 @@ void TConfigForm::createPipeDataPage()
     // A row of caption, entry and unit, with the size table's matching value
     // and the button that opens the table.
     int row = 0;
-    auto entry = [this, pipe, grid, &row](const char *label, const char *name, const char *unitName, QLabel *&unit,
+    auto entry = [pipe, grid, &row](const char *label, const char *name, const char *unitName, QLabel *&unit,
                                           QLabel *&table, const char *tableName, QPushButton *&button,
                                           const char *buttonName, const char *caption) {
         auto *edit = Named<TRightEdit>(name, pipe);

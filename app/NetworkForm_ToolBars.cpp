@@ -288,7 +288,7 @@ void TNetworkForm::dressToolButtons()
 
     // Every button also under its name in a menu, so a command can be found
     // by name; the entries follow the buttons' state when the menu opens.
-    auto mirror = [this](QMenu *menu, QToolButton *button) {
+    auto mirror = [](QMenu *menu, QToolButton *button) {
         QAction *entry = menu->addAction(button->icon(), QString(button->toolTip()).replace("&", "&&"));
         entry->setObjectName(button->objectName() + "Command");
         entry->setCheckable(button->isCheckable());

@@ -144,7 +144,7 @@ TFluidDataManagerForm::TFluidDataManagerForm(QWidget *parent) : QDialog(parent)
     SpecificGravityForm = new TFormSpecificGravity(this);
 
     const std::vector<int> titleWidths = WidthsForTitles(TitleColumnWidths, fontMetrics());
-    auto makeBoxes = [this, &titleWidths](const char *prefix, QWidget *panel) {
+    auto makeBoxes = [&titleWidths](const char *prefix, QWidget *panel) {
         auto name = [prefix](const char *part) { return QByteArray(prefix) + part; };
         TFluidBoxes boxes{};
         boxes.Name = Named<QLineEdit>(name("EditName").constData(), panel);

@@ -36,7 +36,7 @@ class TNode;
 class TPump;
 class TPumpDatabase;
 class TStringGrid;
-struct TFluid;
+class TFluid;
 
 // The pump data editor as the edit grid opens it: shows the editor
 // modally for the pump of a pipe and returns when it closes, with ThePump

@@ -271,7 +271,7 @@ TPumpDataForm &TPumpDataForm::Instance()
 void TPumpDataForm::buildMenusAndTools()
 {
     MainMenu = Named<QMenuBar>("MainMenu", this);
-    auto action = [this](QMenu *menu, const char *name, const char *caption) {
+    auto action = [](QMenu *menu, const char *name, const char *caption) {
         QAction *a = menu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
         return a;

@@ -657,8 +657,9 @@ TEST(PumpFile, PicturesBeyondTheLimitPerPictureAreLeftOut)
 
         // What was kept saves back as it came, and opens again whole.
         const auto again = Saved(pump, true);
-        if (expected.empty())
+        if (expected.empty()) {
             EXPECT_EQ(again, bytes);
+        }
         TPump reopened;
         TPictureBudget second;
         TMemoryStream secondStream(again);
