@@ -49,6 +49,20 @@ public:
     std::size_t ResourceCount() const { return FImageResourceList.size(); }
 };
 
+// A page measured in pixels from its top-left corner, its pictures written as
+// their pixels are (JPEG would blend the two colours at their edge).
+void PixelPage(TdeCustomPDFEngine &engine, bool stretch, const std::filesystem::path &file)
+{
+    engine.Preferences().SetShowSetupDialog(false);
+    engine.Preferences().SetOpenAfterCreate(false);
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    engine.Page().SetLeftMargin(0);
+    engine.Page().SetTopMargin(0);
+    engine.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifBMP);
+    engine.ImageSettings().Stretch = stretch;
+    engine.SetFileName(file.string());
+}
+
 class MetafileImage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,15 +88,7 @@ TEST_F(MetafileImage, RegisteredOncePlacedByIndexAndInACellReadBackAsImages)
         GTEST_SKIP() << "poppler-utils or qpdf missing";
     const TdePicture picture = HalvesPicture();
     CountingEngine engine;
-    engine.Preferences().SetShowSetupDialog(false);
-    engine.Preferences().SetOpenAfterCreate(false);
-    engine.SetMeasurementUnit(TdeUnitType::muPixels);
-    engine.Page().SetLeftMargin(0);
-    engine.Page().SetTopMargin(0);
-    // Pixels as they are: JPEG would blend the two colours at their edge.
-    engine.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifBMP);
-    engine.ImageSettings().Stretch = true;
-    engine.SetFileName((folder / "halves").string());
+    PixelPage(engine, true, folder / "halves");
     std::vector<std::string> errors;
     engine.OnErrorMessage = [&errors](TdeBaseComponent *, const std::exception &e) { errors.push_back(e.what()); };
 
@@ -165,15 +171,8 @@ TEST_F(MetafileImage, PicturesInCellsAreScaledToTheCell)
     for (const bool stretch : {false, true}) {
         SCOPED_TRACE(stretch ? "stretched" : "as set by default");
         TdeCustomPDFEngine engine;
-        engine.Preferences().SetShowSetupDialog(false);
-        engine.Preferences().SetOpenAfterCreate(false);
-        engine.SetMeasurementUnit(TdeUnitType::muPixels);
-        engine.Page().SetLeftMargin(0);
-        engine.Page().SetTopMargin(0);
-        engine.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifBMP);
-        engine.ImageSettings().Stretch = stretch;
         const std::string name = stretch ? "cells_stretched" : "cells";
-        engine.SetFileName((folder / name).string());
+        PixelPage(engine, stretch, folder / name);
         engine.BeginDoc();
         // Columns of 60 pixels: the 100 x 50 pictures are halved into them.
         engine.TableSettings().AutoAdjustColumnWidth = false;
