@@ -250,13 +250,13 @@ void TPumpDataForm::connectViews()
         auto held = std::make_shared<std::int32_t>(0);
         RefuseInvalidEntryOnCommit(
             box, name,
-            [box] {
+            [box = box] {
                 bool valid = false;
                 ReadIntegerFromEdit(box, valid, true, false);
                 return valid || box->text().trimmed().isEmpty();
             },
-            [field, held] { *held = *field; },
-            [this, box, field, held] {
+            [field = field, held] { *held = *field; },
+            [this, box = box, field = field, held] {
                 *field = *held;
                 ++filling_;
                 box->setText(QString::number(*held));
@@ -292,7 +292,7 @@ void TPumpDataForm::connectViews()
                                  std::pair{RightEditHead, QStringLiteral("Head")}})
             RefuseInvalidEntryOnCommit(
                 box, name,
-                [box] {
+                [box = box] {
                     bool valid = false;
                     ReadRealFromEdit(box, valid, true, false);
                     return valid || box->text().trimmed().isEmpty() || EntryReadsAsTyped(box);
