@@ -125,6 +125,17 @@ protected:
         ASSERT_NE(node, nullptr) << file.toStdString();
         f.TreeViewPumps->setCurrentItem(node);
     }
+    // The editor's Open Pump Database, choosing this file in the library.
+    void TakeFromLibrary(TPumpDataForm &editor, const QString &file)
+    {
+        WhenShown([&, file] {
+            TPumpManagerForm &f = TPumpManagerForm::Instance();
+            ASSERT_TRUE(f.isVisible());
+            Preview(f, file);
+            Click(f.BitBtnSelectPump);
+        });
+        editor.LoadfromPumpDatabase1->trigger();
+    }
 
     // A library of each test's own: tests run side by side in CI.
     QTemporaryDir temp;
@@ -236,13 +247,7 @@ TEST_F(PumpManager, TheEditorsOpenPumpDatabaseLoadsTheChosenPump)
         if (!editor.isVisible())
             return;
         shown = true;
-        WhenShown([&] {
-            TPumpManagerForm &f = TPumpManagerForm::Instance();
-            ASSERT_TRUE(f.isVisible());
-            Preview(f, "Alpha.trpm");
-            Click(f.BitBtnSelectPump);
-        });
-        editor.LoadfromPumpDatabase1->trigger();
+        TakeFromLibrary(editor, "Alpha.trpm");
         EXPECT_FALSE(TPumpManagerForm::Instance().isVisible());
         EXPECT_EQ(editor.EditedPump.Name, "Library Alpha");
         EXPECT_EQ(editor.EditedPump.Speed_rpm, 2900);
@@ -297,13 +302,7 @@ TEST_F(PumpManager, ALibraryPumpSavedToThePipeIsTheLibrarysCurve)
         if (!editor.isVisible())
             return;
         shown = true;
-        WhenShown([&] {
-            TPumpManagerForm &f = TPumpManagerForm::Instance();
-            ASSERT_TRUE(f.isVisible());
-            Preview(f, "Catalogue.trpm");
-            Click(f.BitBtnSelectPump);
-        });
-        editor.LoadfromPumpDatabase1->trigger();
+        TakeFromLibrary(editor, "Catalogue.trpm");
         ASSERT_EQ(editor.EditedPump.Name, "Catalogue");
         for (TUnit unit : {unt_m3_sec, unt_L_sec, unt_m3_hour}) {
             const int index = PumpFlowItemOfUnit(unit);
@@ -347,13 +346,7 @@ TEST_F(PumpManager, AfterCancelTheEditorShowsTheEmptyPumpsGraphNotTheLastCurve)
             return;
         shown = true;
         EXPECT_EQ(editor.ImagePumpCurve->Picture.pixelColor(2, 2), howToEnter);
-        WhenShown([&] {
-            TPumpManagerForm &f = TPumpManagerForm::Instance();
-            ASSERT_TRUE(f.isVisible());
-            Preview(f, "Alpha.trpm");
-            Click(f.BitBtnSelectPump);
-        });
-        editor.LoadfromPumpDatabase1->trigger();
+        TakeFromLibrary(editor, "Alpha.trpm");
         EXPECT_EQ(editor.EditedPump.Name, "Library Alpha");
         EXPECT_EQ(editor.ImagePumpCurve->Picture.pixelColor(2, 2), QColor(Qt::white)) << "the library pump drawn";
         Click(editor.BitBtnCancelPump);
