@@ -614,6 +614,11 @@ private:
     // The text calls' common checks and their item at a native point.
     bool IsTextAllowed() const;
     std::unique_ptr<TdeTextItem> PointTextItem(double x, double y, const WideString &text) const;
+    // The band test of a text's point, open on the side the text runs to
+    // from it by the current alignment and rotation.
+    bool IsTextPointInsideBand(double x, double y) const;
+    // Whether some of the stretch of line from (x0, y0) to (x1, y1) lies in the band.
+    bool RunMeetsBand(double x0, double y0, double x1, double y1) const;
     // The four sides of a box that the frame switches on.
     void DrawFrameLines(const TdePen &pen, const TdeFrame &frame, double left, double top, double right, double bottom);
     // A new table row of the given native height (the table's row height when none).

@@ -1,6 +1,7 @@
 // The engine's text calls: point texts, clipped texts, text boxes and
 // texts with simple markup, and the base hook of text boxes.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -50,6 +51,46 @@ std::unique_ptr<TdeTextItem> TdeCustomDocumentEngine::PointTextItem(double x, do
     return item;
 }
 
+bool TdeCustomDocumentEngine::IsTextPointInsideBand(double x, double y) const
+{
+    if (!(FBandRect.Top <= y && y < FBandRect.Bottom))
+        return false;
+    // Which way along the page the line runs from its start: +1 right,
+    // -1 left, 0 straight up or down.
+    const int angle = (FTextRotationAngle % 360 + 360) % 360;
+    const int forward = angle == 90 || angle == 270 ? 0 : (angle < 90 || angle > 270 ? 1 : -1);
+    const bool before = FTextAlignment == TdeHAlignment::haRight || FTextAlignment == TdeHAlignment::haCenter;
+    const bool after = FTextAlignment != TdeHAlignment::haRight;
+    const bool runsLeft = (after && forward < 0) || (before && forward > 0);
+    const bool runsRight = (after && forward > 0) || (before && forward < 0);
+    // A text that ends at its point may end on the right edge, as one that
+    // starts there may start on the left edge.
+    const bool leftOk = runsLeft && !runsRight ? FBandRect.Left < x : FBandRect.Left <= x;
+    const bool rightOk = runsLeft ? x <= FBandRect.Right : x < FBandRect.Right;
+    return leftOk && rightOk;
+}
+
+bool TdeCustomDocumentEngine::RunMeetsBand(double x0, double y0, double x1, double y1) const
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0 && dy == 0)
+        return IsInsideBand(x0, y0);
+    // The part of the stretch inside the band, as fractions of it: touching
+    // an edge with one end is not enough.
+    double from = 0, to = 1;
+    const auto within = [&](double p, double q) { // p * t <= q
+        if (p == 0)
+            return q >= 0;
+        if (p < 0)
+            from = std::max(from, q / p);
+        else
+            to = std::min(to, q / p);
+        return true;
+    };
+    return within(-dx, x0 - FBandRect.Left) && within(dx, FBandRect.Right - x0) && within(-dy, y0 - FBandRect.Top) &&
+           within(dy, FBandRect.Bottom - y0) && from < to;
+}
+
 void TdeCustomDocumentEngine::DrawFrameLines(const TdePen &pen, const TdeFrame &frame, double left, double top,
                                              double right, double bottom)
 {
@@ -67,7 +108,7 @@ void TdeCustomDocumentEngine::TextOut(double X, double Y, const WideString &Text
 {
     const double x = UnitToNativeX(X) + FBandRect.Left;
     const double y = UnitToNativeY(Y) + FBandRect.Top;
-    if (!IsTextAllowed() || !IsInsideBand(x, y))
+    if (!IsTextAllowed() || !IsTextPointInsideBand(x, y))
         return;
     auto item = PointTextItem(x, y, Text);
     item->BiDiMode = FBiDiMode;
@@ -91,7 +132,7 @@ void TdeCustomDocumentEngine::TextRect(const TdeRect &Rect, double X, double Y, 
 {
     const double x = UnitToNativeX(X) + FBandRect.Left;
     const double y = UnitToNativeY(Y) + FBandRect.Top;
-    if (!IsTextAllowed() || !IsInsideBand(x, y))
+    if (!IsTextAllowed() || !IsTextPointInsideBand(x, y))
         return;
     auto item = PointTextItem(x, y, Text);
     item->SetIsClipRect(true);
@@ -167,19 +208,17 @@ void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &
     x = UnitToNativeX(x) + FBandRect.Left;
     y = UnitToNativeY(y) + FBandRect.Top;
 
+    // The runs are gathered first: the line is aligned as a whole, and each
+    // run is then judged at the place where it is drawn.
+    struct Run {
+        std::unique_ptr<TdeTextItem> item;
+        double width;
+    };
+    std::vector<Run> runs;
     WideString run;
-    std::vector<TdeTextItem *> runs;
-    const double startX = x;
     auto emit = [&] {
-        if (run.empty())
-            return;
-        if (IsTextAllowed() && IsInsideBand(x, y)) {
-            FNoSorting = false;
-            auto item = PointTextItem(x, y, run);
-            runs.push_back(item.get());
-            AddItem(std::move(item));
-            x += GetTextExtent(run, FFont).cx;
-        }
+        if (!run.empty() && IsTextAllowed())
+            runs.push_back({PointTextItem(x, y, run), static_cast<double>(GetTextExtent(run, FFont).cx)});
         run.clear();
     };
     auto applyTag = [&](const WideString &tag) {
@@ -241,14 +280,35 @@ void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &
         ++i;
     }
     emit();
-    // The runs make one line: it is aligned as a whole, and its runs are
-    // then placed from their left ends.
-    if (FTextAlignment == TdeHAlignment::haRight || FTextAlignment == TdeHAlignment::haCenter) {
-        const double shift = FTextAlignment == TdeHAlignment::haRight ? x - startX : (x - startX) / 2;
-        for (TdeTextItem *item : runs) {
-            item->X -= shift;
-            item->Alignment = TdeHAlignment::haLeft;
-        }
+    if (runs.empty() || !IsTextPointInsideBand(x, y))
+        return;
+    // The runs follow one another along the line, turned with the text.
+    double length = 0;
+    for (const Run &r : runs)
+        length += r.width;
+    const bool aligned = FTextAlignment == TdeHAlignment::haRight || FTextAlignment == TdeHAlignment::haCenter;
+    double along = FTextAlignment == TdeHAlignment::haRight ? -length
+                   : FTextAlignment == TdeHAlignment::haCenter ? -length / 2
+                                                                : 0;
+    const double angle = FTextRotationAngle * std::numbers::pi / 180;
+    double dx = std::cos(angle), dy = -std::sin(angle);
+    // Exact along the axes: an upright line stays on its point's x.
+    if (FTextRotationAngle % 90 == 0) {
+        dx = std::round(dx);
+        dy = std::round(dy);
+    }
+    for (Run &r : runs) {
+        const double x0 = x + along * dx, y0 = y + along * dy;
+        along += r.width;
+        if (!RunMeetsBand(x0, y0, x + along * dx, y + along * dy))
+            continue;
+        r.item->X = x0;
+        r.item->Y = y0;
+        // Placed from its left end: the line is aligned already.
+        if (aligned)
+            r.item->Alignment = TdeHAlignment::haLeft;
+        FNoSorting = false;
+        AddItem(std::move(r.item));
     }
 }
 

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <fstream>
@@ -829,6 +832,222 @@ TEST_F(PdfText, PointTextsFollowTheTextAlignment)
     ASSERT_EQ(upright.text, "Upright");
     EXPECT_NEAR(upright.yMin, 700 * 72 / 96.0, 0.5);
     EXPECT_GT(upright.yMax, 700 * 72 / 96.0 + 20);
+}
+
+
+// An aligned line keeps every run near the band's right edge: it is aligned
+// as a whole and its runs are judged where they are drawn. A text that ends
+// at its point may end on the band's right edge, where a right-aligned page
+// number goes; one that would lie wholly in the margin is left out.
+TEST_F(PdfText, AlignedLinesAtTheBandEdgesKeepEveryRun)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Page().SetLeftMargin(100);
+    engine.Page().SetRightMargin(60);
+    engine.Page().SetHeaderHeight(40);
+    const struct {
+        bool header, markup;
+        TdeHAlignment alignment;
+        int size;
+        bool fromRight; // x is measured back from the band's right edge
+        double x;
+        const char16_t *text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {true, false, TdeHAlignment::haRight, 8, true, 0, u"Page <%Pg#%>", {"Page", "1"}},
+        {false, true, TdeHAlignment::haRight, 8, true, 1, u"HtmlEdge <b>BoldPart</b> TailPart",
+         {"HtmlEdge", "BoldPart", "TailPart"}},
+        {false, true, TdeHAlignment::haCenter, 8, true, 110, u"CentreA <b>CentreB</b> CentreC <i>CentreD</i> CentreE",
+         {"CentreA", "CentreB", "CentreC", "CentreD", "CentreE"}},
+        {false, true, TdeHAlignment::haRight, 20, true, 100, u"HR <b>Bold</b> and <i>ital</i> end",
+         {"HR", "Bold", "and", "ital", "end"}},
+        {false, true, TdeHAlignment::haRight, 8, true, 0, u"Sheet <b>7</b> of 9", {"Sheet", "7", "of", "9"}},
+        {false, false, TdeHAlignment::haRight, 8, true, 0, u"Right edge", {"Right", "edge"}},
+        {false, false, TdeHAlignment::haRight, 8, true, 1, u"Right less one", {"Right", "less", "one"}},
+        {false, false, TdeHAlignment::haCenter, 8, true, 0, u"Centred on right", {"Centred", "on", "right"}},
+        {false, false, TdeHAlignment::haCenter, 8, false, 0, u"Centred on left", {"Centred", "on", "left"}},
+        {false, false, TdeHAlignment::haLeft, 8, false, 0, u"Left start", {"Left", "start"}},
+        {false, false, TdeHAlignment::haLeft, 8, true, 0, u"Beyond right", {}},
+        {false, false, TdeHAlignment::haRight, 8, false, 0, u"Before left", {}},
+        {false, true, TdeHAlignment::haRight, 8, false, 0, u"<b>Before</b> left", {}},
+    };
+    // Each line's top and point on the page.
+    std::vector<TdePoint> points;
+    const std::string path = Write("edges", [&] {
+        double y = 10;
+        for (const auto &c : cases) {
+            engine.Font().Size = c.size;
+            static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(c.alignment);
+            if (c.header)
+                engine.BeginHeader();
+            const TdeRect band = engine.BandRect();
+            const double x = c.fromRight ? band.Right - band.Left - c.x : c.x, at = c.header ? 10 : y;
+            if (c.markup)
+                engine.HTMLTextOut(x, at, c.text);
+            else
+                engine.TextOut(x, at, c.text);
+            if (c.header)
+                engine.EndHeader();
+            else
+                y += 40;
+            points.push_back({band.Left + x, band.Top + at});
+        }
+    });
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), 1u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        std::vector<PageWord> found;
+        for (const PageWord &w : pages[0])
+            if (std::abs(w.yMin - points[i].Y * 72 / 96) < 8)
+                found.push_back(w);
+        std::sort(found.begin(), found.end(), [](const PageWord &a, const PageWord &b) { return a.xMin < b.xMin; });
+        std::vector<std::string> words;
+        for (const PageWord &w : found)
+            words.push_back(w.text);
+        EXPECT_EQ(words, c.words) << Utf16ToUtf8(c.text);
+        if (words.empty() || words.size() != c.words.size())
+            continue;
+        // Marked-up runs are measured on the screen, the reader draws them
+        // by the font's widths.
+        const double point = points[i].X * 72 / 96, slack = c.markup ? 3 : 0.5;
+        switch (c.alignment) {
+        case TdeHAlignment::haRight: EXPECT_NEAR(found.back().xMax, point, slack) << Utf16ToUtf8(c.text); break;
+        case TdeHAlignment::haCenter:
+            EXPECT_NEAR((found.front().xMin + found.back().xMax) / 2, point, slack) << Utf16ToUtf8(c.text);
+            break;
+        default: EXPECT_NEAR(found.front().xMin, point, slack) << Utf16ToUtf8(c.text); break;
+        }
+    }
+}
+
+// The blocks of text of an uncompressed page, in the order written: the
+// text matrix's direction and origin, in points, and what is shown.
+struct TextBlock {
+    double cos, sin, x, y;
+    std::string shown;
+};
+
+std::vector<TextBlock> TextBlocks(const std::string &content)
+{
+    const std::regex block("/F[0-9]+ [0-9]+ Tf\\s+(?:([-0-9.]+) ([-0-9.]+) Td|([-0-9.]+) ([-0-9.]+) [-0-9.]+ "
+                           "[-0-9.]+ ([-0-9.]+) ([-0-9.]+) Tm)\\s*(\\((?:\\\\.|[^\\\\)])*\\)|<[0-9A-F]*>)");
+    std::vector<TextBlock> blocks;
+    for (std::sregex_iterator m(content.begin(), content.end(), block), end; m != end; ++m) {
+        if ((*m)[1].matched)
+            blocks.push_back({1, 0, Number((*m)[1]), Number((*m)[2]), (*m)[7]});
+        else
+            blocks.push_back({Number((*m)[3]), Number((*m)[4]), Number((*m)[5]), Number((*m)[6]), (*m)[7]});
+    }
+    return blocks;
+}
+
+// A turned line is the level line turned about its point: its runs follow
+// one another along it, and its alignment moves the whole line along it.
+// Read back from the text matrices, and for the upright line also from
+// the words the text reader finds.
+TEST_F(PdfText, TurnedLinesKeepTheirRunsOnOneLine)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Compression().Enabled = false;
+    engine.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 14;
+    const struct {
+        bool markup;
+        const char16_t *text;
+        std::size_t runs;
+    } lines[] = {
+        {true, u"Pump <b>Bold</b> and <i>italic</i> tail", 5},
+        {false, u"Plain turned line", 1},
+        {false, u"Pump \u6CF5\u7AD9 station", 3},
+    };
+    const int angles[] = {0, 90, 30};
+    const TdeHAlignment alignments[] = {TdeHAlignment::haLeft, TdeHAlignment::haCenter, TdeHAlignment::haRight};
+    const double x = 400, y = 600;
+    // One page per line, turn and alignment, in that order.
+    const std::string path = Write("turned", [&] {
+        bool first = true;
+        for (const auto &line : lines)
+            for (const int angle : angles)
+                for (const TdeHAlignment alignment : alignments) {
+                    if (!first)
+                        engine.NewPage();
+                    first = false;
+                    engine.SetTextRotation(angle);
+                    static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(alignment);
+                    if (line.markup)
+                        engine.HTMLTextOut(x, y, line.text);
+                    else
+                        engine.TextOut(x, y, line.text);
+                }
+    });
+    std::ifstream in(path, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> contents = PageContents(pdf);
+    const std::size_t perLine = std::size(angles) * std::size(alignments);
+    ASSERT_EQ(contents.size(), std::size(lines) * perLine);
+    const auto blocksOf = [&](std::size_t line, std::size_t angle, std::size_t alignment) {
+        return TextBlocks(contents[line * perLine + angle * std::size(alignments) + alignment]);
+    };
+    const auto shownAs = [](const std::vector<TextBlock> &blocks, const std::string &shown) {
+        return std::find_if(blocks.begin(), blocks.end(), [&](const TextBlock &b) { return b.shown == shown; });
+    };
+    for (std::size_t l = 0; l < std::size(lines); ++l) {
+        const std::string name = Utf16ToUtf8(lines[l].text);
+        const std::vector<TextBlock> level = blocksOf(l, 0, 0);
+        ASSERT_EQ(level.size(), lines[l].runs) << name;
+        // The line's first run, placed from the point.
+        const TextBlock start = *std::min_element(
+            level.begin(), level.end(), [](const TextBlock &a, const TextBlock &b) { return a.x < b.x; });
+        for (std::size_t t = 1; t < std::size(angles); ++t) {
+            const double a = angles[t] * std::numbers::pi / 180;
+            for (std::size_t al = 0; al < std::size(alignments); ++al) {
+                const std::vector<TextBlock> levelAligned = blocksOf(l, 0, al);
+                const std::vector<TextBlock> turned = blocksOf(l, t, al);
+                ASSERT_EQ(turned.size(), level.size()) << name << " at " << angles[t];
+                const std::vector<TextBlock> turnedLeft = blocksOf(l, t, 0);
+                const auto origin = shownAs(turnedLeft, start.shown);
+                ASSERT_NE(origin, turnedLeft.end()) << name;
+                // Each run lies where the level run lies, turned about the point.
+                for (const TextBlock &run : levelAligned) {
+                    const auto same = shownAs(turned, run.shown);
+                    ASSERT_NE(same, turned.end()) << name << " " << run.shown;
+                    EXPECT_NEAR(same->cos, std::cos(a), 1e-4);
+                    EXPECT_NEAR(same->sin, std::sin(a), 1e-4);
+                    const double dx = run.x - start.x, dy = run.y - start.y;
+                    const double rx = std::cos(a) * dx - std::sin(a) * dy, ry = std::sin(a) * dx + std::cos(a) * dy;
+                    EXPECT_NEAR(same->x - origin->x, rx, 0.02) << name << " " << run.shown << " at " << angles[t];
+                    EXPECT_NEAR(same->y - origin->y, ry, 0.02) << name << " " << run.shown << " at " << angles[t];
+                }
+            }
+        }
+    }
+    // Upright, the marked-up line is one column that reads upwards from the
+    // point, ends at it or is centred on it.
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), contents.size());
+    const double point = y * 72 / 96;
+    for (std::size_t al = 0; al < std::size(alignments); ++al) {
+        std::vector<PageWord> words = pages[std::size(alignments) + al];
+        ASSERT_EQ(words.size(), 5u);
+        std::sort(words.begin(), words.end(), [](const PageWord &a, const PageWord &b) { return a.yMax > b.yMax; });
+        const std::vector<std::string> order = {"Pump", "Bold", "and", "italic", "tail"};
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(words[i].text, order[i]);
+            EXPECT_NEAR(words[i].xMin, words[0].xMin, 0.5) << words[i].text;
+            if (i > 0)
+                EXPECT_LE(words[i].yMax, words[i - 1].yMin) << words[i].text;
+        }
+        const double bottom = words.front().yMax, top = words.back().yMin;
+        switch (alignments[al]) {
+        case TdeHAlignment::haRight: EXPECT_NEAR(top, point, 3); break;
+        case TdeHAlignment::haCenter: EXPECT_NEAR((top + bottom) / 2, point, 3); break;
+        default: EXPECT_NEAR(bottom, point, 0.5); break;
+        }
+    }
 }
 
 } // namespace

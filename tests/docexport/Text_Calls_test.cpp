@@ -50,6 +50,47 @@ TEST_F(TextCalls, PointTextsInsideTheBandOnly)
     }
 }
 
+// A point on a band's side edge belongs to a text that runs into the band
+// from it: a right-aligned text may end on the right edge, a left-aligned
+// one start on the left edge, a centred one sit on either; turned half
+// round, a line runs the other way. A marked-up line is judged run by run
+// where its runs are drawn, after it is aligned.
+TEST_F(TextCalls, AnEdgePointHoldsTheTextThatRunsIntoTheBand)
+{
+    const TdeRect band = engine.BandRect();
+    const double w = band.Right - band.Left;
+    const struct {
+        TdeHAlignment alignment;
+        int angle;
+        double x;
+        std::vector<std::string> texts; // what the call adds, plain then marked up
+    } cases[] = {
+        {TdeHAlignment::haLeft, 0, 0, {"ab", "In", "Out"}},
+        {TdeHAlignment::haLeft, 0, w, {}},
+        {TdeHAlignment::haLeft, 0, w - 1, {"ab", "In"}},
+        {TdeHAlignment::haRight, 0, w, {"ab", "In", "Out"}},
+        {TdeHAlignment::haRight, 0, 0, {}},
+        {TdeHAlignment::haCenter, 0, 0, {"ab", "Out"}},
+        {TdeHAlignment::haCenter, 0, w, {"ab", "In", "Out"}},
+        {TdeHAlignment::haRight, 180, 0, {"ab", "In", "Out"}},
+        {TdeHAlignment::haRight, -180, w, {}},
+        {TdeHAlignment::haLeft, 180, w, {"ab", "In", "Out"}},
+        {TdeHAlignment::haLeft, 180, 0, {}},
+        {TdeHAlignment::haRight, 90, w, {}},
+        {TdeHAlignment::haRight, 90, 0, {"ab", "In", "Out"}},
+    };
+    for (const auto &c : cases) {
+        static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(c.alignment);
+        engine.SetTextRotation(c.angle);
+        engine.TextOut(c.x, 50, u"ab");
+        engine.HTMLTextOut(c.x, 80, u"<B>In</B>Out");
+        std::vector<std::string> texts;
+        for (const auto &line : Rendered())
+            texts.push_back(line.substr(5, line.find('@') - 5));
+        EXPECT_EQ(texts, c.texts) << static_cast<int>(c.alignment) << " " << c.angle << " " << c.x;
+    }
+}
+
 TEST_F(TextCalls, ItemsCarryTheStateOfTheirCall)
 {
     engine.Font().Style.Include(TFontStyle::fsBold);
