@@ -297,7 +297,10 @@ TEST(PipeDiameterSet, AnOverfullTableKeepsTheRowsThatFitAndWarns)
 // stops answering.
 class FailingAfter : public std::streambuf {
 public:
-    explicit FailingAfter(std::string text) : Text(std::move(text)) { setg(Text.data(), Text.data(), Text.data() + Text.size()); }
+    explicit FailingAfter(std::string text) : Text(std::move(text))
+    {
+        setg(Text.data(), Text.data(), Text.data() + Text.size());
+    }
 
 protected:
     int_type underflow() override { throw std::ios_base::failure("read error"); }
