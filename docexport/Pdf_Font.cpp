@@ -352,8 +352,9 @@ void TdePDFFont::GetCMap(TdeExtMemStream &stream)
         const auto [glyph, code] = FMapOnly[i];
         std::size_t j = i + 1;
         if (code <= 0xFFFF)
-            while (j < FMapOnly.size() && FMapOnly[j].first == glyph + (j - i) && FMapOnly[j].second == code + (j - i) &&
-                   (FMapOnly[j].first & 0xFF) != 0 && (FMapOnly[j].second & 0xFF) != 0)
+            while (j < FMapOnly.size() && FMapOnly[j].first == glyph + (j - i) &&
+                   FMapOnly[j].second == code + (j - i) && (FMapOnly[j].first & 0xFF) != 0 &&
+                   (FMapOnly[j].second & 0xFF) != 0)
                 ++j;
         std::string characters;
         if (code > 0xFFFF) {

@@ -490,20 +490,18 @@ TEST_F(PdfFormFields, FieldsInEveryScriptAreFilledByOtherReaders)
     std::ofstream(path + ".py") << "import json,sys\n"
                                    "o=json.load(sys.stdin)['qpdf'][1]\n"
                                    "get=lambda r:o.get('obj:'+r,{}).get('value',{})\n"
-                                   "form=[v for v in (x.get('value') for x in o.values()) if isinstance(v,dict) and '/Fields' in v][0]\n"
+                                   "values=[x.get('value') for x in o.values()]\n"
+                                   "form=[v for v in values if isinstance(v,dict) and '/Fields' in v][0]\n"
                                    "dr=form['/DR']['/Font']\n"
                                    "for r in form['/Fields']:\n"
                                    "  f=get(r)\n"
                                    "  da=f['/DA'][2:].split()[0]\n"
                                    "  ap=o['obj:'+f['/AP']['/N']]['stream']['dict']['/Resources']['/Font']\n"
                                    "  missing=[k for k,v in ap.items() if dr.get(k)!=v]\n"
-                                   "  print(f['/T'][2:],da in dr and dr[da]==ap.get(da,dr[da]),' '.join(missing) or '-')\n";
-    const std::string fonts =
-        [&] {
-            std::string text;
-            RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "' | /usr/bin/python3 '" + path + ".py'", &text);
-            return text;
-        }();
+                                   "  same=da in dr and dr[da]==ap.get(da,dr[da])\n"
+                                   "  print(f['/T'][2:],same,' '.join(missing) or '-')\n";
+    std::string fonts;
+    RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "' | /usr/bin/python3 '" + path + ".py'", &fonts);
     EXPECT_EQ(fonts, "Cjk True -\nGreek True -\nArabic True -\nHebrew True -\nLatin True -\n");
 
     // The new values, filled in by each reader.
