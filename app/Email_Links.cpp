@@ -1,4 +1,4 @@
-// E-mail hand-over, documents, help window and web address.
+// E-mail hand-over, documents and help window.
 #include "app/Email_Links.h"
 
 #include "app/Program_Folder.h"

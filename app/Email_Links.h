@@ -1,6 +1,6 @@
 #pragma once
 // E-mail through the desktop's mail handler (xdg-email), the documents
-// opened with the desktop's viewer, the help window and the web address.
+// opened with the desktop's viewer and the help window.
 // Programs are started through an installable runner, so tests launch
 // nothing and can script the handler's answer.
 
@@ -53,7 +53,7 @@ int SendEmailViaMapi(QWidget *Handle, const QStringList &TheList);
 QStringList EmailArguments(const QStringList &TheList);
 
 // The documents of the "Documents" folder: handler name, file, and the
-// message shown before the support address when the file cannot be opened.
+// message shown, with the path the file should be at, when it is missing.
 struct TDocumentCommand {
     const char *Handler;
     const char *Caption;

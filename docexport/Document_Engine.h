@@ -95,6 +95,18 @@ public:
 class EUnsupportedGraphics : public std::runtime_error {
 public:
     EUnsupportedGraphics() : std::runtime_error("Unknown Graphics format") {}
+
+protected:
+    explicit EUnsupportedGraphics(const char *message) : std::runtime_error(message) {}
+};
+// A metafile picture kept as an image is drawn by the platform's player
+// (MetafilePlayer); without one it could not be shown.
+class EMetafileWithoutPlayer : public EUnsupportedGraphics {
+public:
+    EMetafileWithoutPlayer()
+        : EUnsupportedGraphics("A metafile picture cannot be placed as an image: no metafile player is installed")
+    {
+    }
 };
 class EFileCreateError : public std::runtime_error {
 public:

@@ -182,6 +182,11 @@ int TdeCustomDocumentEngine::RegisterImage(const TdePicture &AGraphic, bool AsRe
             ReportError<EUnsupportedGraphics>();
             return -1;
         }
+        // Its image items are drawn by the player alone.
+        if (!MetafilePlayer) {
+            ReportError<EMetafileWithoutPlayer>();
+            return -1;
+        }
         copy->Width = metafile.Width;
         copy->Height = metafile.Height;
         return AddImageResource(std::move(copy));

@@ -89,6 +89,9 @@ private:
     double TextWidthPoints(const std::string &utf8, const TFont &font);
     void WriteAppearanceStream(int N, const std::string &operators, const std::string &tail);
     std::string AppearanceFontEntry(int fi);
+    // The font named in a field's /DA, from which a reader draws the text
+    // it puts in: the field's own, or one its appearances fell back to.
+    int FieldTextFont(const TdePDFFormField &field);
     void BuildSignatureField();
     void AddFieldWidgets();
     void WriteFormFields();

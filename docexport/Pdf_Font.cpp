@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "docexport/Doc_Utils.h"
@@ -227,6 +228,24 @@ void TdePDFFont::AddUsedGlyphs(const WideString &text, const TdeGlyphInfoList &g
     }
 }
 
+void TdePDFFont::AddWholeCharacterMap()
+{
+    if (FWholeMapAdded || FFontEncoding != TdeFontEncoding::feCID || FFontInfo.FfiType != TdeFontType::ftTrueType)
+        return;
+    FWholeMapAdded = true;
+    const std::set<std::uint16_t> drawn(FCID.begin(), FCID.end());
+    // A glyph several characters share stands for the first of them.
+    std::map<std::uint16_t, char32_t> characters;
+    for (const auto &[code, glyph] : LoadFont(FFile).UnicodeMap())
+        if (glyph != 0 && !drawn.contains(glyph) && !characters.contains(glyph))
+            characters.emplace(glyph, code);
+    FMapOnly.assign(characters.begin(), characters.end());
+    if (!FMapOnly.empty()) {
+        FFirstGlyph = std::min<int>(FFirstGlyph, FMapOnly.front().first);
+        FLastGlyph = std::max<int>(FLastGlyph, FMapOnly.back().first);
+    }
+}
+
 void TdePDFFont::AddUsedCharacters(const WideString &text)
 {
     if (!FSubset)
@@ -250,6 +269,22 @@ std::string TdePDFFont::GetWidthsArray() const
     std::string text;
     for (std::size_t i = 0; i < FCID.size(); ++i)
         text += std::to_string(FCID[i]) + "[" + std::to_string(FWidths[i]) + "]";
+    // The rest of the character map: a run of glyphs of one width in one
+    // entry, as a composite script's glyphs mostly are.
+    for (std::size_t i = 0; i < FMapOnly.size();) {
+        const std::uint16_t first = FMapOnly[i].first;
+        const int width = GlyphWidth(first);
+        std::size_t j = i + 1;
+        while (j < FMapOnly.size() && FMapOnly[j].first == FMapOnly[j - 1].first + 1 &&
+               GlyphWidth(FMapOnly[j].first) == width)
+            ++j;
+        if (j - i == 1)
+            text += std::to_string(first) + "[" + std::to_string(width) + "]";
+        else
+            text += " " + std::to_string(first) + " " + std::to_string(FMapOnly[j - 1].first) + " " +
+                    std::to_string(width) + " ";
+        i = j;
+    }
     return text;
 }
 
@@ -294,25 +329,49 @@ std::string TdePDFFont::GetFontDescriptor(const std::string &fontFile2Obj) const
 
 void TdePDFFont::GetCMap(TdeExtMemStream &stream)
 {
-    if (FCID.empty())
+    if (FCID.empty() && FMapOnly.empty())
         return;
     std::string text = "/CIDInit /ProcSet findresource begin" + CRLF + "12 dict begin" + CRLF + "begincmap" + CRLF +
                        "/CIDSystemInfo" + CRLF + "<</Registry(Adobe)/Ordering(UCS)/Supplement 0>> def" + CRLF +
                        "/CMapName /Adobe-Identity-UCS def" + CRLF + "/CMapType 2 def" + CRLF +
                        "1 begincodespacerange" + CRLF + "<" + Hex4(static_cast<unsigned>(FFirstGlyph)) + "><" +
                        Hex4(static_cast<unsigned>(FLastGlyph)) + ">" + CRLF + "endcodespacerange" + CRLF;
-    // The format allows at most 100 pairs per block.
-    for (std::size_t start = 0; start < FCID.size(); start += 100) {
-        const std::size_t end = std::min(FCID.size(), start + 100);
-        text += std::to_string(end - start) + " beginbfrange" + CRLF;
-        for (std::size_t i = start; i < end; ++i) {
-            std::string characters;
-            for (char16_t c : FCharCode[i])
-                characters += Hex4(c);
-            if (characters.empty())
-                characters = "FFFD";
-            text += "<" + Hex4(FCID[i]) + "><" + Hex4(FCID[i]) + "><" + characters + ">" + CRLF;
+    std::vector<std::string> ranges;
+    for (std::size_t i = 0; i < FCID.size(); ++i) {
+        std::string characters;
+        for (char16_t c : FCharCode[i])
+            characters += Hex4(c);
+        if (characters.empty())
+            characters = "FFFD";
+        ranges.push_back("<" + Hex4(FCID[i]) + "><" + Hex4(FCID[i]) + "><" + characters + ">");
+    }
+    // The rest of the character map, after the drawn glyphs: consecutive
+    // glyphs of consecutive characters in one range, which stays within
+    // one last byte of glyph and character as the format asks.
+    for (std::size_t i = 0; i < FMapOnly.size();) {
+        const auto [glyph, code] = FMapOnly[i];
+        std::size_t j = i + 1;
+        if (code <= 0xFFFF)
+            while (j < FMapOnly.size() && FMapOnly[j].first == glyph + (j - i) &&
+                   FMapOnly[j].second == code + (j - i) && (FMapOnly[j].first & 0xFF) != 0 &&
+                   (FMapOnly[j].second & 0xFF) != 0)
+                ++j;
+        std::string characters;
+        if (code > 0xFFFF) {
+            const char32_t v = code - 0x10000;
+            characters = Hex4(0xD800 + (v >> 10)) + Hex4(0xDC00 + (v & 0x3FF));
+        } else {
+            characters = Hex4(code);
         }
+        ranges.push_back("<" + Hex4(glyph) + "><" + Hex4(FMapOnly[j - 1].first) + "><" + characters + ">");
+        i = j;
+    }
+    // The format allows at most 100 pairs per block.
+    for (std::size_t start = 0; start < ranges.size(); start += 100) {
+        const std::size_t end = std::min(ranges.size(), start + 100);
+        text += std::to_string(end - start) + " beginbfrange" + CRLF;
+        for (std::size_t i = start; i < end; ++i)
+            text += ranges[i] + CRLF;
         text += "endbfrange" + CRLF;
     }
     text += "endcmap" + CRLF + "CMapName currentdict /CMap defineresource pop" + CRLF + "end end";

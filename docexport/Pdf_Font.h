@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docexport/Doc_Types.h"
@@ -56,8 +57,19 @@ public:
     const TdePDFFontInfo &FontInfo() const { return FFontInfo; }
     bool Subset() const { return FSubset; }
     // The whole font program goes into the file: a form field's font, from
-    // which a reader draws whatever value is typed into the field.
-    void KeepWhole() { FSubset = false; }
+    // which a reader draws whatever value is typed into the field. A reader
+    // finds the glyph of a typed character through the font's character
+    // map and widths, so a composite font then lists every character the
+    // font has, not only those the document drew (AddWholeCharacterMap).
+    void KeepWhole()
+    {
+        FSubset = false;
+        FTypedInto = true;
+    }
+    bool TypedInto() const { return FTypedInto; }
+    // Every character of the font's own map that no drawn glyph stands for
+    // yet, after the drawn ones; once, when the font's objects are written.
+    void AddWholeCharacterMap();
     bool IsIdentityH() const { return FIsIdentityH; }
     void SetIsIdentityH(bool value) { FIsIdentityH = value; }
     TdeFontEncoding FontEncoding() const { return FFontEncoding; }
@@ -102,6 +114,8 @@ private:
     std::string FPDFCMap;
     std::string FSubsetTag;
     bool FSubset = false;
+    bool FTypedInto = false;
+    bool FWholeMapAdded = false;
     TFont FFont;
     TFontFile FFile;
     TdePDFFontInfo FFontInfo;
@@ -113,6 +127,9 @@ private:
     std::vector<int> FWidths;
     WideString FIncludedCharCode;
     std::vector<std::string> FUsedGlyphs;
+    // AddWholeCharacterMap: glyph and character of every character of the
+    // font's map that no drawn glyph stands for, in glyph order.
+    std::vector<std::pair<std::uint16_t, char32_t>> FMapOnly;
     int FFirstGlyph = INT_MAX;
     int FLastGlyph = 0;
     // Advance widths of every glyph, thousandths of the em.

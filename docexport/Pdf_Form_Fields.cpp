@@ -217,6 +217,34 @@ void TdeExPDFEngine::BuildSignatureField()
 
 // ---- Writing ---------------------------------------------------------------------------
 
+// A reader that redraws a field draws all of its text in the /DA font: a
+// composite field font gives way to the font its appearances fell back to
+// that has the most characters of its texts (all of them, where one font
+// has them all).
+int TdeExPDFEngine::FieldTextFont(const TdePDFFormField &field)
+{
+    const int fi = field.FFontIndex;
+    if (fi < 0 || FFontTable[static_cast<std::size_t>(fi)]->FontEncoding() != TdeFontEncoding::feCID)
+        return fi;
+    std::u16string characters;
+    for (const std::string &text : FieldTexts(field))
+        for (char16_t c : Utf8ToUtf16(text))
+            if (c >= u' ' && !IsFieldBlank(c))
+                characters += c;
+    const auto covered = [&](int index) {
+        const auto &glyphs = FieldGlyphMap(index);
+        return std::count_if(characters.begin(), characters.end(), [&](char16_t c) { return glyphs.contains(c); });
+    };
+    int best = fi;
+    auto most = covered(fi);
+    for (int index : FFieldFallbackFonts[fi])
+        if (const auto n = covered(index); n > most) {
+            best = index;
+            most = n;
+        }
+    return best;
+}
+
 std::string TdeExPDFEngine::FieldRect(const TdePDFFormField &field)
 {
     const double fx = double(ScreenPixelsPerInch) / InputXRes();
@@ -236,8 +264,11 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
     // Text strings in UTF-16, so no character is lost to a code page.
     auto U = [&](const std::string &utf8) { return "<" + EncodeInfoString(Utf8ToUtf16(utf8), N) + ">"; };
     auto A = [&](const std::string &ascii) { return "<" + AHex(ascii, N) + ">"; };
-    const std::string DA = "/F" + std::to_string(fi) + " " + std::to_string(font.Size) + " Tf " +
-                           ColorToPDFRGB(font.Color) + " rg ";
+    // Built once the appearances are written: they decide the fonts.
+    const auto DA = [&] {
+        return "/F" + std::to_string(FieldTextFont(field)) + " " + std::to_string(font.Size) + " Tf " +
+               ColorToPDFRGB(font.Color) + " rg ";
+    };
     const std::string back = ColorToPDFRGB(field.FBackgroundColor);
     const std::string border = ColorToPDFRGB(field.FBorderColor);
     auto name = [&](const char *kind) {
@@ -255,7 +286,7 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
         WritePushButtonAppearance(button->FRolloverCaption, r, false, W, H, field.FBackgroundColor,
                                   field.FBorderColor, font, fi);
         text = "/Type /Annot /Subtype /Widget /Rect [ " + R + " ] " + GetBorderStyleEntry(2, 2) + "/TU " +
-               U(field.FAltFeildName) + " " + "/DA " + A(DA) + " " + "/FT /Btn ";
+               U(field.FAltFeildName) + " " + "/DA " + A(DA()) + " " + "/FT /Btn ";
         if (field.FVisible)
             text += "/MK << /BG [ " + back + " ] /BC [ " + border + " ] /AC " + U(button->FDownCaption) + " /RC " +
                     U(button->FRolloverCaption) + " /CA " + U(button->FCaption) + ">> " + "/H /P " + "/AP << /N " +
@@ -285,7 +316,7 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
         WriteCheckDownAppearance(style, downOff, false, W, H, field.FBackgroundColor, field.FBorderColor, font, fi);
         const char *state = check->FChecked ? "/Yes " : "/Off ";
         text = "/Type /Annot /Rect [ " + R + " ] " + GetBorderStyleEntry(1, 0) + " " + "/H /N " + "/FT /Btn " +
-               "/Subtype /Widget " + "/DA " + A(DA) + " " + "/MK << /BC [ " + border + " ] /BG [ " + back +
+               "/Subtype /Widget " + "/DA " + A(DA()) + " " + "/MK << /BC [ " + border + " ] /BG [ " + back +
                " ] /CA " + A(CheckStyleSymbol(style)) + ">> " + "/AP << /N << /Yes " + ObjectReference(on) +
                " /Off " + ObjectReference(off) + " >> /D << /Yes " + ObjectReference(downOn) + " /Off " +
                ObjectReference(downOff) + " >> >> " + "/T " + U(name("ChBtn")) + " " + "/V " + state + "/DV " +
@@ -297,7 +328,7 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
             const std::string value = PDFNameText(radio->FItems[static_cast<std::size_t>(selected)].second->FValue);
             text += "/DV /" + value + " /V /" + value;
         }
-        text += "/T " + U(name("RBtn")) + " " + "/DA " + A(DA) + " " + "/FT /Btn" + "/Kids [";
+        text += "/T " + U(name("RBtn")) + " " + "/DA " + A(DA()) + " " + "/FT /Btn" + "/Kids [";
         for (std::size_t j = 0; j < radio->FItems.size(); ++j) {
             auto &[K, item] = radio->FItems[j];
             if (!item || K == 0)
@@ -334,7 +365,7 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
                                  font, fi, edit->FShowBorder);
         text = "/Type /Annot /Subtype /Widget " + GetBorderStyleEntry(1, 0) + " " + "/MK << " +
                (edit->FShowBorder ? "/BC [ " + border + " ] " : std::string()) + "/BG [ " + back + " ] " + ">> " +
-               "/Rect [ " + R + " ] " + "/DA " + A(DA) + " " + "/FT /Tx " +
+               "/Rect [ " + R + " ] " + "/DA " + A(DA()) + " " + "/FT /Tx " +
                (edit->FAlignment == TdeAnnotAlignment::aalRight    ? "/Q 2"
                 : edit->FAlignment == TdeAnnotAlignment::aalCenter ? "/Q 1"
                                                                    : "/Q 0") +
@@ -353,7 +384,7 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
         for (const std::string &item : combo->FItems)
             options += " " + U(item);
         text = "/Type /Annot /Subtype /Widget /Rect [ " + R + " ]" + GetBorderStyleEntry(1, 0) + " " + "/Opt [ " +
-               options + " ] " + "/DA <" + AHex("3 14.5 Td " + DA, N) + "> " + "/FT /Ch " + "/MK << /BC [ " +
+               options + " ] " + "/DA <" + AHex("3 14.5 Td " + DA(), N) + "> " + "/FT /Ch " + "/MK << /BC [ " +
                border + " ] /BG [ " + back + " ] >> " + "/AP << /N " + ObjectReference(n) + " >> " + "/T " +
                U(name("Combo")) + " " + "/V " + U(V) + " " + "/DV " + U(V) + " ";
     } else if (auto *list = dynamic_cast<TdePDFFormListBox *>(&field)) {
@@ -363,7 +394,7 @@ void TdeExPDFEngine::WriteFormField(int i, int N, TdePDFFormField &field)
         for (const std::string &item : list->FItems)
             options += " " + U(item);
         text = "/Type /Annot /Subtype /Widget /Rect [ " + R + " ]" + GetBorderStyleEntry(1, 3) + " " + "/Opt [ " +
-               options + " ] " + "/DA " + A(DA) + " " + "/FT /Ch " + "/MK << /BC [ " + border + " ] /BG [ " + back +
+               options + " ] " + "/DA " + A(DA()) + " " + "/FT /Ch " + "/MK << /BC [ " + border + " ] /BG [ " + back +
                " ] >> ";
         if (!list->FItems.empty())
             text += "/V " + U(list->FItems.front()) + " " + "/DV " + U(list->FItems.front()) + " ";
@@ -406,15 +437,24 @@ void TdeExPDFEngine::WriteFormFields()
         text = "/Fields [" + fields + "]" + sigFlags + "/NeedAppearances false" + "/DA <" +
                AHex("/F" + std::to_string(FPDFFormFields.front().second->FFontIndex) + " 12 Tf 0 g", FAcroForms) +
                ">" + "/DR << /Font <<";
-        // Each font once: a key stands once in a dictionary.
+        // Every font the fields' appearances draw with, so that a reader
+        // redrawing a field has them; each once, as a key stands once in a
+        // dictionary.
         std::vector<int> listed;
         for (const auto &[N, field] : FPDFFormFields) {
             const int fi = field->FFontIndex;
-            if (fi < 0 || std::find(listed.begin(), listed.end(), fi) != listed.end())
+            if (fi < 0)
                 continue;
-            listed.push_back(fi);
-            text += " /F" + std::to_string(fi) + " " +
-                    ObjectReference(FFontTable[static_cast<std::size_t>(fi)]->FontInfo().FfiFontObjRef);
+            std::vector<int> fonts{fi};
+            const std::vector<int> &fallbacks = FFieldFallbackFonts[fi];
+            fonts.insert(fonts.end(), fallbacks.begin(), fallbacks.end());
+            for (int index : fonts) {
+                if (std::find(listed.begin(), listed.end(), index) != listed.end())
+                    continue;
+                listed.push_back(index);
+                text += " /F" + std::to_string(index) + " " +
+                        ObjectReference(FFontTable[static_cast<std::size_t>(index)]->FontInfo().FfiFontObjRef);
+            }
         }
         text += helv + ">> >>" + CRLF;
     } else {

@@ -623,6 +623,8 @@ void TdeCustomPDFEngine::WriteFonts()
         const bool embed = IsEmbedded(font.Font().Name);
         const std::string no = std::to_string(n);
         if (font.FontEncoding() == TdeFontEncoding::feCID) {
+            if (font.TypedInto())
+                font.AddWholeCharacterMap();
             const int cmap = NewObjectNumber();
             const int descendant = NewObjectNumber();
             WriteObject(font.GetType0FontDictionary(static_cast<int>(n), ObjectReference(cmap), ObjectReference(descendant)),

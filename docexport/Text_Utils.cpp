@@ -20,9 +20,10 @@ bool IsAsciiLetterOrDigit(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
+// Brackets are link characters only in pairs (WebAddressAt).
 bool IsLinkCharacter(char16_t c)
 {
-    return IsAsciiLetterOrDigit(c) || WideString(u"%&+,-./:;=?@_").find(c) != WideString::npos;
+    return IsAsciiLetterOrDigit(c) || WideString(u"#%&+,-./:;=?@_~").find(c) != WideString::npos;
 }
 
 // "+" belongs to the mailbox: "first.last+tag@host.org" is one address.
@@ -157,13 +158,28 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
 }
 
 // The web address that starts with a marker at position at: it runs over
-// the link characters, less the punctuation that closes a sentence, and
-// needs a letter or digit after the marker.
+// the link characters and brackets opened inside it ("Pump_(device)"),
+// less the punctuation that closes a sentence, and needs a letter or digit
+// after the marker. A closing bracket it did not open belongs to the text
+// around it: "(see https://ex.org/a)".
 TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t markerLength)
 {
     std::size_t last = at;
-    while (last < text.size() && IsLinkCharacter(text[last]))
-        ++last;
+    std::vector<std::size_t> open;
+    for (; last < text.size(); ++last) {
+        if (text[last] == u'(') {
+            open.push_back(last);
+        } else if (text[last] == u')') {
+            if (open.empty())
+                break;
+            open.pop_back();
+        } else if (!IsLinkCharacter(text[last])) {
+            break;
+        }
+    }
+    // A bracket never closed is not the address's.
+    if (!open.empty())
+        last = open.front();
     // Punctuation that ends the address ends the sentence around it.
     while (last > at + markerLength && WideString(u".,;:?").find(text[last - 1]) != WideString::npos)
         --last;

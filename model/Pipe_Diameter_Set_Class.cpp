@@ -14,8 +14,6 @@ namespace tessaran {
 
 namespace {
 
-const std::string SupportContact = "Tessaran support.";
-
 bool IsBlank(const std::string &line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
 } // namespace
@@ -186,6 +184,8 @@ void TPipeDiameterSet::LoadRows(std::istream &F, const std::string &FileName, co
     };
     while (HasAnotherTextLine(F)) {
         const std::string line = ReadTextLine(F);
+        if (F.bad())
+            break;
         ++lineNumber;
         if (IsBlank(line))
             continue;
@@ -228,12 +228,11 @@ void TPipeDiameterSet::LoadRows(std::istream &F, const std::string &FileName, co
     if (F.bad()) {
         if (userRows)
             throw EPipeDiameterSetClass("Code -01: Error on line number " + std::to_string(slot));
-        const bool noRowYet = slot == 1;
+        // The table is not taken in part: a cut table would offer sizes
+        // that stop short without a word.
         PipeCount = 0;
-        warn("Error in File: " + FileName + "\r\r" +
-             (noRowYet ? "Format of data file in not valid. Please report error to "
-                       : "Possible blank lines at end of file. Please report error to ") +
-             SupportContact);
+        warn("Error in File: " + FileName + "\r\rThe file could not be read after line " +
+             std::to_string(lineNumber) + ", so none of its pipe sizes were loaded.");
     }
 }
 

@@ -12,7 +12,7 @@ TESSARAN_PACKAGES=(
 )
 TESSARAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils openssl python3-fonttools fonts-droid-fallback libemf2svg-dev clang libclang-rt-dev locales python3-fluids python3-openpyxl adwaita-icon-theme
+  qpdf poppler-utils pdftk-java mupdf-tools python3-pypdf openssl python3-fonttools fonts-droid-fallback libemf2svg-dev clang libclang-rt-dev locales python3-fluids python3-openpyxl adwaita-icon-theme
 )
 
 tessaran_install_packages() {

@@ -3,6 +3,7 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/Emf_Writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -162,6 +163,55 @@ TEST(ImageCalls, PicturesThatCannotBeDrawnAreReported)
     EXPECT_TRUE(engine.Images().empty());
     EXPECT_EQ(engine.Resources(), 0u);
     engine.EndDoc();
+}
+
+// A metafile kept as an image resource or put in a table cell is drawn by
+// the platform's metafile player; without one it cannot be shown, and the
+// caller is told so, as for a picture that cannot be read. Placed directly,
+// it is drawn as a drawing and needs no player.
+TEST(ImageCalls, AMetafileImageWithoutAPlayerIsReported)
+{
+    ASSERT_FALSE(TdeCustomDocumentEngine::MetafilePlayer);
+    TMetafile metafile;
+    metafile.Width = 10;
+    metafile.Height = 10;
+    {
+        TMetafileCanvas canvas(metafile);
+        canvas.Rectangle(0, 0, 10, 10);
+        canvas.Close();
+    }
+    TdePicture picture;
+    picture.Format = "emf";
+    picture.Data = metafile.Bytes();
+    ImageEngine engine;
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    std::vector<std::string> errors;
+    engine.OnErrorMessage = [&](TdeBaseComponent *, const std::exception &e) { errors.push_back(e.what()); };
+    engine.BeginDoc();
+    const int index = engine.AddImageAsResource(picture);
+    EXPECT_EQ(index, -1);
+    engine.DrawImage(TdeRect{0, 0, 10, 10}, index);
+    engine.BeginTable(0, 100, 1);
+    engine.NewRow();
+    engine.DrawImage(0, 10, 10, picture);
+    EXPECT_TRUE(engine.FTableItem->RowItemsList[0].empty());
+    engine.EndTable();
+    const std::string said = "A metafile picture cannot be placed as an image: no metafile player is installed";
+    EXPECT_EQ(errors, (std::vector<std::string>{said, said}));
+    EXPECT_TRUE(engine.Images().empty());
+    // Drawn where it is placed, as a drawing.
+    engine.DrawImage(TdeRect{0, 200, 10, 210}, picture);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(std::any_of(engine.PageItems().begin(), engine.PageItems().end(), [](const auto &item) {
+        return dynamic_cast<const TdeShapeItem *>(item.get()) != nullptr;
+    }));
+    engine.EndDoc();
+
+    // Without a handler the call raises, as for a picture that cannot be read.
+    ImageEngine raising;
+    raising.BeginDoc();
+    EXPECT_THROW(raising.AddImageAsResource(picture), EUnsupportedGraphics);
+    raising.EndDoc();
 }
 
 TEST(ImageCalls, PassThroughImagesAndMetafilesLandOnThePage)

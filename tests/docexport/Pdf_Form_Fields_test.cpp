@@ -430,3 +430,157 @@ TEST_F(PdfFormFields, ArabicValuesAreShapedAsPageText)
 
 } // namespace
 } // namespace tessaran
+
+
+namespace tessaran {
+namespace {
+
+// The text a reader extracts from a right-to-left value it drew without
+// ordering it: the characters in the order they were typed, left to right.
+std::string Reversed(const std::string &utf8)
+{
+    std::u16string text = Utf8ToUtf16(utf8);
+    std::reverse(text.begin(), text.end());
+    return Utf16ToUtf8(text);
+}
+
+// A reader that fills a field draws the new text from the font the field's
+// /DA names, which it finds in the form's /DR. For values in CJK, Greek,
+// Arabic and Hebrew, with the document's fonts subset: every font the
+// appearances draw with is in /DR, /DA names one that has the value's
+// characters, and that font lists every character it has, so that new text
+// finds its glyphs. Filled by pypdf and by pdftk (leaving the drawing to
+// the viewer), each new value comes back from poppler's drawing of the
+// fields; mutool, qpdf and pdftk draw the values their own drawing can.
+TEST_F(PdfFormFields, FieldsInEveryScriptAreFilledByOtherReaders)
+{
+    if (!HasTool("qpdf") || !HasTool("pdftotext") || RunCommand("/usr/bin/python3 -c 'import pypdf'") != 0)
+        GTEST_SKIP() << "qpdf, poppler-utils or python3-pypdf missing";
+    const struct {
+        const char *name, *value, *filled;
+        bool rightToLeft;
+    } fields[] = {
+        {"Cjk", "\u65b0\u503c \u6cf5 9", "\u6cf5\u7ad9 \u9600", false},
+        {"Greek", "\u0392\u03b1\u03bb\u03b2\u03af\u03b4\u03b1 \u03a9", "\u0391\u03bd\u03c4\u03bb\u03af\u03b1 \u03a8",
+         false},
+        {"Arabic", "\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647",
+         "\u0645\u0636\u062e\u0629 \u062c\u062f\u064a\u062f\u0629", true},
+        {"Hebrew", "\u05de\u05e9\u05d0\u05d1\u05d4 \u05de\u05d9\u05dd",
+         "\u05de\u05e9\u05d0\u05d1\u05d4 \u05d7\u05d3\u05e9\u05d4", true},
+        {"Latin", "Pump 7", "Valve 9", false},
+    };
+    engine.SetFileName((folder / "scripts").string());
+    engine.BeginDoc();
+    double y = 20;
+    for (const auto &f : fields) {
+        auto field = Field<TdePDFFormTextField>(f.name, 20, y, 400, y + 30);
+        field->FFont.Name = "Arial";
+        field->FFont.Size = 12;
+        field->FValue = f.value;
+        engine.AddFormItem(std::move(field));
+        y += 50;
+    }
+    engine.EndDoc();
+    const std::string path = (folder / "scripts.pdf").string();
+    std::string output;
+    ASSERT_EQ(RunCommand("qpdf --check '" + path + "'", &output), 0) << output;
+
+    // Each field's /DA font and every font of its appearance, as qpdf reads
+    // them, stand in /DR as the same objects.
+    std::ofstream(path + ".py") << "import json,sys\n"
+                                   "o=json.load(sys.stdin)['qpdf'][1]\n"
+                                   "get=lambda r:o.get('obj:'+r,{}).get('value',{})\n"
+                                   "values=[x.get('value') for x in o.values()]\n"
+                                   "form=[v for v in values if isinstance(v,dict) and '/Fields' in v][0]\n"
+                                   "dr=form['/DR']['/Font']\n"
+                                   "for r in form['/Fields']:\n"
+                                   "  f=get(r)\n"
+                                   "  da=f['/DA'][2:].split()[0]\n"
+                                   "  ap=o['obj:'+f['/AP']['/N']]['stream']['dict']['/Resources']['/Font']\n"
+                                   "  missing=[k for k,v in ap.items() if dr.get(k)!=v]\n"
+                                   "  same=da in dr and dr[da]==ap.get(da,dr[da])\n"
+                                   "  print(f['/T'][2:],same,' '.join(missing) or '-')\n";
+    std::string fonts;
+    RunCommand("qpdf --json=2 --json-key=qpdf '" + path + "' | /usr/bin/python3 '" + path + ".py'", &fonts);
+    EXPECT_EQ(fonts, "Cjk True -\nGreek True -\nArabic True -\nHebrew True -\nLatin True -\n");
+
+    // The new values, filled in by each reader.
+    std::ofstream values(folder / "values.py");
+    values << "V={";
+    for (const auto &f : fields)
+        values << "'" << f.name << "':'" << f.filled << "',";
+    values << "}\n";
+    values.close();
+    std::ofstream xfdf(folder / "values.xfdf");
+    xfdf << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>";
+    for (const auto &f : fields)
+        xfdf << "<field name=\"" << f.name << "\"><value>" << f.filled << "</value></field>";
+    xfdf << "</fields></xfdf>\n";
+    xfdf.close();
+    std::ofstream(folder / "fill.py") << "import sys\n"
+                                         "sys.path.insert(0, sys.argv[3])\n"
+                                         "from values import V\n"
+                                         "from pypdf import PdfReader, PdfWriter\n"
+                                         "w=PdfWriter()\n"
+                                         "w.clone_reader_document_root(PdfReader(sys.argv[1]))\n"
+                                         "w.update_page_form_field_values(w.pages[0], V)\n"
+                                         "w.write(sys.argv[2])\n";
+    const auto file = [&](const char *name) { return "'" + (folder / name).string() + "'"; };
+    // Each new value in the text poppler draws; a right-to-left value as
+    // poppler lays it, left to right.
+    const auto shows = [&](const std::string &filled, const char *reader, bool (*which)(const char *)) {
+        std::string text;
+        RunCommand("pdftotext " + filled + " -", &text);
+        for (const auto &f : fields)
+            if (which(f.name)) {
+                const bool found = text.find(f.filled) != std::string::npos ||
+                                   (f.rightToLeft && text.find(Reversed(f.filled)) != std::string::npos);
+                EXPECT_TRUE(found) << reader << ": " << f.name << "\n" << text;
+            }
+    };
+    const auto every = [](const char *) { return true; };
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + file("fill.py") + " '" + path + "' " + file("pypdf.pdf") + " " +
+                             file(""),
+                         &output),
+              0)
+        << output;
+    shows(file("pypdf.pdf"), "pypdf", every);
+    // qpdf draws what its single-byte encodings hold.
+    ASSERT_EQ(RunCommand("qpdf --generate-appearances " + file("pypdf.pdf") + " " + file("qpdf.pdf"), &output), 0)
+        << output;
+    shows(file("qpdf.pdf"), "qpdf", [](const char *name) { return std::string(name) == "Latin"; });
+    if (HasTool("pdftk")) {
+        ASSERT_EQ(RunCommand("pdftk '" + path + "' fill_form " + file("values.xfdf") + " output " +
+                                 file("pdftk.pdf") + " need_appearances",
+                             &output),
+                  0)
+            << output;
+        shows(file("pdftk.pdf"), "pdftk", every);
+        // Drawn by pdftk itself: its own fonts hold Latin text only.
+        ASSERT_EQ(RunCommand("pdftk '" + path + "' fill_form " + file("values.xfdf") + " output " +
+                                 file("pdftk_drawn.pdf"),
+                             &output),
+                  0)
+            << output;
+        shows(file("pdftk_drawn.pdf"), "pdftk", [](const char *name) { return std::string(name) == "Latin"; });
+    }
+    if (HasTool("mutool")) {
+        // mutool draws Latin, Greek and Cyrillic from the field's font.
+        std::ofstream script(folder / "fill.js");
+        script << "var V={";
+        for (const auto &f : fields)
+            script << "'" << f.name << "':'" << f.filled << "',";
+        script << "};\nvar d=new PDFDocument(scriptArgs[0]);\nvar w=d.loadPage(0).getWidgets();\n"
+                  "for(var i=0;i<w.length;++i){var v=V[w[i].getLabel()];"
+                  "if(v!==undefined){w[i].setTextValue(v);w[i].update();}}\nd.save(scriptArgs[1]);\n";
+        script.close();
+        ASSERT_EQ(RunCommand("mutool run " + file("fill.js") + " '" + path + "' " + file("mutool.pdf"), &output), 0)
+            << output;
+        shows(file("mutool.pdf"), "mutool", [](const char *name) {
+            return std::string(name) == "Greek" || std::string(name) == "Latin";
+        });
+    }
+}
+
+} // namespace
+} // namespace tessaran

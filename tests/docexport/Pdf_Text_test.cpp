@@ -702,6 +702,88 @@ TEST_F(PdfText, LinksPointAtTheAddressWritten)
         EXPECT_EQ(links[i].uri, cases[i].uri) << Utf16ToUtf8(cases[i].text);
 }
 
+// A web address links to all of it as written: a "~" home, a "#" place on
+// the page and brackets opened inside it are its own; a bracket or full
+// stop of the sentence around it is not. The targets and rectangles are
+// read by qpdf, the words by pdftotext.
+TEST_F(PdfText, LinksTakeTheWholeAddressWithItsHomePlaceAndBrackets)
+{
+    if (!HasTools() || !HasTool("/usr/bin/python3"))
+        GTEST_SKIP() << "poppler-utils, qpdf or python3 missing";
+    const struct {
+        const char16_t *text;
+        const char *uri;
+        const char *word; // as pdftotext splits the line
+        const char16_t *before, *after; // the word's characters around the address
+    } cases[] = {
+        {u"See https://ex.org/~user/p#frag now", "https://ex.org/~user/p#frag", "https://ex.org/~user/p#frag", u"",
+         u""},
+        {u"Pump https://en.example.org/wiki/Pump_(device) data", "https://en.example.org/wiki/Pump_(device)",
+         "https://en.example.org/wiki/Pump_(device)", u"", u""},
+        {u"(see https://ex.org/a).", "https://ex.org/a", "https://ex.org/a).", u"", u")."},
+        {u"Read https://en.example.org/wiki/Pump_(device).", "https://en.example.org/wiki/Pump_(device)",
+         "https://en.example.org/wiki/Pump_(device).", u"", u"."},
+        {u"(https://en.example.org/wiki/Valve_(gate))", "https://en.example.org/wiki/Valve_(gate)",
+         "(https://en.example.org/wiki/Valve_(gate))", u"(", u")"},
+        {u"See www.example.com/~ops/#top, then", "http://www.example.com/~ops/#top", "www.example.com/~ops/#top,",
+         u"", u","},
+        {u"Open https://ex.org/f(x now", "https://ex.org/f", "https://ex.org/f(x", u"", u"(x"},
+        {u"At https://ex.org/a_(b)_c?q=(1)#s.", "https://ex.org/a_(b)_c?q=(1)#s", "https://ex.org/a_(b)_c?q=(1)#s.",
+         u"", u"."},
+    };
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 11;
+    const std::string path = Write("whole_targets", [&] {
+        double y = 40;
+        for (const auto &c : cases) {
+            engine.TextOut(40, y, c.text);
+            y += 30;
+        }
+    });
+    // Each link as qpdf reads it, in the order the file holds them.
+    std::ofstream(path + ".py") << "import json,sys\n"
+                                   "o=json.load(sys.stdin)['qpdf'][1]\n"
+                                   "links=[]\n"
+                                   "for k,v in o.items():\n"
+                                   "  v=v.get('value',{})\n"
+                                   "  if isinstance(v,dict) and v.get('/Subtype')=='/Link':\n"
+                                   "    links.append((int(k.split(':')[1].split()[0]),v))\n"
+                                   "for n,v in sorted(links):\n"
+                                   "  r=v['/Rect']\n"
+                                   "  print(min(r[0],r[2]),min(r[1],r[3]),max(r[0],r[2]),max(r[1],r[3]),"
+                                   "v['/A']['/URI'][2:])\n";
+    std::istringstream read(Tool("qpdf --json=2 --json-key=qpdf '" + path + "' | /usr/bin/python3 '" + path + ".py'"));
+    std::vector<LinkAnnot> links;
+    LinkAnnot link;
+    std::string left, bottom, right, top;
+    while (read >> left >> bottom >> right >> top >> link.uri) {
+        link.left = Number(left), link.bottom = Number(bottom), link.right = Number(right), link.top = Number(top);
+        links.push_back(link);
+    }
+    ASSERT_EQ(links.size(), std::size(cases)) << read.str();
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), 1u);
+    const double pageHeight = 1123 * 72.0 / 96;
+    // Widths in points of the 11-point text, measured ten times as large
+    // so that whole screen pixels do not round them.
+    engine.Font().Size = 110;
+    const auto width = [&](const char16_t *text) { return engine.TextWidth(text) * 72 / 96 / 10; };
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const auto &c = cases[i];
+        EXPECT_EQ(links[i].uri, c.uri) << Utf16ToUtf8(c.text);
+        const auto word = std::find_if(pages[0].begin(), pages[0].end(),
+                                       [&](const PageWord &w) { return w.text == c.word; });
+        ASSERT_NE(word, pages[0].end()) << c.word;
+        // The rectangle spans the address, not the sentence's characters
+        // around it, on the address's line.
+        EXPECT_NEAR(links[i].left, word->xMin + width(c.before), 0.5) << c.word;
+        EXPECT_NEAR(links[i].right, word->xMax - width(c.after), 0.5) << c.word;
+        const double middle = pageHeight - (word->yMin + word->yMax) / 2;
+        EXPECT_LT(links[i].bottom, middle) << c.word;
+        EXPECT_GT(links[i].top, middle) << c.word;
+    }
+}
+
 // A link's rectangle covers the words it links as the reader draws them,
 // whatever the face and size, in the header as on the page, and in a text
 // aligned to its right end.

@@ -85,6 +85,11 @@ TEST(TextUtils, HyperlinksInText)
         {u"http:// and www. alone", 0, u""},
         {u"Visit HTTPS://Example.org/x", 7, u"HTTPS://Example.org/x"},
         {u"www.name@host.org", 1, u"www.name@host.org"},
+        // A home, a place on the page and brackets opened inside belong to
+        // the address; a bracket it did not open does not.
+        {u"See https://ex.org/~user/p#frag.", 5, u"https://ex.org/~user/p#frag"},
+        {u"(see https://en.example.org/wiki/Pump_(device)).", 6, u"https://en.example.org/wiki/Pump_(device)"},
+        {u"Open https://ex.org/f(x now", 6, u"https://ex.org/f"},
     };
     for (const auto &c : cases) {
         int start = 0;

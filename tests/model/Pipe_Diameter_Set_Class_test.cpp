@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
+#include <vector>
 
 namespace tessaran {
 namespace {
@@ -289,6 +291,48 @@ TEST(PipeDiameterSet, AnOverfullTableKeepsTheRowsThatFitAndWarns)
     set.LoadFromText_DiameterData(in, "f.trpi", "1.05", [&](const std::string &w) { warnings.push_back(w); });
     EXPECT_EQ(set.PipeCount, 3);
     EXPECT_TRUE(warnings.empty());
+}
+
+// A stream that gives its text and then fails, as a file does whose disk
+// stops answering.
+class FailingAfter : public std::streambuf {
+public:
+    explicit FailingAfter(std::string text) : Text(std::move(text))
+    {
+        setg(Text.data(), Text.data(), Text.data() + Text.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+private:
+    std::string Text;
+};
+
+// A table that cannot be read to its end is not taken in part, and the
+// message says where reading stopped, not a guess at the cause.
+TEST(PipeDiameterSet, ATableThatCannotBeReadToItsEndIsRefusedWithWhereItStopped)
+{
+    const struct {
+        std::string text;
+        const char *message;
+    } cases[] = {
+        {"", "Error in File: cs.trpi\r\rThe file could not be read after line 1, so none of its pipe sizes were "
+             "loaded."},
+        {Row("CS", "40", "1.315") + "\r\n\r\n" + Row("CS", "40", "1.660") + "\r\n",
+         "Error in File: cs.trpi\r\rThe file could not be read after line 4, so none of its pipe sizes were "
+         "loaded."},
+    };
+    for (const auto &c : cases) {
+        TPipeDiameterSet set(10);
+        FailingAfter buffer(c.text);
+        std::istream file(&buffer);
+        std::vector<std::string> warnings;
+        set.LoadFromText_DiameterData(file, "cs.trpi", "1.05",
+                                      [&](const std::string &text) { warnings.push_back(text); });
+        EXPECT_EQ(set.PipeCount, 0);
+        EXPECT_EQ(warnings, std::vector<std::string>{c.message});
+    }
 }
 
 TEST(PipeDiameterSet, LoadsAppendAndSavesSplitRowsByTheirList)
