@@ -210,6 +210,53 @@ QPixmap tankPicture(const QColor &liquid, bool gas, bool endPressure)
 
 using namespace panels;
 
+namespace {
+
+void fitCaption(QLabel *label)
+{
+    const QString whole = label->property("wholeText").toString();
+    const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, label->contentsRect().width());
+    if (label->text() != shown)
+        label->setText(shown);
+    label->setToolTip(shown == whole ? QString() : whole);
+}
+
+class TFitCaptionOnResize : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                fitCaption(label);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void KeepCaptionToItsRoom(QLabel *label, int widest)
+{
+    // Without a widest, the caption takes the room its row leaves it; with
+    // one, that much room whatever its text.
+    if (widest > 0) {
+        label->setFixedWidth(widest);
+    } else {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        label->setSizePolicy(policy);
+    }
+    label->installEventFilter(new TFitCaptionOnResize(label));
+}
+
+void SetCaptionText(QLabel *label, const QString &text)
+{
+    label->setProperty("wholeText", text);
+    fitCaption(label);
+}
+
 void SetNotesText(QPlainTextEdit *memo, const QString &text)
 {
     memo->setPlainText(text);
@@ -302,6 +349,12 @@ void TNetworkForm::createPanelControls()
         palette.setColor(QPalette::WindowText, Qt::gray);
         grey->setPalette(palette);
     }
+    KeepCaptionToItsRoom(LabelPipeSize);
+    KeepCaptionToItsRoom(LabelPipeMaterial);
+    // The schedule keeps to the right end of the material's row.
+    KeepCaptionToItsRoom(LabelPipeSchedule,
+                         LabelPipeSchedule->fontMetrics().horizontalAdvance(QStringLiteral("Sch XXS 160")));
+    LabelPipeSchedule->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     BitBtnPipePopupMenu = button(PanelPipes, "BitBtnPipePopupMenu", "More...", "More pipe commands");
     LabelInclude = label(PanelPipes, "LabelInclude", "Include");
     BitBtnPipeDefaults = button(PanelPipes, "BitBtnPipeDefaults", "Default", "Use as default pipe for drawing");
@@ -560,6 +613,9 @@ void TNetworkForm::layOutItemPanels()
     // The item buttons show a count of up to three figures.
     for (QPushButton *count : {BitBtnPipeFittings, BitBtnComponentPressure, BitBtnFlowControl, BitBtnPump})
         fitButtonToCaptions(count, {QStringLiteral("000")});
+    // The fittings count's padding from the start, so that the first pipe
+    // shown leaves the rows as high as every later one.
+    BitBtnPipeFittings->setStyleSheet(QString::fromLatin1(FittingsButtonPadding(0)));
     for (QLabel *units : {LabelSurfacePressureUnits, LabelLiquidLevelUnits, LabelElevationUnits,
                           LabelJointElevationUnits, LabelDemandOutFlowUnits, LabelDemandInFlowUnits,
                           LabelPipeLengthUnits, LabelPipeDiameterUnits, LabelPipeRoughnessUnits})
@@ -836,12 +892,30 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
     LabelJointElevationUnits->setText(QString::fromStdString(unitName(o.UnitOfElevation)));
     LabelDemandOutFlowUnits->setText(QString::fromStdString(unitName(o.UnitOfFlow)));
     LabelDemandInFlowUnits->setText(QString::fromStdString(unitName(o.UnitOfFlow)));
+    // Room for the demand unit of every join, volume, mass or gas, so that
+    // the boxes keep their width from one join to the next.
+    int demandUnits = LabelDemandOutFlowUnits->fontMetrics().horizontalAdvance(QStringLiteral("m³/sec"));
+    for (const TUnit unit : {o.UnitOfFlow, o.UnitOfMassFlow, o.UnitOfGasFlow})
+        demandUnits = std::max(demandUnits, LabelDemandOutFlowUnits->fontMetrics().horizontalAdvance(
+                                                QString::fromStdString(unitName(unit))));
+    for (QLabel *units : {LabelDemandOutFlowUnits, LabelDemandInFlowUnits})
+        if (units->minimumWidth() != demandUnits)
+            units->setMinimumWidth(demandUnits);
 
     // 2. The gas-tank variant.
-    const auto showLevel = [this](bool shown) {
-        RightEditLiquidLevel->setVisible(shown);
-        LabelLiquidLevel->setVisible(shown);
-        LabelLiquidLevelUnits->setVisible(shown);
+    // A tank in a gas zone keeps the room of its level, so that the boxes
+    // below stay where they are from one tank to the next; an end-pressure
+    // node has none and its elevation moves up.
+    const auto showLevel = [this](bool shown, bool keepRoom = true) {
+        for (QWidget *level : std::initializer_list<QWidget *>{RightEditLiquidLevel, LabelLiquidLevel,
+                                                                LabelLiquidLevelUnits}) {
+            QSizePolicy policy = level->sizePolicy();
+            if (policy.retainSizeWhenHidden() != keepRoom) {
+                policy.setRetainSizeWhenHidden(keepRoom);
+                level->setSizePolicy(policy);
+            }
+            level->setVisible(shown);
+        }
     };
     const auto showPictures = [this](QLabel *shown) {
         for (QLabel *picture : {ImageTank1, ImageTank1Empty, ImageTankGas1, ImageEndPressure})
@@ -950,7 +1024,7 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
             LabelSurfacePressure->setText("Pressure");
             LabelElevation->setText("Elevation");
             RightEditLiquidLevel->setText("0");
-            showLevel(false);
+            showLevel(false, false);
             PanelNodeDetailSupply->show();
             PanelNodeDetailJoint->hide();
             LabelNodeType->setText("End Pressure");

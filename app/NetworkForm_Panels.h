@@ -2,6 +2,7 @@
 // Helpers shared by the node and pipe panels' source files.
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
@@ -62,6 +63,20 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// The fittings count button's padding: narrower at the sides for a count of
+// two figures or more, never lower or higher, so that the rows below stay put.
+inline const char *FittingsButtonPadding(int fittings)
+{
+    return fittings < 10 ? "padding: 3px 2px;" : "padding: 3px 1px;";
+}
+
+// A grey caption that shows an item's text (its size, material, schedule):
+// it never widens its panel, which would move the boxes from one item to the
+// next; a text longer than its room ends in "..." and reads whole as its tooltip.
+// A widest gives the caption that much room, whatever its text.
+void KeepCaptionToItsRoom(QLabel *label, int widest = 0);
+void SetCaptionText(QLabel *label, const QString &text);
 
 // A notes box's text as a fill puts it there; it is the text an over-long
 // entry falls back to.

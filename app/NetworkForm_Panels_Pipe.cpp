@@ -78,9 +78,8 @@ void TNetworkForm::UpdatePanelsPipe(int ThePipeId, bool Highlight)
     LabelPipeLengthUnits->setText(QString::fromStdString(unitName(o.UnitOfLength)));
     LabelPipeDiameterUnits->setText(QString::fromStdString(unitName(o.UnitOfDiameter)));
     LabelPipeRoughnessUnits->setText(QString::fromStdString(unitName(o.UnitOfRoughness)));
-    LabelPipeSize->clear();
-    LabelPipeMaterial->clear();
-    LabelPipeSchedule->clear();
+    for (QLabel *caption : {LabelPipeSize, LabelPipeMaterial, LabelPipeSchedule})
+        SetCaptionText(caption, QString());
     std::vector<std::string> ids;
     n.GetTStringsOfPipeIdForDropdownList(ids);
     ComboBoxPipeId->clear();
@@ -105,7 +104,7 @@ void TNetworkForm::UpdatePanelsPipe(int ThePipeId, bool Highlight)
         RightEditPipeDiameter->setText("0");
         RightEditPipeRoughness->setText("0");
         ComboBoxPipeColors->setCurrentIndex(0);
-        LabelPipeMaterial->clear();
+        SetCaptionText(LabelPipeMaterial, QString());
         SetNotesText(MemoPipeNotes, QString());
         for (QWidget *w : controls)
             w->setEnabled(false);
@@ -150,9 +149,9 @@ void TNetworkForm::UpdatePanelsPipe(int ThePipeId, bool Highlight)
             PipeLineWidths[static_cast<std::size_t>(i / 6)] == pipe.LineWidth)
             colour = i;
     ComboBoxPipeColors->setCurrentIndex(colour);
-    LabelPipeSize->setText(QString::fromStdString(pipe.getNominalDiameterLabelString(o.UnitOfDiameter)));
-    LabelPipeMaterial->setText(QString::fromStdString(pipe.Material));
-    LabelPipeSchedule->setText(QString::fromStdString(pipe.ScheduleClass));
+    SetCaptionText(LabelPipeSize, QString::fromStdString(pipe.getNominalDiameterLabelString(o.UnitOfDiameter)));
+    SetCaptionText(LabelPipeMaterial, QString::fromStdString(pipe.Material));
+    SetCaptionText(LabelPipeSchedule, QString::fromStdString(pipe.ScheduleClass));
     SetNotesText(MemoPipeNotes, QString::fromStdString(JoinLines(pipe.Notes)).replace("\r\n", "\n"));
 
     // 6. Item buttons: the count of items switched on; the Include box only
@@ -165,7 +164,7 @@ void TNetworkForm::UpdatePanelsPipe(int ThePipeId, bool Highlight)
     };
     item(BitBtnPump, CheckBoxCalcPump, pipe.PumpCount > 0 ? 1 : 0, pipe.PumpUseInCalc);
     item(BitBtnPipeFittings, CheckBoxCalcFittings, fittings, pipe.FittingsUseInCalc);
-    BitBtnPipeFittings->setStyleSheet(fittings < 10 ? "padding: 3px 2px;" : "padding: 1px 1px;");
+    BitBtnPipeFittings->setStyleSheet(QString::fromLatin1(FittingsButtonPadding(fittings)));
     item(BitBtnComponentPressure, CheckBoxCalcComponentPressure, pipe.ComponentPressureCount > 0 ? 1 : 0,
          pipe.ComponentPressureUseInCalc);
     item(BitBtnFlowControl, CheckBoxCalcFlowControl, pipe.FlowControlCount > 0 ? 1 : 0, pipe.FlowControlUseInCalc);
@@ -219,8 +218,8 @@ void TNetworkForm::RightEditPipeDiameterChange()
     pipe->InnerDiameter_m = convertUnit(CurrentNetwork->ConfigOptions.UnitOfDiameter, unt_m, value);
     if (PipeNominalSizeSet)
         TNetwork::SetNominalPipeSize(*PipeNominalSizeSet, *pipe);
-    LabelPipeSize->setText(
-        QString::fromStdString(pipe->getNominalDiameterLabelString(CurrentNetwork->ConfigOptions.UnitOfDiameter)));
+    SetCaptionText(LabelPipeSize, QString::fromStdString(pipe->getNominalDiameterLabelString(
+                                      CurrentNetwork->ConfigOptions.UnitOfDiameter)));
 }
 
 void TNetworkForm::RightEditPipeRoughnessChange()

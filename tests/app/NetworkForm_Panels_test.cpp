@@ -8,6 +8,7 @@
 #include "units/Unit_Format.h"
 #include "platform/qt/Text_Box.h"
 #include "units/widgets/RightEdit.h"
+#include "model/Fitting_Set_Class.h"
 #include "platform/qt/Stored_Text_Check.h"
 
 #include <QApplication>
@@ -25,10 +26,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace tessaran::test {
 namespace {
@@ -687,6 +692,140 @@ TEST_F(Panels, ThePipeMenuRunsThePanelsButtons)
     const int scale = form->ScaleComboBox1->currentIndex();
     QTest::mouseClick(form->ToolButtonZoomSelection, Qt::LeftButton);
     EXPECT_EQ(form->ScaleComboBox1->currentIndex(), scale + 1);
+}
+
+// Where every control of the left panel lies in the window, and how far the
+// panels are scrolled.
+std::map<std::string, QRect> LeftPanelPlaces(TNetworkForm &form)
+{
+    std::map<std::string, QRect> places;
+    for (QWidget *w : form.LeftPanel1->findChildren<QWidget *>())
+        if (w->isVisible() && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            places[w->objectName().toStdString()] = QRect(w->mapTo(&form, QPoint(0, 0)), w->size());
+    places["scrolled by"] = QRect(0, form.ScrollBoxLeftPanel->verticalScrollBar()->value(), 0, 0);
+    return places;
+}
+
+// The controls shown both times that lie elsewhere the second time.
+std::string PlacesMoved(const std::map<std::string, QRect> &before, const std::map<std::string, QRect> &after)
+{
+    std::string moved;
+    const auto text = [](const QRect &r) {
+        return QString("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    for (const auto &[name, place] : before)
+        if (const auto now = after.find(name); now != after.end() && now->second != place)
+            moved += name + " " + text(place) + " -> " + text(now->second) + "; ";
+    return moved;
+}
+
+// On a laptop screen the panels scroll. Clicking one item on the drawing and
+// then another of its kind leaves every control where it was, so that a
+// click aimed at a box lands in that box: items that differ in what they
+// carry (fittings, a pump, long names, notes, a material, a gas zone, a mass
+// or gas demand) show in the same places.
+TEST_F(Panels, EveryControlStaysPutFromOneItemOfAKindToTheNext)
+{
+    form->setWindowState(Qt::WindowNoState);
+    form->setGeometry(0, 40, 1366, 728 - (form->frameGeometry().height() - form->height()));
+    QApplication::processEvents();
+    Net().FluidZonesCount = 2;
+    Net().FluidZones[2].Fluid = Net().FluidZones[1].Fluid;
+    Net().FluidZones[2].Fluid.FluidIsGas = true;
+    // A zigzag of liquid nodes, and a gas tank below it.
+    std::vector<int> n;
+    for (int i = 0; i < 7; ++i)
+        n.push_back(JointAt(ox + 120 * i, oy + 120 * (i % 2)));
+    const int gasTank = AddNodeAt(Net(), ox, oy + 360, Tank);
+    const int gasJoin = JointAt(ox + 240, oy + 360);
+    std::vector<int> pipes;
+    for (int i = 0; i + 1 < 7; ++i)
+        pipes.push_back(Pipe(n[i], n[i + 1]));
+    const int gasPipe = Pipe(gasTank, gasJoin);
+    Net().GetPipe(gasPipe).FluidZoneIndex = 2;
+    pipes.push_back(gasPipe);
+
+    Net().GetPipe(pipes[1]).FittingSet.AddFitting(TFitting{}, 12, EntryFitting);
+    Net().GetPipe(pipes[2]).PumpCount = 1;
+    Net().GetPipe(pipes[3]).Name = std::string(TNode::NameLength, 'W');
+    Net().GetPipe(pipes[3]).Notes = {"one", "two", "three", "four", "five"};
+    Net().GetPipe(pipes[4]).Material = "Stainless Steel ANSI B36.19 Welded";
+    Net().GetPipe(pipes[4]).ScheduleClass = "Sch 80S";
+    Net().GetPipe(pipes[4]).FittingSet.AddFitting(TFitting{}, 1, EntryFitting);
+    Net().GetPipe(pipes[5]).ComponentPressureCount = 1;
+    Net().GetPipe(pipes[5]).FlowControlCount = 1;
+
+    const auto node = [this](int id, TNodeType type) -> TNode & {
+        Net().GetNode(id).NodeType = type;
+        return Net().GetNode(id);
+    };
+    node(n[0], Tank).LiquidLevel_m = 2.5;
+    node(n[2], Tank).LiquidLevel_m = 0;
+    Net().GetNode(gasTank).Elevation_m = 12;
+    // Demand units of different lengths.
+    Options().UnitOfFlow = unt_ft3_hour;
+    Options().UnitOfMassFlow = unt_lb_hour;
+    Options().UnitOfGasFlow = unt_MMSCFD;
+    node(n[1], Joint).JointDischarge_m3s = 0.01;
+    node(n[3], Joint).JointDemandUseFlowType = MassFlow;
+    node(n[4], Joint).JointDemandUseFlowType = GasFlow;
+    Net().GetNode(n[4]).Name = std::string(TNode::NameLength, 'W');
+    node(n[5], EndPressure).Surface_Pressure_Bar_g = 2;
+    node(n[6], EndPressure).Notes = {"one", "two", "three", "four", "five"};
+
+    const auto pipeMiddle = [this](int id) {
+        int from = 0, to = 0;
+        Net().GetFromAndToNodeIds(id, from, to);
+        return QPoint((Net().GetNode(from).x + Net().GetNode(to).x) / 2,
+                      (Net().GetNode(from).y + Net().GetNode(to).y) / 2);
+    };
+    const struct {
+        const char *kind;
+        bool pipes;
+        std::vector<int> ids;
+    } kinds[] = {
+        {"pipes", true, pipes},
+        {"tanks", false, {n[0], n[2], gasTank}},
+        {"join points", false, {n[1], n[3], n[4], gasJoin}},
+        {"end pressure nodes", false, {n[5], n[6]}},
+    };
+    form->ToolButtonCursorArrowClick();
+    QScrollBar *scroll = form->ScrollBoxLeftPanel->verticalScrollBar();
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        std::map<std::string, QRect> first;
+        for (const int id : kind.ids) {
+            SCOPED_TRACE(id);
+            const QPoint at = kind.pipes ? pipeMiddle(id) : QPoint(Net().GetNode(id).x, Net().GetNode(id).y);
+            Click(at.x(), at.y());
+            ASSERT_EQ(kind.pipes ? States().CurrentPipeIdSelected : States().CurrentNodeIdSelected, id);
+            QApplication::processEvents();
+            if (first.empty()) {
+                // Scrolled to the end, where a panel that grew or shrank
+                // would move the rest.
+                ASSERT_GT(scroll->maximum(), 0) << "the panels scroll on a laptop";
+                scroll->setValue(scroll->maximum());
+                QApplication::processEvents();
+                first = LeftPanelPlaces(*form);
+                continue;
+            }
+            EXPECT_EQ(PlacesMoved(first, LeftPanelPlaces(*form)), "");
+        }
+        // A click where the first item's length box was types into the
+        // length of the item shown now.
+        if (kind.pipes) {
+            const QPoint aim = first.at("RightEditPipeLength").center();
+            QWidget *hit = form->childAt(aim);
+            ASSERT_EQ(hit, form->RightEditPipeLength);
+            const double roughness = Net().GetPipe(kind.ids.back()).InnerRoughness_m;
+            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(form.get(), aim));
+            QApplication::processEvents();
+            QTest::keyClicks(hit, "200");
+            QTest::keyClick(hit, Qt::Key_Return);
+            EXPECT_DOUBLE_EQ(Net().GetPipe(kind.ids.back()).Length_m, 200.0);
+            EXPECT_EQ(Net().GetPipe(kind.ids.back()).InnerRoughness_m, roughness);
+        }
+    }
 }
 
 TEST_F(Panels, TheLeftPanelMatchesItsReferencePicture)
