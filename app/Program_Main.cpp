@@ -24,13 +24,15 @@ int ProgramMainBlock(int argc, char **argv)
     TTessaranApplication application(argc, argv);
     TQtDialogService dialogs;
     InstallDialogs(&dialogs);
-    TSingleInstanceGuard guard;
+    // Named first: the user's data folder, where the guard's shared lock
+    // goes, is named after the program.
+    QApplication::setApplicationName("Tessaran");
+    TSingleInstanceGuard guard(QString(), QString::fromStdString(UserDataFolder()));
     if (guard.CheckSingleInstance(SingleInstanceName, 1, [](const std::string &text) {
             Dialogs().ShowMessage(TDialogKind::Warning, QString::fromStdString(text));
         }))
         return 0;
 
-    QApplication::setApplicationName("Tessaran");
     QGuiApplication::setDesktopFileName("tessaran");
     // The installed icon, from the desktop's theme or beside the tables.
     const QString installedIcon =
