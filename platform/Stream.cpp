@@ -311,7 +311,9 @@ void RemoveStaleTemporaries(const std::string &folder, const std::string &fileNa
     }
 }
 
-int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name)
+namespace {
+// CreateExclusiveFile, with the file a failure is told of.
+int createExclusiveFile(const std::string &prefix, unsigned mode, std::string &name, const std::string &told)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device device;
@@ -328,7 +330,13 @@ int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &n
         if (errno != EEXIST && errno != EINTR)
             break;
     }
-    throwWriteError("Cannot create file " + prefix + "XXXXXX", errno);
+    throwWriteError("Cannot create file " + told, errno);
+}
+} // namespace
+
+int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name)
+{
+    return createExclusiveFile(prefix, mode, name, prefix + "XXXXXX");
 }
 
 namespace {
@@ -349,7 +357,8 @@ void writeAndRename(const std::filesystem::path &target, const std::string &path
     const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
 
     std::string temporary;
-    const int fd = CreateExclusiveFile((folder / TemporaryPrefix(target.filename().string())).string(), mode, temporary);
+    const int fd =
+        createExclusiveFile((folder / TemporaryPrefix(target.filename().string())).string(), mode, temporary, path);
     auto fail = [&](const std::string &message) {
         const int error = errno;
         ::close(fd);
