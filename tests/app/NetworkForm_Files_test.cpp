@@ -535,6 +535,26 @@ TEST_F(AutoSaveTabs, ATerminationSignalWritesTheBackupsBeforeTheProgramEnds)
     startAgain({}, false, {"plant", "No Name", "No Name (tab 3)"});
 }
 
+// Two signals before the event loop takes the first: the handler is still
+// there for the second, and the backups are written once, before the end.
+TEST_F(AutoSaveTabs, ASecondSignalBeforeTheBackupsAreWrittenIsPartOfTheSameRequest)
+{
+    int requests = 0, ends = 0;
+    TTerminationSignals termination(
+        [&] {
+            ++requests;
+            form->AutoSaveBeforeEnding();
+        },
+        [&ends] { ++ends; });
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(std::raise(SIGTERM), 0); // without the handler this ends the test
+    QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 5000);
+    QTest::qWait(50);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
+}
+
 // The program started again after the last session was killed: its
 // backups are offered once, none is written over while it waits, and one
 // recovered saves to the file it came from.
