@@ -946,7 +946,6 @@ void TNetworkForm::OfferRecoveryOfEarlierBackups()
     }
     request.Kind = TDialogKind::Confirmation;
     request.Buttons = DialogYesNo;
-    request.Parent = this;
     request.Text = QString::fromStdString(
         "Backups of systems with unsaved changes, from a session that did not end normally, are kept in\r\r" +
         folder.substr(0, folder.size() - 1) + "\r\r" + names +

@@ -19,7 +19,9 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QThread>
 #include <QAbstractButton>
@@ -821,6 +823,21 @@ TEST_F(FileCommands, RecoveryNamesEachBackupsFileAndWritesOnlyWhereThePersonChos
                                writtenAt(autoSavePath("A"))))
         << notes.toStdString();
     EXPECT_TRUE(notes.contains(QFileInfo(ghostBackup).fileName() + ": of " + ghost)) << notes.toStdString();
+    {
+        // The real dialog shows them below its files.
+        const TFileDialogRequest recovery = dialogs.FileDialogs.back();
+        TQtDialogService service;
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (auto *box = dialog->findChild<QPlainTextEdit *>("FileDialogNotes"))
+                shown = box->toPlainText();
+            dialog->reject();
+        });
+        EXPECT_FALSE(service.OpenFileName(recovery).has_value());
+        EXPECT_EQ(shown, QString(notes).replace('\r', '\n'));
+    }
     ASSERT_EQ(form->CurrentFilename, a.toStdString());
     const QString question = recoveredOverwrite(a, autoSavePath("A"));
     EXPECT_TRUE(question.contains("The file holds work saved after the backup was written."));
