@@ -686,8 +686,9 @@ std::string backupLine(const std::string &folder, const TNetworkForm::TPendingBa
 }
 
 // The offer lists this many backups itself; more go behind its details
-// button, so that the question keeps its buttons on a small screen.
-constexpr std::size_t BackupsListedInTheOffer = 5;
+// button, so that the question keeps its buttons on a small screen (768
+// pixels at twice the scale).
+constexpr std::size_t BackupsListedInTheOffer = 3;
 } // namespace
 
 std::string TNetworkForm::FittedBackupName(const std::string &BaseName, const std::string &Ending)

@@ -95,8 +95,14 @@ protected:
                (origin.isEmpty() ? QStringLiteral("a system never saved") : origin) + ", written " +
                writtenAt(backup) + "\r";
     }
-    static QString offerText(const QString &autoSaveFolder, const QString &lines)
+    // The offer of these waiting backups (as offerLine gives each): a few
+    // named in the question, the rest behind its details button.
+    static QString offerText(const QString &autoSaveFolder, const QStringList &backups)
     {
+        const bool all = backups.size() <= 3;
+        const QString lines = all ? backups.join("")
+                                  : backups.mid(0, 2).join("") + "    and " + QString::number(backups.size() - 2) +
+                                        " more: 'Show Details' lists them all.\r";
         return "Backups of systems with unsaved changes, from a session that did not end normally, are kept in"
                "\r\r" +
                autoSaveFolder + "\r\r" + lines +
@@ -126,7 +132,7 @@ protected:
     // gone without closing (a killed program). With offered lines, the offer
     // of the waiting backups is expected and answered; without, no offer may
     // come. Warnings come first among the start-up messages.
-    void restart(const std::vector<std::string> &commandLine, std::optional<QString> offered, bool recover = false,
+    void restart(const std::vector<std::string> &commandLine, std::optional<QStringList> offered, bool recover = false,
                  const QStringList &warnings = {})
     {
         form.reset();
@@ -494,10 +500,10 @@ protected:
     void startAgain(const std::vector<std::string> &commandLine, std::optional<bool> recover,
                     QStringList waiting = {"plant", "No Name (tab 2)", "No Name (tab 3)"})
     {
-        QString names;
+        QStringList names;
         for (const QString &name : waiting)
-            names += offerLine(autoSavePath(name), name.startsWith("plant") ? filePath("plant.trz") : QString());
-        restart(commandLine, recover ? std::optional<QString>(names) : std::nullopt, recover.value_or(false));
+            names << offerLine(autoSavePath(name), name.startsWith("plant") ? filePath("plant.trz") : QString());
+        restart(commandLine, recover ? std::optional<QStringList>(names) : std::nullopt, recover.value_or(false));
     }
 };
 
@@ -815,7 +821,7 @@ TEST_F(FileCommands, RecoveryNamesEachBackupsFileAndWritesOnlyWhereThePersonChos
 
     // Yes opens the recovery dialog, and A's backup is picked.
     dialogs.FileNames.push_back(autoSavePath("A"));
-    restart({}, offerLine(autoSavePath("A"), a) + offerLine(ghostBackup, ghost), true);
+    restart({}, QStringList{offerLine(autoSavePath("A"), a), offerLine(ghostBackup, ghost)}, true);
     ASSERT_FALSE(dialogs.FileDialogs.empty());
     EXPECT_EQ(dialogs.FileDialogs.back().Folder, folder.path() + "/AutoSaveFiles/");
     const QString notes = dialogs.FileDialogs.back().Notes;
@@ -992,23 +998,23 @@ TEST_F(FileCommands, AnOfferOfManyBackupsKeepsItsButtonsOnTheScreen)
     ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
     addTwoTanks();
     QByteArray record;
-    QString lines;
+    QStringList lines;
     for (int i = 1; i <= 41; ++i) {
         const QString backup = autoSavePath(QString("system %1").arg(i, 2, 10, QChar('0')));
         Net().SaveToFile(backup.toStdString());
         const QString origin = filePath(QString("system %1.trz").arg(i, 2, 10, QChar('0')));
         record += QFileInfo(backup).fileName().toUtf8() + "\t" + origin.toUtf8() + "\n";
-        lines += offerLine(backup, origin);
+        lines << offerLine(backup, origin);
     }
     {
         QFile file(recordPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(record);
     }
-    const QStringList all = lines.split('\r', Qt::SkipEmptyParts);
-    restart({}, all.mid(0, 8).join('\r') + "\r    and 37 more: 'Show Details' lists them all.\r", false);
+    restart({}, lines, false);
     const TMessageBoxRequest offer = dialogs.Boxes.back().Request;
-    EXPECT_EQ(offer.Details, lines);
+    EXPECT_TRUE(offer.Text.contains("    and 39 more: 'Show Details' lists them all.\r"));
+    EXPECT_EQ(offer.Details, lines.join(""));
 
     // The real box on the screen.
     TQtDialogService service;
@@ -1023,7 +1029,9 @@ TEST_F(FileCommands, AnOfferOfManyBackupsKeepsItsButtonsOnTheScreen)
         no->click();
     });
     EXPECT_EQ(service.ShowMessageBox(offer), DialogNo);
-    EXPECT_LE(height, std::min(screenHeight, 768));
+    // 768 pixels at twice the scale.
+    EXPECT_LE(height, std::min(screenHeight, 384));
+    EXPECT_GT(bottomOfButtons, 0);
     EXPECT_LE(bottomOfButtons, height);
 }
 
