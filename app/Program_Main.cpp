@@ -64,8 +64,17 @@ int ProgramMainBlock(int argc, char **argv)
     for (int i = 1; i < arguments.size(); ++i)
         NetworkForm.CommandLineArguments.push_back(arguments.at(i).toStdString());
     guard.OnRaiseRequested = [&NetworkForm] { NetworkForm.ComeForward(); };
-    const TTerminationSignals termination([&NetworkForm] { NetworkForm.AutoSaveBeforeEnding(); });
+    bool ending = false;
+    const TTerminationSignals termination([&NetworkForm] { NetworkForm.AutoSaveBeforeEnding(); },
+                                          [&ending] {
+                                              ending = true;
+                                              QCoreApplication::exit(0);
+                                          });
     NetworkForm.show();
+    // A termination signal while start-up asked its questions (the backups
+    // waiting to be recovered) ended their loops: the program's is not begun.
+    if (ending)
+        return 0;
     return application.exec();
 }
 

@@ -73,11 +73,9 @@ void TTerminationSignals::requested()
         end_();
         return;
     }
-    // Every event loop that runs ends (a question's, and the program's
-    // around it); a loop not yet started (a question asked as the window
-    // is first shown runs before it) ends as soon as it starts.
+    // Every event loop that runs ends: a question's, and the program's
+    // around it.
     QCoreApplication::exit(0);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace tessaran

@@ -13,10 +13,10 @@ class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
     // OnTerminationRequest runs from the event loop after a termination
-    // signal, then End (by default the program's event loop is left, at
-    // whatever moment the signal came). A signal after OnTerminationRequest
-    // has run ends the process at once; one before it is part of the same
-    // request.
+    // signal, then End (by default every running event loop is left: a
+    // question's, and the program's around it). A signal after
+    // OnTerminationRequest has run ends the process at once; one before it
+    // is part of the same request.
     explicit TTerminationSignals(std::function<void()> OnTerminationRequest, std::function<void()> End = {},
                                  QObject *parent = nullptr);
     ~TTerminationSignals() override;
