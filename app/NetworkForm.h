@@ -21,6 +21,7 @@
 #include "platform/Metafile.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -491,6 +492,11 @@ public:
     // The current file's name without folder and extension, or the "No Name"
     // its tab shows when it was never saved.
     std::string VisibleFileBaseName() const;
+    // BaseName + Ending as a backup's file name, which the file system takes
+    // (with the temporary name of its save) whatever the length of BaseName:
+    // too long, it is cut where a character begins and marked so that two
+    // long names stay apart.
+    static std::string FittedBackupName(const std::string &BaseName, const std::string &Ending);
     // One automatic save for each network that has one: the current tab's
     // always, under AutoSaveFileName(), and every other tab's with unsaved
     // changes; names that would be the same, or that a backup of an earlier
@@ -509,24 +515,48 @@ public:
     struct TPendingBackup {
         std::string Name;
         std::string Origin;
+        // The tab's network this session wrote it for; none for a backup
+        // of an earlier session.
+        const TNetwork *Network = nullptr;
     };
     // Left by earlier sessions that did not end normally and not yet
     // recovered, or written by the exception handler: nothing writes over
     // them or removes them but a purge.
     std::vector<TPendingBackup> EarlierBackups;
-    // Written by this session for tabs with unsaved changes. A session that
-    // ends normally has asked about every one of them and lets them go.
+    // Written by this session for tabs with unsaved changes, one a tab. A
+    // session that ends normally has asked about every one of them and lets
+    // them go.
     std::vector<TPendingBackup> SessionBackups;
     // The record of pending backups kept beside them (read at start-up).
     void ReadBackupRecord();
     void WriteBackupRecord(bool WithSessionBackups);
+    // A record that is there but cannot be read may list backups still
+    // waiting: it is left as it is, and no backup file is written over.
+    bool BackupRecordUnreadable = false;
+    // The work a tab's backups held is saved, or given up on purpose
+    // (discarded, or another file opened over it): they wait no longer, and
+    // the record says so at once.
+    void ReleaseBackupsOf(const TNetwork *Network);
+    // Temporaries that killed automatic saves left in the folder (start-up).
+    void RemoveTemporariesOfKilledBackups();
     // At start-up: backups of a session that did not end are there; says so
-    // once and offers the recovery command.
+    // once, naming each with its file and time, and offers the recovery
+    // command.
     void OfferRecoveryOfEarlierBackups();
     // A backup file just opened into the current tab: the tab stands for the
     // file the backup came from (or for no file), holds unsaved changes, and
     // the backup counts as recovered.
     void TakeOverRecoveredBackup(const std::string &BackupPath);
+    // A tab recovered from a backup, until its network is saved or replaced:
+    // its first Save names the file it writes over, and never makes a file
+    // that is not there without asking where.
+    struct TRecoveredTab {
+        const TNetwork *Network = nullptr;
+        std::string Origin;
+        std::string BackupName;
+        QDateTime Written;
+    };
+    std::vector<TRecoveredTab> RecoveredTabs;
     // The tab other than the current one that holds this file, or 0.
     int OtherTabHoldingFile(const std::string &FileName) const;
     // While the calculate command runs, the network as the person left it

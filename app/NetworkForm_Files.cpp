@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -30,6 +32,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace tessaran {
@@ -53,13 +57,29 @@ std::string machineIdentifier()
 
 std::string autoSaveFolder() { return WritableProgramDataFolder(AutoSaveFolderName); }
 
-std::string autoSaveName(const std::string &baseName) { return baseName + "_" + machineIdentifier() + ".trz"; }
+std::string autoSaveEnding() { return "_" + machineIdentifier() + ".trz"; }
+
+std::string autoSaveName(const std::string &baseName)
+{
+    return TNetworkForm::FittedBackupName(baseName, autoSaveEnding());
+}
 
 std::string autoSavePath(const std::string &baseName) { return autoSaveFolder() + autoSaveName(baseName); }
 
 // The pending backups with the files they came from, one a line: the
 // backup's name, a tab, the file (UTF-8, as the file system names them).
 std::string backupRecordPath() { return autoSaveFolder() + "Backups_" + machineIdentifier() + ".txt"; }
+
+// The backups and the record this machine's sessions write: the rest of the
+// folder (another machine's, the exception handler's) is not theirs to tidy.
+bool ownBackupFileName(const std::string &name)
+{
+    const std::string ending = autoSaveEnding();
+    return name == "Backups_" + machineIdentifier() + ".txt" ||
+           (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0);
+}
+
+QString writtenAt(const QDateTime &time) { return QLocale().toString(time, QLocale::ShortFormat); }
 
 // A name the record can hold and that stays inside the folder.
 bool plainBackupName(const std::string &name)
@@ -82,6 +102,26 @@ bool inAutoSaveFolder(const std::string &path)
 {
     const QString folder = QDir(QString::fromStdString(autoSaveFolder())).canonicalPath();
     return !folder.isEmpty() && QFileInfo(QString::fromStdString(path)).canonicalPath() == folder;
+}
+
+// What the recovery dialog says of the backups that wait: the file each
+// came from and when it was written.
+QString recoveryNotes(const TNetworkForm &form)
+{
+    std::vector<TNetworkForm::TPendingBackup> waiting = form.EarlierBackups;
+    waiting.insert(waiting.end(), form.SessionBackups.begin(), form.SessionBackups.end());
+    if (waiting.empty())
+        return QString();
+    const QDir folder(QString::fromStdString(autoSaveFolder()));
+    QString notes = QStringLiteral("Backups waiting to be recovered:\r");
+    for (const TNetworkForm::TPendingBackup &backup : waiting) {
+        const QString name = QString::fromStdString(backup.Name);
+        notes += name + ": of " +
+                 (backup.Origin.empty() ? QStringLiteral("a system never saved")
+                                        : QString::fromStdString(backup.Origin)) +
+                 ", written " + writtenAt(QFileInfo(folder.filePath(name)).lastModified()) + "\r";
+    }
+    return notes;
 }
 
 // The folder a dialog starts in for a folder name of the program's: the
@@ -145,6 +185,10 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     // A backup is recovered, not opened: saving it goes where its network
     // came from, never into the hidden backup folder.
     const bool recovered = loaded && inAutoSaveFolder(path);
+    // Either way the tab's work is given up for the file (the person was
+    // asked): its backups no longer wait.
+    if (!recovered)
+        form.ReleaseBackupsOf(form.CurrentNetwork);
     if (recovered) {
         form.TakeOverRecoveredBackup(path);
     } else if (loaded) {
@@ -328,6 +372,8 @@ void TNetworkForm::Open1Click()
             request.Filter = NetworkFilter;
             request.DefaultSuffix = NetworkSuffix;
             request.Parent = this;
+            if (CurrentFileDir == AutoSaveFolderName)
+                request.Notes = recoveryNotes(*this);
             AskBeforeUnitsChange = false;
             if (const std::optional<QString> chosen = Dialogs().OpenFileName(request)) {
                 // One file, one tab: two would each save over the other's edits.
@@ -400,11 +446,11 @@ namespace {
 // left alone and said so. The network goes to a temporary file renamed over
 // the old one, so a failed write leaves the old file whole. False when
 // nothing was written; raises when writing fails.
-bool writeNetworkFile(TNetworkForm &form, const std::string &path)
+bool writeNetworkFile(TNetworkForm &form, const std::string &path, const std::string &overwriteQuestion)
 {
     const QFileInfo existing(QString::fromStdString(path));
     if (existing.exists()) {
-        if (!form.Messages.AskYesNo(TMessageKind::Confirmation, "File already exists. Do wish to overwrite? \r"))
+        if (!form.Messages.AskYesNo(TMessageKind::Confirmation, overwriteQuestion))
             return false;
         if (!existing.isWritable()) {
             form.Messages.ShowMessage(
@@ -425,10 +471,11 @@ const char *const ReadOnlyFolderHint = "It may be that the folder you are trying
 // the path and the read-only hint; a full disk is said so. True when the
 // network went to the file.
 bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::string &command,
-                     const std::string &failure)
+                     const std::string &failure,
+                     const std::string &overwriteQuestion = "File already exists. Do wish to overwrite? \r")
 {
     try {
-        return writeNetworkFile(form, path);
+        return writeNetworkFile(form, path, overwriteQuestion);
     } catch (const EDiskFull &) {
         form.Messages.ShowMessage(TMessageKind::Information,
                                   command + " operation failed.\r\rThe disk is full: there is no room to save the "
@@ -447,8 +494,10 @@ bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::str
 // A file just written is the one the window stands for now.
 void TNetworkForm::rememberSavedFile(const std::string &path)
 {
-    AddRecentFile(path);
     NetworkStates.SystemUpdatedSinceLoad = false;
+    // Saved: what its backups held is in the file now.
+    ReleaseBackupsOf(CurrentNetwork);
+    AddRecentFile(path);
     ToolButtonCursorArrowClick();
 }
 
@@ -466,13 +515,31 @@ void TNetworkForm::SaveFile()
 {
     if (refuseSaveDuringSelection())
         return;
-    if (CurrentFilename.empty()) {
+    const auto recovered = std::find_if(RecoveredTabs.begin(), RecoveredTabs.end(), [this](const TRecoveredTab &tab) {
+        return tab.Network == CurrentNetwork && tab.Origin == CurrentFilename;
+    });
+    // A recovered tab's file was named by the backup's record, not by the
+    // person: one that is not there is not made unasked.
+    if (CurrentFilename.empty() ||
+        (recovered != RecoveredTabs.end() && !QFileInfo(QString::fromStdString(CurrentFilename)).exists())) {
         SaveFileAs();
         return;
     }
+    std::string question = "File already exists. Do wish to overwrite? \r";
+    if (recovered != RecoveredTabs.end()) {
+        // The file may hold work saved after the backup was written.
+        const QDateTime saved = QFileInfo(QString::fromStdString(CurrentFilename)).lastModified();
+        question += "\r" + CurrentFilename + "\r\rThis system was recovered from a backup written " +
+                    writtenAt(recovered->Written).toStdString() + "; the file was last saved " +
+                    writtenAt(saved).toStdString() + "." +
+                    (saved > recovered->Written ? "\r\rThe file holds work saved after the backup was written."
+                                                : "") +
+                    "\r";
+    }
     if (saveNetworkFile(*this, CurrentFilename, "Save File",
                         "Save File operation failed.\r\rPlease check that you have the correct permission to save "
-                        "the file as:\r\r"))
+                        "the file as:\r\r",
+                        question))
         rememberSavedFile(CurrentFilename);
     RefreshScreen(true);
 }
@@ -525,6 +592,7 @@ void TNetworkForm::FileNewClick()
     SetDesignMode();
     ClearNetworkTab(CurrentTabIndex);
     CurrentNetwork->Clear();
+    ReleaseBackupsOf(CurrentNetwork);
     CurrentNetwork->SetNormalDrawing();
     if (ask("Set grid display for Isometric Drawing?\r"))
         CurrentNetwork->SetisometricDrawing();
@@ -588,20 +656,54 @@ std::string visibleBaseName(const std::string &fileName)
     return name.empty() ? std::string("No Name") : name;
 }
 
-void rememberBackup(std::vector<TNetworkForm::TPendingBackup> &backups, const TNetworkForm::TPendingBackup &backup)
+// A file's name may have 255 bytes; the temporary a save writes first adds
+// ".tmp", a process number of up to ten digits, "." and six letters.
+constexpr std::size_t MaxBackupNameBytes = 255 - (4 + 10 + 1 + 6);
+
+// FNV-1a: the same mark for the same name in every session.
+std::uint32_t nameMark(const std::string &text)
 {
-    const auto same = std::find_if(backups.begin(), backups.end(),
-                                   [&backup](const auto &held) { return held.Name == backup.Name; });
-    if (same != backups.end())
-        *same = backup;
-    else
-        backups.push_back(backup);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
 }
 
 const char *const AutoSaveFailure =
     "Autosave of current file failed.\r\rAn exception occured when trying to autosave which could be caused by "
     "folder and file permission settings or the Auto Save Folder: ";
+
+// One line for a backup that waits: its name, the file its network came
+// from and when it was written.
+std::string backupLine(const std::string &folder, const TNetworkForm::TPendingBackup &backup)
+{
+    const QDateTime written = QFileInfo(QString::fromStdString(folder + backup.Name)).lastModified();
+    return "    " + backup.Name + "\r        of " +
+           (backup.Origin.empty() ? std::string("a system never saved") : backup.Origin) + ", written " +
+           writtenAt(written).toStdString() + "\r";
+}
+
+// The offer lists this many backups itself; more go behind its details
+// button, so that the question keeps its buttons on a small screen (768
+// pixels at twice the scale).
+constexpr std::size_t BackupsListedInTheOffer = 3;
 } // namespace
+
+std::string TNetworkForm::FittedBackupName(const std::string &BaseName, const std::string &Ending)
+{
+    if (BaseName.size() + Ending.size() <= MaxBackupNameBytes)
+        return BaseName + Ending;
+    // The name's beginning, cut where a character begins, and a mark of the
+    // whole name that keeps two long names apart.
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08X", nameMark(BaseName));
+    std::size_t keep = MaxBackupNameBytes - Ending.size() - std::strlen(mark);
+    while (keep > 0 && (static_cast<unsigned char>(BaseName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return BaseName.substr(0, keep) + mark + Ending;
+}
 
 std::string TNetworkForm::VisibleFileBaseName() const { return visibleBaseName(CurrentFilename); }
 
@@ -671,6 +773,12 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
         }
         return;
     }
+    const auto failedBecause = [&folder](const std::string &cause) {
+        return std::string(AutoSaveFailure) + folder + " may be full." + "\r\r" + "The error was: " + cause + "\r\r" +
+               "Please check the file permissions of the " + AutoSaveFolderName +
+               " folder and ensure there is available disk space to save files." + "\r\r" +
+               "You can use the option on the File Menu to Purge the Auto Saved Files folder." + " ";
+    };
     // Every round tries every backup again: a failure (a full disk, a file
     // in the way) is said once, and the next round may well succeed.
     std::string failure;
@@ -680,37 +788,46 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
         // no system to keep; without the network as it was, none is kept.
         if (!beforeCalculation && target.Network->IsCalculating())
             continue;
+        const std::string name = fileNamePart(target.Path).toStdString();
         try {
             const QFileInfo existing(QString::fromStdString(target.Path));
-            if (existing.exists() && !existing.isWritable()) {
+            if (!existing.isSymLink() && existing.exists() && !existing.isWritable()) {
                 if (failure.empty())
                     failure = "Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
                               "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
                               folder.substr(0, folder.size() - 1) + "\r\r";
                 continue;
             }
-            if (beforeCalculation)
-                SaveFileAtomically(target.Path, NetworkBeforeCalculation);
-            else
-                target.Network->SaveToFile(target.Path);
+            // A link planted in the folder is replaced, never written through.
+            if (beforeCalculation) {
+                ReplaceFileAtomically(target.Path, NetworkBeforeCalculation);
+            } else {
+                TMemoryStream stream;
+                target.Network->Save(stream);
+                ReplaceFileAtomically(target.Path, stream.Bytes());
+            }
+            // One waiting backup a tab, the one just written; a name written
+            // over with saved work holds nothing that waits.
+            std::erase_if(SessionBackups, [&](const TPendingBackup &backup) {
+                return backup.Name == name || (target.Unsaved && backup.Network == target.Network);
+            });
             if (target.Unsaved)
-                rememberBackup(SessionBackups, {fileNamePart(target.Path).toStdString(), target.Origin});
+                SessionBackups.push_back({name, target.Origin, target.Network});
         } catch (const EDiskFull &) {
             failure = "Autosave of current file failed.\r\rThe disk that holds the Auto Save Folder: " + folder +
                       " is full.\r\rPlease make room on the disk; automatic saving tries again every five "
                       "minutes.\r\rYou can use the option on the File Menu to Purge the Auto Saved Files folder. ";
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             if (failure.empty())
-                failure = std::string(AutoSaveFailure) + folder + " may be full." + "\r\r" +
-                          "Please check the file permissions of the " + AutoSaveFolderName +
-                          " folder and ensure there is available disk space to save files." + "\r\r" +
-                          "You can use the option on the File Menu to Purge the Auto Saved Files folder." + " ";
+                failure = failedBecause(error.what());
         }
     }
     try {
         WriteBackupRecord(true);
-    } catch (const std::exception &) {
-        // Written again next round; the backups' own failures are told.
+    } catch (const std::exception &error) {
+        // Without the record the backups are not offered at the next start.
+        if (failure.empty())
+            failure = failedBecause(error.what());
     }
     if (!failure.empty() && !AutoSaveErrorShown) {
         AutoSaveErrorShown = true;
@@ -719,16 +836,36 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
     }
 }
 
+void TNetworkForm::RemoveTemporariesOfKilledBackups()
+{
+    RemoveStaleTemporariesIn(autoSaveFolder(), ownBackupFileName);
+}
+
 void TNetworkForm::ReadBackupRecord()
 {
     EarlierBackups.clear();
+    BackupRecordUnreadable = false;
+    const std::string path = backupRecordPath();
+    const QDir folder(QString::fromStdString(autoSaveFolder()));
+    if (!QFileInfo::exists(QString::fromStdString(path)))
+        return; // no record: no backup waits to be recovered
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = ReadWholeFile(backupRecordPath(), 1024 * 1024);
-    } catch (const std::exception &) {
-        return; // no record: no backup waits to be recovered
+        bytes = ReadWholeFile(path, 1024 * 1024);
+    } catch (const std::exception &error) {
+        // What it lists is unknown: it stays as it is, and no backup there is
+        // written over (recovered, one stands for no file).
+        BackupRecordUnreadable = true;
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (ownBackupFileName(name.toStdString()) && name.toStdString() != fileNamePart(path).toStdString())
+                EarlierBackups.push_back({name.toStdString(), std::string()});
+        startUpMessage(TMessageKind::Warning,
+                       "The record of backups waiting to be recovered cannot be read:\r\r" + std::string(error.what()) +
+                           "\r\rIt is kept as it is, and no backup in the AutoSaveFiles folder is written over. "
+                           "Use 'Recover from AutoSave Files' on the File Menu to open one, or purge the Auto Saved "
+                           "Files to start a new record.");
+        return;
     }
-    const QDir folder(QString::fromStdString(autoSaveFolder()));
     std::istringstream lines(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(lines, line)) {
@@ -741,16 +878,20 @@ void TNetworkForm::ReadBackupRecord()
         if (!there || backup.Origin.find_first_of("\t\r\n") != std::string::npos ||
             (!backup.Origin.empty() && backup.Origin.front() != '/'))
             continue;
-        rememberBackup(EarlierBackups, backup);
+        if (std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
+                         [&backup](const TPendingBackup &held) { return held.Name == backup.Name; }))
+            EarlierBackups.push_back(backup);
     }
 }
 
 void TNetworkForm::WriteBackupRecord(bool WithSessionBackups)
 {
+    // A record that could not be read is left for the person to look at.
+    if (BackupRecordUnreadable)
+        return;
     std::vector<TPendingBackup> pending = EarlierBackups;
     if (WithSessionBackups)
-        for (const TPendingBackup &backup : SessionBackups)
-            rememberBackup(pending, backup);
+        pending.insert(pending.end(), SessionBackups.begin(), SessionBackups.end());
     std::string text;
     for (const TPendingBackup &backup : pending)
         if (plainBackupName(backup.Name) && backup.Origin.find_first_of("\t\r\n") == std::string::npos)
@@ -762,12 +903,27 @@ void TNetworkForm::WriteBackupRecord(bool WithSessionBackups)
     }
     if (!MakeWritableFolder(autoSaveFolder()))
         return;
-    SaveFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    ReplaceFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void TNetworkForm::ReleaseBackupsOf(const TNetwork *Network)
+{
+    std::erase_if(RecoveredTabs, [Network](const TRecoveredTab &tab) { return tab.Network == Network; });
+    if (std::erase_if(SessionBackups, [Network](const TPendingBackup &backup) { return backup.Network == Network; }) ==
+        0)
+        return;
+    try {
+        WriteBackupRecord(true);
+    } catch (const std::exception &) {
+        // Written again with the next automatic save; until then a line left
+        // in it leads to a Save that names the newer file it would replace.
+    }
 }
 
 void TNetworkForm::OfferRecoveryOfEarlierBackups()
 {
-    if (EarlierBackups.empty())
+    // An unreadable record was told of at start-up.
+    if (EarlierBackups.empty() || BackupRecordUnreadable)
         return;
     // Above the fading splash the question would be hidden behind it.
     if (SplashScreenForm && SplashScreenForm->isVisible()) {
@@ -775,13 +931,28 @@ void TNetworkForm::OfferRecoveryOfEarlierBackups()
         SplashScreenForm->close();
     }
     const std::string folder = autoSaveFolder();
-    std::string names;
-    for (const TPendingBackup &backup : EarlierBackups)
-        names += "    " + backup.Name + "\r";
-    if (ask("Backups of systems with unsaved changes, from a session that did not end normally, are kept in\r\r" +
-            folder.substr(0, folder.size() - 1) + "\r\r" + names +
-            "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
-            "Do you wish to recover a system from the AutoSave Files now?"))
+    const std::size_t count = EarlierBackups.size();
+    const std::size_t listed = count <= BackupsListedInTheOffer ? count : BackupsListedInTheOffer - 1;
+    std::string names, all;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string line = backupLine(folder, EarlierBackups[i]);
+        all += line;
+        if (i < listed)
+            names += line;
+    }
+    TMessageBoxRequest request;
+    if (listed < count) {
+        names += "    and " + std::to_string(count - listed) + " more: 'Show Details' lists them all.\r";
+        request.Details = QString::fromStdString(all);
+    }
+    request.Kind = TDialogKind::Confirmation;
+    request.Buttons = DialogYesNo;
+    request.Text = QString::fromStdString(
+        "Backups of systems with unsaved changes, from a session that did not end normally, are kept in\r\r" +
+        folder.substr(0, folder.size() - 1) + "\r\r" + names +
+        "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
+        "Do you wish to recover a system from the AutoSave Files now?");
+    if (Dialogs().ShowMessageBox(request) == DialogYes)
         OpenRecoverfromAutosaveFiles1Click();
 }
 
@@ -803,10 +974,11 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     else
         showFileName(*this, origin);
     NetworkStates.SystemUpdatedSinceLoad = true;
-    const auto recovered = std::remove_if(EarlierBackups.begin(), EarlierBackups.end(),
-                                          [&name](const TPendingBackup &backup) { return backup.Name == name; });
-    if (recovered != EarlierBackups.end()) {
-        EarlierBackups.erase(recovered, EarlierBackups.end());
+    // What the tab held before is given up.
+    ReleaseBackupsOf(CurrentNetwork);
+    RecoveredTabs.push_back(
+        {CurrentNetwork, origin, name, QFileInfo(QString::fromStdString(BackupPath)).lastModified()});
+    if (std::erase_if(EarlierBackups, [&name](const TPendingBackup &backup) { return backup.Name == name; }) > 0) {
         try {
             WriteBackupRecord(true);
         } catch (const std::exception &) {
@@ -858,9 +1030,10 @@ void TNetworkForm::PurgeAutoSavedFiles1Click()
         for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(folder.filePath(name)); // a file that stays is no reason to stop
         AutoSaveErrorShown = false;
-        // The person has let every backup go.
+        // The person has let every backup go, the record with them.
         EarlierBackups.clear();
         SessionBackups.clear();
+        BackupRecordUnreadable = false;
         info("Purge of Auto Saved Files was successful.\r ");
     } catch (const std::exception &) {
         info("Purge of Auto Saved Files failed.\r\rPlease check the file permissions of the AutoSaveFiles folder.");

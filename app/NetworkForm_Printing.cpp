@@ -427,6 +427,8 @@ void afterExampleLoaded(TNetworkForm &form)
     form.ToolButtonZoomCentreClick();
     form.ClearNetworkStates(form.NetworkStates);
     form.NetworkStates.SystemUpdatedSinceLoad = false;
+    // The tab's work was given up for the example: its backups no longer wait.
+    form.ReleaseBackupsOf(form.CurrentNetwork);
     form.PrintingForm->EditPageHeading->clear();
     const TUnit length = form.CurrentNetwork->ConfigOptions.UnitOfLength;
     const bool metric = length == unt_m || length == unt_mm || length == unt_km;

@@ -308,6 +308,7 @@ void TNetworkForm::FormInitialise()
     if (!UserFolderWritable)
         startUpMessage(TMessageKind::Warning, UnwritableFolderMessage(UserDataFolder()));
     LoadRecentFileList();
+    RemoveTemporariesOfKilledBackups();
     ReadBackupRecord();
     UpdateFluidDisplay(true);
     UpdateDrawingMenuFromNetwork();
@@ -463,9 +464,9 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
         return std::any_of(EarlierBackups.begin(), EarlierBackups.end(),
                            [&name](const TPendingBackup &backup) { return backup.Name == name; });
     };
-    std::string backupName = VisibleFileBaseName() + ".trz";
+    std::string backupName = FittedBackupName(VisibleFileBaseName(), ".trz");
     for (int round = 2; waiting(backupName); ++round)
-        backupName = VisibleFileBaseName() + " (" + std::to_string(round) + ").trz";
+        backupName = FittedBackupName(VisibleFileBaseName() + " (" + std::to_string(round) + ")", ".trz");
     const std::string backupPath = autoSaveFolder + backupName;
     // A network that failed mid-calculation holds the solver's prepared
     // links and stand-in items: saving it would store a damaged system.
@@ -483,14 +484,18 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
                                      autoSaveFolder.substr(0, autoSaveFolder.size() - 1) + "\r\r");
         } else {
             try {
-                CurrentNetwork->SaveToFile(backupPath);
+                // A link planted in the folder is replaced, never written through.
+                TMemoryStream stream;
+                CurrentNetwork->Save(stream);
+                ReplaceFileAtomically(backupPath, stream.Bytes());
                 // Kept, as the session's own backups are not, past the
                 // normal close that follows.
                 EarlierBackups.push_back({backupName, CurrentFilename});
                 WriteBackupRecord(true);
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
                 Messages.ShowMessage(TMessageKind::Information,
-                                     "Autosave of current file failed.\r\rCould not write the file:\r" + backupPath);
+                                     "Autosave of current file failed.\r\rCould not write the file:\r" + backupPath +
+                                         "\r\rThe error was: " + error.what());
             }
         }
     }

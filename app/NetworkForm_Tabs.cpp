@@ -205,6 +205,8 @@ void TNetworkForm::SpeedButtonDeleteTabClick()
                            "Any changes to the system on this tab that have not been saved will be lost.\r\r"
                            "Do you wish to continue to delete the tab?"))
         return;
+    // Its work is given up: its backups no longer wait.
+    ReleaseBackupsOf(CurrentNetwork);
     const QSignalBlocker blocker(TabControl1);
     detachDeleteTabButton();
     if (CurrentTabIndex == n) {

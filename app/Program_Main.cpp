@@ -24,13 +24,15 @@ int ProgramMainBlock(int argc, char **argv)
     TTessaranApplication application(argc, argv);
     TQtDialogService dialogs;
     InstallDialogs(&dialogs);
-    TSingleInstanceGuard guard;
+    // Named first: the user's data folder, where the guard's shared lock
+    // goes, is named after the program.
+    QApplication::setApplicationName("Tessaran");
+    TSingleInstanceGuard guard(QString(), QString::fromStdString(UserDataFolder()));
     if (guard.CheckSingleInstance(SingleInstanceName, 1, [](const std::string &text) {
             Dialogs().ShowMessage(TDialogKind::Warning, QString::fromStdString(text));
         }))
         return 0;
 
-    QApplication::setApplicationName("Tessaran");
     QGuiApplication::setDesktopFileName("tessaran");
     // The installed icon, from the desktop's theme or beside the tables.
     const QString installedIcon =
@@ -62,8 +64,17 @@ int ProgramMainBlock(int argc, char **argv)
     for (int i = 1; i < arguments.size(); ++i)
         NetworkForm.CommandLineArguments.push_back(arguments.at(i).toStdString());
     guard.OnRaiseRequested = [&NetworkForm] { NetworkForm.ComeForward(); };
-    const TTerminationSignals termination([&NetworkForm] { NetworkForm.AutoSaveBeforeEnding(); });
+    bool ending = false;
+    const TTerminationSignals termination([&NetworkForm] { NetworkForm.AutoSaveBeforeEnding(); },
+                                          [&ending] {
+                                              ending = true;
+                                              QCoreApplication::exit(0);
+                                          });
     NetworkForm.show();
+    // A termination signal while start-up asked its questions (the backups
+    // waiting to be recovered) ended their loops: the program's is not begun.
+    if (ending)
+        return 0;
     return application.exec();
 }
 

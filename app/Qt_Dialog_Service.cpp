@@ -4,8 +4,10 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace tessaran {
@@ -80,6 +82,8 @@ TDialogButton TQtDialogService::ShowMessageBox(const TMessageBoxRequest &request
             if (closedAnswerOnBox && pair.Ours == request.Closed)
                 box.setEscapeButton(button);
         }
+    if (!request.Details.isEmpty())
+        box.setDetailedText(DialogDisplayText(request.Details));
     if (request.Position)
         box.move(*request.Position);
     const int pressed = box.exec();
@@ -99,8 +103,27 @@ TDialogButton TQtDialogService::ShowMessageBox(const TMessageBoxRequest &request
 
 std::optional<QString> TQtDialogService::OpenFileName(const TFileDialogRequest &request)
 {
-    return chosen(QFileDialog::getOpenFileName(parentOf(request.Parent), request.Caption, startPath(request),
-                                               request.Filter));
+    if (request.Notes.isEmpty())
+        return chosen(QFileDialog::getOpenFileName(parentOf(request.Parent), request.Caption, startPath(request),
+                                                   request.Filter));
+    // The notes go below the files, in a dialog of Qt's own (the desktop's
+    // has no room for them).
+    QFileDialog dialog(parentOf(request.Parent), request.Caption, startPath(request), request.Filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    auto *notes = new QPlainTextEdit(DialogDisplayText(request.Notes), &dialog);
+    notes->setObjectName("FileDialogNotes");
+    notes->setReadOnly(true);
+    notes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 6 + 2 * notes->frameWidth() + 8);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(notes, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (dialog.layout())
+        dialog.layout()->addWidget(notes);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return chosen(dialog.selectedFiles().constFirst());
 }
 
 std::optional<QString> TQtDialogService::SaveFileName(const TFileDialogRequest &request)

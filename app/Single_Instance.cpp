@@ -1,5 +1,7 @@
 #include "app/Single_Instance.h"
 
+#include "app/Machine_Identifier.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,8 +20,8 @@ namespace {
 const QByteArray RaiseRequest = "raise\n";
 }
 
-TSingleInstanceGuard::TSingleInstanceGuard(const QString &folder, QObject *parent)
-    : QObject(parent), folder_(folder)
+TSingleInstanceGuard::TSingleInstanceGuard(const QString &folder, const QString &UserFolder, QObject *parent)
+    : QObject(parent), folder_(folder), userFolder_(UserFolder)
 {
     if (folder_.isEmpty())
         folder_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -42,6 +44,20 @@ bool TSingleInstanceGuard::CheckSingleInstance(const QString &MappingName, int M
         lock->setStaleLockTime(0); // only a dead holder makes a lock stale, never its age
         if (!lock->tryLock(0))
             continue;
+        if (!userFolder_.isEmpty()) {
+            QDir().mkpath(userFolder_);
+            std::string machine = GetMacAddressString();
+            if (machine.empty())
+                machine = NoMachineIdentifier;
+            auto userLock = std::make_unique<QLockFile>(
+                QDir(userFolder_).filePath(MappingName + (slot == 0 ? QString() : QString::number(slot)) + "_" +
+                                           QString::fromStdString(machine) + ".lock"));
+            userLock->setStaleLockTime(0);
+            if (userLock->tryLock(0))
+                userLock_ = std::move(userLock);
+            else if (userLock->error() == QLockFile::LockFailedError)
+                continue; // a copy with another runtime folder holds it
+        }
         lock_ = std::move(lock);
         counted_ = true;
         if (slot == 0) {
@@ -89,6 +105,10 @@ void TSingleInstanceGuard::ReleaseSingleInstance()
     if (lock_) {
         lock_->unlock();
         lock_.reset();
+    }
+    if (userLock_) {
+        userLock_->unlock();
+        userLock_.reset();
     }
     counted_ = false;
 }

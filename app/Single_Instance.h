@@ -3,8 +3,11 @@
 // user's runtime folder and listens on a local socket of the same name; a
 // later start finds the lock held, shows the already-running warning, asks
 // the first copy over the socket to bring its window forward and stops.
-// The operating system drops the lock with the process, so a crash leaves
-// nothing that blocks the next start.
+// A second lock, in the user's data folder and named for the machine,
+// holds for starts with another runtime folder (another login of the same
+// user): copies that shared it would share the backups of unsaved work.
+// A lock whose holder is gone is taken over, so a crash leaves nothing that
+// blocks the next start.
 
 #include <QObject>
 #include <QString>
@@ -26,7 +29,10 @@ class TSingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
     // Folder of the lock and the socket; empty for the user's runtime folder.
-    explicit TSingleInstanceGuard(const QString &folder = QString(), QObject *parent = nullptr);
+    // UserFolder, when given, holds the lock shared by the user's sessions
+    // (one that cannot be written there keeps nobody out).
+    explicit TSingleInstanceGuard(const QString &folder = QString(), const QString &UserFolder = QString(),
+                                  QObject *parent = nullptr);
     ~TSingleInstanceGuard() override;
 
     // True when this start must stop: MaximumInstances copies already run.
@@ -46,7 +52,9 @@ private:
     void askFirstInstanceToRaise(const QString &serverPath);
 
     QString folder_;
+    QString userFolder_;
     std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<QLockFile> userLock_;
     std::unique_ptr<QLocalServer> server_;
     bool counted_ = false;
 };

@@ -16,11 +16,11 @@ namespace {
 int signalPipe[2] = {-1, -1};
 constexpr int WatchedSignals[] = {SIGTERM, SIGHUP};
 
-void onTerminationSignal(int signalNumber)
+void onTerminationSignal(int)
 {
-    // Only async-signal-safe calls here; the next such signal ends the
-    // process the ordinary way.
-    std::signal(signalNumber, SIG_DFL);
+    // Only async-signal-safe calls here. The handler stays until what can
+    // be kept is kept: a second signal before then must not end the
+    // process with nothing written.
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
@@ -56,16 +56,26 @@ TTerminationSignals::~TTerminationSignals()
 
 void TTerminationSignals::requested()
 {
+    // Signals that came together are one request.
+    if (ending_)
+        return;
+    ending_ = true;
     try {
         if (onTerminationRequest_)
             onTerminationRequest_();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Tessaran: %s\n", error.what());
     }
-    if (end_)
+    // Kept: from now on a further signal ends the process at once.
+    for (int signalNumber : WatchedSignals)
+        std::signal(signalNumber, SIG_DFL);
+    if (end_) {
         end_();
-    else
-        QCoreApplication::exit(0);
+        return;
+    }
+    // Every event loop that runs ends: a question's, and the program's
+    // around it.
+    QCoreApplication::exit(0);
 }
 
 } // namespace tessaran

@@ -13,8 +13,10 @@ class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
     // OnTerminationRequest runs from the event loop after a termination
-    // signal, then End (by default the event loop is left). A second signal
-    // ends the process at once.
+    // signal, then End (by default every running event loop is left: a
+    // question's, and the program's around it). A signal after
+    // OnTerminationRequest has run ends the process at once; one before it
+    // is part of the same request.
     explicit TTerminationSignals(std::function<void()> OnTerminationRequest, std::function<void()> End = {},
                                  QObject *parent = nullptr);
     ~TTerminationSignals() override;
@@ -23,6 +25,7 @@ private:
     void requested();
     std::function<void()> onTerminationRequest_;
     std::function<void()> end_;
+    bool ending_ = false;
 };
 
 } // namespace tessaran

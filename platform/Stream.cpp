@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include <fcntl.h>
@@ -284,7 +285,8 @@ namespace {
 {
     if (error == ENOSPC || error == EDQUOT)
         throw EDiskFull(message + ": the disk is full");
-    throw EStreamError(message);
+    // The system's reason: a name too long, a folder in the way, no right.
+    throw EStreamError(message + ": " + std::strerror(error));
 }
 } // namespace
 
@@ -309,7 +311,9 @@ void RemoveStaleTemporaries(const std::string &folder, const std::string &fileNa
     }
 }
 
-int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name)
+namespace {
+// CreateExclusiveFile, with the file a failure is told of.
+int createExclusiveFile(const std::string &prefix, unsigned mode, std::string &name, const std::string &told)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device device;
@@ -326,23 +330,35 @@ int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &n
         if (errno != EEXIST && errno != EINTR)
             break;
     }
-    throwWriteError("Cannot create file " + prefix + "XXXXXX: " + std::strerror(errno), errno);
+    throwWriteError("Cannot create file " + told, errno);
+}
+} // namespace
+
+int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name)
+{
+    return createExclusiveFile(prefix, mode, name, prefix + "XXXXXX");
 }
 
-void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes)
+namespace {
+
+// Writes bytes under a temporary name beside target and renames it over
+// target once everything is on disk. A symbolic link at target itself is
+// replaced, never written through (the callers decide whether to follow it).
+void writeAndRename(const std::filesystem::path &target, const std::string &path,
+                    const std::vector<std::uint8_t> &bytes)
 {
-    namespace fs = std::filesystem;
-    const fs::path target = FollowLinks(path);
-    const fs::path folder = target.parent_path();
+    const std::filesystem::path folder = target.parent_path();
     RemoveStaleTemporaries(folder.string(), target.filename().string());
 
-    // A file replaced keeps its permissions; a new one gets the usual ones.
+    // A file replaced keeps its permissions; a new one, or one that replaces
+    // a link, gets the usual ones.
     struct stat existing {};
-    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    const bool replacing = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
 
     std::string temporary;
-    const int fd = CreateExclusiveFile((folder / TemporaryPrefix(target.filename().string())).string(), mode, temporary);
+    const int fd =
+        createExclusiveFile((folder / TemporaryPrefix(target.filename().string())).string(), mode, temporary, path);
     auto fail = [&](const std::string &message) {
         const int error = errno;
         ::close(fd);
@@ -370,10 +386,46 @@ void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t>
     }
     SyncFolder(folder);
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-        throw EStreamError("Cannot replace file " + path);
+        throw EStreamError("Cannot replace file " + path + ": " + std::strerror(error));
     }
     SyncFolder(folder);
+}
+
+} // namespace
+
+void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes)
+{
+    writeAndRename(FollowLinks(path), path, bytes);
+}
+
+void ReplaceFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes)
+{
+    writeAndRename(std::filesystem::path(path), path, bytes);
+}
+
+void RemoveStaleTemporariesIn(const std::string &folder, const std::function<bool(const std::string &)> &ofFile)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // "<file>.tmp<pid>" or "<file>.tmp<pid>.<six letters or digits>".
+        for (std::size_t at = name.rfind(".tmp"); at != std::string::npos && at > 0;
+             at = name.rfind(".tmp", at - 1)) {
+            const std::string fileName = name.substr(0, at);
+            long pid = 0;
+            if (!IsTemporaryOf(name, fileName + ".tmp", pid))
+                continue;
+            std::error_code ignored;
+            if (ofFile(fileName) && fs::is_regular_file(fs::symlink_status(it->path(), ignored)) &&
+                pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                fs::remove(it->path(), ignored);
+            break;
+        }
+    }
 }
 
 } // namespace tessaran

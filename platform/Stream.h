@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -141,6 +142,10 @@ std::istringstream ReadTextFile(const std::string &path, std::int64_t maxBytes =
 // the same file left behind are removed. Raises EStreamError on failure,
 // EDiskFull when the disk has no room for the file.
 void SaveFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes);
+// The same, except that a symbolic link at path is replaced by the file, not
+// written through: for the files the program keeps in a folder of its own,
+// where a link can only have been put by someone else.
+void ReplaceFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes);
 
 // Creates a new file named prefix followed by six random letters and digits,
 // never through a name or link that already exists, with mode less the
@@ -152,6 +157,8 @@ int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &n
 // before they finished left behind (their process is gone).
 std::string TemporaryPrefix(const std::string &fileName);
 void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName);
+// The same for every file in folder whose name ofFile accepts.
+void RemoveStaleTemporariesIn(const std::string &folder, const std::function<bool(const std::string &)> &ofFile);
 
 // Creates a new file named prefix followed by six random letters and digits,
 // never through a name or link that already exists, with mode less the

@@ -49,6 +49,9 @@ struct TMessageBoxRequest {
     // Cancel or No, whichever the box has. A question whose No destroys
     // work names its safe answer here.
     TDialogButton Closed = DialogNone;
+    // A long list behind the box's details button ("\r" line breaks), in a
+    // scrolling text: the box itself, and its buttons, stay on the screen.
+    QString Details;
 };
 
 // One file dialog. Filter in Qt's form: "Network files (*.trz);;All files (*)".
@@ -60,6 +63,9 @@ struct TFileDialogRequest {
     // Added to a typed name without an extension (save dialogs).
     QString DefaultSuffix;
     QWidget *Parent = nullptr;
+    // What the files offered are, one a line ("\r" line breaks), shown in
+    // the dialog below them.
+    QString Notes;
 };
 
 class TDialogService {

@@ -3,6 +3,7 @@
 #include "Drawing_Fixture.h"
 
 #include "app/Examples_Form.h"
+#include "app/Qt_Dialog_Service.h"
 #include "app/Machine_Identifier.h"
 #include "app/Termination_Signals.h"
 #include "app/Recent_File_Strings.h"
@@ -11,12 +12,22 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QThread>
+#include <QAbstractButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <optional>
@@ -63,12 +74,79 @@ protected:
         QAction *action = form->RecentFile[static_cast<std::size_t>(item - 1)];
         return action->isVisible() ? action->text() : QString();
     }
+    static QString machine()
+    {
+        const std::string identifier = GetMacAddressString();
+        return QString::fromStdString(identifier.empty() ? std::string(NoMachineIdentifier) : identifier);
+    }
     QString autoSavePath(const QString &baseName) const
     {
-        std::string identifier = GetMacAddressString();
-        if (identifier.empty())
-            identifier = NoMachineIdentifier;
-        return folder.path() + "/AutoSaveFiles/" + baseName + "_" + QString::fromStdString(identifier) + ".trz";
+        return folder.path() + "/AutoSaveFiles/" + baseName + "_" + machine() + ".trz";
+    }
+    QString recordPath() const { return folder.path() + "/AutoSaveFiles/Backups_" + machine() + ".txt"; }
+    static QString writtenAt(const QString &path)
+    {
+        return QLocale().toString(QFileInfo(path).lastModified(), QLocale::ShortFormat);
+    }
+    // A waiting backup as the start-up offer lists it.
+    QString offerLine(const QString &backup, const QString &origin) const
+    {
+        return "    " + QFileInfo(backup).fileName() + "\r        of " +
+               (origin.isEmpty() ? QStringLiteral("a system never saved") : origin) + ", written " +
+               writtenAt(backup) + "\r";
+    }
+    // The offer of these waiting backups (as offerLine gives each): a few
+    // named in the question, the rest behind its details button.
+    static QString offerText(const QString &autoSaveFolder, const QStringList &backups)
+    {
+        const bool all = backups.size() <= 3;
+        const QString lines = all ? backups.join("")
+                                  : backups.mid(0, 2).join("") + "    and " + QString::number(backups.size() - 2) +
+                                        " more: 'Show Details' lists them all.\r";
+        return "Backups of systems with unsaved changes, from a session that did not end normally, are kept in"
+               "\r\r" +
+               autoSaveFolder + "\r\r" + lines +
+               "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
+               "Do you wish to recover a system from the AutoSave Files now?";
+    }
+    // The question Save asks of a tab recovered from this backup.
+    static QString recoveredOverwrite(const QString &file, const QString &backup)
+    {
+        const QDateTime written = QFileInfo(backup).lastModified(), saved = QFileInfo(file).lastModified();
+        return "File already exists. Do wish to overwrite? \r\r" + file +
+               "\r\rThis system was recovered from a backup written " + writtenAt(backup) +
+               "; the file was last saved " + writtenAt(file) + "." +
+               (saved > written ? "\r\rThe file holds work saved after the backup was written." : "") + "\r";
+    }
+
+    int nodesIn(const QString &path)
+    {
+        TNetwork reloaded;
+        TScriptedUserInterface quiet;
+        reloaded.UserInterface = &quiet;
+        TMemoryStream stream;
+        stream.LoadFromFile(path.toStdString());
+        return reloaded.Load(stream) ? reloaded.GetNodeCount() : -1;
+    }
+    // The window made again as at the next start of the program, the old one
+    // gone without closing (a killed program). With offered lines, the offer
+    // of the waiting backups is expected and answered; without, no offer may
+    // come. Warnings come first among the start-up messages.
+    void restart(const std::vector<std::string> &commandLine, std::optional<QStringList> offered, bool recover = false,
+                 const QStringList &warnings = {})
+    {
+        form.reset();
+        for (const QString &warning : warnings)
+            dialogs.Expect(TDialogKind::Warning, warning);
+        ExpectStartUpMessages(folder.path());
+        if (offered)
+            ExpectQuestion(offerText(folder.path() + "/AutoSaveFiles", *offered), recover);
+        form = std::make_unique<TNetworkForm>();
+        form->CountryCode = "44";
+        form->CommandLineArguments = commandLine;
+        Start();
+        form->ItemDialogs = &itemDialogs;
+        EXPECT_TRUE(dialogs.AllShown());
     }
 
     QTemporaryDir files; // where the user keeps networks
@@ -406,15 +484,6 @@ protected:
         form->NewTab1Click(); // untouched
         ASSERT_EQ(form->TabControl1->count(), 4);
     }
-    int nodesIn(const QString &path)
-    {
-        TNetwork reloaded;
-        TScriptedUserInterface quiet;
-        reloaded.UserInterface = &quiet;
-        TMemoryStream stream;
-        stream.LoadFromFile(path.toStdString());
-        return reloaded.Load(stream) ? reloaded.GetNodeCount() : -1;
-    }
     void clickTab(int tab)
     {
         QTest::mouseClick(form->TabControl1, Qt::LeftButton, Qt::NoModifier,
@@ -431,25 +500,10 @@ protected:
     void startAgain(const std::vector<std::string> &commandLine, std::optional<bool> recover,
                     QStringList waiting = {"plant", "No Name (tab 2)", "No Name (tab 3)"})
     {
-        form.reset();
-        ExpectStartUpMessages(folder.path());
-        if (recover) {
-            QString names;
-            for (const QString &name : waiting)
-                names += "    " + QFileInfo(autoSavePath(name)).fileName() + "\r";
-            ExpectQuestion("Backups of systems with unsaved changes, from a session that did not end normally, "
-                           "are kept in\r\r" +
-                               folder.path() + "/AutoSaveFiles\r\r" + names +
-                               "\rNothing removes them until you recover them or purge the Auto Saved Files.\r\r"
-                               "Do you wish to recover a system from the AutoSave Files now?",
-                           *recover);
-        }
-        form = std::make_unique<TNetworkForm>();
-        form->CountryCode = "44";
-        form->CommandLineArguments = commandLine;
-        Start();
-        form->ItemDialogs = &itemDialogs;
-        EXPECT_TRUE(dialogs.AllShown());
+        QStringList names;
+        for (const QString &name : waiting)
+            names << offerLine(autoSavePath(name), name.startsWith("plant") ? filePath("plant.trz") : QString());
+        restart(commandLine, recover ? std::optional<QStringList>(names) : std::nullopt, recover.value_or(false));
     }
 };
 
@@ -487,6 +541,26 @@ TEST_F(AutoSaveTabs, ATerminationSignalWritesTheBackupsBeforeTheProgramEnds)
     // The session did not end by the person's word: the next start offers
     // what it kept.
     startAgain({}, false, {"plant", "No Name", "No Name (tab 3)"});
+}
+
+// Two signals before the event loop takes the first: the handler is still
+// there for the second, and the backups are written once, before the end.
+TEST_F(AutoSaveTabs, ASecondSignalBeforeTheBackupsAreWrittenIsPartOfTheSameRequest)
+{
+    int requests = 0, ends = 0;
+    TTerminationSignals termination(
+        [&] {
+            ++requests;
+            form->AutoSaveBeforeEnding();
+        },
+        [&ends] { ++ends; });
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(std::raise(SIGTERM), 0); // without the handler this ends the test
+    QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 5000);
+    QTest::qWait(50);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
 }
 
 // The program started again after the last session was killed: its
@@ -533,7 +607,8 @@ TEST_F(AutoSaveTabs, BackupsOfASessionThatDidNotEndWaitUntilRecovered)
     EXPECT_EQ(form->windowTitle(), " Tessaran v7.40 - plant.trz");
     EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
     ASSERT_EQ(Nodes(), 3);
-    ExpectQuestion(Overwrite, true);
+    // The question names the file, and when each was written.
+    ExpectQuestion(recoveredOverwrite(plant, autoSavePath("plant")), true);
     form->Save1->trigger();
     EXPECT_EQ(nodesIn(plant), 3);
     EXPECT_FALSE(form->NetworkStates.SystemUpdatedSinceLoad);
@@ -573,12 +648,14 @@ TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)
         QFile file(autoSaveFolder + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // The message names what went wrong.
     const QString failure =
         "Autosave of current file failed.\r\rAn exception occured when trying to autosave which could be caused by "
         "folder and file permission settings or the Auto Save Folder: " +
-        autoSaveFolder + "/ may be full.\r\rPlease check the file permissions of the AutoSaveFiles folder and ensure "
-                         "there is available disk space to save files.\r\rYou can use the option on the File Menu "
-                         "to Purge the Auto Saved Files folder. ";
+        autoSaveFolder + "/ may be full.\r\rThe error was: Cannot replace file " + autoSavePath("No Name") +
+        ": Is a directory\r\rPlease check the file permissions of the AutoSaveFiles folder and ensure "
+        "there is available disk space to save files.\r\rYou can use the option on the File Menu "
+        "to Purge the Auto Saved Files folder. ";
     dialogs.Expect(TDialogKind::Information, failure);
     form->TimerAutoSaveTimer();
     form->TimerAutoSaveTimer(); // silent now
@@ -714,6 +791,389 @@ TEST_F(FileCommands, AnExampleSystemJoinsTheRecentFilesAndShowsTheCalculateHint)
     EXPECT_TRUE(form->RecentFile[0]->isVisible());
     EXPECT_TRUE(form->PanelClickCalculateText->isVisible());
 }
+
+// Recovery writes only where the person chose: the offer and the recovery
+// dialog name each backup's file and time, Save names the file it would
+// replace (and says when that file holds later work), and a file the record
+// names that is not there is not made without asking where.
+TEST_F(FileCommands, RecoveryNamesEachBackupsFileAndWritesOnlyWhereThePersonChose)
+{
+    addTwoTanks();
+    const QString a = filePath("A.trz");
+    dialogs.FileNames.push_back(a);
+    form->SaveAs1->trigger();
+    AddNodeAt(Net(), ox + 800, oy + 800);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->TimerAutoSaveTimer();
+    // A record line naming a file that is not there.
+    const QString ghost = filePath("ghost.trz");
+    const QString ghostBackup = autoSavePath("ghost");
+    ASSERT_TRUE(QFile::copy(autoSavePath("A"), ghostBackup));
+    {
+        QFile record(recordPath());
+        ASSERT_TRUE(record.open(QIODevice::Append));
+        record.write(QFileInfo(ghostBackup).fileName().toUtf8() + "\t" + ghost.toUtf8() + "\n");
+    }
+    // Killed; then A.trz is saved again elsewhere, after the backup.
+    QThread::msleep(20);
+    Net().SaveToFile(a.toStdString());
+    const QByteArray savedLater = fileBytes(a);
+
+    // Yes opens the recovery dialog, and A's backup is picked.
+    dialogs.FileNames.push_back(autoSavePath("A"));
+    restart({}, QStringList{offerLine(autoSavePath("A"), a), offerLine(ghostBackup, ghost)}, true);
+    ASSERT_FALSE(dialogs.FileDialogs.empty());
+    EXPECT_EQ(dialogs.FileDialogs.back().Folder, folder.path() + "/AutoSaveFiles/");
+    const QString notes = dialogs.FileDialogs.back().Notes;
+    EXPECT_TRUE(notes.contains(QFileInfo(autoSavePath("A")).fileName() + ": of " + a + ", written " +
+                               writtenAt(autoSavePath("A"))))
+        << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QFileInfo(ghostBackup).fileName() + ": of " + ghost)) << notes.toStdString();
+    {
+        // The real dialog shows them below its files.
+        const TFileDialogRequest recovery = dialogs.FileDialogs.back();
+        TQtDialogService service;
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (auto *box = dialog->findChild<QPlainTextEdit *>("FileDialogNotes"))
+                shown = box->toPlainText();
+            dialog->reject();
+        });
+        EXPECT_FALSE(service.OpenFileName(recovery).has_value());
+        EXPECT_EQ(shown, QString(notes).replace('\r', '\n'));
+    }
+    ASSERT_EQ(form->CurrentFilename, a.toStdString());
+    const QString question = recoveredOverwrite(a, autoSavePath("A"));
+    EXPECT_TRUE(question.contains("The file holds work saved after the backup was written."));
+    ExpectQuestion(question, false);
+    form->Save1->trigger();
+    EXPECT_EQ(fileBytes(a), savedLater);
+
+    // The ghost's tab: Save asks where, offering the name it had.
+    form->NewTab1Click();
+    dialogs.FileNames.push_back(ghostBackup);
+    form->OpenRecoverfromAutosaveFiles1->trigger();
+    ASSERT_EQ(form->CurrentFilename, ghost.toStdString());
+    EXPECT_EQ(form->TabControl1->tabText(1), "ghost.trz");
+    dialogs.FileNames.push_back(std::nullopt);
+    form->Save1->trigger();
+    EXPECT_EQ(dialogs.FileDialogs.back().Caption, "Save As");
+    EXPECT_EQ(dialogs.FileDialogs.back().FileName, "ghost.trz");
+    EXPECT_FALSE(QFile::exists(ghost));
+    // Chosen, it is written, and later saves are ordinary.
+    dialogs.FileNames.push_back(ghost);
+    form->Save1->trigger();
+    EXPECT_EQ(nodesIn(ghost), 3);
+    ExpectQuestion(Overwrite, true);
+    form->Save1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
+// A file name the file system takes is never too long for its backup: the
+// backup's name is shortened where it must be, on a character's boundary,
+// and stays apart from another long name's.
+TEST_F(FileCommands, EveryFileThatSavesCanBeBackedUp)
+{
+    const QString water(74, QChar(0x6C34)); // 3 bytes each in UTF-8
+    const QStringList names{water + QChar(0x6CF5), water + QChar(0x9600), QString(228, 'a')};
+    addTwoTanks();
+    for (int i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            form->NewTab1Click();
+            addTwoTanks();
+        }
+        dialogs.FileNames.push_back(filePath(names[i] + ".trz"));
+        form->SaveAs1->trigger();
+        ASSERT_TRUE(QFile::exists(filePath(names[i] + ".trz"))) << i;
+        AddNodeAt(Net(), ox + 800, oy + 800);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+    }
+    form->TimerAutoSaveTimer(); // no failure to tell of
+    form->AutoSaveBeforeEnding();
+    EXPECT_TRUE(dialogs.AllShown());
+
+    const QList<QByteArray> lines = fileBytes(recordPath()).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), names.size());
+    QStringList backups;
+    for (const QByteArray &line : lines) {
+        const QByteArray name = line.left(line.indexOf('\t'));
+        const QString origin = QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
+        const QString base = QFileInfo(origin).completeBaseName();
+        SCOPED_TRACE(base.toStdString());
+        EXPECT_LE(name.size(), 255 - 21); // room for the temporary's ending
+        EXPECT_EQ(QString::fromUtf8(name).toUtf8(), name); // whole characters
+        EXPECT_TRUE(name.endsWith("_" + machine().toUtf8() + ".trz"));
+        EXPECT_TRUE(name.startsWith(base.left(60).toUtf8()));
+        EXPECT_EQ(nodesIn(folder.path() + "/AutoSaveFiles/" + QString::fromUtf8(name)), 3);
+        backups << QString::fromUtf8(name);
+    }
+    backups.removeDuplicates();
+    EXPECT_EQ(backups.size(), names.size());
+
+    // The exception handler's name fits as well.
+    const std::string handler = TNetworkForm::FittedBackupName(std::string(252, 'b'), ".trz");
+    EXPECT_LE(handler.size(), 255u - 21);
+    EXPECT_EQ(handler.substr(handler.size() - 4), ".trz");
+}
+
+// A link named like a backup or like the record is replaced by the file,
+// never written through to what it points at outside the folder.
+TEST_F(FileCommands, ALinkInTheAutoSaveFolderIsReplacedNotWrittenThrough)
+{
+    const struct {
+        const char *writer;
+        QString link;
+        std::function<void()> write;
+    } cases[] = {
+        {"automatic save", autoSavePath("No Name"), [this] { form->TimerAutoSaveTimer(); }},
+        {"termination signal", autoSavePath("No Name"), [this] { form->AutoSaveBeforeEnding(); }},
+        {"record", recordPath(), [this] { form->TimerAutoSaveTimer(); }},
+    };
+    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
+    addTwoTanks();
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.writer);
+        const QString victim = filePath("victim.txt");
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("precious");
+        }
+        QFile::remove(c.link);
+        ASSERT_TRUE(QFile::link(victim, c.link));
+        c.write();
+        EXPECT_EQ(fileBytes(victim), QByteArray("precious"));
+        EXPECT_FALSE(QFileInfo(c.link).isSymLink());
+        EXPECT_TRUE(QFileInfo(c.link).isFile());
+    }
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
+    EXPECT_TRUE(fileBytes(recordPath()).startsWith(QFileInfo(autoSavePath("No Name")).fileName().toUtf8()));
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
+// What killed saves left behind is removed at the next start: only the
+// temporaries of this machine's backups and record, and only those whose
+// process is gone.
+TEST_F(FileCommands, TemporariesOfKilledAutomaticSavesAreRemovedAtTheNextStart)
+{
+    QProcess gone; // tells its own id and ends
+    gone.start("sh", {"-c", "echo $$"});
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString dead = QString::fromLatin1(gone.readAllStandardOutput().trimmed());
+    QProcess running;
+    running.start("sleep", {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString alive = QString::number(running.processId());
+
+    const QString saves = folder.path() + "/AutoSaveFiles/";
+    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
+    const QString backup = QFileInfo(autoSavePath("plant")).fileName();
+    const QString record = QFileInfo(recordPath()).fileName();
+    const QStringList removed{backup + ".tmp" + dead + ".a1B2c3", record + ".tmp" + dead + ".Zz9yY8",
+                              QFileInfo(autoSavePath("No Name (tab 2)")).fileName() + ".tmp" + dead};
+    const QStringList kept{backup + ".tmp" + alive + ".a1B2c3",         // a save still running
+                           "plant_0123456789AB.trz.tmp" + dead + ".a1B2c3", // another machine's
+                           "plant.trz.tmp" + dead + ".a1B2c3", backup + ".tmp" + dead + ".toolong", "notes.txt"};
+    for (const QString &name : removed + kept) {
+        QFile file(saves + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1000, 'x'));
+    }
+    restart({}, std::nullopt);
+    for (const QString &name : removed)
+        EXPECT_FALSE(QFile::exists(saves + name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFile::exists(saves + name)) << name.toStdString();
+    running.kill();
+    running.waitForFinished();
+}
+
+// Many waiting backups: the offer names a few and keeps the rest behind its
+// details button, and the box with its buttons fits the screen.
+TEST_F(FileCommands, AnOfferOfManyBackupsKeepsItsButtonsOnTheScreen)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
+    addTwoTanks();
+    QByteArray record;
+    QStringList lines;
+    for (int i = 1; i <= 41; ++i) {
+        const QString backup = autoSavePath(QString("system %1").arg(i, 2, 10, QChar('0')));
+        Net().SaveToFile(backup.toStdString());
+        const QString origin = filePath(QString("system %1.trz").arg(i, 2, 10, QChar('0')));
+        record += QFileInfo(backup).fileName().toUtf8() + "\t" + origin.toUtf8() + "\n";
+        lines << offerLine(backup, origin);
+    }
+    {
+        QFile file(recordPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(record);
+    }
+    restart({}, lines, false);
+    const TMessageBoxRequest offer = dialogs.Boxes.back().Request;
+    EXPECT_TRUE(offer.Text.contains("    and 39 more: 'Show Details' lists them all.\r"));
+    EXPECT_EQ(offer.Details, lines.join(""));
+
+    // The real box on the screen.
+    TQtDialogService service;
+    int height = 0, bottomOfButtons = 0, screenHeight = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        screenHeight = box->screen()->availableGeometry().height();
+        height = box->frameGeometry().height();
+        QAbstractButton *no = box->button(QMessageBox::No);
+        bottomOfButtons = no->mapTo(box, QPoint(0, no->height())).y();
+        no->click();
+    });
+    EXPECT_EQ(service.ShowMessageBox(offer), DialogNo);
+    // 768 pixels at twice the scale.
+    EXPECT_LE(height, std::min(screenHeight, 384));
+    EXPECT_GT(bottomOfButtons, 0);
+    EXPECT_LE(bottomOfButtons, height);
+}
+
+// A record that cannot be read may list backups still waiting: it is kept,
+// said so at start-up, and no backup in the folder is written over.
+TEST_F(FileCommands, ARecordThatCannotBeReadIsKeptAndNoBackupIsWrittenOver)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
+    AddNodeAt(Net(), ox, oy);
+    Net().SaveToFile(autoSavePath("No Name").toStdString());
+    const QByteArray record = QByteArray(1024 * 1024, 'x') + "\n";
+    {
+        QFile file(recordPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(record);
+    }
+    restart({}, std::nullopt, false,
+            {"The record of backups waiting to be recovered cannot be read:\r\rCannot read " + recordPath() +
+             ": the file is larger than 1 MB, the limit for this file.\r\rIt is kept as it is, and no backup in the "
+             "AutoSaveFiles folder is written over. Use 'Recover from AutoSave Files' on the File Menu to open one, "
+             "or purge the Auto Saved Files to start a new record."});
+    addTwoTanks();
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->TimerAutoSaveTimer();
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 1);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 1)")), 2);
+    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                   "Do you wish to continue to close the application?",
+                   true);
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(fileBytes(recordPath()), record);
+}
+
+// Every way a tab's unsaved work ends lets its backup go: kept waiting, it
+// would be offered at the next start and put older work over the file.
+// A.trz holds four nodes; its tab has a fifth, backed up, when it ends.
+struct TWorkEnds {
+    const char *name;
+    std::function<void(class BackupRelease &)> end;
+    int nodesInA; // what A.trz holds afterwards
+};
+
+void PrintTo(const TWorkEnds &ways, std::ostream *out) { *out << ways.name; }
+
+class BackupRelease : public FileCommands, public ::testing::WithParamInterface<TWorkEnds> {
+protected:
+    void SetUp() override
+    {
+        FileCommands::SetUp();
+        addTwoTanks();
+        AddNodeAt(Net(), ox + 800, oy + 200);
+        AddNodeAt(Net(), ox + 800, oy + 400);
+        dialogs.FileNames.push_back(filePath("A.trz"));
+        form->SaveAs1->trigger();
+        ASSERT_EQ(nodesIn(filePath("A.trz")), 4);
+        AddNodeAt(Net(), ox + 800, oy + 600);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        form->TimerAutoSaveTimer();
+        ASSERT_EQ(nodesIn(autoSavePath("A")), 5);
+        ASSERT_TRUE(fileBytes(recordPath()).startsWith(QFileInfo(autoSavePath("A")).fileName().toUtf8() + "\t"));
+        // Another file to open over it.
+        TNetwork other;
+        AddNodeAt(other, 9000, 6000);
+        other.SaveToFile(filePath("B.trz").toStdString());
+    }
+
+public:
+    void answer(const QString &question, bool yes) { ExpectQuestion(question, yes); }
+    void chooseFile(const QString &name) { dialogs.FileNames.push_back(filePath(name)); }
+    QString path(const QString &name) const { return filePath(name); }
+    TNetworkForm &window() { return *form; }
+    void addNode() { AddNodeAt(Net(), ox + 1000, oy + 600); }
+    QString nextExample() { return LoadAsNextExample(); }
+};
+
+const QString LoseChangesOnLoad = "Any changes to the existing system that have not been saved will be lost.\r\r"
+                                  "Do you wish to continue to load a new system?";
+
+const TWorkEnds WaysWorkEnds[] = {
+    {"Saved",
+     [](BackupRelease &t) {
+         t.addNode();
+         t.answer(Overwrite, true);
+         t.window().Save1->trigger();
+     },
+     6},
+    {"SavedAsAnotherFile",
+     [](BackupRelease &t) {
+         t.chooseFile("A2.trz");
+         t.window().SaveAs1->trigger();
+     },
+     4},
+    {"DiscardedForANewGrid",
+     [](BackupRelease &t) {
+         t.answer(NewTabQuestion, false);
+         t.answer("The current system will be closed. \rAny unsaved changes will be lost. \r\r"
+                  "A new grid will be created with the Fluid set to Water.\r\r"
+                  "Do you wish to continue with a new grid?",
+                  true);
+         t.answer(IsometricQuestion, false);
+         t.window().FileNew1->trigger();
+     },
+     4},
+    {"DiscardedWithItsTab",
+     [](BackupRelease &t) {
+         t.window().NewTab1Click();
+         t.window().SwitchToTab(1);
+         t.answer("Any changes to the system on this tab that have not been saved will be lost.\r\r"
+                  "Do you wish to continue to delete the tab?",
+                  true);
+         t.window().SpeedButtonDeleteTabClick();
+     },
+     4},
+    {"ReplacedByOpen",
+     [](BackupRelease &t) {
+         t.answer(LoseChangesOnLoad, true);
+         t.chooseFile("B.trz");
+         t.window().Open1->trigger();
+     },
+     4},
+    {"ReplacedByARecentFile",
+     [](BackupRelease &t) {
+         t.window().AddRecentFile(t.path("B.trz").toStdString());
+         t.answer(LoseChangesOnLoad, true);
+         t.window().RecentFile[0]->trigger();
+     },
+     4},
+    {"ReplacedByAnExample", [](BackupRelease &t) { t.nextExample(); }, 4},
+};
+
+TEST_P(BackupRelease, TheBackupOfWorkThatEndedIsNotOfferedAgain)
+{
+    GetParam().end(*this);
+    EXPECT_TRUE(dialogs.AllShown());
+    // Killed before the next automatic save: nothing waits, so nothing is
+    // offered.
+    restart({}, std::nullopt);
+    EXPECT_EQ(nodesIn(filePath("A.trz")), GetParam().nodesInA);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, BackupRelease, ::testing::ValuesIn(WaysWorkEnds),
+                         [](const ::testing::TestParamInfo<TWorkEnds> &info) { return info.param.name; });
 
 } // namespace
 } // namespace tessaran::test

@@ -118,7 +118,8 @@ TEST_F(StartUp, TheExceptionHandlerOffersABackupAndReportsAFailedOne)
     }
     ExpectQuestion(question, true);
     dialogs.Expect(TDialogKind::Information,
-                   "Autosave of current file failed.\r\rCould not write the file:\r" + autoSave + "No Name.trz");
+                   "Autosave of current file failed.\r\rCould not write the file:\r" + autoSave +
+                       "No Name.trz\r\rThe error was: Cannot create file " + autoSave + "No Name.trz: Not a directory");
     dialogs.Expect(TDialogKind::Information, closing);
     form->GlobalExceptionHandler(std::runtime_error("boom"));
     EXPECT_TRUE(dialogs.AllShown());

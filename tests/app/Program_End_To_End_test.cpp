@@ -42,11 +42,12 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds)
 
 TEST(Program, StartsOncePerUserAndAStaleLockDoesNotBlockTheNextStart)
 {
-    QTemporaryDir runtime;
+    QTemporaryDir runtime, data;
     const std::string file = saveTwoTankNetwork(runtime.path());
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    environment.insert("XDG_DATA_HOME", data.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
     program.start(TESSARAN_EXECUTABLE, {QString::fromStdString(file)});
@@ -62,6 +63,11 @@ TEST(Program, StartsOncePerUserAndAStaleLockDoesNotBlockTheNextStart)
                                            [&warnings](const std::string &text) { warnings.push_back(text); }));
     EXPECT_EQ(warnings, std::vector<std::string>{AlreadyRunningText});
     EXPECT_EQ(program.state(), QProcess::Running);
+    // So is a start from another login of the same user, whose runtime
+    // folder differs: the two would share the backups of unsaved work.
+    QTemporaryDir otherLogin;
+    TSingleInstanceGuard fromAnotherLogin(otherLogin.path(), data.path() + "/Tessaran");
+    EXPECT_TRUE(fromAnotherLogin.CheckSingleInstance(SingleInstanceName, 1, {}));
 
     // Killed outright, the first copy leaves its lock file behind; it does
     // not keep the next start out.

@@ -45,6 +45,34 @@ TEST(SingleInstance, ASecondStartIsRefusedAndTheFirstAskedToComeForward)
     EXPECT_FALSE(third.CheckSingleInstance(SingleInstanceName, 1, {}));
 }
 
+// Two logins of one user have runtime folders of their own but one data
+// folder, where the backups of unsaved work are kept: the second copy is
+// refused there too. A data folder the lock cannot be made in keeps nobody
+// out.
+TEST(SingleInstance, ACopyWithAnotherRuntimeFolderIsRefused)
+{
+    QTemporaryDir runtimeA, runtimeB, user;
+    TSingleInstanceGuard first(runtimeA.path(), user.path());
+    ASSERT_FALSE(first.CheckSingleInstance(SingleInstanceName, 1, {}));
+    std::vector<std::string> warnings;
+    TSingleInstanceGuard second(runtimeB.path(), user.path());
+    EXPECT_TRUE(second.CheckSingleInstance(SingleInstanceName, 1,
+                                           [&warnings](const std::string &text) { warnings.push_back(text); }));
+    EXPECT_EQ(warnings, std::vector<std::string>{AlreadyRunningText});
+    EXPECT_FALSE(second.Counted());
+
+    first.ReleaseSingleInstance();
+    TSingleInstanceGuard third(runtimeB.path(), user.path());
+    EXPECT_FALSE(third.CheckSingleInstance(SingleInstanceName, 1, {}));
+    third.ReleaseSingleInstance();
+
+    QFile blocker(user.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TSingleInstanceGuard unwritable(runtimeA.path(), user.filePath("file/Tessaran"));
+    EXPECT_FALSE(unwritable.CheckSingleInstance(SingleInstanceName, 1, {}));
+}
+
 TEST(SingleInstance, ALockLeftByAProcessThatDiedDoesNotBlock)
 {
     QTemporaryDir folder;

@@ -1,12 +1,19 @@
 // The program as main.cpp runs it, ended once its window is up in the way
 // TESSARAN_EXIT_BY names: "quit-key" (Ctrl+Q), "exit-menu" (File > Exit),
-// "close" (the window closed), "sigterm" or "sighup" (the session ends).
+// "close" (the window closed), "sigterm" or "sighup" (the session ends), or
+// "sigterm-at-offer" (the session ends while the start-up question about
+// waiting backups is open: the first signal must end the program, a second
+// ten seconds later finds it still there).
 // program_exit_test.sh runs it, under the sanitizers in CI: everything the
 // window owns is destroyed on the way out, and any report there fails.
+#include "app/Machine_Identifier.h"
 #include "app/NetworkForm.h"
 #include "app/Program_Main.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -26,9 +33,48 @@ tessaran::TNetworkForm *shownMainWindow()
     return nullptr;
 }
 
+// A backup of the network on the command line waits, as a killed session
+// leaves it, so that the start-up offers it.
+void leaveAWaitingBackup()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/Tessaran/AutoSaveFiles/";
+    std::string machine = tessaran::GetMacAddressString();
+    if (machine.empty())
+        machine = tessaran::NoMachineIdentifier;
+    const QString backup = "plant_" + QString::fromStdString(machine) + ".trz";
+    QDir().mkpath(folder);
+    if (arguments.size() < 2 || !QFile::copy(arguments.at(1), folder + backup)) {
+        std::fprintf(stderr, "No waiting backup could be made in %s\n", qPrintable(folder));
+        std::exit(2);
+    }
+    QFile record(folder + "Backups_" + QString::fromStdString(machine) + ".txt");
+    if (!record.open(QIODevice::WriteOnly) || record.write((backup + "\t" + arguments.at(1) + "\n").toUtf8()) < 0)
+        std::exit(2);
+}
+
+void endTheProgramAtTheOffer()
+{
+    leaveAWaitingBackup();
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+        auto *offer = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!offer || !offer->text().startsWith("Backups of systems with unsaved changes"))
+            return;
+        poll->stop();
+        std::raise(SIGTERM);
+        QTimer::singleShot(10000, [] { std::raise(SIGTERM); });
+    });
+    poll->start(100);
+}
+
 void endTheProgramOnceItIsUp()
 {
     const QByteArray way = qgetenv("TESSARAN_EXIT_BY");
+    if (way == "sigterm-at-offer") {
+        endTheProgramAtTheOffer();
+        return;
+    }
     auto *poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, qApp, [poll, way] {
         // Start-up pumps events before the event loop runs; an end asked

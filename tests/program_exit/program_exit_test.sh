@@ -14,7 +14,7 @@ export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=0
-for way in quit-key exit-menu close sigterm sighup; do
+for way in quit-key exit-menu close sigterm sighup sigterm-at-offer; do
     home=$work/$way
     mkdir -p "$home/runtime"
     chmod 700 "$home/runtime"
