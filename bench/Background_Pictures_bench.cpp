@@ -3,7 +3,8 @@
 // of 100 pipes:
 // - BM_CalculateStart: CALCULATE pressed until the results log is shown,
 //   less the animation's deliberate pauses (beyond_ms), and the peak memory
-//   in that time above the memory held at the press (peak_over_press_mb).
+//   in that time above the memory held at the press (peak_over_press_mb);
+//   without the pictures (0) and with them (1).
 // - BM_Redraw: one redraw of the window (RefreshScreen), and one step of
 //   zoom in and back out.
 
@@ -143,7 +144,8 @@ void BM_CalculateStart(benchmark::State &state)
     double beyond = 0, overPress = 0;
     for (auto _ : state) {
         form.LoadFileName(window.File);
-        addPictures(*form.CurrentNetwork);
+        if (state.range(0) != 0)
+            addPictures(*form.CurrentNetwork);
         form.RefreshScreen(true);
         QApplication::processEvents();
         const double deliberate =
@@ -186,7 +188,7 @@ void BM_Redraw(benchmark::State &state)
     state.counters["pictures"] = form.CurrentNetwork->BackgroundImagesCount;
 }
 
-BENCHMARK(BM_CalculateStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalculateStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Redraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
