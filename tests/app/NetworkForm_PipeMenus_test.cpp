@@ -158,7 +158,8 @@ TEST_F(PipeMenus, ImportedImagesAreLimitedInNumberAndSize)
     broken.write("not a picture");
     broken.close();
     dialogs.FileNames.push_back(broken.fileName());
-    dialogs.Expect(TDialogKind::Information, "Image File cannot be loaded: Error occured.\r\rUnsupported image format.\r");
+    dialogs.Expect(TDialogKind::Information,
+                   "Image File cannot be loaded: Error occured.\r\rUnsupported image format.\r");
     form->ImportImageClick();
     EXPECT_EQ(Net().BackgroundImagesCount, 2);
 

@@ -350,7 +350,8 @@ TEST_F(PumpSheetImageForm, ImportFailuresAndAxesThatNoLongerHoldThePoints)
         dialogs.Expect(TDialogKind::Information, "Image File not found.\r");
         Click(f.ButtonImportImage);
         dialogs.FileNames.push_back(notAPicture);
-        dialogs.Expect(TDialogKind::Information, "Image File cannot be loaded: Error occured.\r\rUnsupported image format.\r");
+        dialogs.Expect(TDialogKind::Information,
+                       "Image File cannot be loaded: Error occured.\r\rUnsupported image format.\r");
         Click(f.ButtonImportImage);
         EXPECT_FALSE(f.ButtonSelectXAxis->isEnabled());
 
