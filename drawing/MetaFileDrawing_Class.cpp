@@ -139,7 +139,10 @@ void TMetaFileDrawing::DrawMetaFileFromNetwork(TNetwork &TheNetwork, const TNetw
         throw;
     }
     TransferMetaFileCanvasToMetaFile();
-    if (Pictures)
+    // Only a drawing that shows the pictures tells which are still wanted:
+    // the calculation's animation leaves them out, and the drawing after it
+    // shows them again.
+    if (Pictures && DrawBackgroundImages && !Animate && !TheNetworkStates.HideAllImages)
         Pictures->EndRecording();
 }
 

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <memory>
 
 namespace tessaran::test {
 namespace {
@@ -191,13 +192,16 @@ TEST_F(Viewport, ABackgroundPictureIsMadeReadyOnceAndShownAsItChanges)
     EXPECT_EQ(shownAtTheMiddle(), QColor(Qt::red));
     EXPECT_LT(form->DrawingMetaFile().Bytes().size(), std::size_t{400 * 300});
     ASSERT_EQ(shelf.Count(), 1U);
-    const TBitmap *ready = shelf.Find(image.BitmapAdjusted->Revision()).get();
+    const std::shared_ptr<const TBitmap> ready = shelf.Find(image.BitmapAdjusted->Revision());
     ASSERT_NE(ready, nullptr);
     for (int i = 0; i < 3; ++i)
         form->RefreshScreen(true);
     form->ToolButtonZoomInClick();
     form->ToolButtonZoomOutClick();
-    EXPECT_EQ(shelf.Find(image.BitmapAdjusted->Revision()).get(), ready);
+    // The calculation's animation draws no pictures; the drawing after it does.
+    form->MetaFileDrawing->DrawMetaFileFromNetwork(n, form->NetworkStates, false, false, true, 1, true);
+    form->RefreshScreen(true);
+    EXPECT_EQ(shelf.Find(image.BitmapAdjusted->Revision()), ready);
     EXPECT_EQ(shownAtTheMiddle(), QColor(Qt::red));
 
     image.BitmapAdjusted->Fill(clBlue);
