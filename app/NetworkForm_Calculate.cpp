@@ -8,6 +8,7 @@
 #include "app/Status_Bar.h"
 #include "drawing/MetaFileDrawing_Class.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
+#include "platform/Fingerprint.h"
 #include "platform/Stream.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "units/Unit_Format.h"
@@ -232,13 +233,13 @@ struct TNetworkChangedBeforeSolve {};
 
 // Everything a calculation reads from the network, as the network's own
 // file would hold it: any edit shows as a difference.
-std::vector<std::uint8_t> networkFingerprint(TNetwork &net)
+TFingerprint networkFingerprint(TNetwork &net)
 {
-    TMemoryStream stream;
+    TFingerprintStream stream;
     const TFileHeader header = net.FileHeader; // saving stamps it
     net.Save(stream);
     net.FileHeader = header;
-    return stream.Bytes();
+    return stream.Fingerprint();
 }
 
 // Steps before the solve that may change the network: sizes, fittings, pipe
@@ -505,7 +506,7 @@ void TNetworkForm::BitBtnCalculateClick()
                     QThread::msleep(static_cast<unsigned long>(delay));
             }
             // What was checked and set up, as drawn, is what must be solved.
-            const std::vector<std::uint8_t> checked = networkFingerprint(net);
+            const TFingerprint checked = networkFingerprint(net);
             QApplication::processEvents();
             if (networkFingerprint(net) != checked)
                 throw TNetworkChangedBeforeSolve();

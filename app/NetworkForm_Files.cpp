@@ -998,9 +998,14 @@ int TNetworkForm::OtherTabHoldingFile(const std::string &FileName) const
 TNetworkForm::TBackupBeforeCalculation::TBackupBeforeCalculation(TNetworkForm &Form, TNetwork &Network)
     : form_(Form)
 {
+    // Measured first, so that the copy is made once and never grows: with
+    // background pictures it is the largest thing a calculation holds.
+    TByteCountStream size;
+    Network.Save(size);
     TMemoryStream stream;
+    stream.Reserve(static_cast<std::size_t>(size.Size()));
     Network.Save(stream);
-    form_.NetworkBeforeCalculation = stream.Bytes();
+    form_.NetworkBeforeCalculation = stream.TakeBytes();
     form_.NetworkBeingCalculated = &Network;
 }
 

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QBuffer>
 #include <QImageReader>
 #include <QMenu>
 #include <QScrollBar>
@@ -227,6 +226,33 @@ void TNetworkForm::ToolButtonZoomSelectionClick()
 
 // --- importing a background image --------------------------------------------------------------
 
+namespace {
+
+struct TImportedImageSize {
+    int Width = 1, Height = 1;
+    bool Limited = false;
+};
+
+// A picture is scaled down to at most 2000 pixels each way, its shape kept.
+TImportedImageSize ImportedImageSize(int width, int height)
+{
+    int w = width, h = height;
+    bool limited = false;
+    if (w > 2000) {
+        h = static_cast<int>(2000 / (static_cast<double>(w) / h));
+        w = 2000;
+        limited = true;
+    }
+    if (h > 2000) {
+        w = static_cast<int>(2000 * (static_cast<double>(w) / h));
+        h = 2000;
+        limited = true;
+    }
+    return {std::max(w, 1), std::max(h, 1), limited};
+}
+
+} // namespace
+
 void TNetworkForm::ImportImageClick()
 {
     TNetwork &n = *CurrentNetwork;
@@ -251,38 +277,24 @@ void TNetworkForm::ImportImageClick()
         return;
     }
     // The slot is taken only once the picture has been read and has a size.
-    std::string refusal;
-    QByteArray bytes = ReadPictureFileBytes(*name, &refusal);
-    if (bytes.isEmpty() && !refusal.empty()) {
-        info("Image File cannot be loaded: " + refusal + "\r");
+    // A picture larger than the limit per picture is decoded at its final size.
+    const TPictureForImport read = ReadPictureForImport(*name, [](QSize original) {
+        const TImportedImageSize size = ImportedImageSize(original.width(), original.height());
+        return QSize(size.Width, size.Height);
+    });
+    if (read.Picture.isNull()) {
+        info(read.Message);
         return;
     }
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    const QImage picture = reader.read();
-    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
-        info("Image File cannot be loaded: Error occured.\r");
-        return;
-    }
-    int w = picture.width(), h = picture.height();
-    bool limited = false;
-    if (w > 2000) {
-        h = static_cast<int>(2000 / (static_cast<double>(w) / h));
-        w = 2000;
-        limited = true;
-    }
-    if (h > 2000) {
-        w = static_cast<int>(2000 * (static_cast<double>(w) / h));
-        h = 2000;
-        limited = true;
-    }
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    if (limited)
-        info("Original image is too large at " + std::to_string(picture.width()) + " x " +
-             std::to_string(picture.height()) + " pixels" + "\r\r" + "On loading the master image will automatically be " +
-             "\r" + "scaled down to " + std::to_string(w) + " x " + std::to_string(h) + " pixels" + "\r\r" +
+    const TImportedImageSize size = ImportedImageSize(read.Original.width(), read.Original.height());
+    const int w = size.Width, h = size.Height;
+    if (size.Limited)
+        info("Original image is too large at " + std::to_string(read.Original.width()) + " x " +
+             std::to_string(read.Original.height()) + " pixels" + "\r\r" +
+             "On loading the master image will automatically be " + "\r" + "scaled down to " + std::to_string(w) +
+             " x " + std::to_string(h) + " pixels" + "\r\r" +
              "Note: The image can then be positioned and resized on the drawing as appropriate." + "\r");
+    const QImage &picture = read.Picture;
     const QImage scaled = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGB888);
     ++n.BackgroundImagesCount;

@@ -35,6 +35,9 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <memory>
+#include <utility>
+
 namespace tessaran {
 
 namespace {
@@ -413,8 +416,18 @@ void TNetworkForm::SaveScreenImage1Click()
 
 void TNetworkForm::SaveScree1Click()
 {
-    if (const std::optional<QString> fileName = chooseScreenImageFile(this, CurrentFilename, QStringLiteral(".emf")))
+    if (const std::optional<QString> fileName = chooseScreenImageFile(this, CurrentFilename, QStringLiteral(".emf"))) {
+        // The file holds the pictures themselves, not the screen's references to them.
+        const std::shared_ptr<TPictureShelf> pictures = std::exchange(MetaFileDrawing->Pictures, nullptr);
+        try {
+            renderNetwork(true);
+        } catch (...) {
+            MetaFileDrawing->Pictures = pictures;
+            throw;
+        }
+        MetaFileDrawing->Pictures = pictures;
         saveOrReport(this, *fileName, [&](const std::string &path) { MetaFileDrawing->SaveToFile(path); });
+    }
     RefreshScreen(true);
 }
 

@@ -66,6 +66,8 @@ void TNetworkForm::FormCreate()
     if (auto *application = TTessaranApplication::Instance())
         application->OnException = [this](const std::exception &error) { GlobalExceptionHandler(error); };
     MetaFileDrawing = std::make_unique<TMetaFileDrawing>(SheetWidth, SheetHeight);
+    // The screen's drawing refers to its background pictures: a redraw copies none.
+    MetaFileDrawing->Pictures = std::make_shared<TPictureShelf>();
     MetaFileScale = 1.0;
     MetaFileOffsetX = (SheetWidth - static_cast<int>(ViewWidth() / MetaFileScale)) / 2;
     MetaFileOffsetY = (SheetHeight - static_cast<int>(ViewHeight() / MetaFileScale)) / 2;

@@ -149,7 +149,7 @@ void TNetworkForm::playNetworkImage(int MetaFileFromX, int MetaFileFromY, double
                                 static_cast<int>(SheetHeight * s - MetaFileFromY * s)));
     {
         QPainter painter(&image);
-        PlayMetafile(painter, DrawingMetaFile(), target);
+        PlayMetafile(painter, DrawingMetaFile(), target, MetaFileDrawing->Pictures.get());
     }
     NetworkImage->update();
 }
@@ -164,7 +164,8 @@ void TNetworkForm::DrawImageFromMetaFile(QImage &TheImage, int MetaFileFromX, in
     const int right = static_cast<int>(static_cast<double>(SheetWidth) / CaptureWidth * Iw + left);
     const int bottom = static_cast<int>(static_cast<double>(SheetHeight) / CaptureHeight * Ih + top);
     QPainter painter(&TheImage);
-    PlayMetafile(painter, DrawingMetaFile(), QRectF(QPointF(left, top), QPointF(right, bottom)));
+    PlayMetafile(painter, DrawingMetaFile(), QRectF(QPointF(left, top), QPointF(right, bottom)),
+                 MetaFileDrawing->Pictures.get());
 }
 
 int TNetworkForm::GetMetaFileDrawingX(int NetworkImageX) const

@@ -57,6 +57,7 @@ void TMetaFileDrawing::CreateMetaFileCanvas(bool, bool)
     MetaFile.Width = MetaFileWidth;
     MetaFile.Height = MetaFileHeight;
     MetaFileCanvas = std::make_unique<TMetafileCanvas>(MetaFile);
+    MetaFileCanvas->ReferPicturesTo(Pictures.get());
     MetaFileCanvas->IntersectClipRect(TRect{0, 0, MetaFileWidth, MetaFileHeight});
 }
 
@@ -126,15 +127,23 @@ void TMetaFileDrawing::DrawMetaFileFromNetwork(TNetwork &TheNetwork, const TNetw
                                                bool DrawBackgroundImages)
 {
     CreateMetaFileCanvas(ResultsMode, ShowGridLines);
+    if (Pictures)
+        Pictures->BeginRecording();
     try {
         DrawNetworkOnCanvas(*MetaFileCanvas, TheNetwork, TheNetworkStates, ResultsMode, ShowGridLines, Animate,
                             AnimateId, DrawBackgroundImages);
     } catch (...) {
-        // The unfinished recording is dropped; the previous picture stays.
+        // The unfinished recording is dropped; the previous picture stays,
+        // and so do the pictures it refers to.
         MetaFileCanvas.reset();
         throw;
     }
     TransferMetaFileCanvasToMetaFile();
+    // Only a drawing that shows the pictures tells which are still wanted:
+    // the calculation's animation leaves them out, and the drawing after it
+    // shows them again.
+    if (Pictures && DrawBackgroundImages && !Animate && !TheNetworkStates.HideAllImages)
+        Pictures->EndRecording();
 }
 
 TNetworkStates TMetaFileDrawing::DocumentStates(const TNetworkStates &TheNetworkStates)

@@ -27,6 +27,10 @@ public:
     TMetafile MetaFile;
     // Exists only between the opening and the closing of a recording.
     std::unique_ptr<TMetafileCanvas> MetaFileCanvas;
+    // The screen's drawing: its recordings refer to the large pictures kept
+    // here (background pictures) instead of holding their pixels, and are
+    // played with this shelf. Null for drawings that leave the program.
+    std::shared_ptr<TPictureShelf> Pictures;
     int MetaFileDrawing_XGridSpacing = 40;
     int MetaFileDrawing_YGridSpacing = 40;
     int MetaFileWidth = 0;

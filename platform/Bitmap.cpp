@@ -4,6 +4,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tessaran {
@@ -38,6 +39,7 @@ void TBitmap::SetSize(int width, int height)
     width_ = width;
     height_ = height;
     original_.clear();
+    revision_ = NewRevision();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
@@ -54,11 +56,19 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     pixels_ = std::move(pixels);
     format_ = format;
     original_.clear();
+    revision_ = NewRevision();
+}
+
+std::uint64_t TBitmap::NewRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 std::uint8_t *TBitmap::ScanLine(int y)
 {
     original_.clear();
+    revision_ = NewRevision();
     return const_cast<std::uint8_t *>(static_cast<const TBitmap *>(this)->ScanLine(y));
 }
 

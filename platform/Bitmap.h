@@ -63,6 +63,12 @@ public:
     // The bytes this bitmap was loaded from, empty once it has changed.
     const std::vector<std::uint8_t> &OriginalBytes() const { return original_; }
 
+    // A number no other state of any bitmap has had: it changes whenever the
+    // pixels may change, and a copy shares it with its original only as long
+    // as both hold the same pixels. What is made from the pixels (a picture
+    // ready to draw) is kept by it.
+    std::uint64_t Revision() const { return revision_; }
+
     friend bool SamePixels(const TBitmap &a, const TBitmap &b);
 
 private:
@@ -71,6 +77,9 @@ private:
     TPixelFormat format_ = TPixelFormat::pf24bit;
     std::vector<std::uint8_t> pixels_;
     std::vector<std::uint8_t> original_;
+    std::uint64_t revision_ = NewRevision();
+
+    static std::uint64_t NewRevision();
 };
 
 } // namespace tessaran

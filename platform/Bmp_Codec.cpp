@@ -288,13 +288,20 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> bmp)
     return out;
 }
 
-std::vector<std::uint8_t> EncodeBmp(const TBitmap &bitmap)
+namespace {
+
+std::uint32_t bmpStride(const TBitmap &bitmap)
+{
+    return static_cast<std::uint32_t>((bitmap.Width() * bitmap.BytesPerPixel() + 3) / 4 * 4);
+}
+
+// The file and info headers of the BMP file EncodeBmp makes.
+std::vector<std::uint8_t> bmpHeaders(const TBitmap &bitmap)
 {
     int bpp = bitmap.BytesPerPixel();
-    std::uint32_t stride = static_cast<std::uint32_t>((bitmap.Width() * bpp + 3) / 4 * 4);
-    std::uint32_t bitsSize = stride * static_cast<std::uint32_t>(bitmap.Height());
+    std::uint32_t bitsSize = bmpStride(bitmap) * static_cast<std::uint32_t>(bitmap.Height());
     std::vector<std::uint8_t> out;
-    out.reserve(54 + bitsSize);
+    out.reserve(54);
     auto u16 = [&](std::uint16_t v) {
         out.push_back(static_cast<std::uint8_t>(v & 0xFF));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -319,13 +326,44 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap &bitmap)
     u32(0);
     u32(0);
     u32(0);
-    for (int y = bitmap.Height() - 1; y >= 0; --y) {
-        const std::uint8_t *line = bitmap.ScanLine(y);
-        out.insert(out.end(), line, line + bitmap.BytesPerLine());
-        for (int pad = bitmap.BytesPerLine(); pad < static_cast<int>(stride); ++pad)
-            out.push_back(0);
-    }
     return out;
+}
+
+// Calls put(data, count) with the BMP file's bytes in order.
+template <typename Put>
+void encodeBmp(const TBitmap &bitmap, Put put)
+{
+    const std::vector<std::uint8_t> headers = bmpHeaders(bitmap);
+    put(headers.data(), headers.size());
+    const std::size_t line = static_cast<std::size_t>(bitmap.BytesPerLine());
+    const std::uint8_t padding[4] = {};
+    for (int y = bitmap.Height() - 1; y >= 0; --y) {
+        put(bitmap.ScanLine(y), line);
+        put(padding, bmpStride(bitmap) - line);
+    }
+}
+
+} // namespace
+
+std::uint32_t EncodedBmpSize(const TBitmap &bitmap)
+{
+    return 54 + bmpStride(bitmap) * static_cast<std::uint32_t>(bitmap.Height());
+}
+
+std::vector<std::uint8_t> EncodeBmp(const TBitmap &bitmap)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(EncodedBmpSize(bitmap));
+    encodeBmp(bitmap, [&](const std::uint8_t *data, std::size_t count) { out.insert(out.end(), data, data + count); });
+    return out;
+}
+
+void WriteBmp(TStream &stream, const TBitmap &bitmap)
+{
+    encodeBmp(bitmap, [&](const std::uint8_t *data, std::size_t count) {
+        if (count > 0)
+            stream.WriteBuffer(data, count);
+    });
 }
 
 } // namespace tessaran

@@ -6,6 +6,7 @@
 // data raises EInvalidGraphic and never reads outside the data.
 
 #include "platform/Bitmap.h"
+#include "platform/Stream.h"
 
 #include <cstdint>
 #include <span>
@@ -25,5 +26,8 @@ std::int64_t BmpDeclaredPixels(std::span<const std::uint8_t> bmp);
 // A BMP file of the bitmap: 40-byte info header, bottom-up rows, 24 or 32
 // bits per pixel as the bitmap's format.
 std::vector<std::uint8_t> EncodeBmp(const TBitmap &bitmap);
+// The length of that file, and the file written to a stream as it is made.
+std::uint32_t EncodedBmpSize(const TBitmap &bitmap);
+void WriteBmp(TStream &stream, const TBitmap &bitmap);
 
 } // namespace tessaran

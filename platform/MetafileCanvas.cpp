@@ -664,6 +664,18 @@ void TMetafileCanvas::StretchDraw(const TRect &dest, const TBitmap &bitmap)
     checkOpen();
     if (bitmap.Empty())
         return;
+    if (shelf_ && TPictureShelf::Refers(bitmap)) {
+        const std::uint64_t key = shelf_->Keep(bitmap);
+        std::size_t start = writer_->Begin(emr::EMR_GDICOMMENT);
+        writer_->U32(36);
+        writer_->U32(PictureReferenceTag);
+        writer_->U32(static_cast<std::uint32_t>(key));
+        writer_->U32(static_cast<std::uint32_t>(key >> 32));
+        for (int value : {dest.Left, dest.Top, dest.Width(), dest.Height(), bitmap.Width(), bitmap.Height()})
+            writer_->I32(value);
+        writer_->End(start);
+        return;
+    }
     writeDib(dest, bitmap);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/Emf_Writer.h"
 #include "platform/Metafile.h"
+#include "platform/Picture_Shelf.h"
 #include "platform/Path_Builder.h"
 
 #include <memory>
@@ -60,6 +61,11 @@ public:
     void StretchDraw(const TRect &dest, const TBitmap &bitmap) override;
     void StretchDraw(const TRect &dest, const TMetafile &metafile) override;
     void GradientFillVertical(const TRect &rect, TColor top, TColor bottom) override;
+
+    // Large bitmaps are then kept on the shelf and the recording refers to
+    // them by a comment record (PictureReferenceTag) instead of holding their
+    // pixels: such a recording is for a player given the same shelf only.
+    void ReferPicturesTo(TPictureShelf *shelf) { shelf_ = shelf; }
 
 private:
     // The mapping of a picture being played into this one: its own map mode,
@@ -126,6 +132,7 @@ private:
     std::vector<std::uint32_t> pendingDeletes_;
     bool inPath_ = false;
     TPathBuilder path_;
+    TPictureShelf *shelf_ = nullptr;
 };
 
 } // namespace tessaran

@@ -16,8 +16,10 @@
 //   copy. Pump sheets and logos are kept as their bytes and decoded only when
 //   shown, so they count only against the limit per picture; the bitmap
 //   sheets of old pump records are decoded on reading and count here too.
-// A decoded pixel takes 3 bytes: a network with ten drawn pictures at the
-// limit opens in about 560 MB and 1.2 s (bench/Open_Pictures_bench).
+// A decoded pixel takes 3 bytes, and the screen keeps each picture it shows
+// ready to draw at 4 bytes a pixel (see Picture_Shelf.h): a network with ten
+// drawn pictures at the limit opens in about 450 MB and 0.5 s
+// (bench/Open_Pictures_bench).
 
 #include <cstdint>
 #include <stdexcept>

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessaran {
@@ -91,6 +92,14 @@ public:
     std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
 
     const std::vector<std::uint8_t> &Bytes() const { return bytes_; }
+    // Room for size bytes, so that writing up to them never moves the data.
+    void Reserve(std::size_t size) { bytes_.reserve(size); }
+    // The bytes handed over without a copy; the stream is left empty.
+    std::vector<std::uint8_t> TakeBytes()
+    {
+        position_ = 0;
+        return std::exchange(bytes_, {});
+    }
     void Clear()
     {
         bytes_.clear();
@@ -103,6 +112,20 @@ public:
 private:
     std::vector<std::uint8_t> bytes_;
     std::int64_t position_ = 0;
+};
+
+// A stream that keeps only the count of bytes written to it: what a save
+// will take, learnt before its bytes are kept.
+class TByteCountStream : public TStream {
+public:
+    void ReadBuffer(void *, std::size_t) override { throw EStreamError("A byte count cannot be read."); }
+    void WriteBuffer(const void *, std::size_t count) override { count_ += static_cast<std::int64_t>(count); }
+    std::int64_t Position() const override { return count_; }
+    void Seek(std::int64_t) override { throw EStreamError("A byte count cannot be sought in."); }
+    std::int64_t Size() const override { return count_; }
+
+private:
+    std::int64_t count_ = 0;
 };
 
 // The largest table or user file the program reads.

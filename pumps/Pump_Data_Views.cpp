@@ -22,8 +22,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QBuffer>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -976,17 +974,19 @@ void TPumpDataForm::ImportLogoImageontograph1Click()
                               QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif);;All files (*)"));
     if (!name)
         return;
-    QByteArray bytes = ReadPictureFileBytes(*name);
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    const QImage picture = reader.read();
-    if (picture.isNull() || picture.width() <= 0) {
-        Dialogs().ShowMessage(TDialogKind::Information, QStringLiteral("Image File cannot be loaded: Error occured.\r"),
-                              this);
+    constexpr int logoWidth = 1000;
+    auto logoHeightOf = [](QSize original) {
+        return std::trunc(static_cast<double>(original.height()) / original.width() * logoWidth);
+    };
+    const TPictureForImport read = ReadPictureForImport(*name, [&](QSize original) {
+        return QSize(logoWidth, static_cast<int>(std::clamp(logoHeightOf(original), 1.0, 4000.0)));
+    });
+    if (read.Picture.isNull()) {
+        Dialogs().ShowMessage(TDialogKind::Information, QString::fromStdString(read.Message), this);
         return;
     }
-    constexpr int logoWidth = 1000;
-    const double scaledHeight = std::trunc(static_cast<double>(picture.height()) / picture.width() * logoWidth);
+    const QImage &picture = read.Picture;
+    const double scaledHeight = logoHeightOf(read.Original);
     // The logo is saved with the pump: a picture so tall that its logo would
     // pass the limit per picture is refused here, before anything is saved.
     if (scaledHeight * logoWidth > static_cast<double>(TPictureBudget::MaxPicturePixels)) {

@@ -13,8 +13,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QBuffer>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -910,18 +908,13 @@ void TPumpSheetImageForm::ImportImageClick()
                                              "*.jpeg);;Bitmaps (*.bmp)"));
     if (!name)
         return;
-    QByteArray bytes = ReadPictureFileBytes(*name);
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    QImage picture;
-    if (format == "bmp" || format == "jpeg" || format == "jpg")
-        picture = reader.read();
-    if (picture.isNull()) {
-        Dialogs().ShowMessage(TDialogKind::Information, QStringLiteral("Image File cannot be loaded: Error occured.\r"),
-                              this);
+    const TPictureForImport read = ReadPictureForImport(
+        *name, [](QSize) { return QSize(PumpSheetImageWidth, PumpSheetImageHeight); }, {"jpeg", "bmp"});
+    if (read.Picture.isNull()) {
+        Dialogs().ShowMessage(TDialogKind::Information, QString::fromStdString(read.Message), this);
         return;
     }
+    const QImage &picture = read.Picture;
     UnfadedImage =
         picture.scaled(PumpSheetImageWidth, PumpSheetImageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);

@@ -1,6 +1,8 @@
 #include "units/Util_Functions.h"
 
+#include "platform/Bmp_Codec.h"
 #include "platform/Codepage1252.h"
+#include "platform/Fingerprint.h"
 #include "platform/Pascal.h"
 
 #include <algorithm>
@@ -26,10 +28,21 @@ void FillGradientRect(TCanvas &Canvas, const TRect &Rect, TColor TopColor, TColo
 
 void WriteBitmapToStream(TStream &Stream, const TBitmap &Bitmap)
 {
-    // The whole BMP file is made first so that its length is known.
-    std::vector<std::uint8_t> data = Bitmap.Empty() ? std::vector<std::uint8_t>() : Bitmap.SaveToBytes();
-    Stream.WriteInt32(static_cast<std::int32_t>(data.size()));
-    Stream.WriteBytes(data);
+    // A fingerprint tells pictures apart by their revisions, unencoded.
+    if (auto *fingerprint = dynamic_cast<TFingerprintStream *>(&Stream)) {
+        fingerprint->WritePicture(Bitmap);
+        return;
+    }
+    // As TBitmap::SaveToBytes makes it, without a copy of the whole file.
+    if (Bitmap.Empty()) {
+        Stream.WriteInt32(0);
+    } else if (!Bitmap.OriginalBytes().empty()) {
+        Stream.WriteInt32(static_cast<std::int32_t>(Bitmap.OriginalBytes().size()));
+        Stream.WriteBytes(Bitmap.OriginalBytes());
+    } else {
+        Stream.WriteInt32(static_cast<std::int32_t>(EncodedBmpSize(Bitmap)));
+        WriteBmp(Stream, Bitmap);
+    }
 }
 
 namespace {

@@ -52,8 +52,8 @@ TColor colorOf(std::uint32_t c)
 
 class Player {
 public:
-    Player(QPainter &painter, const TMetafile &metafile, const QRectF &dest)
-        : painter_(painter), canvas_(painter), original_(painter.worldTransform())
+    Player(QPainter &painter, const TMetafile &metafile, const QRectF &dest, const TPictureShelf *pictures)
+        : painter_(painter), canvas_(painter), original_(painter.worldTransform()), pictures_(pictures)
     {
         base_ = QTransform::fromScale(dest.width() / metafile.Width, dest.height() / metafile.Height) *
                 QTransform::fromTranslate(dest.left(), dest.top());
@@ -278,6 +278,9 @@ public:
         case emr::EMR_STRETCHDIBITS:
             stretchDib(r);
             break;
+        case emr::EMR_GDICOMMENT:
+            pictureReference(r);
+            break;
         default:
             break;
         }
@@ -492,9 +495,24 @@ private:
         painter_.drawImage(QRectF(xDest, yDest, cxDest, cyDest), image, source);
     }
 
+    // A picture kept on the shelf, drawn from its pixels there as they are.
+    void pictureReference(const TEmfRecord &r)
+    {
+        if (!pictures_ || r.U32(8) < 36 || r.U32(12) != PictureReferenceTag)
+            return;
+        const std::uint64_t key = r.U32(16) | (static_cast<std::uint64_t>(r.U32(20)) << 32);
+        const std::shared_ptr<const TBitmap> picture = pictures_->Find(key);
+        if (!picture || picture->Empty() || picture->BytesPerPixel() != 4)
+            return;
+        const QImage image(picture->ScanLine(0), picture->Width(), picture->Height(), picture->BytesPerLine(),
+                           QImage::Format_RGB32);
+        painter_.drawImage(QRectF(r.I32(24), r.I32(28), r.I32(32), r.I32(36)), image);
+    }
+
     QPainter &painter_;
     TQtCanvas canvas_;
     QTransform original_;
+    const TPictureShelf *pictures_;
     QTransform base_;
     DrawState state_;
     std::vector<DrawState> saved_;
@@ -503,13 +521,13 @@ private:
 
 } // namespace
 
-void PlayMetafile(QPainter &painter, const TMetafile &metafile, const QRectF &dest)
+void PlayMetafile(QPainter &painter, const TMetafile &metafile, const QRectF &dest, const TPictureShelf *pictures)
 {
     if (metafile.Empty() || metafile.Width <= 0 || metafile.Height <= 0)
         return;
     painter.save();
     {
-        Player player(painter, metafile, dest);
+        Player player(painter, metafile, dest, pictures);
         metafile.Enumerate([&](const TEmfRecord &record) {
             try {
                 player.Play(record);

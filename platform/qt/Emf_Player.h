@@ -7,12 +7,16 @@
 // records are passed over. A record whose fields lie outside it is skipped.
 
 #include "platform/Metafile.h"
+#include "platform/Picture_Shelf.h"
 
 #include <QPainter>
 #include <QRectF>
 
 namespace tessaran {
 
-void PlayMetafile(QPainter &painter, const TMetafile &metafile, const QRectF &dest);
+// Pictures the recording refers to on a shelf (TMetafileCanvas::ReferPicturesTo)
+// are drawn from that shelf; without one they are passed over.
+void PlayMetafile(QPainter &painter, const TMetafile &metafile, const QRectF &dest,
+                  const TPictureShelf *pictures = nullptr);
 
 } // namespace tessaran

@@ -663,25 +663,48 @@ TEST_F(CalculateWhileEditing, ClicksWaitingWhileTheCalculationStartsChangeNothin
 }
 
 // A change that reaches the network after its checks by a way the lock
-// does not cover: nothing is solved, and the user is told why.
+// does not cover: nothing is solved, and the user is told why. The check
+// sees a change anywhere, down to one pixel of a background picture or the
+// last field of the network's file.
 TEST_F(CalculateWhileEditing, ANetworkChangedAfterItsChecksIsNotSolved)
 {
     const TTwoTanks tanks = AddTwoTanksAndAPipe(Net());
-    dialogs.OnMessageBox = [&](const TMessageBoxRequest &) {
-        dialogs.OnMessageBox = nullptr;
-        QTimer::singleShot(0, form.get(), [&] { Net().GetPipe(tanks.Pipe).Length_m = 50; });
+    for (int i = 1; i <= 2; ++i) {
+        TBackgroundImage &image = Net().BackgroundImages[static_cast<std::size_t>(i)];
+        image.Bitmap = std::make_unique<TBitmap>(300, 200);
+        image.Bitmap->Fill(clWhite);
+        image.BitmapAdjusted = std::make_unique<TBitmap>(*image.Bitmap);
+        image.ImageStretchWidth = 300;
+        image.ImageStretchHeight = 200;
+        Net().BackgroundImagesCount = i;
+    }
+    const struct {
+        const char *What;
+        std::function<void()> Change;
+    } changes[] = {
+        {"a pipe's length", [&] { Net().GetPipe(tanks.Pipe).Length_m = 50; }},
+        {"one pixel of a picture", [&] { Net().BackgroundImages[1].Bitmap->SetPixel(150, 100, clBlack); }},
+        {"one pixel of a shown picture", [&] { Net().BackgroundImages[2].BitmapAdjusted->SetPixel(0, 199, 0xFEFFFF); }},
+        {"the last picture's hidden flag", [&] { Net().BackgroundImages[2].HideImage = true; }},
     };
-    ExpectNoSizeTables();
-    dialogs.Expect(TDialogKind::Information, "The network was changed while the calculation was starting.\r\r"
-                                             "Nothing was calculated. Please click CALCULATE again.");
-    QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.What);
+        dialogs.OnMessageBox = [&](const TMessageBoxRequest &) {
+            dialogs.OnMessageBox = nullptr;
+            QTimer::singleShot(0, form.get(), c.Change);
+        };
+        ExpectNoSizeTables();
+        dialogs.Expect(TDialogKind::Information, "The network was changed while the calculation was starting.\r\r"
+                                                 "Nothing was calculated. Please click CALCULATE again.");
+        QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
 
-    EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_FALSE(LogShown);
+        EXPECT_FALSE(form->ResultsMode);
+        EXPECT_EQ(form->BitBtnCalculate->text(), "CALCULATE");
+        EXPECT_TRUE(WindowGivenBack(true));
+    }
     EXPECT_EQ(Net().GetPipe(tanks.Pipe).Length_m, 50);
-    EXPECT_FALSE(LogShown);
-    EXPECT_FALSE(form->ResultsMode);
-    EXPECT_EQ(form->BitBtnCalculate->text(), "CALCULATE");
-    EXPECT_TRUE(WindowGivenBack(true));
 }
 
 } // namespace

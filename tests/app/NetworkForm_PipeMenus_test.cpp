@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include <zlib.h>
+
 namespace tessaran::test {
 namespace {
 
@@ -156,7 +158,8 @@ TEST_F(PipeMenus, ImportedImagesAreLimitedInNumberAndSize)
     broken.write("not a picture");
     broken.close();
     dialogs.FileNames.push_back(broken.fileName());
-    dialogs.Expect(TDialogKind::Information, "Image File cannot be loaded: Error occured.\r");
+    dialogs.Expect(TDialogKind::Information,
+                   "Image File cannot be loaded: Error occured.\r\rUnsupported image format.\r");
     form->ImportImageClick();
     EXPECT_EQ(Net().BackgroundImagesCount, 2);
 
@@ -170,6 +173,108 @@ TEST_F(PipeMenus, ImportedImagesAreLimitedInNumberAndSize)
                    "Max number of background images is 10\r\rNo further images can be imported.\r\r");
     form->ImportImageClick();
     EXPECT_EQ(Net().BackgroundImagesCount, 10);
+}
+
+// Pictures as people have them, beyond what the image reader takes whole by
+// default (a phone photo of 48 million pixels, a plan scanned at 300 dpi), are
+// decoded at the size the import makes of them.
+TEST_F(PipeMenus, LargePhotosAndScansImportScaled)
+{
+    struct Case {
+        const char *Name;
+        int Width, Height;
+        int ScaledWidth, ScaledHeight;
+    };
+    const Case cases[] = {
+        {"phone.jpg", 8000, 6000, 2000, 1500},
+        {"square.jpg", 5800, 5800, 2000, 2000},
+        {"plan.png", 7016, 4967, 2000, 1415},
+    };
+    const QColor colour(30, 120, 200);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = folder.filePath(c.Name);
+        {
+            QImage picture(c.Width, c.Height, QImage::Format_RGB32);
+            picture.fill(colour);
+            ASSERT_TRUE(picture.save(path, nullptr, QString(c.Name).endsWith(".png") ? 0 : 90));
+        }
+        const int before = Net().BackgroundImagesCount;
+        dialogs.FileNames.push_back(path);
+        dialogs.Expect(TDialogKind::Information,
+                       QString("Original image is too large at %1 x %2 pixels\r\rOn loading the master image will "
+                               "automatically be \rscaled down to %3 x %4 pixels\r\rNote: The image can then be "
+                               "positioned and resized on the drawing as appropriate.\r")
+                           .arg(c.Width)
+                           .arg(c.Height)
+                           .arg(c.ScaledWidth)
+                           .arg(c.ScaledHeight));
+        form->ImportImageClick();
+        EXPECT_TRUE(dialogs.AllShown());
+        ASSERT_EQ(Net().BackgroundImagesCount, before + 1);
+        const TBackgroundImage &image = Net().BackgroundImages[static_cast<std::size_t>(before + 1)];
+        EXPECT_EQ(image.Bitmap->Width(), c.ScaledWidth);
+        EXPECT_EQ(image.Bitmap->Height(), c.ScaledHeight);
+        const TColor middle = image.Bitmap->Pixel(c.ScaledWidth / 2, c.ScaledHeight / 2);
+        EXPECT_NEAR(GetRValue(middle), colour.red(), 3);
+        EXPECT_NEAR(GetGValue(middle), colour.green(), 3);
+        EXPECT_NEAR(GetBValue(middle), colour.blue(), 3);
+    }
+}
+
+// A PNG whose header declares width x height and whose pixel data is empty.
+QByteArray pngWithoutPixels(quint32 width, quint32 height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        const auto size = static_cast<quint32>(data.size());
+        const auto crc = static_cast<quint32>(
+            ::crc32(0, reinterpret_cast<const Bytef *>(body.constData()), static_cast<uInt>(body.size())));
+        for (const quint32 value : {size, crc}) {
+            if (value == crc)
+                png += body;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                png.append(static_cast<char>((value >> shift) & 0xFF));
+        }
+    };
+    QByteArray header;
+    for (const quint32 value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(static_cast<char>((value >> shift) & 0xFF));
+    header.append(QByteArray("\x08\x02\x00\x00\x00", 5)); // 8-bit RGB
+    chunk("IHDR", header);
+    chunk("IDAT", QByteArray());
+    chunk("IEND", QByteArray());
+    return png;
+}
+
+// A picture that cannot be read says why, and takes no slot.
+TEST_F(PipeMenus, APictureThatCannotBeReadSaysWhy)
+{
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        std::string Cause;
+    } cases[] = {
+        {"notes.png", "not a picture", "Unsupported image format."},
+        {"huge.png", pngWithoutPixels(20000, 20000),
+         "The picture is too large: 20000 x 20000 pixels; at most 80 million pixels can be read."},
+        {"empty.png", pngWithoutPixels(300, 200), "Unable to read image data."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile file(folder.filePath(c.Name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        dialogs.FileNames.push_back(file.fileName());
+        dialogs.Expect(TDialogKind::Information,
+                       QString::fromStdString("Image File cannot be loaded: Error occured.\r\r" + c.Cause + "\r"));
+        form->ImportImageClick();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(Net().BackgroundImagesCount, 0);
+    }
 }
 
 // Two pictures the import scales to its largest, 2000 x 2000, each with its

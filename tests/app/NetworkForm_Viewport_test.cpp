@@ -1,12 +1,16 @@
 #include "Main_Window_Fixture.h"
 
 #include "app/Viewport_Geometry.h"
+#include "drawing/MetaFileDrawing_Class.h"
+#include "platform/Metafile.h"
+#include "platform/Picture_Shelf.h"
 
 #include <QComboBox>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <functional>
+#include <memory>
 
 namespace tessaran::test {
 namespace {
@@ -158,6 +162,70 @@ TEST_F(Viewport, AnItemOnTheScreenMarksTheNetworkChanged)
     form->NetworkStates.FreeTextId = 2;
     form->RefreshScreen(true);
     EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
+}
+
+// A background picture is drawn at every redraw and zoom: it is made ready
+// to draw once, when it changes, and a redraw copies none of its pixels. The
+// sheet saved as a metafile holds the picture itself.
+TEST_F(Viewport, ABackgroundPictureIsMadeReadyOnceAndShownAsItChanges)
+{
+    TNetwork &n = *form->CurrentNetwork;
+    TBackgroundImage &image = n.BackgroundImages[1];
+    image.Bitmap = std::make_unique<TBitmap>(400, 300);
+    image.Bitmap->Fill(clRed);
+    image.BitmapAdjusted = std::make_unique<TBitmap>(*image.Bitmap);
+    image.ImageX = form->MetaFileOffsetX + 20;
+    image.ImageY = form->MetaFileOffsetY + 20;
+    image.ImageStretchWidth = 400;
+    image.ImageStretchHeight = 300;
+    image.DisplayLayer = 1; // above the grid lines
+    n.BackgroundImagesCount = 1;
+    const TPictureShelf &shelf = *form->MetaFileDrawing->Pictures;
+    auto shownAtTheMiddle = [&] {
+        const double scale = form->MetaFileScale;
+        return form->NetworkImage->Picture.pixelColor(
+            static_cast<int>((image.ImageX + 200 - form->MetaFileOffsetX) * scale),
+            static_cast<int>((image.ImageY + 150 - form->MetaFileOffsetY) * scale));
+    };
+
+    form->RefreshScreen(true);
+    EXPECT_EQ(shownAtTheMiddle(), QColor(Qt::red));
+    EXPECT_LT(form->DrawingMetaFile().Bytes().size(), std::size_t{400 * 300});
+    ASSERT_EQ(shelf.Count(), 1U);
+    const std::shared_ptr<const TBitmap> ready = shelf.Find(image.BitmapAdjusted->Revision());
+    ASSERT_NE(ready, nullptr);
+    for (int i = 0; i < 3; ++i)
+        form->RefreshScreen(true);
+    form->ToolButtonZoomInClick();
+    form->ToolButtonZoomOutClick();
+    // The calculation's animation draws no pictures; the drawing after it does.
+    form->MetaFileDrawing->DrawMetaFileFromNetwork(n, form->NetworkStates, false, false, true, 1, true);
+    form->RefreshScreen(true);
+    EXPECT_EQ(shelf.Find(image.BitmapAdjusted->Revision()), ready);
+    EXPECT_EQ(shownAtTheMiddle(), QColor(Qt::red));
+
+    image.BitmapAdjusted->Fill(clBlue);
+    form->RefreshScreen(true);
+    EXPECT_EQ(shownAtTheMiddle(), QColor(Qt::blue));
+    EXPECT_EQ(shelf.Count(), 1U);
+
+    const QString emf = folder.filePath(QStringLiteral("sheet.emf"));
+    dialogs.FileNames.push_back(emf);
+    form->SaveScree1Click();
+    TMetafile sheet;
+    sheet.LoadFromFile(emf.toStdString());
+    int pictures = 0;
+    sheet.Enumerate([&](const TEmfRecord &record) {
+        pictures += record.Type() == emr::EMR_STRETCHDIBITS && record.I32(40) == 400 && record.I32(44) == 300;
+        return true;
+    });
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(shownAtTheMiddle(), QColor(Qt::blue));
+
+    n.DeleteBackgroundImage(1);
+    form->RefreshScreen(true);
+    EXPECT_EQ(shelf.Count(), 0U);
+    EXPECT_NE(shownAtTheMiddle(), QColor(Qt::blue));
 }
 
 TEST_F(Viewport, ClearingAStoredTabsStatesAlsoResetsTheCurrentTool)

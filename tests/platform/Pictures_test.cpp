@@ -1,11 +1,16 @@
 #include "platform/Bitmap.h"
 #include "platform/Bmp_Codec.h"
+#include "platform/Fingerprint.h"
 #include "platform/Jpeg_Image.h"
+#include "platform/Picture_Shelf.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace tessaran {
@@ -136,6 +141,23 @@ TEST(Bmp, WritesAndReadsBackOddWidths)
     EXPECT_EQ(data[28], 24);
     TBitmap back = DecodeBmp(data);
     EXPECT_TRUE(SamePixels(bmp, back));
+}
+
+// The file written to a stream as it is made is the file EncodeBmp makes,
+// for odd widths (padded rows) and both pixel formats.
+TEST(Bmp, WrittenToAStreamAsEncoded)
+{
+    for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit})
+        for (const int width : {1, 5, 8}) {
+            TBitmap bmp(width, 3, format);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    bmp.SetPixel(x, y, RGB(x * 40, y * 80, 7));
+            TMemoryStream stream;
+            WriteBmp(stream, bmp);
+            EXPECT_EQ(stream.Bytes(), EncodeBmp(bmp)) << width;
+            EXPECT_EQ(EncodedBmpSize(bmp), EncodeBmp(bmp).size()) << width;
+        }
 }
 
 TEST(Bmp, LoadedBytesAreSavedUnchangedUntilAPixelChanges)
@@ -305,6 +327,101 @@ TEST(Jpeg, TruncatedAndCorruptDataIsRefused)
         EXPECT_THROW(jpeg.LoadFromBytes(data), EInvalidGraphic) << name;
         EXPECT_EQ(jpeg.SaveToBytes(), before) << name << ": a refused load leaves the picture as it was";
     }
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// Whatever may change a bitmap's pixels gives it a revision no bitmap had;
+// a copy shares its original's until either changes.
+TEST(BitmapRevision, ChangesWithEveryChangeOfThePixels)
+{
+    TBitmap bitmap(4, 3);
+    std::vector<std::uint64_t> seen = {bitmap.Revision(), TBitmap(4, 3).Revision()};
+    TBitmap copy = bitmap;
+    EXPECT_EQ(copy.Revision(), bitmap.Revision());
+    const std::function<void(TBitmap &)> changes[] = {
+        [](TBitmap &b) { b.SetPixel(1, 1, clRed); },
+        [](TBitmap &b) { b.Fill(clBlue); },
+        [](TBitmap &b) { b.ScanLine(2)[0] = 9; },
+        [](TBitmap &b) { b.SetSize(5, 3); },
+        [](TBitmap &b) { b.SetPixelFormat(TPixelFormat::pf32bit); },
+        [](TBitmap &b) { b.LoadFromBytes(EncodeBmp(TBitmap(2, 2))); },
+    };
+    for (const auto &change : changes) {
+        change(bitmap);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), bitmap.Revision()), 0);
+        seen.push_back(bitmap.Revision());
+    }
+    EXPECT_EQ(copy.Revision(), seen[0]);
+    const TBitmap &constant = bitmap;
+    const std::uint64_t before = bitmap.Revision();
+    (void)constant.ScanLine(0);
+    (void)constant.Pixel(0, 0);
+    EXPECT_EQ(bitmap.Revision(), before);
+}
+
+TEST(Fingerprint, SeesEveryByteAndNotHowTheyWereWritten)
+{
+    std::vector<std::uint8_t> bytes(1001);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    auto whole = [](const std::vector<std::uint8_t> &data) {
+        TFingerprintStream stream;
+        stream.WriteBuffer(data.data(), data.size());
+        return stream.Fingerprint();
+    };
+    const TFingerprint first = whole(bytes);
+    TFingerprintStream pieces;
+    for (std::size_t at = 0, step = 1; at < bytes.size(); at += step, step = step % 13 + 1)
+        pieces.WriteBuffer(bytes.data() + at, std::min(step, bytes.size() - at));
+    EXPECT_EQ(pieces.Fingerprint(), first);
+    for (const std::size_t changed : {std::size_t{0}, std::size_t{500}, bytes.size() - 1}) {
+        std::vector<std::uint8_t> other = bytes;
+        other[changed] ^= 1;
+        EXPECT_NE(whole(other), first) << changed;
+    }
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_NE(whole(longer), first);
+    bytes.pop_back();
+    EXPECT_NE(whole(bytes), first);
+}
+
+// A picture is made ready once per revision and kept while the latest
+// recording uses it; a failed recording lets nothing go.
+TEST(PictureShelf, KeepsWhatTheLatestRecordingUses)
+{
+    TBitmap red(300, 300), blue(300, 300);
+    red.Fill(clRed);
+    blue.Fill(clBlue);
+    EXPECT_TRUE(TPictureShelf::Refers(red));
+    EXPECT_FALSE(TPictureShelf::Refers(TBitmap(100, 100)));
+    TPictureShelf shelf;
+    shelf.BeginRecording();
+    const std::uint64_t redKey = shelf.Keep(red);
+    const TBitmap *ready = shelf.Find(redKey).get();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->BytesPerPixel(), 4);
+    EXPECT_EQ(ready->ScanLine(7)[4 * 9 + 2], 255); // red
+    EXPECT_EQ(ready->ScanLine(7)[4 * 9 + 3], 255); // opaque
+    EXPECT_EQ(shelf.Keep(red), redKey);
+    EXPECT_EQ(shelf.Find(redKey).get(), ready);
+    shelf.EndRecording();
+
+    shelf.BeginRecording();
+    const std::uint64_t blueKey = shelf.Keep(blue); // a recording that fails: no end
+    shelf.BeginRecording();
+    shelf.Keep(blue);
+    EXPECT_EQ(shelf.Count(), 2U);
+    shelf.EndRecording();
+    EXPECT_EQ(shelf.Find(redKey), nullptr);
+    EXPECT_NE(shelf.Find(blueKey), nullptr);
+    red.SetPixel(0, 0, clBlack);
+    EXPECT_NE(red.Revision(), redKey);
 }
 
 } // namespace

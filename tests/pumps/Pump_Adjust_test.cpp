@@ -774,7 +774,8 @@ TEST_F(PumpAdjust, LogoImportFadeBarsAndImportRefusals)
         dialogs.Expect(TDialogKind::Information, "Image File not found.\r");
         Click(f.BitBtnAddLogo);
         dialogs.FileNames.push_back(dir + "/broken.png");
-        dialogs.Expect(TDialogKind::Information, "Image File cannot be loaded: Error occured.\r");
+        dialogs.Expect(TDialogKind::Information,
+                       "Image File cannot be loaded: Error occured.\r\rUnsupported image format.\r");
         Click(f.BitBtnAddLogo);
         EXPECT_FALSE(f.EditedPump.ImportedLogoLoaded);
         dialogs.FileNames.push_back(logo);

@@ -350,7 +350,8 @@ TEST_F(PumpSheetImageForm, ImportFailuresAndAxesThatNoLongerHoldThePoints)
         dialogs.Expect(TDialogKind::Information, "Image File not found.\r");
         Click(f.ButtonImportImage);
         dialogs.FileNames.push_back(notAPicture);
-        dialogs.Expect(TDialogKind::Information, "Image File cannot be loaded: Error occured.\r");
+        dialogs.Expect(TDialogKind::Information,
+                       "Image File cannot be loaded: Error occured.\r\rUnsupported image format.\r");
         Click(f.ButtonImportImage);
         EXPECT_FALSE(f.ButtonSelectXAxis->isEnabled());
 
@@ -387,6 +388,37 @@ TEST_F(PumpSheetImageForm, ImportFailuresAndAxesThatNoLongerHoldThePoints)
         EXPECT_TRUE(f.CheckBoxSaveImage->isChecked());
         EXPECT_TRUE(f.ButtonSelectXAxis->isEnabled());
         EXPECT_FALSE(f.ButtonSelectYAxis->isEnabled());
+    });
+}
+
+// A sheet photographed at 48 million pixels imports at the sheet's size; a
+// picture in a format the sheet does not take says so.
+TEST_F(PumpSheetImageForm, ALargePhotoImportsScaledAndOtherFormatsSayWhy)
+{
+    const QString photo = folder.path() + "/photo.jpg";
+    const QString png = folder.path() + "/sheet.png";
+    {
+        QImage picture(8000, 6000, QImage::Format_RGB32);
+        picture.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(picture.save(photo, "JPG", 90));
+        ASSERT_TRUE(QImage(50, 40, QImage::Format_RGB32).save(png));
+    }
+    Open([&](TPumpSheetImageForm &f) {
+        dialogs.FileNames.push_back(png);
+        dialogs.Expect(TDialogKind::Information, "Image File cannot be loaded: Error occured.\r\r"
+                                                 "The picture is in PNG format, which is not taken here.\r");
+        Click(f.ButtonImportImage);
+        EXPECT_FALSE(f.ButtonSelectXAxis->isEnabled());
+
+        dialogs.FileNames.push_back(photo);
+        Click(f.ButtonImportImage);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_TRUE(f.ButtonSelectXAxis->isEnabled());
+        ASSERT_EQ(f.UnfadedImage.size(), QSize(PumpSheetImageWidth, PumpSheetImageHeight));
+        const QColor middle = f.UnfadedImage.pixelColor(PumpSheetImageWidth / 2, PumpSheetImageHeight / 2);
+        EXPECT_NEAR(middle.red(), 40, 3);
+        EXPECT_NEAR(middle.green(), 90, 3);
+        EXPECT_NEAR(middle.blue(), 160, 3);
     });
 }
 
