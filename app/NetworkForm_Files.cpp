@@ -179,7 +179,7 @@ void armUnitsCommands(TNetworkForm &form)
 bool readNetworkFile(TNetworkForm &form, const std::string &path)
 {
     TMemoryStream stream;
-    stream.LoadFromFile(path);
+    stream.LoadFromFile(path, MaxNetworkFileBytes);
     const bool loaded = form.CurrentNetwork->Load(stream);
     form.NetworkStates.SystemUpdatedSinceLoad = false;
     // A backup is recovered, not opened: saving it goes where its network

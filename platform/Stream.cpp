@@ -152,9 +152,9 @@ void TMemoryStream::Seek(std::int64_t position)
     position_ = position;
 }
 
-void TMemoryStream::LoadFromFile(const std::string &path)
+void TMemoryStream::LoadFromFile(const std::string &path, std::int64_t maxBytes)
 {
-    bytes_ = ReadWholeFile(path);
+    bytes_ = ReadWholeFile(path, maxBytes);
     position_ = 0;
 }
 

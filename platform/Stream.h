@@ -22,6 +22,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The largest table or user file the program reads.
+inline constexpr std::int64_t MaxReadFileBytes = 64 * 1024 * 1024;
+// The largest network file the program writes or reads. Its pictures alone
+// can pass the table bound many times over (ten background pictures of
+// 2000 x 2000 with their adjusted copies take 240 MB), so it has its own:
+// what the file format's 4-byte counts and sizes can describe.
+inline constexpr std::int64_t MaxNetworkFileBytes = std::int64_t{2048} * 1024 * 1024;
+
 class TStream {
 public:
     virtual ~TStream() = default;
@@ -105,7 +113,7 @@ public:
         bytes_.clear();
         position_ = 0;
     }
-    void LoadFromFile(const std::string &path);
+    void LoadFromFile(const std::string &path, std::int64_t maxBytes = MaxReadFileBytes);
     // Writes the whole stream to path atomically (see SaveFileAtomically).
     void SaveToFile(const std::string &path) const;
 
@@ -128,8 +136,6 @@ private:
     std::int64_t count_ = 0;
 };
 
-// The largest table or user file the program reads.
-inline constexpr std::int64_t MaxReadFileBytes = 64 * 1024 * 1024;
 
 // Raised for a path that names something other than a regular file (a pipe,
 // a device, a folder) or a file beyond the size bound: refused at once,

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QMenu>
 
 #include <zlib.h>
@@ -277,15 +278,18 @@ TEST_F(PipeMenus, APictureThatCannotBeReadSaysWhy)
     }
 }
 
-// Two pictures the import scales to its largest, 2000 x 2000, each with its
-// adjusted copy, save and open again without a word.
+// As many pictures as a network holds, each scaled by the import to its
+// largest, 2000 x 2000, with its adjusted copy: the file the editors make is
+// far beyond the bound for tables, and saves and opens again by the window's
+// own open without a word.
 TEST_F(PipeMenus, ImportedImagesAtTheLargestSaveAndOpenAgain)
 {
     QImage image(2500, 2500, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     const QString path = folder.filePath("large.png");
     ASSERT_TRUE(image.save(path));
-    for (int i = 0; i < 2; ++i) {
+    constexpr int Pictures = 10;
+    for (int i = 0; i < Pictures; ++i) {
         dialogs.FileNames.push_back(path);
         dialogs.Expect(TDialogKind::Information,
                        "Original image is too large at 2500 x 2500 pixels\r\rOn loading the master image will "
@@ -293,18 +297,17 @@ TEST_F(PipeMenus, ImportedImagesAtTheLargestSaveAndOpenAgain)
                        "positioned and resized on the drawing as appropriate.\r");
         form->ImportImageClick();
     }
-    ASSERT_EQ(Net().BackgroundImagesCount, 2);
+    ASSERT_EQ(Net().BackgroundImagesCount, Pictures);
     const std::string file = folder.filePath("large.trz").toStdString();
     Net().SaveToFile(file);
+    ASSERT_GT(QFileInfo(QString::fromStdString(file)).size(), MaxReadFileBytes);
 
-    TNetwork again;
-    again.UserInterface = Net().UserInterface;
-    TMemoryStream stream(ReadWholeFile(file));
-    ASSERT_TRUE(again.Load(stream));
-    ASSERT_EQ(again.BackgroundImagesCount, 2);
-    EXPECT_EQ(again.BackgroundImages[2].Bitmap->Width(), 2000);
-    EXPECT_EQ(again.BackgroundImages[2].BitmapAdjusted->Height(), 2000);
+    form->LoadFileName(file);
     EXPECT_TRUE(dialogs.AllShown());
+    ASSERT_EQ(Net().BackgroundImagesCount, Pictures);
+    EXPECT_EQ(form->CurrentFilename, file);
+    EXPECT_EQ(Net().BackgroundImages[Pictures].Bitmap->Width(), 2000);
+    EXPECT_EQ(Net().BackgroundImages[Pictures].BitmapAdjusted->Height(), 2000);
 }
 
 } // namespace
