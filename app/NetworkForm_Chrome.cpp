@@ -69,8 +69,11 @@ void TNetworkForm::TabControlLeftMenuChange()
     if (TabControlLeftMenu->currentIndex() == 0) {
         UpdatePanelsNode(NetworkStates.CurrentNodeIdSelected, false);
     } else {
+        // The join's detail too, so that the pipe boxes lie where they do
+        // whichever node is selected.
         PanelNodeHeader->hide();
         PanelNodeDetailSupply->hide();
+        PanelNodeDetailJoint->hide();
     }
 }
 

@@ -921,6 +921,14 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
         for (QLabel *picture : {ImageTank1, ImageTank1Empty, ImageTankGas1, ImageEndPressure})
             picture->setVisible(picture == shown);
     };
+    // The node's detail panel shows on the "Nodes" tab only: on the "Pipes"
+    // tab a refill that brought it back would push the pipe boxes down by
+    // its height from one pipe to the next.
+    const bool nodesTab = TabControlLeftMenu->currentIndex() == 0;
+    const auto showDetail = [this, nodesTab](QWidget *shown) {
+        for (QWidget *detail : {PanelNodeDetailSupply, PanelNodeDetailJoint})
+            detail->setVisible(nodesTab && detail == shown);
+    };
     if (TheNodeId <= 0 && n.IsAllGasSystem()) {
         showPictures(ImageTankGas1);
         LabelSurfacePressure->setText("Outlet Pressure");
@@ -931,9 +939,13 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
         showLevel(true);
     }
 
-    // On the "Nodes" tab the header comes back with the fill.
-    if (TabControlLeftMenu->currentIndex() == 0)
+    // On the "Nodes" tab the header comes back with the fill, and with no
+    // node the tank's detail when the "Pipes" tab had hidden both details.
+    if (nodesTab) {
         PanelNodeHeader->show();
+        if (TheNodeId <= 0 && PanelNodeDetailSupply->isHidden() && PanelNodeDetailJoint->isHidden())
+            showDetail(PanelNodeDetailSupply);
+    }
 
     // 3. The id list.
     ComboBoxNodeId->clear();
@@ -1006,8 +1018,7 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
                 showLevel(true);
             }
             LabelElevation->setText("Elevation (exit)");
-            PanelNodeDetailSupply->show();
-            PanelNodeDetailJoint->hide();
+            showDetail(PanelNodeDetailSupply);
             LabelNodeType->setText("Tank");
             ComboBoxNodeType->setCurrentIndex(0);
             surfacePressure();
@@ -1025,8 +1036,7 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
             LabelElevation->setText("Elevation");
             RightEditLiquidLevel->setText("0");
             showLevel(false, false);
-            PanelNodeDetailSupply->show();
-            PanelNodeDetailJoint->hide();
+            showDetail(PanelNodeDetailSupply);
             LabelNodeType->setText("End Pressure");
             ComboBoxNodeType->setCurrentIndex(1);
             surfacePressure();
@@ -1039,9 +1049,8 @@ void TNetworkForm::UpdatePanelsNode(int TheNodeId, bool Highlight)
         } else {
             // 11. Join point: the demands in the form in use, with the
             // volume-flow unit's decimals; the other two forms follow it.
-            PanelNodeDetailSupply->hide();
             ButtonTankType->show();
-            PanelNodeDetailJoint->show();
+            showDetail(PanelNodeDetailJoint);
             LabelNodeType->setText("Join Point");
             ComboBoxNodeType->setCurrentIndex(2);
             RightEditJointElevation->setText(

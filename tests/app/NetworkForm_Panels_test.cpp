@@ -723,12 +723,10 @@ std::string PlacesMoved(const std::map<std::string, QRect> &before, const std::m
 // then another of its kind leaves every control where it was, so that a
 // click aimed at a box lands in that box: items that differ in what they
 // carry (fittings, a pump, long names, notes, a material, a gas zone, a mass
-// or gas demand) show in the same places.
+// or gas demand) show in the same places. On the "Pipes" tab the pipe's boxes
+// lie where they did whichever node is selected.
 TEST_F(Panels, EveryControlStaysPutFromOneItemOfAKindToTheNext)
 {
-    form->setWindowState(Qt::WindowNoState);
-    form->setGeometry(0, 40, 1366, 728 - (form->frameGeometry().height() - form->height()));
-    QApplication::processEvents();
     Net().FluidZonesCount = 2;
     Net().FluidZones[2].Fluid = Net().FluidZones[1].Fluid;
     Net().FluidZones[2].Fluid.FluidIsGas = true;
@@ -791,40 +789,80 @@ TEST_F(Panels, EveryControlStaysPutFromOneItemOfAKindToTheNext)
     };
     form->ToolButtonCursorArrowClick();
     QScrollBar *scroll = form->ScrollBoxLeftPanel->verticalScrollBar();
-    for (const auto &kind : kinds) {
-        SCOPED_TRACE(kind.kind);
-        std::map<std::string, QRect> first;
-        for (const int id : kind.ids) {
-            SCOPED_TRACE(id);
-            const QPoint at = kind.pipes ? pipeMiddle(id) : QPoint(Net().GetNode(id).x, Net().GetNode(id).y);
-            Click(at.x(), at.y());
-            ASSERT_EQ(kind.pipes ? States().CurrentPipeIdSelected : States().CurrentNodeIdSelected, id);
+    const auto click = [&](int id, bool pipe) {
+        const QPoint at = pipe ? pipeMiddle(id) : QPoint(Net().GetNode(id).x, Net().GetNode(id).y);
+        Click(at.x(), at.y());
+        ASSERT_EQ(pipe ? States().CurrentPipeIdSelected : States().CurrentNodeIdSelected, id);
+        QApplication::processEvents();
+    };
+    // A click where the first pipe's length box was types into the length
+    // of the pipe shown now, never into its roughness.
+    const auto typeWhereLengthWas = [&](const std::map<std::string, QRect> &first, int pipe) {
+        const QPoint aim = first.at("RightEditPipeLength").center();
+        QWidget *hit = form->childAt(aim);
+        ASSERT_EQ(hit, form->RightEditPipeLength);
+        const double roughness = Net().GetPipe(pipe).InnerRoughness_m;
+        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(form.get(), aim));
+        QApplication::processEvents();
+        QTest::keyClicks(hit, "200");
+        QTest::keyClick(hit, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(Net().GetPipe(pipe).Length_m, 200.0);
+        EXPECT_EQ(Net().GetPipe(pipe).InnerRoughness_m, roughness);
+    };
+    const auto chooseTab = [this](int tab) {
+        QTest::mouseClick(form->TabControlLeftMenu, Qt::LeftButton, Qt::NoModifier,
+                          form->TabControlLeftMenu->tabRect(tab).center());
+        // The panel's width settles once its scroll range has.
+        for (int round = 0; round < 3; ++round)
             QApplication::processEvents();
-            if (first.empty()) {
-                // Scrolled to the end, where a panel that grew or shrank
-                // would move the rest.
-                ASSERT_GT(scroll->maximum(), 0) << "the panels scroll on a laptop";
-                scroll->setValue(scroll->maximum());
-                QApplication::processEvents();
-                first = LeftPanelPlaces(*form);
-                continue;
+    };
+    // A 1366 x 768 screen at 100 % and at 200 % (683 x 384, less the task
+    // bar); the window keeps its least width.
+    for (const QSize window : {QSize(1366, 728), QSize(683, 360)}) {
+        SCOPED_TRACE(window.height());
+        form->setWindowState(Qt::WindowNoState);
+        form->setGeometry(0, 40, window.width(), window.height() - (form->frameGeometry().height() - form->height()));
+        QApplication::processEvents();
+        chooseTab(0);
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(kind.kind);
+            std::map<std::string, QRect> first;
+            for (const int id : kind.ids) {
+                SCOPED_TRACE(id);
+                click(id, kind.pipes);
+                if (first.empty()) {
+                    // Scrolled to the end, where a panel that grew or shrank
+                    // would move the rest.
+                    ASSERT_GT(scroll->maximum(), 0) << "the panels scroll on a laptop";
+                    scroll->setValue(scroll->maximum());
+                    QApplication::processEvents();
+                    first = LeftPanelPlaces(*form);
+                    continue;
+                }
+                EXPECT_EQ(PlacesMoved(first, LeftPanelPlaces(*form)), "");
             }
-            EXPECT_EQ(PlacesMoved(first, LeftPanelPlaces(*form)), "");
+            // Scrolled to the end the length box may lie above the panel's view.
+            const QRect view(form->ScrollBoxLeftPanel->viewport()->mapTo(form.get(), QPoint(0, 0)),
+                             form->ScrollBoxLeftPanel->viewport()->size());
+            if (kind.pipes && view.contains(first.at("RightEditPipeLength")))
+                typeWhereLengthWas(first, kind.ids.back());
         }
-        // A click where the first item's length box was types into the
-        // length of the item shown now.
-        if (kind.pipes) {
-            const QPoint aim = first.at("RightEditPipeLength").center();
-            QWidget *hit = form->childAt(aim);
-            ASSERT_EQ(hit, form->RightEditPipeLength);
-            const double roughness = Net().GetPipe(kind.ids.back()).InnerRoughness_m;
-            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(form.get(), aim));
-            QApplication::processEvents();
-            QTest::keyClicks(hit, "200");
-            QTest::keyClick(hit, Qt::Key_Return);
-            EXPECT_DOUBLE_EQ(Net().GetPipe(kind.ids.back()).Length_m, 200.0);
-            EXPECT_EQ(Net().GetPipe(kind.ids.back()).InnerRoughness_m, roughness);
-        }
+
+        // The "Pipes" tab, chosen to see the pipe's boxes with a tank selected;
+        // then another pipe, a join and one more pipe.
+        SCOPED_TRACE("the pipes tab");
+        click(n[0], false);
+        click(pipes[0], true);
+        chooseTab(1);
+        form->ScrollBoxLeftPanel->ensureWidgetVisible(form->RightEditPipeLength);
+        QApplication::processEvents();
+        const std::map<std::string, QRect> first = LeftPanelPlaces(*form);
+        click(pipes[1], true);
+        EXPECT_EQ(PlacesMoved(first, LeftPanelPlaces(*form)), "");
+        click(n[1], false);
+        click(pipes[2], true);
+        EXPECT_EQ(PlacesMoved(first, LeftPanelPlaces(*form)), "");
+        typeWhereLengthWas(first, pipes[2]);
     }
 }
 
