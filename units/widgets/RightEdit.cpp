@@ -1,5 +1,6 @@
 #include "units/widgets/RightEdit.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -253,39 +254,53 @@ void beginEntry(QWidget *box)
     edit->setProperty(EditedTextProperty, edit->text());
 }
 
-QString labelText(const QLabel *label)
+QString captionText(QString text)
 {
-    QString text = label->text().simplified();
+    text = text.simplified();
     text.remove(QLatin1Char('&'));
     while (text.endsWith(QLatin1Char(':')))
         text.chop(1);
     return text.trimmed();
 }
 
-// The caption a person reads beside the box: its buddy label, or the
-// nearest label on its left in the same row.
+// The caption a person reads for the box: its buddy label, else the
+// nearest label or radio/check button on its left in the same row, else
+// the nearest one just above it.
 QString captionOf(const QLineEdit *box)
 {
     const QWidget *parent = box->parentWidget();
     if (!parent)
         return QString();
     const QRect at = box->geometry();
-    const QLabel *nearest = nullptr;
-    int nearestGap = 0;
-    for (const QLabel *label : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-        if (label->buddy() == box && !labelText(label).isEmpty())
-            return labelText(label);
-        const QRect l = label->geometry();
-        if (labelText(label).isEmpty() || l.right() > at.left() || l.bottom() < at.center().y() ||
-            l.top() > at.center().y())
+    QString left, above;
+    int leftGap = 0, aboveGap = 0;
+    for (const QWidget *widget : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        QString text;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            text = captionText(label->text());
+            if (label->buddy() == box && !text.isEmpty())
+                return text;
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && button->isCheckable()) {
+            text = captionText(button->text());
+        }
+        if (text.isEmpty())
             continue;
-        const int gap = at.left() - l.right();
-        if (!nearest || gap < nearestGap) {
-            nearest = label;
-            nearestGap = gap;
+        const QRect c = widget->geometry();
+        if (c.right() <= at.left() + 2 && c.top() <= at.center().y() && c.bottom() >= at.center().y()) {
+            const int gap = at.left() - c.right();
+            if (left.isEmpty() || gap < leftGap) {
+                left = text;
+                leftGap = gap;
+            }
+        } else if (c.bottom() <= at.top() + 2 && c.left() < at.right() && c.right() > at.left()) {
+            const int gap = at.top() - c.bottom();
+            if (gap <= 2 * at.height() && (above.isEmpty() || gap < aboveGap)) {
+                above = text;
+                aboveGap = gap;
+            }
         }
     }
-    return nearest ? labelText(nearest) : QString();
+    return left.isEmpty() ? above : left;
 }
 
 bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, char16_t &key, bool allowNegative,
