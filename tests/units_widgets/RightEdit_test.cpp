@@ -137,6 +137,7 @@ TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
 // the text afresh, or the box taking the focus, starts a clean entry.
 TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
 {
+    test::TScriptedDialogs dialogs;
     QWidget window;
     window.show();
     auto *edit = new TRightEdit(&window);
@@ -164,6 +165,9 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
         Type(edit, c.typed);
         EXPECT_EQ(edit->text(), c.shown);
         EXPECT_EQ(HoldsRefusedKey(edit), c.marked);
+        // Read from outside the box, a marked entry is committed first.
+        if (c.marked && c.typed != std::string("abc"))
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         bool valid = !c.valid;
         const double value = ReadRealFromEdit(edit, valid, true, false);
         EXPECT_EQ(valid, c.valid);
@@ -219,6 +223,7 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
 TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
 {
     ASSERT_EQ(LocaleDecimalSeparator(), u'.');
+    test::TScriptedDialogs dialogs;
     QWidget window;
     window.show();
     auto *filtered = new TRightEdit(&window);
@@ -245,6 +250,12 @@ TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
             QTest::keyClick(box, Qt::Key_Backspace);
             QTest::keyClicks(box, c.typed);
         }
+        // Read from outside the box, an entry it refuses is committed first:
+        // the box shows the held 7 again.
+        if (c.real == 7)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        if (c.whole == 7)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         for (auto [box, expected] : {std::pair{static_cast<QLineEdit *>(filtered), c.real}, std::pair{plain, c.plainReal}}) {
             bool valid = true;
             const double value = ReadRealFromEdit(box, valid, true, false);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHeaderView>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
@@ -97,6 +99,9 @@ const char *const HeldTextProperty = "tessaranHeldText";
 // they hold exactly is not replaced by its rounded display.
 const char *const EntryToldProperty = "tessaranEntryTold";
 const char *const EntryNameProperty = "tessaranEntryName";
+// The text the current entry left in the box; a box whose text differs
+// was set by the program since, and the next key begins a new entry.
+const char *const EntryTextProperty = "tessaranEntryText";
 
 // The form's own way of putting back what it held, when it has one.
 class TEntryPutBack : public QObject {
@@ -106,6 +111,33 @@ public:
         setObjectName(QStringLiteral("tessaranEntryPutBack"));
     }
     std::function<void()> PutBack;
+};
+
+// Set while the box handles a key: a form reading the box then reads the
+// entry as it stands, without committing it.
+const char *const InKeyPressProperty = "tessaranInKeyPress";
+
+// Set when a commit refused the entry: Enter that committed it then acts
+// no further (a dialog's default button is not pressed).
+const char *const RefusedOnCommitProperty = "tessaranRefusedOnCommit";
+
+// Swallows the mouse press and release of one click on a button.
+class TSpentClick : public QObject {
+public:
+    explicit TSpentClick(QWidget *button) : QObject(button) { button->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            return true;
+        }
+        return false;
+    }
 };
 
 bool isMarked(const QWidget *box)
@@ -123,6 +155,7 @@ void clearMark(QWidget *box);
 void followUserEdit(QWidget *box, const QString &before, const QString &after)
 {
     box->setProperty(EditedTextProperty, after);
+    box->setProperty(EntryTextProperty, after);
     if (!isMarked(box)) {
         box->setProperty(EntryToldProperty, true);
         return;
@@ -246,12 +279,12 @@ void beginEntry(QWidget *box)
     auto *edit = qobject_cast<QLineEdit *>(box);
     if (!edit)
         return;
-    const QVariant edited = edit->property(EditedTextProperty);
-    if (edited.isValid() && edited.toString() == edit->text() && edit->property(HeldTextProperty).isValid())
+    const QVariant entry = edit->property(EntryTextProperty);
+    if (entry.isValid() && entry.toString() == edit->text() && edit->property(HeldTextProperty).isValid())
         return;
     edit->setProperty(HeldTextProperty, edit->text());
     edit->setProperty(EntryToldProperty, false);
-    edit->setProperty(EditedTextProperty, edit->text());
+    edit->setProperty(EntryTextProperty, edit->text());
 }
 
 QString captionText(QString text)
@@ -271,6 +304,13 @@ QString captionOf(const QLineEdit *box)
     const QWidget *parent = box->parentWidget();
     if (!parent)
         return QString();
+    // A box in a grid's cell: its column's title.
+    if (const auto *grid = qobject_cast<const QTableView *>(parent->parentWidget());
+        grid && grid->viewport() == parent && grid->model()) {
+        const QModelIndex cell = grid->indexAt(box->geometry().center());
+        if (cell.isValid())
+            return captionText(grid->model()->headerData(cell.column(), Qt::Horizontal).toString());
+    }
     const QRect at = box->geometry();
     QString left, above;
     int leftGap = 0, aboveGap = 0;
@@ -283,9 +323,21 @@ QString captionOf(const QLineEdit *box)
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && button->isCheckable()) {
             text = captionText(button->text());
         }
+        const QRect c = widget->geometry();
+        // A title grid above a row of boxes: the title over the box.
+        if (const auto *titles = qobject_cast<const QTableView *>(widget); titles && titles->model() &&
+                                                                            c.bottom() <= at.top() + 2) {
+            const int x = titles->viewport()->mapFrom(parent, QPoint(at.center().x(), c.center().y())).x();
+            if (const int column = titles->columnAt(x); column >= 0) {
+                text = captionText(titles->model()->headerData(column, Qt::Horizontal).toString());
+                if (text.isEmpty() || titles->horizontalHeader()->isHidden())
+                    text = captionText(titles->model()->index(titles->model()->rowCount() - 1, column)
+                                           .data()
+                                           .toString());
+            }
+        }
         if (text.isEmpty())
             continue;
-        const QRect c = widget->geometry();
         if (c.right() <= at.left() + 2 && c.top() <= at.center().y() && c.bottom() >= at.center().y()) {
             const int gap = at.left() - c.right();
             if (left.isEmpty() || gap < leftGap) {
@@ -326,11 +378,24 @@ TRightEdit::TRightEdit(QWidget *AOwner) : QLineEdit(AOwner)
     followEdits(this);
     // Connected before any form's handler: a refused entry is put back
     // before a form reads what was committed.
-    connect(this, &QLineEdit::editingFinished, this, [this] { CommitNumericEntry(this); });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        // The focus left for a button being pressed (OK, Save): that click
+        // does not act on the held number the person has not yet seen, its
+        // press and release are spent.
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        const bool clicked = !hasFocus() && button && QApplication::mouseButtons() != Qt::NoButton;
+        if (!CommitNumericEntry(this) && clicked)
+            new TSpentClick(button);
+    });
 }
 
 void TRightEdit::keyPressEvent(QKeyEvent *event)
 {
+    setProperty(InKeyPressProperty, true);
+    struct TKeyHandled {
+        QWidget *Box;
+        ~TKeyHandled() { Box->setProperty(InKeyPressProperty, false); }
+    } handled{this};
     beginEntry(this);
     const QString text = event->text();
     const bool typed = text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
@@ -352,7 +417,14 @@ void TRightEdit::keyPressEvent(QKeyEvent *event)
     // commits it, and is passed on as it is.
     const QString before = this->text();
     const bool commits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!HoldsRefusedKey(this) || commits) {
+    if (commits) {
+        setProperty(RefusedOnCommitProperty, false);
+        QLineEdit::keyPressEvent(passed);
+        if (property(RefusedOnCommitProperty).toBool())
+            event->accept();
+        return;
+    }
+    if (!HoldsRefusedKey(this)) {
         QLineEdit::keyPressEvent(passed);
         return;
     }
@@ -430,6 +502,7 @@ void ForgetRefusedKeys(QLineEdit *control)
     if (control) {
         clearMark(control);
         control->setProperty(EditedTextProperty, QVariant());
+        control->setProperty(EntryTextProperty, QVariant());
     }
 }
 
@@ -472,6 +545,11 @@ std::string textToRead(const QLineEdit *control)
 {
     if (EntryReadsAsTyped(control))
         return control->text().toStdString();
+    // Read from outside the box's own key handling (a button that takes no
+    // focus, a menu command), the entry is committed first, so the box shows
+    // what the form reads.
+    if (!control->property(InKeyPressProperty).toBool() && control->property(HeldTextProperty).isValid())
+        CommitNumericEntry(const_cast<QLineEdit *>(control));
     return control->property(HeldTextProperty).toString().toStdString();
 }
 
@@ -538,7 +616,7 @@ bool CommitNumericEntry(QLineEdit *box)
 {
     if (EntryReadsAsTyped(box)) {
         // What follows is a new entry.
-        box->setProperty(EditedTextProperty, QVariant());
+        box->setProperty(EntryTextProperty, QVariant());
         return true;
     }
     const QString held = box->property(HeldTextProperty).toString();
@@ -557,6 +635,7 @@ bool CommitNumericEntry(QLineEdit *box)
     }
     box->setModified(false);
     box->setProperty(HeldTextProperty, box->text());
+    box->setProperty(RefusedOnCommitProperty, true);
     if (TDialogService *dialogs = InstalledDialogs())
         dialogs->ShowMessage(TDialogKind::Warning, InvalidEntryMessage(EntryName(box)), box->window());
     else
@@ -566,8 +645,9 @@ bool CommitNumericEntry(QLineEdit *box)
 
 QString InvalidEntryMessage(const QString &boxName)
 {
-    return QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size())) +
-           QStringLiteral(": ") + boxName;
+    const QString message =
+        QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size()));
+    return boxName.isEmpty() ? message : message + QStringLiteral(": ") + boxName;
 }
 
 void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::function<bool()> holdsValidEntry,
