@@ -171,6 +171,7 @@ void followUserEdit(QWidget *box, const QString &before, const QString &after)
         box->setProperty(RefusedOverTextProperty, QVariant());
         box->setProperty(MarkPositionProperty, 0);
         box->setProperty(MarkedTextProperty, after);
+        box->setProperty(KeyTakenAfterRefusalProperty, true);
         return;
     }
     qsizetype prefix = 0;
@@ -195,6 +196,7 @@ void followUserEdit(QWidget *box, const QString &before, const QString &after)
     }
     box->setProperty(MarkPositionProperty, position);
     box->setProperty(MarkedTextProperty, after);
+    box->setProperty(KeyTakenAfterRefusalProperty, true);
 }
 
 // The marked entry's text follows what the user edits into the box.
@@ -261,14 +263,11 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
         target->setProperty(RefusedKeyProperty, true);
     } else if (survives && overWholeText && typed != KeyBackspace) {
         const QVariant refusedOver = target->property(RefusedOverTextProperty);
-        if (refusedOver.isValid() && refusedOver.toString().toStdU16String() == entry.text) {
-            if (changesText)
-                target->setProperty(KeyTakenAfterRefusalProperty, true);
+        // The key continues the entry the refused one began; whether it is
+        // taken is seen when the text changes (a form may still drop it).
+        if (refusedOver.isValid() && refusedOver.toString().toStdU16String() == entry.text)
             return;
-        }
         clearMark(target);
-    } else if (survives && marked && changesText) {
-        target->setProperty(KeyTakenAfterRefusalProperty, true);
     }
 }
 
@@ -595,8 +594,14 @@ bool EntryReadsAsTyped(const QLineEdit *control)
     // Text the program wrote may carry either separator; a typed "1,5" or
     // "2,000" under a point separator is not a number the box shows as
     // meant, so it is not read as one.
-    return !control->isModified() ||
-           !HoldsOtherDecimalSeparator(control->text(), narrowSeparator(LocaleDecimalSeparator()));
+    if (!control->isModified())
+        return true;
+    // A typed text that is not yet a number (a lone sign or separator, an
+    // unfinished exponent) shows no number to store.
+    const std::string text = control->text().trimmed().toStdString();
+    const char separator = narrowSeparator(LocaleDecimalSeparator());
+    return !HoldsOtherDecimalSeparator(control->text(), separator) &&
+           (text.empty() || !IsRealTextBeingTyped(text, separator));
 }
 
 QString EntryName(const QLineEdit *box)
