@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -111,25 +112,48 @@ protected:
         return valid;
     }
 
-    void WalkWindow(QWidget *window, const QString &where)
+    // Walks the boxes of a window as it opens and, for a dialog, in each
+    // state its option buttons and entry panels lead to.
+    void WalkWindow(QWidget *window, const QString &where, bool states = true)
     {
         if (!window || walked_.count(window))
             return;
         walked_.insert(window);
         TNoDefaultButton noDefault;
         window->installEventFilter(&noDefault);
+        WalkBoxes(window, where);
+        if (states) {
+            for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
+                if (!window->isVisible() || !option->isVisibleTo(window) || !option->isEnabled() || option->isChecked())
+                    continue;
+                option->click();
+                QApplication::processEvents();
+                WalkBoxes(window, where + " [" + option->text() + "]");
+            }
+            // The panels where a new entry is typed.
+            for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "CreateNewFittingBitBtn"}) {
+                auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(opener));
+                if (!window->isVisible() || !button || !button->isVisibleTo(window) || !button->isEnabled())
+                    continue;
+                button->click();
+                QApplication::processEvents();
+                WalkBoxes(window, where + " [" + button->text() + "]");
+            }
+        }
+        window->removeEventFilter(&noDefault);
+    }
+
+    void WalkBoxes(QWidget *window, const QString &where)
+    {
         const QString own = QLocale().decimalPoint();
         const QString other = own == "." ? "," : ".";
         const QString entries[] = {"-5", "1e3", "1" + other + "5", "2" + other + "000", "1" + own + "5",
                                    "2" + own + "000", ""};
         for (TRightEdit *box : window->findChildren<TRightEdit *>()) {
-            // Boxes hidden, disabled or read-only in the state the window
-            // opens in take no keys there; they are counted, not typed into.
-            if (!box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly()) {
-                ++skipped_;
-                skippedNames_ << where + " / " + box->objectName();
+            // Boxes hidden, disabled or read-only in every state walked take
+            // no keys; they are listed as skipped, not typed into.
+            if (walkedBoxSet_.count(box) || !box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly())
                 continue;
-            }
             const QString name = where + " / " + box->objectName();
             bool typedInto = false;
             for (const QString &typed : entries)
@@ -138,16 +162,20 @@ protected:
                     for (bool leave : {false, true})
                         typedInto |= TypeCase(window, box, name, typed, correction, leave);
             if (typedInto) {
-                ++walkedBoxes_;
+                walkedBoxSet_.insert(box);
                 walkedNames_ << name;
-            } else {
-                ++skipped_;
-                skippedNames_ << name;
             }
             if (!window->isVisible())
                 break;
         }
-        window->removeEventFilter(&noDefault);
+    }
+
+    void ListSkipped()
+    {
+        for (QWidget *window : walked_)
+            for (TRightEdit *box : window->findChildren<TRightEdit *>())
+                if (!walkedBoxSet_.count(box) && box->window() == window)
+                    skippedNames_ << window->objectName() + " / " + box->objectName();
     }
 
     // One entry into one box; false when the box could not take it (the
@@ -255,7 +283,8 @@ protected:
     // Installed once the start-up has said what it says to the fixture's script.
     std::optional<TRecordingDialogs> recorder_;
     std::set<QWidget *> walked_;
-    int walkedBoxes_ = 0, skipped_ = 0, cases_ = 0;
+    std::set<TRightEdit *> walkedBoxSet_;
+    int cases_ = 0;
     QStringList walkedNames_, skippedNames_;
 };
 
@@ -283,7 +312,7 @@ TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
         }
         QApplication::processEvents();
         walked_.erase(form.get());
-        WalkWindow(form.get(), pipe ? "main window, pipe" : "main window, node");
+        WalkWindow(form.get(), pipe ? "main window, pipe" : "main window, node", false);
     }
 
     // Every item dialog, opened as the program opens it.
@@ -327,10 +356,11 @@ TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
         WalkWindow(window, window->objectName());
         window->hide();
     }
-    std::cout << "number boxes walked: " << walkedBoxes_ << ", skipped in their opening state: " << skipped_
+    ListSkipped();
+    std::cout << "number boxes walked: " << walkedBoxSet_.size() << ", never shown enabled: " << skippedNames_.size()
               << ", cases: " << cases_ << "\nwalked: " << walkedNames_.join(", ").toStdString()
               << "\nskipped: " << skippedNames_.join(", ").toStdString() << "\n";
-    EXPECT_GT(walkedBoxes_, 40);
+    EXPECT_GT(walkedBoxSet_.size(), 40u);
     recorder_.reset();
 }
 
