@@ -246,15 +246,17 @@ protected:
         }
         // The forms have been told of the text the box shows, and the box
         // reads it as the number it shows.
-        if (box->isModified())
+        if (box->isModified()) {
             EXPECT_EQ(told, box->text()) << "the box shows a typed text the forms were not told of";
+        }
         double shown = 0;
         const bool readable = ShownNumber(box->text(), shown);
         bool valid = false;
         const double read = ReadRealFromEdit(box, valid, true, true);
         EXPECT_EQ(valid, readable) << "\"" << box->text().toStdString() << "\"";
-        if (valid && readable)
+        if (valid && readable) {
             EXPECT_NEAR(read, shown, 1e-9 * std::max(1.0, std::abs(shown))) << box->text().toStdString();
+        }
         QToolTip::hideText();
         // The next case begins from what the box held.
         if (box->isEnabled() && box->text() != before)

@@ -215,16 +215,18 @@ TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
             QTest::keyClicks(f.EditPressure, c.typed);
             Click(f.CalculateGasDataBitBtn);
             shown = f.EditPressure->text();
-            if (!refusedByTheBox)
+            if (!refusedByTheBox) {
                 EXPECT_EQ(f.SaveToFluidDatabaseBitBtn->isEnabled(), c.pressure_bar_g >= 0);
+            }
             if (f.SaveToFluidDatabaseBitBtn->isEnabled())
                 Click(f.SaveToFluidDatabaseBitBtn);
         });
         EXPECT_TRUE(dialogs.AllShown());
         if (refusedByTheBox) {
             EXPECT_EQ(shown, held);
-            if (toDatabase)
+            if (toDatabase) {
                 EXPECT_NEAR(fluid.pressure_bar_g, test::PointNumber(shown.replace(sep, ".")), 1e-12);
+            }
             continue;
         }
         EXPECT_EQ(toDatabase, c.pressure_bar_g >= 0);

@@ -536,6 +536,8 @@ bool FilterFileNameKey(const QLineEdit *, char16_t &key, bool allowPoint)
     return tessaran::FilterFileNameKey(key, allowPoint);
 }
 
+namespace {
+
 // The text a reader takes: what the box shows, or, while the box holds an
 // entry that will be refused when committed, the text it held before that
 // entry, which is what it will show again. A box that never held a text is
@@ -551,6 +553,8 @@ std::string textToRead(const QLineEdit *control)
         CommitNumericEntry(const_cast<QLineEdit *>(control));
     return control->property(HeldTextProperty).toString().toStdString();
 }
+
+} // namespace
 
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative)
 {

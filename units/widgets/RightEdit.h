@@ -18,10 +18,14 @@ namespace tessaran {
 // A single-line edit box whose text is right-justified. As a number box it
 // keeps the one rule of numeric entry: what it shows is what a form reads
 // from it. An entry holding a refused key ("-5" shown as 5, "1,5" typed
-// under a point separator) is not made known to the forms while it is
-// typed, is read as the text the box held before it, and is refused whole
-// when committed (Enter, leaving the box) with "Numeric entry is not valid:
-// <box>", the held text shown again.
+// under a point separator), or a typed text that is not yet a number ("-",
+// "1e"), is not made known to the forms while it is typed (keys after a
+// refused one change the text silently), is read as the text the box held
+// when the entry began, and is refused whole when committed (Enter, leaving
+// the box, or a form reading the box from outside its typing) with
+// "Numeric entry is not valid: <box>", the held text shown again. A click
+// that took the focus from such an entry does nothing more, and Enter that
+// committed it does not press a dialog's default button.
 class TRightEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -77,7 +81,9 @@ void ForgetRefusedKeys(QLineEdit *control);
 // refused one, or that was typed with the other decimal separator, is read
 // as the text the box held before it (a plain line edit that never held
 // one reads as empty), which is what the box shows again when the entry
-// is committed.
+// is committed. Read from outside the box's own key handling (a button
+// that takes no focus, a menu command), a number box commits such an entry
+// first, so that it shows what was read.
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 int ReadIntegerFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allowZeroOrNegative);
@@ -91,8 +97,8 @@ void NormaliseEditDecimalSeparator(QLineEdit *control);
 // is refused, never guessed at.
 bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator);
 // Whether the box's text may be read as the number it shows: no key taken
-// after a refused one in its entry, and a typed text with the locale's
-// separator only.
+// beside a refused one in its entry, and a typed text with the locale's
+// separator only that is empty or a whole number.
 bool EntryReadsAsTyped(const QLineEdit *control);
 // "Numeric entry is not valid: <box>".
 QString InvalidEntryMessage(const QString &boxName);
