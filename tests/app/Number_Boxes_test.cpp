@@ -104,9 +104,14 @@ const char *CorrectionName(TCorrection c)
 
 class NumberBoxes : public test::MainWindowTest {
 protected:
-    // The number a text shows, as a person reads it in this locale.
+    // The number a text shows, as a person reads it in this locale; a lone
+    // minus is a negative number on its way, read as 0.
     static bool ShownNumber(const QString &text, double &value)
     {
+        if (text.trimmed() == "-") {
+            value = 0;
+            return true;
+        }
         bool valid = false;
         value = ReadRealFromEntry(text.trimmed().toStdString(), valid, true, true, userDecimalSeparator());
         return valid;
@@ -258,9 +263,18 @@ protected:
             EXPECT_NEAR(read, shown, 1e-9 * std::max(1.0, std::abs(shown))) << box->text().toStdString();
         }
         QToolTip::hideText();
-        // The next case begins from what the box held.
-        if (box->isEnabled() && box->text() != before)
-            box->setText(before);
+        // The next case begins from what the box held, typed back as a
+        // person would, so that the form holds it too.
+        if (box->isVisible() && box->isEnabled() && box->text() != before) {
+            box->setFocus();
+            box->selectAll();
+            if (before.isEmpty())
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, before);
+            QTest::keyClick(box, Qt::Key_Return);
+            QToolTip::hideText();
+        }
         return true;
     }
 

@@ -95,11 +95,7 @@ TEST_F(FreeTextsForm, AnglesFoldBelowOneTurnWithTheirSign)
         int stored;
     };
     const Case cases[] = {{"725", 5}, {"-30", -30}, {"-400", -40}, {"", 0}, {"360", 0}, {"-", 0}, {"12345", 154}}; // the fifth digit is refused
-    test::TScriptedDialogs dialogs;
     for (const Case &c : cases) {
-        // A lone minus is no angle: the box refuses it, and holds none.
-        if (c.typed == "-")
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Angle");
         const int id = Place("Pump house");
         Open(form, network, id, [&](TFreeTextsForm &f) {
             TypeAngle(f, c.typed);

@@ -165,9 +165,9 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
         Type(edit, c.typed);
         EXPECT_EQ(edit->text(), c.shown);
         EXPECT_EQ(HoldsRefusedKey(edit), c.marked);
-        // Read from outside the box, an entry with a refused key in it or a
-        // text that is not yet a number is committed first, and refused.
-        if (!c.valid && c.typed != std::string("abc"))
+        // Read from outside the box, an entry with a refused key in it is
+        // committed first, and refused.
+        if (c.marked && c.typed != std::string("abc"))
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         bool valid = !c.valid;
         const double value = ReadRealFromEdit(edit, valid, true, false);

@@ -598,14 +598,13 @@ bool EntryReadsAsTyped(const QLineEdit *control)
     // Text the program wrote may carry either separator; a typed "1,5" or
     // "2,000" under a point separator is not a number the box shows as
     // meant, so it is not read as one.
-    if (!control->isModified())
-        return true;
-    // A typed text that is not yet a number (a lone sign or separator, an
-    // unfinished exponent) shows no number to store.
-    const std::string text = control->text().trimmed().toStdString();
-    const char separator = narrowSeparator(LocaleDecimalSeparator());
-    return !HoldsOtherDecimalSeparator(control->text(), separator) &&
-           (text.empty() || !IsRealTextBeingTyped(text, separator));
+    return !control->isModified() ||
+           !HoldsOtherDecimalSeparator(control->text(), narrowSeparator(LocaleDecimalSeparator()));
+}
+
+QString HeldText(const QLineEdit *box)
+{
+    return EntryReadsAsTyped(box) ? box->text() : box->property(HeldTextProperty).toString();
 }
 
 QString EntryName(const QLineEdit *box)
@@ -620,6 +619,12 @@ QString EntryName(const QLineEdit *box)
 }
 
 void SetEntryName(QLineEdit *box, const QString &name) { box->setProperty(EntryNameProperty, name); }
+
+void SetEntryPutBack(QLineEdit *box, std::function<void()> putBack)
+{
+    delete box->findChild<TEntryPutBack *>(QStringLiteral("tessaranEntryPutBack"), Qt::FindDirectChildrenOnly);
+    new TEntryPutBack(box, std::move(putBack));
+}
 
 bool CommitNumericEntry(QLineEdit *box)
 {
@@ -679,7 +684,7 @@ void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::fun
         std::function<void()> begin_;
     };
     SetEntryName(box, boxName);
-    new TEntryPutBack(box, putBack);
+    SetEntryPutBack(box, putBack);
     if (begin) {
         begin();
         box->installEventFilter(new TEntryBegin(box, begin));

@@ -18,9 +18,9 @@ namespace tessaran {
 // A single-line edit box whose text is right-justified. As a number box it
 // keeps the one rule of numeric entry: what it shows is what a form reads
 // from it. An entry holding a refused key ("-5" shown as 5, "1,5" typed
-// under a point separator), or a typed text that is not yet a number ("-",
-// "1e"), is not made known to the forms while it is typed (keys after a
-// refused one change the text silently), is read as the text the box held
+// under a point separator) is not made known to the forms while it is
+// typed (keys after a refused one change the text silently), is read as
+// the text the box held
 // when the entry began, and is refused whole when committed (Enter, leaving
 // the box, or a form reading the box from outside its typing) with
 // "Numeric entry is not valid: <box>", the held text shown again. A click
@@ -98,8 +98,11 @@ void NormaliseEditDecimalSeparator(QLineEdit *control);
 bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator);
 // Whether the box's text may be read as the number it shows: no key taken
 // beside a refused one in its entry, and a typed text with the locale's
-// separator only that is empty or a whole number.
+// separator only.
 bool EntryReadsAsTyped(const QLineEdit *control);
+// The text the box stands for: what it shows, or, while it holds an entry
+// it will refuse, the text it held before that entry.
+QString HeldText(const QLineEdit *box);
 // "Numeric entry is not valid: <box>".
 QString InvalidEntryMessage(const QString &boxName);
 // The name the box's messages give it: the one a form set, or the caption
@@ -111,6 +114,10 @@ void SetEntryName(QLineEdit *box, const QString &name);
 // form's own put-back, see RefuseInvalidEntryOnCommit) is shown again and
 // a warning names the box. Number boxes call it on Enter and on leaving.
 bool CommitNumericEntry(QLineEdit *box);
+// The form's own way of putting back what it held when the box refuses an
+// entry: it restores its values exactly and shows them, where the held
+// text, read again, would bring back its rounding.
+void SetEntryPutBack(QLineEdit *box, std::function<void()> putBack);
 // For a box whose form stores what it reads while the user types: when an
 // entry the user typed is committed (Enter, leaving the box) and
 // holdsValidEntry says no, the entry is refused whole: putBack restores

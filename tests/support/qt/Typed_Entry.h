@@ -28,13 +28,12 @@ inline void TypeOrPaste(QLineEdit *box, QString keys)
 }
 
 // Whether a number box refuses the entry itself when it is committed: a key
-// was refused inside it ("-5", "5-" where negatives are not taken), it
-// holds the other decimal separator, typed or pasted, or it is not yet a
-// number ("1e", "2e-"). Such an entry never reaches the form; the box warns
-// "Numeric entry is not valid: <box>".
+// was refused inside it ("-5", "5-" where negatives are not taken), or it
+// holds the other decimal separator, typed or pasted. Such an entry never
+// reaches the form; the box warns "Numeric entry is not valid: <box>".
 inline bool RefusedByTheBox(const QString &keys)
 {
-    if (keys.contains('#') || keys.endsWith('e', Qt::CaseInsensitive) || keys.endsWith("e-", Qt::CaseInsensitive))
+    if (keys.contains('#'))
         return true;
     const qsizetype minus = keys.indexOf('-');
     return minus >= 0 && !(minus > 0 && (keys[minus - 1] == 'e' || keys[minus - 1] == 'E'));
