@@ -442,6 +442,26 @@ void TNetworkForm::createPanelControls()
             }
         };
         edit->OnEnter = [begin](TRightEdit *) { begin(); };
+        // An entry the box refuses puts back the item's exact values.
+        SetEntryPutBack(edit, [this, edit, pipeBox, entry] {
+            const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
+            if (!CurrentNetwork || id <= 0)
+                return;
+            if (entry->Id == id) {
+                if (pipeBox) {
+                    if (TPipe *pipe = entryPipe(CurrentNetwork, id))
+                        entry->Pipe.PutBack(*pipe);
+                } else if (TNode *node = entryNode(CurrentNetwork, id)) {
+                    entry->Node.PutBack(*node);
+                }
+            }
+            ForgetRefusedKeys(edit);
+            if (pipeBox)
+                UpdatePanelsPipe(id, false);
+            else
+                UpdatePanelsNode(id, false);
+            RefreshScreenImageOnly(true);
+        });
         connect(edit, &QLineEdit::editingFinished, this, [this, edit, allowZero, allowNegative, pipeBox, entry, begin] {
             const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
             if (!CurrentNetwork || ResultsMode || !edit->isEnabled() || id <= 0)

@@ -305,6 +305,7 @@ TFittingManagerForm::TFittingManagerForm(QWidget *parent) : QDialog(parent)
     WarnOfCharactersNotStored(DescriptionEdit);
     KValueEdit = Named<TRightEdit>("KValueEdit", NewFittingPanel);
     KValueEdit->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 3, 4); };
+    SetEntryName(KValueEdit, QStringLiteral("K value"));
     ChangeImageButton = Named<QPushButton>("ChangeImageButton", QStringLiteral("Change"), NewFittingPanel);
     SaveNewEntryBitBtn = Named<QPushButton>("SaveNewEntryBitBtn", QStringLiteral("Save To Database"), NewFittingPanel);
     AddToPipeBitBtn = Named<QPushButton>("AddToPipeBitBtn", QStringLiteral("Add to Start of Pipe"), NewFittingPanel);

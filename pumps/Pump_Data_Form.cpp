@@ -402,6 +402,9 @@ void TPumpDataForm::buildPumpDataSide()
         }
     }
     StringGridPumpPoints->setTabKeyNavigation(true);
+    // The column's title names a refused cell entry.
+    StringGridPumpPoints->setItemDelegate(new TRealCellDelegate(
+        StringGridPumpPoints, false, 6, 4, [this](const QModelIndex &index) { return Cell(index.column(), 0); }));
     StringGridPumpPoints->setSelectionMode(QAbstractItemView::ContiguousSelection);
     ComboBoxPumpFlowUnits = Named<QComboBox>("ComboBoxPumpFlowUnits");
     for (const char *caption : FlowUnitCaptions)

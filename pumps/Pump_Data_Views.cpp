@@ -274,8 +274,9 @@ void TPumpDataForm::connectViews()
             double FormFlow_m3s = 0;
         };
         auto held = std::make_shared<TShownPoint>();
+        // A box holding an entry it will refuse stands for the text it held.
         auto begin = [this, held] {
-            *held = {RightEditFlow->text(), RightEditHead->text(), readoutFlowText_, readoutFlow_m3s_};
+            *held = {HeldText(RightEditFlow), HeldText(RightEditHead), readoutFlowText_, readoutFlow_m3s_};
         };
         auto putBack = [this, held] {
             const TShownPoint shown = *held;
@@ -696,11 +697,11 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
         bool valid = true;
         double Q = 0;
         if (!shownReadoutFlow(Q)) {
-            const double typed = ReadRealFromEdit(RightEditFlow, valid, true, false);
             // An entry that is not what was typed is refused whole when the
             // box commits it.
-            if (!valid && !EntryReadsAsTyped(RightEditFlow))
+            if (!EntryReadsAsTyped(RightEditFlow))
                 return;
+            const double typed = ReadRealFromEdit(RightEditFlow, valid, true, false);
             Q = valid ? FlowConvert(flowUnit, unt_m3_sec, typed, rho) : -1;
         }
         // The last point's flow is accepted as typed in its own unit.
@@ -736,10 +737,10 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
     }
     // A head typed in a pressure unit is taken as a column of the pumped
     // fluid: the curve it is looked up on is in metres of fluid.
+    if (!EntryReadsAsTyped(RightEditHead))
+        return;
     bool valid = false;
     const double typed = ReadRealFromEdit(RightEditHead, valid, true, false);
-    if (!valid && !EntryReadsAsTyped(RightEditHead))
-        return;
     const double H = valid ? convertHeadPressureUnit(headUnit, unt_m_hd_fluid, typed, rho) : -1;
     const double Hlow = std::min(Hend, Hshut), Hhigh = std::max(Hend, Hshut);
     constexpr double tolerance = 1e-9;

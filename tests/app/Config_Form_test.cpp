@@ -448,6 +448,9 @@ TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         o.CalculationParameters[23] = 77;
+        // "-5": the cell's number box refuses it when the cell is left.
+        if (c.typed == "-5")
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Value");
         if (c.message)
             dialogs.Expect(TDialogKind::Information,
                            QString::fromUtf8(CalculationParameterNames[23].data()) + " value = " + c.typed +
@@ -516,7 +519,15 @@ TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
             if (c.Typed == "2,000" && b.Digits < 4)
                 dialogs.Expect(TDialogKind::Information, "Maximum number of pre-decimal digits reached.\r\rDelete some "
                                                          "pre-decimal digits and then update the value as required.");
-            if (c.Value < 0)
+            // A refused key or the other separator: the box refuses the
+            // entry itself, with its own warning.
+            const bool byTheBox = c.Typed == "-5" || c.Typed == "1,5" || c.Typed == "2,000";
+            if (c.Value < 0 && byTheBox)
+                dialogs.Expect(TDialogKind::Warning, QString("Numeric entry is not valid: ") +
+                                                         (QString(b.Box) == "RightEditAtmosphere"
+                                                              ? QStringLiteral("Atmosphere")
+                                                              : b.Refusal.mid(QString("Numeric entry is not valid: ").size())));
+            else if (c.Value < 0)
                 dialogs.Expect(b.Kind, b.Refusal);
             EXPECT_TRUE(Open(b.Tab, [&](TConfigForm &f) {
                 auto *box = f.findChild<QLineEdit *>(b.Box);

@@ -165,7 +165,14 @@ TEST_F(Panels, TypedNumbersAreStoredAsMeantOrRefusedWholeOnLeaving)
         const double before = held();
         HideTip();
         Type(c.box, c.typed);
-        if (c.refused)
+        // A key refused inside the entry: the box itself refuses it, naming
+        // itself; the panel refuses the rest.
+        const bool byTheBox = std::string(c.typed) == "-5" || std::string(c.typed) == "abc";
+        if (c.refused && byTheBox)
+            dialogs.Expect(TDialogKind::Warning, c.box == form->RightEditPipeLength
+                                                     ? "Numeric entry is not valid: Length"
+                                                     : "Numeric entry is not valid: Demands Out");
+        else if (c.refused)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         (pipeBox ? static_cast<QWidget *>(form->EditPipeName) : form->EditNodeName)->setFocus();
         EXPECT_TRUE(dialogs.AllShown());
@@ -299,7 +306,7 @@ TEST_F(Panels, KeysBeyondABoxsLimitsAreRefused)
     const double length = Net().GetPipe(p).Length_m;
     Type(form->RightEditPipeLength, "-5");
     EXPECT_EQ(form->RightEditPipeLength->text(), "5");
-    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Length");
     Type(form->RightEditTankElevation, "-3");
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_DOUBLE_EQ(Net().GetPipe(p).Length_m, length);

@@ -181,6 +181,9 @@ TEST_F(PrintingTest, PageCountsOutsideOneToNineAreRefusedAndTheFormStaysOpen)
         printing.RightEditPagesWide->clear();
         printing.RightEditPagesWide->setFocus();
         QTest::keyClicks(printing.RightEditPagesWide, typed);
+        // Print reads the box, which refuses the entry first and shows what
+        // it held (nothing), which Print then refuses.
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Scale to fit");
         dialogs.Expect(TDialogKind::Information, "Page wide and page high values are not valid.\r");
         printing.ButtonPrint->click();
         EXPECT_TRUE(printing.isVisible()) << typed;

@@ -592,7 +592,11 @@ TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         Pipe(liquidPipe).ComponentPressure.Cv = 4.5;
-        if (c.cv < 0)
+        // An entry the box refuses is refused when OK takes the focus, and
+        // that click does nothing more; the form's own check refuses the rest.
+        if (test::RefusedByTheBox(c.typed))
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Cv");
+        else if (c.cv < 0)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         Open(liquidPipe, [&](TComponentPressureForm &f) {
             Click(f.RadioButtonComponentCv);

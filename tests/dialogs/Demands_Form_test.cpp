@@ -235,7 +235,13 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
         node.JointDemandUseFlowType = VolumeFlow;
         node.JointSupply_m3s = 0.02;
         node.JointDischarge_m3s = 0.01;
-        if (!c.accepted)
+        // An entry the box refuses is refused when OK takes the focus, and
+        // that click does nothing more; the form's own check refuses the rest.
+        // Letters typed into the emptied box are refused keys after the
+        // Backspace that emptied it: the box refuses that entry too.
+        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc")
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Out Flow");
+        else if (!c.accepted)
             dialogs.Expect(TDialogKind::Information, OutFlowInvalid);
         Open(water, [&](TDemandsForm &f) {
             f.RightEditDemandOutFlow->setFocus();

@@ -256,12 +256,14 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
     const std::vector<Case> cases = {
         {true, "1e3", "4950.00", {}},
         {true, "1.5E-2", "", {largeBelowSmall}},
-        {true, "-5", "", {InvalidEntry, largeBelowSmall}},
+        // "-5": Calculate reads the box, which refuses the entry first and
+        // shows what it held (nothing), which the form then refuses.
+        {true, "-5", "", {InvalidEntry + ": LargeDiameterEdit", InvalidEntry, largeBelowSmall}},
         {true, "", "", {InvalidEntry, largeBelowSmall}},
         {true, "abc", "", {InvalidEntry, largeBelowSmall}},
         {false, "1e3", "0.56", {}},
         {false, "1.5E-2", "1.00", {}},
-        {false, "-5", "", {InvalidEntry}},
+        {false, "-5", "", {InvalidEntry + ": SmallDiameterEdit", InvalidEntry}},
         {false, "", "", {InvalidEntry}},
         {false, "abc", "", {InvalidEntry}},
     };

@@ -461,7 +461,11 @@ TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
         SCOPED_TRACE(c.typed.toStdString());
         const int fittingsBefore = pipe.FittingCount;
         const double totalBefore = pipe.CalculateTotal_KValue();
-        if (c.k < 0)
+        // An entry the box refuses is refused when Add takes the focus, and
+        // that click does nothing more; the form's own check refuses the rest.
+        if (test::RefusedByTheBox(c.typed))
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: K value");
+        else if (c.k < 0)
             dialogs.Expect(TDialogKind::Information, "The 'K' value is not valid");
         Open(6, [&](TFittingManagerForm &f) {
             Click(f.CreateNewFittingBitBtn);

@@ -277,7 +277,13 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
         pipe.FlowControl.FlowControlFlowType = VolumeFlow;
         pipe.FlowControl.FlowControlDisplayUnit = unt_m3_sec;
         pipe.FlowControl.FlowControl_m3s = 0.01;
-        if (c.message)
+        // An entry the box refuses is refused when OK takes the focus, and
+        // that click does nothing more; the form's own check refuses the rest.
+        // Letters typed into the emptied box are refused keys after the
+        // Backspace that emptied it: the box refuses that entry too.
+        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc")
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Flow");
+        else if (c.message)
             dialogs.Expect(TDialogKind::Information, *c.message);
         Open(aToB, [&](TFlowControlForm &f) {
             const QString stored = f.RightEditFlowControl->text();

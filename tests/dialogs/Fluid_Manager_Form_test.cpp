@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -333,7 +334,12 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
         SCOPED_TRACE(std::to_string(c.box) + " " + c.typed.toStdString());
         const std::string before = test::WithPoints(Read("trn_Liquids.trliu"));
         const QString name = "Oil" + QString::number(added);
-        if (c.stored)
+        // An entry holding a refused key is refused by the box when Add
+        // takes the focus, and that click adds nothing.
+        if (c.typed.startsWith('-') || c.typed.contains(other))
+            dialogs.Expect(TDialogKind::Warning, QString("Numeric entry is not valid: ") +
+                                                     (c.box == 4 ? "Density kg/m³" : "Vapour Press. kPa (abs)"));
+        else if (c.stored)
             dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
         else
             dialogs.Expect(TDialogKind::Warning, QString("The fluid data cannot be added.\r") +
@@ -345,6 +351,8 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
             texts[c.box] = "";
             Fill(f.User, texts);
             QLineEdit *box = c.box == 4 ? f.User.Density : f.User.LastValue;
+            f.activateWindow();
+            (void)QTest::qWaitForWindowActive(&f);
             box->setFocus();
             QTest::keyClicks(box, c.typed);
             Click(f.AddNewEntryBitBtn);
@@ -360,6 +368,46 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
         } else {
             EXPECT_EQ(after, before);
         }
+    }
+}
+
+// A density corrected after a refused key is the density stored: "-5",
+// then the whole text deleted over a selection, one Backspace or one Delete
+// at a time, and 900 typed, is added as 900.
+TEST_F(FluidManagerForm, ADensityCorrectedAfterARefusedKeyIsAddedAsShown)
+{
+    enum { OverSelection, BackspaceEach, DeleteEach };
+    TFluid zone;
+    int added = 0;
+    for (int correction : {OverSelection, BackspaceEach, DeleteEach}) {
+        SCOPED_TRACE(correction);
+        const QString name = "Corrected" + QString::number(added++);
+        dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
+        Open(zone, true, [&](TFluidDataManagerForm &f) {
+            Click(f.CreateNewEntryBitBtn);
+            Fill(f.User, {name, "", "20", "0", "", "5", ""});
+            f.activateWindow();
+            (void)QTest::qWaitForWindowActive(&f);
+            QLineEdit *box = f.User.Density;
+            box->setFocus();
+            QTest::keyClicks(box, "-5");
+            ASSERT_TRUE(HoldsRefusedKey(box));
+            if (correction == OverSelection) {
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+            } else {
+                correction == BackspaceEach ? box->end(false) : box->home(false);
+                while (!box->text().isEmpty())
+                    QTest::keyClick(box, correction == BackspaceEach ? Qt::Key_Backspace : Qt::Key_Delete);
+            }
+            QTest::keyClicks(box, "900");
+            EXPECT_EQ(box->text(), "900");
+            Click(f.AddNewEntryBitBtn);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_NE(test::WithPoints(Read("trn_Liquids.trliu")).find(name.toStdString() + "~|~~|~293.150~|~0.000~|~900.000~|~"),
+                  std::string::npos);
+        QToolTip::hideText();
     }
 }
 

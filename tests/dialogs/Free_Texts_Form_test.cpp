@@ -1,4 +1,5 @@
 #include "dialogs/Free_Texts_Form.h"
+#include "support/qt/Scripted_Dialogs.h"
 
 #include <functional>
 

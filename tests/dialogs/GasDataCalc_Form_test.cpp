@@ -196,21 +196,39 @@ TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
         SCOPED_TRACE(c.typed.toStdString());
         toDatabase = false;
         fluid.pressure_bar_g = 9;
-        if (c.pressure_bar_g < 0)
+        // An entry holding a refused key or the other separator is refused
+        // by the box when Calculate reads it: the pressure it held is shown
+        // again, and what is calculated and saved is that pressure.
+        const bool refusedByTheBox = c.typed.startsWith('-') || c.typed.contains(other);
+        if (refusedByTheBox)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Pressure");
+        else if (c.pressure_bar_g < 0)
             dialogs.Expect(TDialogKind::Warning, "Valid values must be provided for Temperature, Pressure.");
+        QString held, shown;
         Open([&](TFormGasDataCalc &f) {
             f.ComboBoxGasName->setCurrentIndex(f.ComboBoxGasName->findText("Testgas"));
             f.EditTemperature->setText("50");
+            held = f.EditPressure->text();
             f.EditPressure->setFocus();
             f.EditPressure->selectAll();
             QTest::keyClick(f.EditPressure, Qt::Key_Backspace);
             QTest::keyClicks(f.EditPressure, c.typed);
             Click(f.CalculateGasDataBitBtn);
-            EXPECT_EQ(f.SaveToFluidDatabaseBitBtn->isEnabled(), c.pressure_bar_g >= 0);
+            shown = f.EditPressure->text();
+            if (!refusedByTheBox) {
+                EXPECT_EQ(f.SaveToFluidDatabaseBitBtn->isEnabled(), c.pressure_bar_g >= 0);
+            }
             if (f.SaveToFluidDatabaseBitBtn->isEnabled())
                 Click(f.SaveToFluidDatabaseBitBtn);
         });
         EXPECT_TRUE(dialogs.AllShown());
+        if (refusedByTheBox) {
+            EXPECT_EQ(shown, held);
+            if (toDatabase) {
+                EXPECT_NEAR(fluid.pressure_bar_g, test::PointNumber(shown.replace(sep, ".")), 1e-12);
+            }
+            continue;
+        }
         EXPECT_EQ(toDatabase, c.pressure_bar_g >= 0);
         EXPECT_NEAR(fluid.pressure_bar_g, c.pressure_bar_g >= 0 ? c.pressure_bar_g : 9, 1e-12);
     }

@@ -515,7 +515,11 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         pipe.InnerRoughness_m = 0.000045;
-        if (c.roughness_m == 0)
+        // An entry the box refuses is refused when Save takes the focus, and
+        // that click does nothing more; the form's own check refuses the rest.
+        if (test::RefusedByTheBox(c.typed))
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Internal Roughness (mm)");
+        else if (c.roughness_m == 0)
             dialogs.Expect(TDialogKind::Information, "The Internal Roughness must be set.");
         Open([&c](TPipeDiameterDataForm &f) {
             f.InternalDiameterEdit->setText(test::Localised("100"));

@@ -158,6 +158,7 @@ TEST_F(PumpAdjust, PredictionTable)
         EXPECT_EQ(f.EditedPump.Speed_rpm, 1000);
         // "-2000" shows 2000, whose minus the box refused: the entry is
         // refused whole and the speed run at is shown again.
+        TypeSpeed(f, "1000");
         f.RightEditPumpSpeedRpmGraph->setFocus();
         f.RightEditPumpSpeedRpmGraph->selectAll();
         QTest::keyClicks(f.RightEditPumpSpeedRpmGraph, "-2000");

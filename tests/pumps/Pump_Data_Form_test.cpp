@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -180,26 +181,15 @@ TEST_F(PumpDataForm, GridCheckTable)
     EXPECT_EQ(form.Cell(2, 5), "");
 }
 
-// Typed in the editor as the user does: "abc" in an efficiency cell, then
-// Draw Graph, names that cell and what it holds.
+// A cell that is not a number ("abc" in an efficiency cell, which the
+// cell editor refuses at the key but a file or a paste may bring): Draw
+// Graph names that cell and what it holds.
 TEST_F(PumpDataForm, DrawGraphNamesTheCellThatIsNotANumber)
 {
     Open([&](TPumpDataForm &f) {
-        FillGrid(f, {{"0", "50", "0", "1"}, {"10", "45", "50", "2"}, {"20", "30", "60", "3"}});
-        QTableWidget *grid = f.StringGridPumpPoints;
-        grid->setFocus();
-        grid->setCurrentCell(3, 2);
-        grid->editItem(grid->item(3, 2));
-        QLineEdit *cellEditor = nullptr;
-        for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
-            if (open->isVisible())
-                cellEditor = open;
-        ASSERT_NE(cellEditor, nullptr) << "no cell editor";
-        cellEditor->selectAll();
-        QTest::keyClicks(cellEditor, "abc");
-        QTest::keyClick(cellEditor, Qt::Key_Return);
-        QApplication::processEvents();
-        ASSERT_EQ(f.Cell(2, 3), "abc");
+        // Letters typed into a cell are refused at the key; such a text
+        // reaches a cell only from elsewhere (here, the program).
+        FillGrid(f, {{"0", "50", "0", "1"}, {"10", "45", "abc", "2"}, {"20", "30", "60", "3"}});
         Click(f.BitBtnDrawGraph);
         EXPECT_TRUE(f.GroupBoxGraphMessage->isVisible());
         const QString shown = f.LabelGraphMessage->text();
@@ -1243,6 +1233,180 @@ TEST(PumpNumberBox, ShowsItsWidestNumberWholeAfterTheFontGrows)
         else
             EXPECT_GT(box->width(), smallWidth + text / 3);
     }
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// The tip naming a refused key is not left up between cases.
+void HideTipNow() { QToolTip::hideText(); }
+
+// Every entry box of the pump's data side stores the number it shows, or
+// refuses the entry whole on commit with a warning naming the box and
+// shows the held number again; a correction typed after a refused key is
+// stored. Each box is read back in the unit it shows.
+TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
+{
+    const QString own = QLocale().decimalPoint();
+    const QString other = own == "." ? "," : ".";
+    pump.PumpSpeedMinRpm = 1000;
+    pump.PumpSpeedMaxRpm = 3000;
+    pump.PumpImpellerDiameterMin_m = 0.2;
+    pump.PumpImpellerDiameterMax_m = 0.27;
+    pump.PumpMotorRpm = 1475;
+    pump.PumpStages = 2;
+    Open([&](TPumpDataForm &f) {
+        TPump &p = f.EditedPump;
+        const auto mm = [&p](double m) { return convertUnit(unt_m, p.ImpellerDiameterDisplayUnit, m); };
+        const struct {
+            TRightEdit *Box;
+            const char *Name;
+            QAbstractButton *Kind;
+            std::function<double()> Stored;
+        } boxes[] = {
+            {f.RightEditPumpSpeedMinRpm, "Min Speed", f.RadioButtonFixedSpeed, [&] { return p.PumpSpeedMinRpm; }},
+            {f.RightEditPumpSpeedMaxRpm, "Max Speed", f.RadioButtonFixedSpeed, [&] { return p.PumpSpeedMaxRpm; }},
+            {f.RightEditImpellerDiameterMin, "Min Impeller", f.RadioButtonFixedSpeed,
+             [&] { return mm(p.PumpImpellerDiameterMin_m); }},
+            {f.RightEditImpellerDiameterMax, "Max Impeller", f.RadioButtonFixedSpeed,
+             [&] { return mm(p.PumpImpellerDiameterMax_m); }},
+            {f.RightEditPumpMotorRpm, "Motor rpm", f.RadioButtonFixedSpeed, [&] { return p.PumpMotorRpm; }},
+            {f.RightEditPumpStages, "Stages", f.RadioButtonFixedSpeed, [&] { return p.PumpStages; }},
+            {f.RightEditSetFlowRate, "Set Flow Rate", f.RadioButtonFixedFlow,
+             [&] { return convertUnit(unt_m3_sec, p.SetFlowRateDisplayUnit, p.SetFlowRate_m3s); }},
+            {f.RightEditSetFixedHead, "Set Head Increase", f.RadioButtonFixedHeadRise,
+             [&] {
+                 return convertPressure(p.SetFixedHead_Stored_mH2O ? unt_m_H2O : unt_m_hd_fluid,
+                                        p.SetFixedHeadDisplayUnit, p.SetFixedHead_FluidHead_m, 1.01325, density());
+             }},
+        };
+        const QString entries[] = {"-5", "1e3", "1" + other + "5", "2" + other + "000", "180" + other + "5", "45x"};
+        enum { NoCorrection, OverSelection, BackspaceEach, DeleteEach };
+        for (const auto &b : boxes) {
+            Click(b.Kind);
+            ASSERT_TRUE(b.Box->isEnabled()) << b.Name;
+            for (const QString &typed : entries)
+                for (int correction : {NoCorrection, OverSelection, BackspaceEach, DeleteEach})
+                    for (bool leave : {false, true}) {
+                        SCOPED_TRACE(::testing::Message() << b.Name << " \"" << typed.toStdString() << "\" correction "
+                                                          << correction << (leave ? " left" : " Enter"));
+                        b.Box->setText("12");
+                        ASSERT_DOUBLE_EQ(b.Stored(), 12);
+                        b.Box->setFocus();
+                        QApplication::processEvents();
+                        b.Box->selectAll();
+                        QTest::keyClicks(b.Box, typed);
+                        const bool refusedKey = HoldsRefusedKey(b.Box) || b.Box->text().contains(other);
+                        if (correction == OverSelection) {
+                            b.Box->selectAll();
+                            QTest::keyClick(b.Box, Qt::Key_Backspace);
+                        } else if (correction == BackspaceEach || correction == DeleteEach) {
+                            correction == BackspaceEach ? b.Box->end(false) : b.Box->home(false);
+                            while (!b.Box->text().isEmpty())
+                                QTest::keyClick(b.Box, correction == BackspaceEach ? Qt::Key_Backspace : Qt::Key_Delete);
+                        }
+                        if (correction != NoCorrection)
+                            QTest::keyClicks(b.Box, "7");
+                        const bool refused = refusedKey && correction == NoCorrection;
+                        if (refused)
+                            dialogs.Expect(TDialogKind::Warning, QStringLiteral("Numeric entry is not valid: ") + b.Name);
+                        if (leave) {
+                            f.EditPumpName->setFocus();
+                            QApplication::processEvents();
+                        } else {
+                            QTest::keyClick(b.Box, Qt::Key_Return);
+                        }
+                        EXPECT_TRUE(dialogs.AllShown());
+                        bool valid = false;
+                        std::string shown = b.Box->text().toStdString();
+                        const double value = ReadRealFromEntry(shown, valid, true, false, userDecimalSeparator());
+                        ASSERT_TRUE(valid) << shown;
+                        if (refused) {
+                            EXPECT_EQ(b.Box->text(), "12");
+                        } else if (correction != NoCorrection) {
+                            EXPECT_EQ(b.Box->text(), "7");
+                        }
+                        EXPECT_NEAR(b.Stored(), value, 1e-9 * std::max(1.0, value)) << shown;
+                        HideTipNow();
+                    }
+        }
+    });
+}
+
+// Min Speed "-1500" and Max Speed "3500x" corrected to 3200, then Save Pump
+// to Pipe: the pipe's pump holds what the boxes show.
+TEST_F(PumpDataForm, SpeedLimitsSavedToThePipeAreTheOnesShown)
+{
+    pump.PumpSpeedMinRpm = 1000;
+    QString minShown;
+    Open([&](TPumpDataForm &f) {
+        Click(f.RadioButtonFixedSpeed);
+        minShown = f.RightEditPumpSpeedMinRpm->text();
+        f.RightEditPumpSpeedMinRpm->setFocus();
+        QApplication::processEvents();
+        f.RightEditPumpSpeedMinRpm->selectAll();
+        QTest::keyClicks(f.RightEditPumpSpeedMinRpm, "-1500");
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Min Speed");
+        f.RightEditPumpSpeedMaxRpm->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(f.RightEditPumpSpeedMinRpm->text(), minShown);
+        f.RightEditPumpSpeedMaxRpm->selectAll();
+        QTest::keyClicks(f.RightEditPumpSpeedMaxRpm, "3500x");
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(f.RightEditPumpSpeedMaxRpm, Qt::Key_Backspace);
+        QTest::keyClicks(f.RightEditPumpSpeedMaxRpm, "200");
+        EXPECT_EQ(f.RightEditPumpSpeedMaxRpm->text(), "3200");
+        Click(f.BitBtnSavePump);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(minShown, "1000");
+    EXPECT_EQ(pump.PumpSpeedMinRpm, 1000) << "the minimum held before the refused entry";
+    EXPECT_EQ(pump.PumpSpeedMaxRpm, 3200);
+}
+
+// The curve grid's cells take a typed number as it is shown, or keep what
+// they held: "2,000" under a point separator is not 2.
+TEST_F(PumpDataForm, CurveGridCellsStoreWhatTheyShowOrKeepWhatTheyHeld)
+{
+    const QString own = QLocale().decimalPoint();
+    const QString other = own == "." ? "," : ".";
+    Open([&](TPumpDataForm &f) {
+        Click(f.RadioButtonFixedSpeed);
+        const QString before = f.Cell(0, 4);
+        const struct {
+            QString typed;
+            QString kept; // empty: the cell keeps what it held
+        } cases[] = {{"2" + other + "000", {}}, {"-3", {}}, {"25" + own + "5", "25" + own + "5"}, {"60", "60"}};
+        for (const auto &c : cases)
+            for (bool leave : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.typed.toStdString() << (leave ? " left" : " Enter"));
+                f.SetCell(0, 4, before);
+                f.StringGridPumpPoints->setFocus();
+                f.StringGridPumpPoints->setCurrentCell(4, 0);
+                f.StringGridPumpPoints->editItem(f.StringGridPumpPoints->item(4, 0));
+                QLineEdit *editor = nullptr;
+                for (QLineEdit *open : f.StringGridPumpPoints->viewport()->findChildren<QLineEdit *>())
+                    if (open->isVisible())
+                        editor = open;
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QTest::keyClicks(editor, c.typed);
+                if (c.kept.isEmpty())
+                    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
+                if (leave)
+                    f.StringGridPumpPoints->setCurrentCell(5, 1);
+                else
+                    QTest::keyClick(editor, Qt::Key_Return);
+                QApplication::processEvents();
+                EXPECT_TRUE(dialogs.AllShown());
+                EXPECT_EQ(f.Cell(0, 4), c.kept.isEmpty() ? before : c.kept);
+                HideTipNow();
+            }
+    });
 }
 
 } // namespace

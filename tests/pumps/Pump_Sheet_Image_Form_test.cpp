@@ -709,7 +709,7 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
         double Held; // in the box: -1 for what it held before
         bool Warned;
     } boxCases[] = {
-        {"1e3", 1000, false}, {"1.5E-2", 0.015, false}, {"-5", 0, true}, {"", -1, false}, {"abc", -1, false},
+        {"1e3", 1000, false}, {"1.5E-2", 0.015, false}, {"-5", -1, false}, {"", -1, false}, {"abc", -1, false},
     };
     const struct {
         QString Typed;
@@ -734,6 +734,10 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
                 QTest::keyClick(f.RightEditXMax, Qt::Key_Backspace);
             else
                 QTest::keyClicks(f.RightEditXMax, test::Typed(c.Typed));
+            // "-5": the box refuses the entry when it is left, and shows and
+            // keeps the 100 it held.
+            if (c.Typed == "-5")
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: X Max");
             f.RightEditYMax->setFocus();
             QApplication::processEvents();
             EXPECT_NEAR(f.Calibration.xMax, c.Held < 0 ? 100 : c.Held, 1e-12);

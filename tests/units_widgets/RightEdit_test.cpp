@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
@@ -136,6 +137,7 @@ TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
 // the text afresh, or the box taking the focus, starts a clean entry.
 TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
 {
+    test::TScriptedDialogs dialogs;
     QWidget window;
     window.show();
     auto *edit = new TRightEdit(&window);
@@ -163,6 +165,10 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
         Type(edit, c.typed);
         EXPECT_EQ(edit->text(), c.shown);
         EXPECT_EQ(HoldsRefusedKey(edit), c.marked);
+        // Read from outside the box, an entry with a refused key in it is
+        // committed first, and refused.
+        if (c.marked && c.typed != std::string("abc"))
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         bool valid = !c.valid;
         const double value = ReadRealFromEdit(edit, valid, true, false);
         EXPECT_EQ(valid, c.valid);
@@ -209,13 +215,16 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
     HideTip();
 }
 
-// What a box's readers return is what was typed or nothing: a refused key
-// anywhere in the entry, or the other decimal separator typed by hand,
-// leaves the entry unread, whether a filter drops keys or none does. Text
-// the program puts in the box is read as it stands, and is a new entry.
+// What a box's readers return is what was typed, or, for an entry with a
+// refused key anywhere in it or the other decimal separator typed by hand,
+// what the box held before it (7), which it shows again when the entry is
+// committed; a plain line edit with no held text reads such an entry as
+// nothing. Text the program puts in the box is read as it stands, and is a
+// new entry.
 TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
 {
     ASSERT_EQ(LocaleDecimalSeparator(), u'.');
+    test::TScriptedDialogs dialogs;
     QWidget window;
     window.show();
     auto *filtered = new TRightEdit(&window);
@@ -225,11 +234,12 @@ TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
     auto *plain = new QLineEdit(&window);
     const struct {
         const char *typed;
-        double real;    // -1: refused, by the filtered and the plain box alike
-        int whole;      // -1: refused by the integer box
+        double real;    // -1: not read (empty, or refused by the plain box); 7: the held text
+        double plainReal;
+        int whole;      // -1: not read; 7: the held text
     } cases[] = {
-        {"-5", -1, -1}, {"5-", -1, -1}, {"1e3", 1000, -1}, {"1,5", -1, -1}, {"2,000", -1, -1}, {"", -1, -1}, {"2.5", 2.5, -1},
-        {"2000", 2000, 2000},
+        {"-5", 7, -1, 7},       {"5-", 7, -1, 7},     {"1e3", 1000, 1000, 7}, {"1,5", 7, -1, 7},
+        {"2,000", 7, -1, 7},    {"", -1, -1, -1},     {"2.5", 2.5, 2.5, 7},   {"2000", 2000, 2000, 2000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -241,16 +251,22 @@ TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
             QTest::keyClick(box, Qt::Key_Backspace);
             QTest::keyClicks(box, c.typed);
         }
-        for (QLineEdit *box : {static_cast<QLineEdit *>(filtered), plain}) {
+        // Read from outside the box, an entry it refuses is committed first:
+        // the box shows the held 7 again.
+        if (c.real == 7)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        if (c.whole == 7)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        for (auto [box, expected] : {std::pair{static_cast<QLineEdit *>(filtered), c.real}, std::pair{plain, c.plainReal}}) {
             bool valid = true;
             const double value = ReadRealFromEdit(box, valid, true, false);
-            EXPECT_EQ(valid, c.real >= 0) << box->text().toStdString();
+            EXPECT_EQ(valid, expected >= 0) << box->text().toStdString();
             if (valid) {
-                EXPECT_DOUBLE_EQ(value, c.real);
+                EXPECT_DOUBLE_EQ(value, expected);
             }
             valid = true;
             ReadPositiveRealFromEdit(box, valid, false);
-            EXPECT_EQ(valid, c.real > 0);
+            EXPECT_EQ(valid, expected > 0);
         }
         bool valid = true;
         const int value = ReadIntegerFromEdit(integer, valid, true, false);
@@ -452,6 +468,190 @@ TEST(RightEdit, GridCellFilterReadsTheOpenEditorOrTheWholeCell)
         char16_t key = c.key;
         EXPECT_EQ(FilterRealKey(&grid, key, false, 3, 2), c.survives) << c.cell.toStdString() << " " << char(c.key);
         EXPECT_EQ(key == c.key, c.survives);
+    }
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A form that stores its box's number at each change, as most forms do.
+struct TStoringForm {
+    QWidget window;
+    QLabel *caption = new QLabel(QStringLiteral("Min Speed:"), &window);
+    TRightEdit *box = new TRightEdit(&window);
+    TRightEdit *other = new TRightEdit(&window);
+    double stored = 40;
+    int told = 0;
+
+    explicit TStoringForm(bool integer)
+    {
+        caption->setGeometry(5, 10, 70, 20);
+        box->setGeometry(80, 10, 80, 20);
+        other->setGeometry(80, 40, 80, 20);
+        if (integer)
+            box->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterIntegerKey(s, k, false, 6); };
+        else
+            box->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); };
+        QObject::connect(box, &QLineEdit::textChanged, box, [this] {
+            ++told;
+            bool valid = false;
+            const double value = ReadRealFromEdit(box, valid, true, false);
+            stored = valid ? value : 0;
+        });
+        box->setText(QStringLiteral("40"));
+        window.show();
+    }
+    void Enter(const char *typed)
+    {
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(typed));
+    }
+};
+
+enum class TCorrection { None, OverSelection, BackspaceEach, DeleteEach };
+enum class TCommit { Enter, Leave };
+
+void Correct(TRightEdit *box, TCorrection how)
+{
+    switch (how) {
+    case TCorrection::None:
+        return;
+    case TCorrection::OverSelection:
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        break;
+    case TCorrection::BackspaceEach:
+        box->end(false);
+        while (!box->text().isEmpty())
+            QTest::keyClick(box, Qt::Key_Backspace);
+        break;
+    case TCorrection::DeleteEach:
+        box->home(false);
+        while (!box->text().isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        break;
+    }
+    QTest::keyClicks(box, QStringLiteral("7"));
+}
+
+void Commit(TStoringForm &form, TCommit how)
+{
+    if (how == TCommit::Enter) {
+        QTest::keyClick(form.box, Qt::Key_Return);
+    } else {
+        form.other->setFocus();
+        QApplication::processEvents();
+    }
+}
+
+// The box keeps the rule for the form: an entry with a refused key in it
+// is never made known to the form and is refused whole on commit, by Enter
+// or by leaving the box, with a warning naming the box by its caption, the
+// held number shown and kept; a correction that takes away the text beside
+// the refused key (over a selection, one Backspace or Delete at a time) is
+// a number typed as shown, and stored.
+TEST(RightEdit, TheBoxStoresWhatItShowsOrRefusesTheEntryWhole)
+{
+    ASSERT_EQ(LocaleDecimalSeparator(), u'.');
+    const struct {
+        const char *typed;
+        bool integer;
+    } entries[] = {{"-5", false}, {"5-", false}, {"2.5x", false}, {"1,5", false}, {"2,000", false},
+                   {"-1500", true}, {"3500x", true}, {"1e3", true}, {"1.5", true}};
+    for (const auto &e : entries)
+        for (TCorrection correction :
+             {TCorrection::None, TCorrection::OverSelection, TCorrection::BackspaceEach, TCorrection::DeleteEach})
+            for (TCommit commit : {TCommit::Enter, TCommit::Leave}) {
+                SCOPED_TRACE(::testing::Message() << e.typed << " correction " << static_cast<int>(correction)
+                                                  << " commit " << static_cast<int>(commit));
+                test::TScriptedDialogs dialogs;
+                TStoringForm form(e.integer);
+                form.Enter(e.typed);
+                EXPECT_TRUE(HoldsRefusedKey(form.box));
+                EXPECT_DOUBLE_EQ(form.stored, 40) << "a marked entry is not stored while typed";
+                Correct(form.box, correction);
+                if (correction == TCorrection::None)
+                    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Min Speed");
+                Commit(form, commit);
+                EXPECT_TRUE(dialogs.AllShown());
+                const double shown = form.box->text().toDouble();
+                EXPECT_DOUBLE_EQ(shown, correction == TCorrection::None ? 40 : 7) << form.box->text().toStdString();
+                EXPECT_DOUBLE_EQ(form.stored, shown);
+                bool valid = false;
+                EXPECT_DOUBLE_EQ(ReadRealFromEdit(form.box, valid, true, false), shown);
+                HideTip();
+            }
+}
+
+// A refused key typed inside a number stays with the digits beside it:
+// moving away and typing elsewhere does not clear it, deleting a digit
+// beside it does.
+TEST(RightEdit, TheMarkGoesOnlyWithTheTextBesideTheRefusedKey)
+{
+    test::TScriptedDialogs dialogs;
+    TStoringForm form(true);
+    form.Enter("35x00");
+    ASSERT_EQ(form.box->text(), "3500");
+    ASSERT_TRUE(HoldsRefusedKey(form.box));
+    form.box->end(false);
+    QTest::keyClick(form.box, Qt::Key_Backspace);
+    EXPECT_TRUE(HoldsRefusedKey(form.box)) << "the last zero was not beside the x";
+    QTest::keyClick(form.box, Qt::Key_Left);
+    QTest::keyClick(form.box, Qt::Key_Backspace);
+    EXPECT_FALSE(HoldsRefusedKey(form.box)) << "the 5 before the x was deleted";
+    EXPECT_EQ(form.box->text(), "30");
+    EXPECT_DOUBLE_EQ(form.stored, 30);
+    // The program's text ends an entry and its mark.
+    form.Enter("-9");
+    form.box->setText("12");
+    EXPECT_FALSE(HoldsRefusedKey(form.box));
+    EXPECT_DOUBLE_EQ(form.stored, 12);
+    HideTip();
+}
+
+// A grid's number cells: a refused cell entry leaves the cell as it was,
+// with a warning naming the column; a clean one is taken.
+TEST(RightEdit, GridCellsTakeWhatIsTypedOrKeepWhatTheyHeld)
+{
+    ASSERT_EQ(LocaleDecimalSeparator(), u'.');
+    const struct {
+        const char *typed;
+        QString kept;
+    } cases[] = {{"2,000", "5"}, {"-3", "5"}, {"2.5", "2.5"}, {"1e3", "1e3"}};
+    for (const auto &c : cases) {
+        for (bool leave : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.typed << (leave ? " left" : " Enter"));
+            test::TScriptedDialogs dialogs;
+            QTableWidget grid(2, 2);
+            grid.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Flow")));
+            grid.setItem(1, 1, new QTableWidgetItem(QStringLiteral("5")));
+            grid.setItemDelegate(new TRealCellDelegate(&grid, false, 6, 3, [&grid](const QModelIndex &index) {
+                return grid.item(0, index.column())->text();
+            }));
+            grid.show();
+            grid.setFocus();
+            grid.setCurrentCell(1, 1);
+            grid.editItem(grid.item(1, 1));
+            auto *editor = grid.viewport()->findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+            if (c.kept == "5")
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
+            if (leave)
+                grid.setCurrentCell(0, 0);
+            else
+                QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_EQ(grid.item(1, 1)->text(), c.kept);
+            HideTip();
+        }
     }
 }
 

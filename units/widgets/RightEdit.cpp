@@ -1,8 +1,13 @@
 #include "units/widgets/RightEdit.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTableView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
@@ -82,6 +87,117 @@ const char *const FollowsEditsProperty = "tessaranFollowsEdits";
 const char *const EditedTextProperty = "tessaranEditedText";
 // Whether keys were taken before the refused one in the same entry.
 const char *const KeyTakenBeforeRefusalProperty = "tessaranKeyTakenBeforeRefusal";
+// Where in the text the refused key was typed: keys typed there later
+// follow it, and an edit that deletes or replaces the text beside it
+// takes the refused key's place.
+const char *const MarkPositionProperty = "tessaranMarkPosition";
+// The text the box held when the entry began: what a refused entry puts
+// back, and what a reader takes while a refused entry is in the box.
+const char *const HeldTextProperty = "tessaranHeldText";
+// Whether the forms were told of a change in the current entry: a refused
+// entry they never saw is put back without telling them again, so a value
+// they hold exactly is not replaced by its rounded display.
+const char *const EntryToldProperty = "tessaranEntryTold";
+const char *const EntryNameProperty = "tessaranEntryName";
+// The text the current entry left in the box; a box whose text differs
+// was set by the program since, and the next key begins a new entry.
+const char *const EntryTextProperty = "tessaranEntryText";
+
+// The form's own way of putting back what it held, when it has one.
+class TEntryPutBack : public QObject {
+public:
+    TEntryPutBack(QObject *box, std::function<void()> putBack) : QObject(box), PutBack(std::move(putBack))
+    {
+        setObjectName(QStringLiteral("tessaranEntryPutBack"));
+    }
+    std::function<void()> PutBack;
+};
+
+// Set while the box handles a key: a form reading the box then reads the
+// entry as it stands, without committing it.
+const char *const InKeyPressProperty = "tessaranInKeyPress";
+
+// Set when a commit refused the entry: Enter that committed it then acts
+// no further (a dialog's default button is not pressed).
+const char *const RefusedOnCommitProperty = "tessaranRefusedOnCommit";
+
+// Swallows the mouse press and release of one click on a button.
+class TSpentClick : public QObject {
+public:
+    explicit TSpentClick(QWidget *button) : QObject(button) { button->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            return true;
+        }
+        return false;
+    }
+};
+
+bool isMarked(const QWidget *box)
+{
+    return box->property(RefusedKeyProperty).toBool();
+}
+
+void clearMark(QWidget *box);
+
+// The mark's life follows the user's edits. It never outlives the text
+// around the refused key: deleting or replacing a character beside it, or
+// emptying the box, is the person correcting the entry, and what they then
+// type is read as typed. Keys typed where the refused one was follow it
+// ("-5": the "5" typed after the refused "-"), so the mark stays.
+void followUserEdit(QWidget *box, const QString &before, const QString &after)
+{
+    box->setProperty(EditedTextProperty, after);
+    box->setProperty(EntryTextProperty, after);
+    if (!isMarked(box)) {
+        box->setProperty(EntryToldProperty, true);
+        return;
+    }
+    if (after.isEmpty()) {
+        clearMark(box);
+        return;
+    }
+    const QVariant refusedOver = box->property(RefusedOverTextProperty);
+    if (refusedOver.isValid() && refusedOver.toString() == before) {
+        // The key after a refused one typed over a selected text replaces
+        // that selection: the same entry.
+        box->setProperty(RefusedOverTextProperty, QVariant());
+        box->setProperty(MarkPositionProperty, 0);
+        box->setProperty(MarkedTextProperty, after);
+        box->setProperty(KeyTakenAfterRefusalProperty, true);
+        return;
+    }
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    const qsizetype removedEnd = before.size() - suffix;
+    const qsizetype inserted = after.size() - suffix - prefix;
+    qsizetype position = box->property(MarkPositionProperty).toLongLong();
+    if (removedEnd > prefix) {
+        if (prefix <= position && position <= removedEnd) {
+            clearMark(box);
+            return;
+        }
+        if (position > removedEnd)
+            position += after.size() - before.size();
+    } else if (prefix < position) {
+        position += inserted;
+    }
+    box->setProperty(MarkPositionProperty, position);
+    box->setProperty(MarkedTextProperty, after);
+    box->setProperty(KeyTakenAfterRefusalProperty, true);
+}
 
 // The marked entry's text follows what the user edits into the box.
 void followEdits(QWidget *box)
@@ -91,9 +207,7 @@ void followEdits(QWidget *box)
         return;
     edit->setProperty(FollowsEditsProperty, true);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        edit->setProperty(EditedTextProperty, text);
-        if (edit->property(RefusedKeyProperty).toBool())
-            edit->setProperty(MarkedTextProperty, text);
+        followUserEdit(edit, edit->property(MarkedTextProperty).toString(), text);
     });
 }
 
@@ -104,6 +218,7 @@ void clearMark(QWidget *box)
     box->setProperty(KeyTakenAfterRefusalProperty, false);
     box->setProperty(KeyTakenBeforeRefusalProperty, false);
     box->setProperty(MarkedTextProperty, QVariant());
+    box->setProperty(MarkPositionProperty, QVariant());
 }
 
 // A refused sign or letter belongs to the entry it was typed into: the box
@@ -136,20 +251,107 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
             target->setProperty(KeyTakenBeforeRefusalProperty,
                                 !overWholeText && edited.isValid() && edited.toString() == text);
             target->setProperty(MarkedTextProperty, QString::fromStdU16String(entry.text));
+            target->setProperty(MarkPositionProperty, entry.selStart);
             followEdits(target);
+            target->setProperty(RefusedKeyProperty, true);
+            // Forms that took the keys before the refused one read the box
+            // again: it now reads as the text it held.
+            auto *edit = qobject_cast<QLineEdit *>(target);
+            if (edit && target->property(EntryToldProperty).toBool() && RefusedKeyChangedText(edit))
+                emit edit->textChanged(edit->text());
         }
         target->setProperty(RefusedKeyProperty, true);
     } else if (survives && overWholeText && typed != KeyBackspace) {
         const QVariant refusedOver = target->property(RefusedOverTextProperty);
-        if (refusedOver.isValid() && refusedOver.toString().toStdU16String() == entry.text) {
-            if (changesText)
-                target->setProperty(KeyTakenAfterRefusalProperty, true);
+        // The key continues the entry the refused one began; whether it is
+        // taken is seen when the text changes (a form may still drop it).
+        if (refusedOver.isValid() && refusedOver.toString().toStdU16String() == entry.text)
             return;
-        }
         clearMark(target);
-    } else if (survives && marked && changesText) {
-        target->setProperty(KeyTakenAfterRefusalProperty, true);
     }
+}
+
+// An entry begins with the first key after the program set the text or
+// the last entry was committed: the text then in the box is held.
+void beginEntry(QWidget *box)
+{
+    auto *edit = qobject_cast<QLineEdit *>(box);
+    if (!edit)
+        return;
+    const QVariant entry = edit->property(EntryTextProperty);
+    if (entry.isValid() && entry.toString() == edit->text() && edit->property(HeldTextProperty).isValid())
+        return;
+    edit->setProperty(HeldTextProperty, edit->text());
+    edit->setProperty(EntryToldProperty, false);
+    edit->setProperty(EntryTextProperty, edit->text());
+}
+
+QString captionText(QString text)
+{
+    text = text.simplified();
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The caption a person reads for the box: its buddy label, else the
+// nearest label or radio/check button on its left in the same row, else
+// the nearest one just above it.
+QString captionOf(const QLineEdit *box)
+{
+    const QWidget *parent = box->parentWidget();
+    if (!parent)
+        return QString();
+    // A box in a grid's cell: its column's title.
+    if (const auto *grid = qobject_cast<const QTableView *>(parent->parentWidget());
+        grid && grid->viewport() == parent && grid->model()) {
+        const QModelIndex cell = grid->indexAt(box->geometry().center());
+        if (cell.isValid())
+            return captionText(grid->model()->headerData(cell.column(), Qt::Horizontal).toString());
+    }
+    const QRect at = box->geometry();
+    QString left, above;
+    int leftGap = 0, aboveGap = 0;
+    for (const QWidget *widget : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        QString text;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            text = captionText(label->text());
+            if (label->buddy() == box && !text.isEmpty())
+                return text;
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && button->isCheckable()) {
+            text = captionText(button->text());
+        }
+        const QRect c = widget->geometry();
+        // A title grid above a row of boxes: the title over the box.
+        if (const auto *titles = qobject_cast<const QTableView *>(widget); titles && titles->model() &&
+                                                                            c.bottom() <= at.top() + 2) {
+            const int x = titles->viewport()->mapFrom(parent, QPoint(at.center().x(), c.center().y())).x();
+            if (const int column = titles->columnAt(x); column >= 0) {
+                text = captionText(titles->model()->headerData(column, Qt::Horizontal).toString());
+                if (text.isEmpty() || titles->horizontalHeader()->isHidden())
+                    text = captionText(titles->model()->index(titles->model()->rowCount() - 1, column)
+                                           .data()
+                                           .toString());
+            }
+        }
+        if (text.isEmpty())
+            continue;
+        if (c.right() <= at.left() + 2 && c.top() <= at.center().y() && c.bottom() >= at.center().y()) {
+            const int gap = at.left() - c.right();
+            if (left.isEmpty() || gap < leftGap) {
+                left = text;
+                leftGap = gap;
+            }
+        } else if (c.bottom() <= at.top() + 2 && c.left() < at.right() && c.right() > at.left()) {
+            const int gap = at.top() - c.bottom();
+            if (gap <= 2 * at.height() && (above.isEmpty() || gap < aboveGap)) {
+                above = text;
+                aboveGap = gap;
+            }
+        }
+    }
+    return left.isEmpty() ? above : left;
 }
 
 bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, char16_t &key, bool allowNegative,
@@ -172,29 +374,73 @@ bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, 
 TRightEdit::TRightEdit(QWidget *AOwner) : QLineEdit(AOwner)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    followEdits(this);
+    // Connected before any form's handler: a refused entry is put back
+    // before a form reads what was committed.
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        // The focus left for a button being pressed (OK, Save): that click
+        // does not act on the held number the person has not yet seen, its
+        // press and release are spent.
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        const bool clicked = !hasFocus() && button && QApplication::mouseButtons() != Qt::NoButton;
+        if (!CommitNumericEntry(this) && clicked)
+            new TSpentClick(button);
+    });
 }
 
 void TRightEdit::keyPressEvent(QKeyEvent *event)
 {
+    setProperty(InKeyPressProperty, true);
+    struct TKeyHandled {
+        QWidget *Box;
+        ~TKeyHandled() { Box->setProperty(InKeyPressProperty, false); }
+    } handled{this};
+    beginEntry(this);
     const QString text = event->text();
     const bool typed = text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
                        (text[0].unicode() >= 0x20 || text[0].unicode() == KeyBackspace ||
                         text[0].unicode() == KeyTab || text[0].unicode() == KeyReturn) &&
                        text[0].unicode() != 0x7F;
+    char16_t key = typed ? text[0].unicode() : KeyNone;
     if (OnKeyPress && typed) {
-        char16_t key = text[0].unicode();
         OnKeyPress(this, key);
         if (key == KeyNone) {
             event->accept();
             return;
         }
-        if (key != text[0].unicode()) {
-            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(QChar(key)));
-            QLineEdit::keyPressEvent(&replaced);
-            return;
-        }
     }
-    QLineEdit::keyPressEvent(event);
+    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(QChar(key)));
+    QKeyEvent *passed = typed && key != text[0].unicode() ? &replaced : event;
+    // While the entry holds a refused key the forms are not told of its
+    // text: it is not the number shown, and nothing may store it. Enter
+    // commits it, and is passed on as it is.
+    const QString before = this->text();
+    const bool commits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (commits) {
+        setProperty(RefusedOnCommitProperty, false);
+        QLineEdit::keyPressEvent(passed);
+        if (property(RefusedOnCommitProperty).toBool())
+            event->accept();
+        return;
+    }
+    if (!HoldsRefusedKey(this)) {
+        QLineEdit::keyPressEvent(passed);
+        return;
+    }
+    {
+        const QSignalBlocker silent(this);
+        QLineEdit::keyPressEvent(passed);
+    }
+    const QString after = this->text();
+    if (after == before)
+        return;
+    followUserEdit(this, before, after);
+    // The correction ended the mark: the forms take the text as typed.
+    if (!HoldsRefusedKey(this)) {
+        setProperty(EntryToldProperty, true);
+        emit textEdited(after);
+        emit textChanged(after);
+    }
 }
 
 void TRightEdit::focusInEvent(QFocusEvent *event)
@@ -255,6 +501,7 @@ void ForgetRefusedKeys(QLineEdit *control)
     if (control) {
         clearMark(control);
         control->setProperty(EditedTextProperty, QVariant());
+        control->setProperty(EntryTextProperty, QVariant());
     }
 }
 
@@ -289,36 +536,41 @@ bool FilterFileNameKey(const QLineEdit *, char16_t &key, bool allowPoint)
     return tessaran::FilterFileNameKey(key, allowPoint);
 }
 
+namespace {
+
+// The text a reader takes: what the box shows, or, while the box holds an
+// entry that will be refused when committed, the text it held before that
+// entry, which is what it will show again. A box that never held a text is
+// read as holding nothing.
+std::string textToRead(const QLineEdit *control)
+{
+    if (EntryReadsAsTyped(control))
+        return control->text().toStdString();
+    // Read from outside the box's own key handling (a button that takes no
+    // focus, a menu command), the entry is committed first, so the box shows
+    // what the form reads.
+    if (!control->property(InKeyPressProperty).toBool() && control->property(HeldTextProperty).isValid())
+        CommitNumericEntry(const_cast<QLineEdit *>(control));
+    return control->property(HeldTextProperty).toString().toStdString();
+}
+
+} // namespace
+
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative)
 {
-    const double value = tessaran::ReadRealFromEdit(control->text().toStdString(), valid, allowZero, allowNegative,
-                                                    narrowSeparator(LocaleDecimalSeparator()));
-    if (!EntryReadsAsTyped(control)) {
-        valid = false;
-        return -1.0;
-    }
-    return value;
+    return tessaran::ReadRealFromEdit(textToRead(control), valid, allowZero, allowNegative,
+                                      narrowSeparator(LocaleDecimalSeparator()));
 }
 
 int ReadIntegerFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative)
 {
-    const int value = tessaran::ReadIntegerFromEdit(control->text().toStdString(), valid, allowZero, allowNegative);
-    if (!EntryReadsAsTyped(control)) {
-        valid = false;
-        return -1;
-    }
-    return value;
+    return tessaran::ReadIntegerFromEdit(textToRead(control), valid, allowZero, allowNegative);
 }
 
 double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allowZeroOrNegative)
 {
-    const double value = tessaran::ReadPositiveRealFromEdit(control->text().toStdString(), valid, allowZeroOrNegative,
-                                                            narrowSeparator(LocaleDecimalSeparator()));
-    if (!EntryReadsAsTyped(control)) {
-        valid = false;
-        return -1.0;
-    }
-    return value;
+    return tessaran::ReadPositiveRealFromEdit(textToRead(control), valid, allowZeroOrNegative,
+                                              narrowSeparator(LocaleDecimalSeparator()));
 }
 
 bool CheckRealInEdit(QLineEdit *control, const QString &previousText, bool allowZeroOrNegative)
@@ -350,10 +602,66 @@ bool EntryReadsAsTyped(const QLineEdit *control)
            !HoldsOtherDecimalSeparator(control->text(), narrowSeparator(LocaleDecimalSeparator()));
 }
 
+QString HeldText(const QLineEdit *box)
+{
+    return EntryReadsAsTyped(box) ? box->text() : box->property(HeldTextProperty).toString();
+}
+
+QString EntryName(const QLineEdit *box)
+{
+    const QString set = box->property(EntryNameProperty).toString();
+    if (!set.isEmpty())
+        return set;
+    if (!box->accessibleName().isEmpty())
+        return box->accessibleName();
+    const QString caption = captionOf(box);
+    return caption.isEmpty() ? box->objectName() : caption;
+}
+
+void SetEntryName(QLineEdit *box, const QString &name) { box->setProperty(EntryNameProperty, name); }
+
+void SetEntryPutBack(QLineEdit *box, std::function<void()> putBack)
+{
+    delete box->findChild<TEntryPutBack *>(QStringLiteral("tessaranEntryPutBack"), Qt::FindDirectChildrenOnly);
+    new TEntryPutBack(box, std::move(putBack));
+}
+
+bool CommitNumericEntry(QLineEdit *box)
+{
+    if (EntryReadsAsTyped(box)) {
+        // What follows is a new entry.
+        box->setProperty(EntryTextProperty, QVariant());
+        return true;
+    }
+    const QString held = box->property(HeldTextProperty).toString();
+    const bool told = box->property(EntryToldProperty).toBool();
+    ForgetRefusedKeys(box);
+    const auto *formPutBack = box->findChild<TEntryPutBack *>(QStringLiteral("tessaranEntryPutBack"),
+                                                              Qt::FindDirectChildrenOnly);
+    if (formPutBack && formPutBack->PutBack) {
+        formPutBack->PutBack();
+    } else if (told) {
+        // The forms took part of this entry: they take the held text again.
+        box->setText(held);
+    } else {
+        const QSignalBlocker silent(box);
+        box->setText(held);
+    }
+    box->setModified(false);
+    box->setProperty(HeldTextProperty, box->text());
+    box->setProperty(RefusedOnCommitProperty, true);
+    if (TDialogService *dialogs = InstalledDialogs())
+        dialogs->ShowMessage(TDialogKind::Warning, InvalidEntryMessage(EntryName(box)), box->window());
+    else
+        QMessageBox::warning(box->window(), QStringLiteral("Warning"), InvalidEntryMessage(EntryName(box)));
+    return false;
+}
+
 QString InvalidEntryMessage(const QString &boxName)
 {
-    return QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size())) +
-           QStringLiteral(": ") + boxName;
+    const QString message =
+        QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size()));
+    return boxName.isEmpty() ? message : message + QStringLiteral(": ") + boxName;
 }
 
 void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::function<bool()> holdsValidEntry,
@@ -375,6 +683,8 @@ void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::fun
     private:
         std::function<void()> begin_;
     };
+    SetEntryName(box, boxName);
+    SetEntryPutBack(box, putBack);
     if (begin) {
         begin();
         box->installEventFilter(new TEntryBegin(box, begin));
@@ -403,6 +713,39 @@ void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::fun
         else
             QMessageBox::warning(box->window(), QStringLiteral("Warning"), InvalidEntryMessage(boxName));
     });
+}
+
+TRealCellDelegate::TRealCellDelegate(QObject *parent, bool allowNegative, int maximumPreDecimalDigits,
+                                     int maximumPostDecimalDigits, std::function<QString(const QModelIndex &)> name)
+    : QStyledItemDelegate(parent), allowNegative_(allowNegative), preDecimalDigits_(maximumPreDecimalDigits),
+      postDecimalDigits_(maximumPostDecimalDigits), name_(std::move(name))
+{
+}
+
+QWidget *TRealCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *editor = new TRightEdit(parent);
+    editor->setFrame(false);
+    editor->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
+        FilterRealKey(sender, key, allowNegative_, preDecimalDigits_, postDecimalDigits_);
+    };
+    return editor;
+}
+
+void TRealCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    if (auto *box = qobject_cast<QLineEdit *>(editor); box && name_)
+        SetEntryName(box, name_(index));
+}
+
+void TRealCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    // A cell closed by leaving it is committed here, before its editor
+    // sees the focus go: a refused entry leaves the cell as it was.
+    if (auto *box = qobject_cast<QLineEdit *>(editor); box && !CommitNumericEntry(box))
+        return;
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 void NormaliseEditDecimalSeparator(QLineEdit *control)

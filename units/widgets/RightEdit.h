@@ -9,12 +9,23 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QAbstractItemView;
 
 namespace tessaran {
 
-// A single-line edit box whose text is right-justified.
+// A single-line edit box whose text is right-justified. As a number box it
+// keeps the one rule of numeric entry: what it shows is what a form reads
+// from it. An entry holding a refused key ("-5" shown as 5, "1,5" typed
+// under a point separator) is not made known to the forms while it is
+// typed (keys after a refused one change the text silently), is read as
+// the text the box held
+// when the entry began, and is refused whole when committed (Enter, leaving
+// the box, or a form reading the box from outside its typing) with
+// "Numeric entry is not valid: <box>", the held text shown again. A click
+// that took the focus from such an entry does nothing more, and Enter that
+// committed it does not press a dialog's default button.
 class TRightEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -52,9 +63,11 @@ bool FilterRealKey(QAbstractItemView *grid, char16_t &key, bool allowNegative, i
 bool FilterFileNameKey(const QLineEdit *control, char16_t &key, bool allowPoint);
 // Whether the entry in the box had a sign or letter refused by its filter
 // ("-5" typed where negatives are refused shows 5): such an entry is not
-// the number shown, and a form refuses it when it is committed. The mark
-// goes when the box takes the focus, when a key is typed over the whole
-// text, or when ForgetRefusedKeys is called.
+// the number shown, and the box refuses it when it is committed. The mark
+// goes with the text beside the refused key: when the person deletes or
+// replaces a character next to where it was typed, empties the box, types
+// over the whole text, when the program sets the text, the box takes the
+// focus, or ForgetRefusedKeys is called.
 bool HoldsRefusedKey(const QLineEdit *control);
 // Whether keys were taken before or after a refused one in the same entry,
 // so that the text shown is not what was typed ("-5" and "5-" both show 5).
@@ -65,8 +78,12 @@ void ForgetRefusedKeys(QLineEdit *control);
 
 // Readers of an edit box's text; see units/Numeric_Entry.h. Every number a
 // person types is read through them: an entry that took keys besides a
-// refused one, or that was typed with the other decimal separator, is not
-// valid.
+// refused one, or that was typed with the other decimal separator, is read
+// as the text the box held before it (a plain line edit that never held
+// one reads as empty), which is what the box shows again when the entry
+// is committed. Read from outside the box's own key handling (a button
+// that takes no focus, a menu command), a number box commits such an entry
+// first, so that it shows what was read.
 double ReadRealFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 int ReadIntegerFromEdit(const QLineEdit *control, bool &valid, bool allowZero, bool allowNegative);
 double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allowZeroOrNegative);
@@ -80,11 +97,27 @@ void NormaliseEditDecimalSeparator(QLineEdit *control);
 // is refused, never guessed at.
 bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator);
 // Whether the box's text may be read as the number it shows: no key taken
-// after a refused one in its entry, and a typed text with the locale's
+// beside a refused one in its entry, and a typed text with the locale's
 // separator only.
 bool EntryReadsAsTyped(const QLineEdit *control);
+// The text the box stands for: what it shows, or, while it holds an entry
+// it will refuse, the text it held before that entry.
+QString HeldText(const QLineEdit *box);
 // "Numeric entry is not valid: <box>".
 QString InvalidEntryMessage(const QString &boxName);
+// The name the box's messages give it: the one a form set, or the caption
+// beside it.
+QString EntryName(const QLineEdit *box);
+void SetEntryName(QLineEdit *box, const QString &name);
+// Commits the entry in the box: true when it stands; false when it held a
+// refused key or the other separator, in which case the held text (or the
+// form's own put-back, see RefuseInvalidEntryOnCommit) is shown again and
+// a warning names the box. Number boxes call it on Enter and on leaving.
+bool CommitNumericEntry(QLineEdit *box);
+// The form's own way of putting back what it held when the box refuses an
+// entry: it restores its values exactly and shows them, where the held
+// text, read again, would bring back its rounding.
+void SetEntryPutBack(QLineEdit *box, std::function<void()> putBack);
 // For a box whose form stores what it reads while the user types: when an
 // entry the user typed is committed (Enter, leaving the box) and
 // holdsValidEntry says no, the entry is refused whole: putBack restores
@@ -93,6 +126,24 @@ QString InvalidEntryMessage(const QString &boxName);
 // and shows it, and a warning names the box.
 void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::function<bool()> holdsValidEntry,
                                 std::function<void()> begin, std::function<void()> putBack);
+
+// A grid cell editor that is a number box: a cell keeps what is typed into
+// it or, for an entry refused when the cell is left, what it held.
+class TRealCellDelegate : public QStyledItemDelegate {
+public:
+    TRealCellDelegate(QObject *parent, bool allowNegative, int maximumPreDecimalDigits, int maximumPostDecimalDigits,
+                      std::function<QString(const QModelIndex &)> name);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    bool allowNegative_;
+    int preDecimalDigits_;
+    int postDecimalDigits_;
+    std::function<QString(const QModelIndex &)> name_;
+};
 
 // The dialogs' response to an invalid value: paints the box in the given
 // colour (unless it is the default window colour), shows the warning

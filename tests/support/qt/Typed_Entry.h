@@ -27,4 +27,16 @@ inline void TypeOrPaste(QLineEdit *box, QString keys)
     }
 }
 
+// Whether a number box refuses the entry itself when it is committed: a key
+// was refused inside it ("-5", "5-" where negatives are not taken), or it
+// holds the other decimal separator, typed or pasted. Such an entry never
+// reaches the form; the box warns "Numeric entry is not valid: <box>".
+inline bool RefusedByTheBox(const QString &keys)
+{
+    if (keys.contains('#'))
+        return true;
+    const qsizetype minus = keys.indexOf('-');
+    return minus >= 0 && !(minus > 0 && (keys[minus - 1] == 'e' || keys[minus - 1] == 'E'));
+}
+
 } // namespace tessaran::test

@@ -1,0 +1,384 @@
+// Every number box the program makes, found by its type in the main window
+// and in every dialog the program opens or creates: a box stores the number
+// it shows, or refuses the entry whole when it is committed, with a warning
+// naming the box and the number it held shown again. Each box takes "-5",
+// "1e3", "1,5", "2,000" (and the same with the locale's own separator) and
+// an empty entry; each entry holding a refused key is then corrected over a
+// selection, one Backspace at a time and one Delete at a time, and each
+// entry is committed by Enter and by leaving the box.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include "app/Item_Dialogs.h"
+#include "app/NetworkForm.h"
+#include "dialogs/Fitting_Manager_Form.h"
+#include "model/Fitting_Set_Class.h"
+#include "model/Pipe_Nominal_Size_Set_Class.h"
+#include "pumps/Pump_Database_Class.h"
+#include "Main_Window_Fixture.h"
+#include "units/Numeric_Entry.h"
+#include "units/Unit_Format.h"
+#include "units/widgets/RightEdit.h"
+
+namespace tessaran {
+namespace {
+
+// Answers every message as its default and keeps what it said: the forms'
+// own messages for what a case types are theirs to give.
+class TRecordingDialogs : public TDialogService {
+public:
+    TRecordingDialogs() : previous_(InstallDialogs(this)) {}
+    ~TRecordingDialogs() override { InstallDialogs(previous_); }
+    TRecordingDialogs(const TRecordingDialogs &) = delete;
+    TRecordingDialogs &operator=(const TRecordingDialogs &) = delete;
+
+    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+    {
+        Messages.push_back(request.Text);
+        for (TDialogButton button : {DialogOk, DialogNo, DialogCancel, DialogYes})
+            if (request.Buttons & button)
+                return button;
+        return DialogOk;
+    }
+    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
+    bool OpenWithDesktop(const QString &) override { return true; }
+
+    std::vector<QString> Messages;
+
+private:
+    TDialogService *previous_;
+};
+
+// Enter in a box is the box's commit; a dialog's default button is not the
+// subject here, and would close the dialog being walked.
+class TNoDefaultButton : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    }
+};
+
+enum class TCorrection { None, OverSelection, BackspaceEach, DeleteEach };
+
+const char *CorrectionName(TCorrection c)
+{
+    switch (c) {
+    case TCorrection::None:
+        return "no correction";
+    case TCorrection::OverSelection:
+        return "corrected over a selection";
+    case TCorrection::BackspaceEach:
+        return "corrected by Backspace";
+    case TCorrection::DeleteEach:
+        return "corrected by Delete";
+    }
+    return "";
+}
+
+class NumberBoxes : public test::MainWindowTest {
+protected:
+    // The number a text shows, as a person reads it in this locale; a lone
+    // minus is a negative number on its way, read as 0.
+    static bool ShownNumber(const QString &text, double &value)
+    {
+        if (text.trimmed() == "-") {
+            value = 0;
+            return true;
+        }
+        bool valid = false;
+        value = ReadRealFromEntry(text.trimmed().toStdString(), valid, true, true, userDecimalSeparator());
+        return valid;
+    }
+
+    // Walks the boxes of a window as it opens and, for a dialog, in each
+    // state its option buttons and entry panels lead to.
+    void WalkWindow(QWidget *window, const QString &where, bool states = true)
+    {
+        if (!window || walked_.count(window))
+            return;
+        walked_.insert(window);
+        TNoDefaultButton noDefault;
+        window->installEventFilter(&noDefault);
+        WalkBoxes(window, where);
+        if (states) {
+            for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
+                if (!window->isVisible() || !option->isVisibleTo(window) || !option->isEnabled() || option->isChecked())
+                    continue;
+                option->click();
+                QApplication::processEvents();
+                WalkBoxes(window, where + " [" + option->text() + "]");
+            }
+            // The panels where a new entry is typed.
+            for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "CreateNewFittingBitBtn"}) {
+                auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(opener));
+                if (!window->isVisible() || !button || !button->isVisibleTo(window) || !button->isEnabled())
+                    continue;
+                button->click();
+                QApplication::processEvents();
+                WalkBoxes(window, where + " [" + button->text() + "]");
+            }
+        }
+        window->removeEventFilter(&noDefault);
+    }
+
+    void WalkBoxes(QWidget *window, const QString &where)
+    {
+        const QString own = QLocale().decimalPoint();
+        const QString other = own == "." ? "," : ".";
+        const QString entries[] = {"-5", "1e3", "1" + other + "5", "2" + other + "000", "1" + own + "5",
+                                   "2" + own + "000", ""};
+        for (TRightEdit *box : window->findChildren<TRightEdit *>()) {
+            // Boxes hidden, disabled or read-only in every state walked take
+            // no keys; they are listed as skipped, not typed into.
+            if (walkedBoxSet_.count(box) || !box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly())
+                continue;
+            const QString name = where + " / " + box->objectName();
+            bool typedInto = false;
+            for (const QString &typed : entries)
+                for (TCorrection correction :
+                     {TCorrection::None, TCorrection::OverSelection, TCorrection::BackspaceEach, TCorrection::DeleteEach})
+                    for (bool leave : {false, true})
+                        typedInto |= TypeCase(window, box, name, typed, correction, leave);
+            if (typedInto) {
+                walkedBoxSet_.insert(box);
+                walkedNames_ << name;
+            }
+            if (!window->isVisible())
+                break;
+        }
+    }
+
+    void ListSkipped()
+    {
+        for (QWidget *window : walked_)
+            for (TRightEdit *box : window->findChildren<TRightEdit *>())
+                if (!walkedBoxSet_.count(box) && box->window() == window)
+                    skippedNames_ << window->objectName() + " / " + box->objectName();
+    }
+
+    // One entry into one box; false when the box could not take it (the
+    // form closed or disabled it in an earlier case).
+    bool TypeCase(QWidget *window, TRightEdit *box, const QString &name, const QString &typed,
+                  TCorrection correction, bool leave)
+    {
+        if (!box->isVisible() || !box->isEnabled())
+            return false;
+        SCOPED_TRACE(::testing::Message() << name.toStdString() << " \"" << typed.toStdString() << "\" "
+                                          << CorrectionName(correction) << (leave ? ", left" : ", Enter"));
+        window->activateWindow();
+        box->setFocus();
+        QApplication::processEvents();
+        if (!box->hasFocus())
+            return false;
+        const QString before = box->text();
+        QString told = before;
+        const QMetaObject::Connection listening =
+            QObject::connect(box, &QLineEdit::textChanged, box, [&told](const QString &text) { told = text; });
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        // Only an entry that holds a refused key or the other separator is
+        // refused, and only such a one is corrected.
+        const bool refusable = !EntryReadsAsTyped(box);
+        if (correction != TCorrection::None && !refusable) {
+            QObject::disconnect(listening);
+            box->setText(before);
+            return true;
+        }
+        if (correction == TCorrection::OverSelection) {
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+        } else if (correction != TCorrection::None) {
+            const bool backspace = correction == TCorrection::BackspaceEach;
+            backspace ? box->end(false) : box->home(false);
+            for (int left = 20; !box->text().isEmpty() && left > 0; --left)
+                QTest::keyClick(box, backspace ? Qt::Key_Backspace : Qt::Key_Delete);
+        }
+        if (correction != TCorrection::None) {
+            QTest::keyClicks(box, "7");
+            EXPECT_TRUE(EntryReadsAsTyped(box)) << "the correction is a number typed as shown: " << name.toStdString();
+        }
+        const std::size_t messagesBefore = recorder_->Messages.size();
+        if (leave)
+            box->clearFocus();
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        QObject::disconnect(listening);
+        const std::vector<QString> said(recorder_->Messages.begin() + static_cast<std::ptrdiff_t>(messagesBefore),
+                                        recorder_->Messages.end());
+        const QString refusal = InvalidEntryMessage(QString());
+        const bool refused =
+            std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.startsWith(refusal + ": "); });
+        ++cases_;
+        if (!box->isVisible())
+            return true;
+        // A committed entry is one the box reads as it shows it.
+        EXPECT_TRUE(EntryReadsAsTyped(box)) << "after the commit the box still holds an entry it does not read as "
+                                               "shown: \""
+                                            << box->text().toStdString() << "\"";
+        if (refusable && correction == TCorrection::None) {
+            EXPECT_TRUE(refused) << "the entry was not refused with \"" << refusal.toStdString() << ": <box>\"";
+            EXPECT_EQ(box->text(), before) << "the held number is shown again";
+        } else {
+            EXPECT_FALSE(refused) << "an entry typed as shown was refused";
+        }
+        // The forms have been told of the text the box shows, and the box
+        // reads it as the number it shows.
+        if (box->isModified()) {
+            EXPECT_EQ(told, box->text()) << "the box shows a typed text the forms were not told of";
+        }
+        double shown = 0;
+        const bool readable = ShownNumber(box->text(), shown);
+        bool valid = false;
+        const double read = ReadRealFromEdit(box, valid, true, true);
+        EXPECT_EQ(valid, readable) << "\"" << box->text().toStdString() << "\"";
+        if (valid && readable) {
+            EXPECT_NEAR(read, shown, 1e-9 * std::max(1.0, std::abs(shown))) << box->text().toStdString();
+        }
+        QToolTip::hideText();
+        // The next case begins from what the box held, typed back as a
+        // person would, so that the form holds it too.
+        if (box->isVisible() && box->isEnabled() && box->text() != before) {
+            box->setFocus();
+            box->selectAll();
+            if (before.isEmpty())
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, before);
+            QTest::keyClick(box, Qt::Key_Return);
+            QToolTip::hideText();
+        }
+        return true;
+    }
+
+    // Walks the dialog that the opener shows modally, then closes it.
+    void WalkWhileOpen(const QString &where, const std::function<void()> &open)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            WalkWindow(dialog, where);
+            dialog->done(QDialog::Rejected);
+        });
+        open();
+        EXPECT_TRUE(shown) << where.toStdString() << " was not shown";
+    }
+
+    // Installed once the start-up has said what it says to the fixture's script.
+    std::optional<TRecordingDialogs> recorder_;
+    std::set<QWidget *> walked_;
+    std::set<TRightEdit *> walkedBoxSet_;
+    int cases_ = 0;
+    QStringList walkedNames_, skippedNames_;
+};
+
+TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
+{
+    recorder_.emplace();
+    TNetwork &n = *form->CurrentNetwork;
+    const test::TTwoTanks tanks = test::AddTwoTanksAndAPipe(n);
+    const int joint = test::AddNodeAt(n, 4800, 4000, Joint);
+    const int pumped = test::AddPipeBetween(n, tanks.Low, joint);
+    n.BackgroundImagesCount = 1;
+    TBackgroundImage &image = n.BackgroundImages[1];
+    image.ImageStretchWidth = 200;
+    image.ImageStretchHeight = 100;
+    const int text = n.AddFreeText("Note", 4100, 4100, clWhite, 10, TFontStyles{});
+
+    // The main window's item panels, for a pipe and for each kind of node.
+    for (auto [id, pipe] : {std::pair{tanks.Pipe, true}, std::pair{tanks.High, false}, std::pair{joint, false}}) {
+        if (pipe) {
+            form->NetworkStates.CurrentPipeIdSelected = id;
+            form->UpdatePanelsPipe(id, true);
+        } else {
+            form->NetworkStates.CurrentNodeIdSelected = id;
+            form->UpdatePanelsNode(id, true);
+        }
+        QApplication::processEvents();
+        walked_.erase(form.get());
+        WalkWindow(form.get(), pipe ? "main window, pipe" : "main window, node", false);
+    }
+
+    // Every item dialog, opened as the program opens it.
+    TItemDialogs &items = *form->ItemDialogs;
+    TPipe &pipe = n.GetPipe(tanks.Pipe);
+    WalkWhileOpen("Demands", [&] {
+        items.DemandsOpenForm(n.GetNode(joint), joint, n.ConfigOptions, n.FluidZones[1].Fluid, false, false);
+    });
+    WalkWhileOpen("Flow control", [&] { items.FlowControlOpenForm(n, tanks.Pipe, n.ConfigOptions, false); });
+    WalkWhileOpen("Component", [&] {
+        items.ComponentPressureOpenForm(pipe.ComponentPressure, pipe, tanks.Pipe, n, false);
+    });
+    WalkWhileOpen("Free text", [&] { items.FreeTextsOpenForm(n.GetFreeText(text), text, n); });
+    WalkWhileOpen("Background picture", [&] { items.ImageEditOpenForm(1, n, form->NetworkStates); });
+    // The fittings manager needs its tables, which the bare program folder
+    // lacks: it is opened on the shipped ones.
+    TFittingManagerForm fittingsForm(form.get());
+    fittingsForm.ProgramFolder = TESSARAN_SOURCE_DIR "/data/";
+    WalkWhileOpen("Fittings",
+                  [&] { fittingsForm.OpenFittingManager(pipe.FittingSet, tanks.Pipe, "P1", 50, false, EntryFitting); });
+    TFluid fluid = n.FluidZones[1].Fluid;
+    WalkWhileOpen("Fluids", [&] { items.OpenFluidDataManager(fluid, true, false); });
+    WalkWhileOpen("Pipe sizes", [&] {
+        items.OpenPipeDiameterManager(*form->PipeNominalSizeSet, pipe, tanks.Pipe, true, false);
+    });
+    TPump pump;
+    bool deletePump = false;
+    WalkWhileOpen("Pump", [&] { items.PumpDataOpenForm(*form->PumpDatabase, pump, pumped, n, deletePump, false); });
+    WalkWhileOpen("Options", [&] {
+        form->OpenConfigForm(ConfigDefaults, n.ConfigOptions, n, false, false);
+    });
+
+    // Every other window the program has made (the helpers of the dialogs
+    // above, the report and printing forms), shown as it opens.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (walked_.count(window) || !qobject_cast<QDialog *>(window) || window->findChildren<TRightEdit *>().isEmpty())
+            continue;
+        window->show();
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        WalkWindow(window, window->objectName());
+        window->hide();
+    }
+    ListSkipped();
+    std::cout << "number boxes walked: " << walkedBoxSet_.size() << ", never shown enabled: " << skippedNames_.size()
+              << ", cases: " << cases_ << "\nwalked: " << walkedNames_.join(", ").toStdString()
+              << "\nskipped: " << skippedNames_.join(", ").toStdString() << "\n";
+    EXPECT_GT(walkedBoxSet_.size(), 40u);
+    recorder_.reset();
+}
+
+} // namespace
+} // namespace tessaran
