@@ -442,11 +442,9 @@ void TNetworkForm::createPanelControls()
             }
         };
         edit->OnEnter = [begin](TRightEdit *) { begin(); };
-        // An entry the box refuses puts back the item's exact values.
-        SetEntryPutBack(edit, [this, edit, pipeBox, entry] {
-            const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
-            if (!CurrentNetwork || id <= 0)
-                return;
+        // The item gets back the exact values it held when the entry began,
+        // and the box shows them again.
+        auto putBack = [this, edit, pipeBox, entry](int id) {
             if (entry->Id == id) {
                 if (pipeBox) {
                     if (TPipe *pipe = entryPipe(CurrentNetwork, id))
@@ -460,9 +458,17 @@ void TNetworkForm::createPanelControls()
                 UpdatePanelsPipe(id, false);
             else
                 UpdatePanelsNode(id, false);
+        };
+        // An entry the box refuses puts back the item's exact values.
+        SetEntryPutBack(edit, [this, pipeBox, putBack] {
+            const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
+            if (!CurrentNetwork || id <= 0)
+                return;
+            putBack(id);
             RefreshScreenImageOnly(true);
         });
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, allowZero, allowNegative, pipeBox, entry, begin] {
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, edit, allowZero, allowNegative, pipeBox, begin, putBack] {
             const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
             if (!CurrentNetwork || ResultsMode || !edit->isEnabled() || id <= 0)
                 return;
@@ -475,19 +481,7 @@ void TNetworkForm::createPanelControls()
                 begin();
                 return;
             }
-            if (entry->Id == id) {
-                if (pipeBox) {
-                    if (TPipe *pipe = entryPipe(CurrentNetwork, id))
-                        entry->Pipe.PutBack(*pipe);
-                } else if (TNode *node = entryNode(CurrentNetwork, id)) {
-                    entry->Node.PutBack(*node);
-                }
-            }
-            ForgetRefusedKeys(edit);
-            if (pipeBox)
-                UpdatePanelsPipe(id, false);
-            else
-                UpdatePanelsNode(id, false);
+            putBack(id);
             Messages.ShowMessage(TMessageKind::Warning, std::string(InvalidNumericEntryMessage));
             RefreshScreenImageOnly(true);
         });
