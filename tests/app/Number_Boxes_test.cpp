@@ -17,11 +17,13 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -118,7 +120,8 @@ protected:
     }
 
     // Walks the boxes of a window as it opens and, for a dialog, in each
-    // state its option buttons and entry panels lead to.
+    // state its tab pages, option buttons, check boxes and entry panels
+    // lead to.
     void WalkWindow(QWidget *window, const QString &where, bool states = true)
     {
         if (!window || walked_.count(window))
@@ -128,12 +131,25 @@ protected:
         window->installEventFilter(&noDefault);
         WalkBoxes(window, where);
         if (states) {
-            for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
-                if (!window->isVisible() || !option->isVisibleTo(window) || !option->isEnabled() || option->isChecked())
-                    continue;
-                option->click();
-                QApplication::processEvents();
-                WalkBoxes(window, where + " [" + option->text() + "]");
+            // Each page of each tab bar, clicked as a person would, and on
+            // each the option buttons and check boxes that enable others.
+            std::vector<std::pair<QTabBar *, int>> pages{{nullptr, -1}};
+            for (QTabBar *tabs : window->findChildren<QTabBar *>())
+                for (int page = 0; page < tabs->count(); ++page)
+                    pages.emplace_back(tabs, page);
+            for (auto [tabs, page] : pages) {
+                QString state = where;
+                if (tabs) {
+                    if (!window->isVisible() || !tabs->isVisibleTo(window) || !tabs->isTabEnabled(page))
+                        continue;
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+                    QApplication::processEvents();
+                    if (tabs->currentIndex() != page)
+                        continue;
+                    state += " [" + tabs->tabText(page) + "]";
+                    WalkBoxes(window, state);
+                }
+                WalkToggles(window, state);
             }
             // The panels where a new entry is typed.
             for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "CreateNewFittingBitBtn"}) {
@@ -146,6 +162,27 @@ protected:
             }
         }
         window->removeEventFilter(&noDefault);
+    }
+
+    // The option buttons not chosen and the check boxes in view, each
+    // clicked in turn; a check box is put back after its state is walked.
+    void WalkToggles(QWidget *window, const QString &where)
+    {
+        for (QAbstractButton *toggle : window->findChildren<QAbstractButton *>()) {
+            const bool option = qobject_cast<QRadioButton *>(toggle) != nullptr;
+            if (!option && !qobject_cast<QCheckBox *>(toggle))
+                continue;
+            if (!window->isVisible() || !toggle->isVisibleTo(window) || !toggle->isEnabled() ||
+                (option && toggle->isChecked()))
+                continue;
+            toggle->click();
+            QApplication::processEvents();
+            WalkBoxes(window, where + " [" + toggle->text() + "]");
+            if (!option && window->isVisible() && toggle->isVisibleTo(window) && toggle->isEnabled()) {
+                toggle->click();
+                QApplication::processEvents();
+            }
+        }
     }
 
     void WalkBoxes(QWidget *window, const QString &where)
