@@ -149,16 +149,8 @@ protected:
                     state += " [" + tabs->tabText(page) + "]";
                     WalkBoxes(window, state);
                 }
+                WalkPanels(window, state);
                 WalkToggles(window, state);
-            }
-            // The panels where a new entry is typed.
-            for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "CreateNewFittingBitBtn"}) {
-                auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(opener));
-                if (!window->isVisible() || !button || !button->isVisibleTo(window) || !button->isEnabled())
-                    continue;
-                button->click();
-                QApplication::processEvents();
-                WalkBoxes(window, where + " [" + button->text() + "]");
             }
         }
         window->removeEventFilter(&noDefault);
@@ -178,10 +170,27 @@ protected:
             toggle->click();
             QApplication::processEvents();
             WalkBoxes(window, where + " [" + toggle->text() + "]");
+            WalkPanels(window, where + " [" + toggle->text() + "]");
             if (!option && window->isVisible() && toggle->isVisibleTo(window) && toggle->isEnabled()) {
                 toggle->click();
                 QApplication::processEvents();
             }
+        }
+    }
+
+    // The panels where a new entry is typed and the calculators that
+    // open over a form, in the state the form is in.
+    void WalkPanels(QWidget *window, const QString &where)
+    {
+        for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "CreateNewFittingBitBtn",
+                                   "BitBtnCalcCv", "BitBtnCalcKv", "BitBtnCalcSprinklerKimperial",
+                                   "BitBtnCalcSprinklerKmetric"}) {
+            auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(opener));
+            if (!window->isVisible() || !button || !button->isVisibleTo(window) || !button->isEnabled())
+                continue;
+            button->click();
+            QApplication::processEvents();
+            WalkBoxes(window, where + " [" + button->objectName() + "]");
         }
     }
 
