@@ -19,11 +19,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -33,6 +36,7 @@
 #include "app/Item_Dialogs.h"
 #include "app/NetworkForm.h"
 #include "dialogs/Fitting_Manager_Form.h"
+#include "dialogs/Pipe_Diameter_Data_Form.h"
 #include "model/Fitting_Set_Class.h"
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "pumps/Pump_Database_Class.h"
@@ -182,8 +186,8 @@ protected:
     // open over a form, in the state the form is in.
     void WalkPanels(QWidget *window, const QString &where)
     {
-        for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "CreateNewFittingBitBtn",
-                                   "BitBtnCalcCv", "BitBtnCalcKv", "BitBtnCalcSprinklerKimperial",
+        for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "AddNewMaterialButton",
+                                   "CreateNewFittingBitBtn", "BitBtnCalcCv", "BitBtnCalcKv", "BitBtnCalcSprinklerKimperial",
                                    "BitBtnCalcSprinklerKmetric"}) {
             auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(opener));
             if (!window->isVisible() || !button || !button->isVisibleTo(window) || !button->isEnabled())
@@ -221,12 +225,22 @@ protected:
         }
     }
 
+    // The boxes of the walked windows that no copy of their form showed
+    // enabled, by form and box name.
     void ListSkipped()
     {
+        std::set<QString> reached;
+        for (TRightEdit *box : walkedBoxSet_)
+            reached.insert(box->window()->objectName() + " / " + box->objectName());
+        std::set<QString> skipped;
         for (QWidget *window : walked_)
-            for (TRightEdit *box : window->findChildren<TRightEdit *>())
-                if (!walkedBoxSet_.count(box) && box->window() == window)
-                    skippedNames_ << window->objectName() + " / " + box->objectName();
+            for (TRightEdit *box : window->findChildren<TRightEdit *>()) {
+                const QString name = window->objectName() + " / " + box->objectName();
+                if (box->window() == window && !reached.count(name))
+                    skipped.insert(name);
+            }
+        for (const QString &name : skipped)
+            skippedNames_ << name;
     }
 
     // One entry into one box; false when the box could not take it (the
@@ -400,6 +414,27 @@ TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
     WalkWhileOpen("Pipe sizes", [&] {
         items.OpenPipeDiameterManager(*form->PipeNominalSizeSet, pipe, tanks.Pipe, true, false);
     });
+    // The pipe-size tables likewise, on a copy of the shipped ones (the
+    // form may write its tables), opened on a pipe of a listed material.
+    QTemporaryDir tablesRoot;
+    const QString tables = tablesRoot.filePath("PipeTables");
+    QDir().mkpath(tables);
+    for (const QString &file : QDir(TESSARAN_SOURCE_DIR "/data/PipeTables").entryList(QDir::Files))
+        QFile::copy(TESSARAN_SOURCE_DIR "/data/PipeTables/" + file, tables + "/" + file);
+    TPipeNominalSizeSet shippedSizes(500, 5000);
+    shippedSizes.LoadFromPipeDiameterSetData(tables.toStdString(), nullptr, nullptr);
+    TPipeDiameterDataForm sizesForm(tables.toStdString(), nullptr, form.get(), tables.toStdString());
+    TPipe listedPipe;
+    listedPipe.Name = "P1";
+    listedPipe.Material = "Steel ANSI";
+    listedPipe.ScheduleClass = "Sch 40";
+    listedPipe.InnerDiameter_m = 0.1023;
+    listedPipe.InnerRoughness_m = 0.000045;
+    for (bool chooseMaterial : {false, true})
+        WalkWhileOpen(chooseMaterial ? "Pipe size tables, materials" : "Pipe size tables", [&] {
+            walked_.erase(&sizesForm);
+            sizesForm.OpenPipeDiameterManager(shippedSizes, listedPipe, tanks.Pipe, true, chooseMaterial);
+        });
     TPump pump;
     bool deletePump = false;
     WalkWhileOpen("Pump", [&] { items.PumpDataOpenForm(*form->PumpDatabase, pump, pumped, n, deletePump, false); });
