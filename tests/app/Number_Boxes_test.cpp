@@ -189,12 +189,15 @@ protected:
         for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "AddNewMaterialButton",
                                    "CreateNewFittingBitBtn", "BitBtnCalcCv", "BitBtnCalcKv", "BitBtnCalcSprinklerKimperial",
                                    "BitBtnCalcSprinklerKmetric"}) {
-            auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(opener));
-            if (!window->isVisible() || !button || !button->isVisibleTo(window) || !button->isEnabled())
-                continue;
-            button->click();
-            QApplication::processEvents();
-            WalkBoxes(window, where + " [" + button->objectName() + "]");
+            // The window's own button: a helper dialog it holds may name one alike.
+            for (QAbstractButton *button : window->findChildren<QAbstractButton *>(QString::fromLatin1(opener))) {
+                if (!window->isVisible() || button->window() != window || !button->isVisibleTo(window) ||
+                    !button->isEnabled())
+                    continue;
+                button->click();
+                QApplication::processEvents();
+                WalkBoxes(window, where + " [" + button->objectName() + "]");
+            }
         }
     }
 
