@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -155,6 +156,7 @@ protected:
                 }
                 WalkPanels(window, state);
                 WalkToggles(window, state);
+                WalkChoices(window, state, {});
             }
         }
         window->removeEventFilter(&noDefault);
@@ -177,6 +179,43 @@ protected:
             WalkPanels(window, where + " [" + toggle->text() + "]");
             if (!option && window->isVisible() && toggle->isVisibleTo(window) && toggle->isEnabled()) {
                 toggle->click();
+                QApplication::processEvents();
+            }
+        }
+    }
+
+    // Each item of each list in view, chosen as a person would; where a
+    // choice brings other lists into view, their items too. The list is put
+    // back after its items are walked.
+    void WalkChoices(QWidget *window, const QString &where, const std::set<QComboBox *> &known, int depth = 0)
+    {
+        const auto inView = [window](QComboBox *list) {
+            return window->isVisible() && list->window() == window && list->isVisibleTo(window) && list->isEnabled();
+        };
+        std::vector<QComboBox *> lists;
+        for (QComboBox *list : window->findChildren<QComboBox *>())
+            if (inView(list) && !known.count(list))
+                lists.push_back(list);
+        for (QComboBox *list : lists) {
+            const int was = list->currentIndex();
+            for (int item = 0; item < list->count(); ++item) {
+                if (item == was || !inView(list))
+                    continue;
+                std::set<QComboBox *> before;
+                for (QComboBox *other : window->findChildren<QComboBox *>())
+                    if (inView(other))
+                        before.insert(other);
+                list->setCurrentIndex(item);
+                emit list->activated(item);
+                QApplication::processEvents();
+                const QString state = where + " [" + list->objectName() + ": " + list->itemText(item) + "]";
+                WalkBoxes(window, state);
+                if (depth < 2)
+                    WalkChoices(window, state, before, depth + 1);
+            }
+            if (inView(list) && list->currentIndex() != was && was >= 0) {
+                list->setCurrentIndex(was);
+                emit list->activated(was);
                 QApplication::processEvents();
             }
         }
@@ -444,6 +483,15 @@ TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
     WalkWhileOpen("Options", [&] {
         form->OpenConfigForm(ConfigDefaults, n.ConfigOptions, n, false, false);
     });
+    // The compressible engine's boxes are offered only for a network of gas.
+    n.FluidZones[1].Fluid.FluidIsGas = true;
+    WalkWhileOpen("Options, gas", [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == "ConfigForm")
+                walked_.erase(window);
+        form->OpenConfigForm(ConfigDefaults, n.ConfigOptions, n, false, false);
+    });
+    n.FluidZones[1].Fluid.FluidIsGas = false;
 
     // Every other window the program has made (the helpers of the dialogs
     // above, the report and printing forms), shown as it opens.
