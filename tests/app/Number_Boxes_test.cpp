@@ -221,13 +221,14 @@ protected:
         }
     }
 
-    // The panels where a new entry is typed and the calculators that
-    // open over a form, in the state the form is in.
+    // The panels where a new entry is typed, and the calculators and graph
+    // options that open over a form, in the state the form is in.
     void WalkPanels(QWidget *window, const QString &where)
     {
-        for (const char *opener : {"CreateNewEntryBitBtn", "AddNewSizeButton", "AddNewMaterialButton",
-                                   "CreateNewFittingBitBtn", "BitBtnCalcCv", "BitBtnCalcKv", "BitBtnCalcSprinklerKimperial",
-                                   "BitBtnCalcSprinklerKmetric"}) {
+        for (const char *opener :
+             {"CreateNewEntryBitBtn", "AddNewSizeButton", "AddNewMaterialButton", "CreateNewFittingBitBtn",
+              "BitBtnGraphOptions", "BitBtnCalcCv", "BitBtnCalcKv", "BitBtnCalcSprinklerKimperial",
+              "BitBtnCalcSprinklerKmetric"}) {
             // The window's own button: a helper dialog it holds may name one alike.
             for (QAbstractButton *button : window->findChildren<QAbstractButton *>(QString::fromLatin1(opener))) {
                 if (!window->isVisible() || button->window() != window || !button->isVisibleTo(window) ||
@@ -508,7 +509,17 @@ TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
     std::cout << "number boxes walked: " << walkedBoxSet_.size() << ", never shown enabled: " << skippedNames_.size()
               << ", cases: " << cases_ << "\nwalked: " << walkedNames_.join(", ").toStdString()
               << "\nskipped: " << skippedNames_.join(", ").toStdString() << "\n";
-    EXPECT_GT(walkedBoxSet_.size(), 40u);
+    EXPECT_GT(walkedBoxSet_.size(), 90u);
+    // The boxes no state takes keys in: read-outs of values entered elsewhere.
+    const QStringList readOuts = {
+        "ComponentPressureForm / RightEditDensity", // the pipe's fluid, for the calculator
+        "FlowControlForm / RightEditElevation",     // the pipe's end node
+        "FormSpecificGravity / EditDensity",        // worked from the gravity entered
+        "NetworkForm / RightEditDemandInFlow",      // demands are edited in their dialog
+        "NetworkForm / RightEditDemandOutFlow",
+        "PumpDataForm / RightEditElevation",        // the pump's place on its pipe
+    };
+    EXPECT_EQ(skippedNames_, readOuts) << "a number box no walked state takes keys in";
     recorder_.reset();
 }
 
