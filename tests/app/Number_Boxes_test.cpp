@@ -1,5 +1,7 @@
 // Every number box the program makes, found by its type in the main window
-// and in every dialog the program opens or creates: a box stores the number
+// and in every dialog the program opens or creates, in each state its tabs,
+// option buttons, check boxes, lists and panel openers lead to (only the
+// read-outs no state opens are named): a box stores the number
 // it shows, or refuses the entry whole when it is committed, with a warning
 // naming the box and the number it held shown again. Each box takes "-5",
 // "1e3", "1,5", "2,000" (and the same with the locale's own separator) and
