@@ -51,7 +51,7 @@ struct TMessageBoxRequest {
     TDialogButton Closed = DialogNone;
     // A long list behind the box's details button ("\r" line breaks), in a
     // scrolling text: the box itself, and its buttons, stay on the screen.
-    QString Details;
+    QString Details{};
 };
 
 // One file dialog. Filter in Qt's form: "Network files (*.trz);;All files (*)".

@@ -1120,8 +1120,9 @@ TEST_F(PdfText, TurnedLinesKeepTheirRunsOnOneLine)
         for (std::size_t i = 0; i < words.size(); ++i) {
             EXPECT_EQ(words[i].text, order[i]);
             EXPECT_NEAR(words[i].xMin, words[0].xMin, 0.5) << words[i].text;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(words[i].yMax, words[i - 1].yMin) << words[i].text;
+            }
         }
         const double bottom = words.front().yMax, top = words.back().yMin;
         switch (alignments[al]) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
@@ -48,8 +49,11 @@ void leaveAWaitingBackup()
         std::fprintf(stderr, "No waiting backup could be made in %s\n", qPrintable(folder));
         std::exit(2);
     }
+    // The program records the whole path of a backup's file, and a record
+    // naming a relative one is not taken: the script may pass either.
+    const QString original = QFileInfo(arguments.at(1)).absoluteFilePath();
     QFile record(folder + "Backups_" + QString::fromStdString(machine) + ".txt");
-    if (!record.open(QIODevice::WriteOnly) || record.write((backup + "\t" + arguments.at(1) + "\n").toUtf8()) < 0)
+    if (!record.open(QIODevice::WriteOnly) || record.write((backup + "\t" + original + "\n").toUtf8()) < 0)
         std::exit(2);
 }
 
@@ -57,10 +61,16 @@ void endTheProgramAtTheOffer()
 {
     leaveAWaitingBackup();
     auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, polls = 0]() mutable {
         auto *offer = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!offer || !offer->text().startsWith("Backups of systems with unsaved changes"))
+        if (!offer || !offer->text().startsWith("Backups of systems with unsaved changes")) {
+            // Said, rather than left to the script's time-out.
+            if (++polls == 600) {
+                std::fprintf(stderr, "The start-up offer of the waiting backup did not come within a minute\n");
+                std::exit(3);
+            }
             return;
+        }
         poll->stop();
         std::raise(SIGTERM);
         QTimer::singleShot(10000, [] { std::raise(SIGTERM); });
