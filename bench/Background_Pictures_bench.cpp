@@ -11,6 +11,7 @@
 #include "app/NetworkForm.h"
 #include "app/Program_Folder.h"
 #include "app/Results_Log_Form.h"
+#include "bench/Answering_Dialogs.h"
 #include "bench/Bench_Main.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
@@ -33,21 +34,7 @@ using namespace tessaran;
 
 namespace {
 
-class AnsweringDialogs : public TDialogService {
-public:
-    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
-    {
-        if (std::getenv("BENCH_SHOW_BOXES"))
-            std::fprintf(stderr, "box: %s\n", request.Text.toStdString().c_str());
-        return (request.Buttons & DialogYes) ? DialogYes : DialogOk;
-    }
-    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
-    bool OpenWithDesktop(const QString &) override { return false; }
-};
+using bench::AnsweringDialogs;
 
 // A field of /proc/self/status in megabytes ("VmRSS", "VmHWM").
 double statusMegabytes(const std::string &field)

@@ -13,6 +13,7 @@
 #include "app/NetworkForm.h"
 #include "app/Program_Folder.h"
 #include "app/Results_Log_Form.h"
+#include "bench/Answering_Dialogs.h"
 #include "bench/Bench_Main.h"
 #include "network/Network_Class.h"
 #include "platform/qt/Dialog_Service.h"
@@ -35,26 +36,7 @@ using namespace tessaran;
 
 namespace {
 
-// Every box is answered as a user who wants the calculation would: Yes,
-// else OK. No dialog opens.
-class AnsweringDialogs : public TDialogService {
-public:
-    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
-    {
-        ++Boxes;
-        if (request.Buttons & DialogYes)
-            return DialogYes;
-        return DialogOk;
-    }
-    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
-    bool OpenWithDesktop(const QString &) override { return false; }
-
-    int Boxes = 0;
-};
+using bench::AnsweringDialogs;
 
 double threadCpuSeconds()
 {
