@@ -628,7 +628,7 @@ private:
     std::unique_ptr<TdeTextItem> PointTextItem(double x, double y, const WideString &text) const;
     // The band test of a text's point, open on the side the text runs to
     // from it by the current alignment and rotation.
-    bool IsTextPointInsideBand(double x, double y) const;
+    bool IsTextPointInsideBand(double x, double y, bool rightToLeft = false) const;
     // Whether some of the stretch of line from (x0, y0) to (x1, y1) lies in the band.
     bool RunMeetsBand(double x0, double y0, double x1, double y1) const;
     // The four sides of a box that the frame switches on.

@@ -215,12 +215,17 @@ void TdeCustomPDFEngine::WriteStoredRuns()
         const double measured = GetWideTextExtent(line, FRunFont).cx;
         spacing = (measured - natural) / static_cast<double>(line.size() - 1);
     }
-    if (item.BiDiMode == TBiDiMode::bdRightToLeft && !item.IsFromMetafile) {
+    if (item.BiDiMode == TBiDiMode::bdRightToLeft && !item.IsFromMetafile && !FRunStoreList.empty()) {
         double total = 0;
         for (auto &store : FRunStoreList)
             total += NaturalWidth(*store) +
                      (store->RunInfo.ScriptProcessingRequired ? 0 : spacing * (double(store->RunText.size()) - 1));
-        FRunTextX -= total;
+        // Back along the line by the width as drawn at the input resolution,
+        // as the pen moves over the runs.
+        const double a = FRunStoreList.front()->Angle * std::numbers::pi / 180;
+        const double step = static_cast<double>(ScreenPixelsPerInch) / InputXRes() * total;
+        FRunTextX -= std::cos(a) * step;
+        FRunTextY += std::sin(a) * step;
     }
     // A right- or centre-aligned text placed at a point ends at it or is
     // centred on it, measured as the reader draws it: each store but the
@@ -573,7 +578,7 @@ void TdeCustomPDFEngine::WriteLinks()
             scheme = "mailto:";
         else if (LowerText(ToCp1252(target.substr(0, 4))) == "www.")
             scheme = "http://";
-        const std::string uri = scheme + ToCp1252(target);
+        const std::string uri = scheme + LinkAddressForURI(target, link.Kind);
         const int objNo = NewObjectNumber();
         FAnnots += " " + ObjectReference(objNo);
         const std::string action = "/S/URI /URI" + FWriter.HexString(uri, objNo) + CRLF;

@@ -51,7 +51,7 @@ std::unique_ptr<TdeTextItem> TdeCustomDocumentEngine::PointTextItem(double x, do
     return item;
 }
 
-bool TdeCustomDocumentEngine::IsTextPointInsideBand(double x, double y) const
+bool TdeCustomDocumentEngine::IsTextPointInsideBand(double x, double y, bool rightToLeft) const
 {
     if (!(FBandRect.Top <= y && y < FBandRect.Bottom))
         return false;
@@ -59,8 +59,11 @@ bool TdeCustomDocumentEngine::IsTextPointInsideBand(double x, double y) const
     // -1 left, 0 straight up or down.
     const int angle = (FTextRotationAngle % 360 + 360) % 360;
     const int forward = angle == 90 || angle == 270 ? 0 : (angle < 90 || angle > 270 ? 1 : -1);
-    const bool before = FTextAlignment == TdeHAlignment::haRight || FTextAlignment == TdeHAlignment::haCenter;
-    const bool after = FTextAlignment != TdeHAlignment::haRight;
+    // A right-to-left line starts at its point in reading order and so lies
+    // before it along the line, unless it is centred on it.
+    const bool centred = FTextAlignment == TdeHAlignment::haCenter;
+    const bool before = rightToLeft || FTextAlignment == TdeHAlignment::haRight || centred;
+    const bool after = rightToLeft ? centred : FTextAlignment != TdeHAlignment::haRight;
     const bool runsLeft = (after && forward < 0) || (before && forward > 0);
     const bool runsRight = (after && forward > 0) || (before && forward < 0);
     // A text that ends at its point may end on the right edge, as one that
@@ -108,7 +111,7 @@ void TdeCustomDocumentEngine::TextOut(double X, double Y, const WideString &Text
 {
     const double x = UnitToNativeX(X) + FBandRect.Left;
     const double y = UnitToNativeY(Y) + FBandRect.Top;
-    if (!IsTextAllowed() || !IsTextPointInsideBand(x, y))
+    if (!IsTextAllowed() || !IsTextPointInsideBand(x, y, FBiDiMode == TBiDiMode::bdRightToLeft))
         return;
     auto item = PointTextItem(x, y, Text);
     item->BiDiMode = FBiDiMode;
@@ -215,10 +218,15 @@ void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &
         double width;
     };
     std::vector<Run> runs;
+    // A run is drawn at the input resolution's scale, as its point is
+    // placed: the next one starts where it ends as drawn.
+    const auto drawnWidth = [this](const WideString &text) {
+        return GetTextExtent(text, FFont).cx * static_cast<double>(ScreenPixelsPerInch) / InputXRes();
+    };
     WideString run;
     auto emit = [&] {
         if (!run.empty() && IsTextAllowed())
-            runs.push_back({PointTextItem(x, y, run), static_cast<double>(GetTextExtent(run, FFont).cx)});
+            runs.push_back({PointTextItem(x, y, run), drawnWidth(run)});
         run.clear();
     };
     auto applyTag = [&](const WideString &tag) {

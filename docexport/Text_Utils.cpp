@@ -20,16 +20,35 @@ bool IsAsciiLetterOrDigit(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-// Brackets are link characters only in pairs (WebAddressAt).
+// The characters of a web address's path, query and fragment, as the URI
+// syntax allows them ("!", "$", "'" and "*" among them). Brackets are link
+// characters only in pairs (WebAddressAt).
 bool IsLinkCharacter(char16_t c)
 {
-    return IsAsciiLetterOrDigit(c) || WideString(u"#%&+,-./:;=?@_~").find(c) != WideString::npos;
+    return IsAsciiLetterOrDigit(c) || WideString(u"!#$%&'*+,-./:;=?@_~").find(c) != WideString::npos;
 }
 
-// "+" belongs to the mailbox: "first.last+tag@host.org" is one address.
+// Every character a mail address's local part may hold unquoted: the
+// mailbox of "j.o'brien" or "first.last+tag" is all of it, not its tail.
 bool IsLocalPartCharacter(char16_t c)
 {
-    return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'+';
+    return IsAsciiLetterOrDigit(c) || WideString(u"!#$%&'*+-/=?^_`{|}~.").find(c) != WideString::npos;
+}
+
+// A character that, written against an address, would make the address
+// only a piece of a longer word: a letter of another script, or another
+// "@". Blanks, punctuation and symbols part words.
+bool ContinuesWord(char16_t c)
+{
+    if (c == u'@')
+        return true;
+    if (c < 0x80)
+        return false;
+    const bool separator = (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 || (c >= 0x2000 && c <= 0x2BFF) ||
+                           (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE6F) ||
+                           (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) ||
+                           (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+    return !separator;
 }
 
 WideString LowerAscii(WideString text)
@@ -127,22 +146,33 @@ bool StartsWithAt(const WideString &lower, std::size_t at, std::u16string_view m
 }
 
 // The whole address around the "@" at position at, or a link of length 0:
-// a local part of letters, digits, "-", "." and "_" that does not start
+// a local part of the characters a mailbox may hold unquoted, not starting
 // with a dot, then a domain of labels joined by single dots, at least two
-// of them, none empty, the last of letters. A full stop or hyphen that ends the domain ends the
-// sentence, not the address. The local part goes back no further than from.
+// of them, none empty, the last of letters. A full stop or hyphen that ends
+// the domain ends the sentence, not the address. An address that is only
+// the end or the start of a longer word is no address: linking the piece
+// would send the mail to another mailbox. The local part goes back no
+// further than from.
 TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
 {
     std::size_t first = at;
     while (first > from && IsLocalPartCharacter(text[first - 1]))
         --first;
+    if (first > 0 && (IsLocalPartCharacter(text[first - 1]) || ContinuesWord(text[first - 1])))
+        return {};
     while (first < at && text[first] == u'.')
         ++first;
     std::size_t last = at + 1;
     while (last < text.size() && IsDomainCharacter(text[last]))
         ++last;
+    if (last < text.size() && (text[last] == u'_' || ContinuesWord(text[last])))
+        return {};
     while (last > at + 1 && (text[last - 1] == u'.' || text[last - 1] == u'-'))
         --last;
+    // A quote mark opened before the address and closed after it is the
+    // sentence's: "'ops@plant.org'".
+    if (first < at && (text[first] == u'\'' || text[first] == u'`') && last < text.size() && text[last] == text[first])
+        ++first;
     const WideString domain = text.substr(at + 1, last - at - 1);
     const auto lastDot = domain.rfind(u'.');
     if (first == at || domain.empty() || lastDot == WideString::npos || domain.find(u"..") != WideString::npos ||
@@ -180,8 +210,9 @@ TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t mar
     // A bracket never closed is not the address's.
     if (!open.empty())
         last = open.front();
-    // Punctuation that ends the address ends the sentence around it.
-    while (last > at + markerLength && WideString(u".,;:?").find(text[last - 1]) != WideString::npos)
+    // Punctuation that ends the address ends the sentence around it, and a
+    // quote mark closes a quotation.
+    while (last > at + markerLength && WideString(u".,;:?!'").find(text[last - 1]) != WideString::npos)
         --last;
     bool named = false;
     for (std::size_t i = at + markerLength; i < last && !named; ++i)
@@ -254,6 +285,49 @@ void FindNextHyperlink(const WideString &text, int &start, WideString &link)
         return;
     start = found.Start + 1;
     link = text.substr(static_cast<std::size_t>(found.Start), static_cast<std::size_t>(found.Length));
+}
+
+std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto isHex = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    const std::size_t at = kind == TdeLinkKind::lkMail ? address.rfind(u'@') : WideString::npos;
+    std::string uri;
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const char16_t c = address[i];
+        bool encode = c < 0x21 || c > 0x7E;
+        if (at != WideString::npos && i < at)
+            // Unreserved characters and those a mailto address may hold as
+            // they are; the rest would start a query, a fragment or an escape.
+            encode = encode || !(IsAsciiLetterOrDigit(c) || WideString(u"-._~!$'()*+,;:@").find(c) != WideString::npos);
+        else if (c == u'%')
+            encode = !(i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2]));
+        if (!encode) {
+            uri += static_cast<char>(c);
+            continue;
+        }
+        // Each byte of the character's UTF-8 form.
+        std::string bytes;
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        for (const char b : bytes) {
+            const auto byte = static_cast<unsigned char>(b);
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        }
+    }
+    return uri;
 }
 
 const TdeDateTimeFormats &UserDateTimeFormats() { return Formats(); }

@@ -33,10 +33,11 @@ int FindFilePathEnd(const WideString &text);
 
 // Links found in a text are whole: a web address that starts with "www.",
 // "ftp://", "http://" or "https://" and names something after it, without
-// the full stop, comma, semicolon, colon or question mark that follows it
-// in a sentence; an e-mail
-// address with a local part, "@" and a domain of at least two dotted
-// labels; a drive path with a dotted file name.
+// the full stop, comma, semicolon, colon, question or exclamation mark or
+// closing quote that follows it in a sentence; an e-mail address with a
+// local part of every character a mailbox may hold unquoted, "@" and a
+// domain of at least two dotted labels, and never a piece of a longer word;
+// a drive path with a dotted file name.
 enum class TdeLinkKind : std::uint8_t { lkNone, lkWeb, lkMail, lkPath };
 struct TdeTextLink {
     int Start = 0; // 0-based
@@ -48,6 +49,12 @@ std::vector<TdeTextLink> FindHyperlinks(const WideString &text);
 // The first link in text. Link is empty when there is none; otherwise start
 // is its 1-based position.
 void FindNextHyperlink(const WideString &text, int &start, WideString &link);
+// The link's address as a URI, without its scheme: a mail address's local
+// part with every character that has a meaning of its own in a mailto URI,
+// or none in a URI at all ("#", "%", "/", "?", "{" and the like)
+// percent-encoded; a web address with a "%" that starts no escape
+// encoded. Addresses found by FindHyperlinks are ASCII.
+std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind);
 
 // The user's date and time formats (strftime patterns), handed in by the
 // application from its locale as the decimal separator is.

@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -929,7 +930,7 @@ TEST_F(PdfText, AlignedLinesAtTheBandEdgesKeepEveryRun)
     engine.Page().SetRightMargin(60);
     engine.Page().SetHeaderHeight(40);
     const struct {
-        bool header, markup;
+        bool header, markup, rightToLeft;
         TdeHAlignment alignment;
         int size;
         bool fromRight; // x is measured back from the band's right edge
@@ -937,22 +938,29 @@ TEST_F(PdfText, AlignedLinesAtTheBandEdgesKeepEveryRun)
         const char16_t *text;
         std::vector<std::string> words;
     } cases[] = {
-        {true, false, TdeHAlignment::haRight, 8, true, 0, u"Page <%Pg#%>", {"Page", "1"}},
-        {false, true, TdeHAlignment::haRight, 8, true, 1, u"HtmlEdge <b>BoldPart</b> TailPart",
+        {true, false, false, TdeHAlignment::haRight, 8, true, 0, u"Page <%Pg#%>", {"Page", "1"}},
+        {false, true, false, TdeHAlignment::haRight, 8, true, 1, u"HtmlEdge <b>BoldPart</b> TailPart",
          {"HtmlEdge", "BoldPart", "TailPart"}},
-        {false, true, TdeHAlignment::haCenter, 8, true, 110, u"CentreA <b>CentreB</b> CentreC <i>CentreD</i> CentreE",
+        {false, true, false, TdeHAlignment::haCenter, 8, true, 110, u"CentreA <b>CentreB</b> CentreC <i>CentreD</i> CentreE",
          {"CentreA", "CentreB", "CentreC", "CentreD", "CentreE"}},
-        {false, true, TdeHAlignment::haRight, 20, true, 100, u"HR <b>Bold</b> and <i>ital</i> end",
+        {false, true, false, TdeHAlignment::haRight, 20, true, 100, u"HR <b>Bold</b> and <i>ital</i> end",
          {"HR", "Bold", "and", "ital", "end"}},
-        {false, true, TdeHAlignment::haRight, 8, true, 0, u"Sheet <b>7</b> of 9", {"Sheet", "7", "of", "9"}},
-        {false, false, TdeHAlignment::haRight, 8, true, 0, u"Right edge", {"Right", "edge"}},
-        {false, false, TdeHAlignment::haRight, 8, true, 1, u"Right less one", {"Right", "less", "one"}},
-        {false, false, TdeHAlignment::haCenter, 8, true, 0, u"Centred on right", {"Centred", "on", "right"}},
-        {false, false, TdeHAlignment::haCenter, 8, false, 0, u"Centred on left", {"Centred", "on", "left"}},
-        {false, false, TdeHAlignment::haLeft, 8, false, 0, u"Left start", {"Left", "start"}},
-        {false, false, TdeHAlignment::haLeft, 8, true, 0, u"Beyond right", {}},
-        {false, false, TdeHAlignment::haRight, 8, false, 0, u"Before left", {}},
-        {false, true, TdeHAlignment::haRight, 8, false, 0, u"<b>Before</b> left", {}},
+        {false, true, false, TdeHAlignment::haRight, 8, true, 0, u"Sheet <b>7</b> of 9", {"Sheet", "7", "of", "9"}},
+        {false, false, false, TdeHAlignment::haRight, 8, true, 0, u"Right edge", {"Right", "edge"}},
+        {false, false, false, TdeHAlignment::haRight, 8, true, 1, u"Right less one", {"Right", "less", "one"}},
+        {false, false, false, TdeHAlignment::haCenter, 8, true, 0, u"Centred on right", {"Centred", "on", "right"}},
+        {false, false, false, TdeHAlignment::haCenter, 8, false, 0, u"Centred on left", {"Centred", "on", "left"}},
+        {false, false, false, TdeHAlignment::haLeft, 8, false, 0, u"Left start", {"Left", "start"}},
+        {false, false, false, TdeHAlignment::haLeft, 8, true, 0, u"Beyond right", {}},
+        {false, false, false, TdeHAlignment::haRight, 8, false, 0, u"Before left", {}},
+        {false, true, false, TdeHAlignment::haRight, 8, false, 0, u"<b>Before</b> left", {}},
+        // Right to left, a line starts at its point and runs back from it:
+        // it may start on the right edge and never on the left one.
+        {false, false, true, TdeHAlignment::haLeft, 8, true, 0, u"Reads back", {"Reads", "back"}},
+        {false, false, true, TdeHAlignment::haRight, 8, true, 0, u"Back right", {"Back", "right"}},
+        {false, false, true, TdeHAlignment::haCenter, 8, true, 0, u"Back centred", {"Back", "centred"}},
+        {false, false, true, TdeHAlignment::haGeneral, 8, true, 0, u"General back", {"General", "back"}},
+        {false, false, true, TdeHAlignment::haLeft, 8, false, 0, u"Back beyond left", {}},
     };
     // Each line's top and point on the page.
     std::vector<TdePoint> points;
@@ -961,6 +969,7 @@ TEST_F(PdfText, AlignedLinesAtTheBandEdgesKeepEveryRun)
         for (const auto &c : cases) {
             engine.Font().Size = c.size;
             static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(c.alignment);
+            engine.SetBiDiMode(c.rightToLeft ? TBiDiMode::bdRightToLeft : TBiDiMode::bdLeftToRight);
             if (c.header)
                 engine.BeginHeader();
             const TdeRect band = engine.BandRect();
@@ -994,7 +1003,10 @@ TEST_F(PdfText, AlignedLinesAtTheBandEdgesKeepEveryRun)
         // Marked-up runs are measured on the screen, the reader draws them
         // by the font's widths.
         const double point = points[i].X * 72 / 96, slack = c.markup ? 3 : 0.5;
-        switch (c.alignment) {
+        // A right-to-left line ends at its point unless it is centred.
+        const TdeHAlignment alignment =
+            c.rightToLeft && c.alignment != TdeHAlignment::haCenter ? TdeHAlignment::haRight : c.alignment;
+        switch (alignment) {
         case TdeHAlignment::haRight: EXPECT_NEAR(found.back().xMax, point, slack) << Utf16ToUtf8(c.text); break;
         case TdeHAlignment::haCenter:
             EXPECT_NEAR((found.front().xMin + found.back().xMax) / 2, point, slack) << Utf16ToUtf8(c.text);
@@ -1130,6 +1142,225 @@ TEST_F(PdfText, TurnedLinesKeepTheirRunsOnOneLine)
         case TdeHAlignment::haCenter: EXPECT_NEAR((top + bottom) / 2, point, 3); break;
         default: EXPECT_NEAR(bottom, point, 0.5); break;
         }
+    }
+}
+
+// A word of the text reader's page description as written.
+std::string Unescaped(std::string text)
+{
+    const std::pair<const char *, const char *> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto &[entity, plain] : entities)
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::strlen(entity), plain);
+    return text;
+}
+
+// Every link of a file as qpdf reads it, with its page (1-based), in the
+// order the file holds them: the rectangle and the target.
+std::vector<std::pair<int, LinkAnnot>> QpdfLinks(const std::string &path)
+{
+    std::ofstream(path + ".links.py") << "import json,sys\n"
+                                         "o=json.load(sys.stdin)\n"
+                                         "objs=o['qpdf'][1]\n"
+                                         "page={}\n"
+                                         "for n,p in enumerate(o['pages']):\n"
+                                         "  for a in p['annotations']:\n"
+                                         "    page[int(a['object'].split()[0])]=n+1\n"
+                                         "links=[]\n"
+                                         "for k,v in objs.items():\n"
+                                         "  v=v.get('value',{})\n"
+                                         "  if isinstance(v,dict) and v.get('/Subtype')=='/Link':\n"
+                                         "    links.append((int(k.split(':')[1].split()[0]),v))\n"
+                                         "for n,v in sorted(links):\n"
+                                         "  r=v['/Rect']\n"
+                                         "  print(page.get(n,0),min(r[0],r[2]),min(r[1],r[3]),max(r[0],r[2]),"
+                                         "max(r[1],r[3]),v['/A']['/URI'][2:])\n";
+    std::string output;
+    RunCommand("qpdf --json=2 --json-key=qpdf --json-key=pages '" + path + "' | /usr/bin/python3 '" + path +
+                   ".links.py'",
+               &output);
+    std::istringstream read(output);
+    std::vector<std::pair<int, LinkAnnot>> links;
+    int page = 0;
+    LinkAnnot link;
+    std::string left, bottom, right, top;
+    while (read >> page >> left >> bottom >> right >> top >> link.uri) {
+        link.left = Number(left), link.bottom = Number(bottom), link.right = Number(right), link.top = Number(top);
+        links.emplace_back(page, link);
+    }
+    return links;
+}
+
+// Addresses made from the characters the mail and URI rules allow, each in a
+// mailbox or a path, at a line's end and before the sentence's punctuation,
+// link to all of themselves: the mailbox with what a mailto URI cannot hold
+// as it is percent-encoded, the rectangle over the whole address and nothing
+// of the sentence. Targets, pages and rectangles are read by qpdf, the words
+// by pdftotext.
+TEST_F(PdfText, AddressesFromEveryAllowedCharacterLinkWhole)
+{
+    if (!HasTools() || !HasTool("/usr/bin/python3"))
+        GTEST_SKIP() << "poppler-utils, qpdf or python3 missing";
+    struct Case {
+        std::string address, uri, before, after; // before/after: the sentence's characters in the word
+    };
+    std::vector<Case> cases;
+    // What a mailto URI holds as it is; every other character of a mailbox
+    // is written as a "%" escape.
+    const std::string plainInMailto =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$'()*+,;:@";
+    const auto mailto = [&](const std::string &local, const std::string &domain) {
+        std::string uri = "mailto:";
+        for (const char c : local) {
+            if (plainInMailto.find(c) != std::string::npos) {
+                uri += c;
+            } else {
+                char escape[4];
+                std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
+                uri += escape;
+            }
+        }
+        return uri + "@" + domain;
+    };
+    const std::string punctuation[] = {".", ",", ";", ":", "!", "?", ")"};
+    std::size_t turn = 0;
+    const auto both = [&](const std::string &address, const std::string &uri) {
+        cases.push_back({address, uri, "", ""});
+        const std::string mark = punctuation[turn++ % std::size(punctuation)];
+        cases.push_back({mark == ")" ? "(" + address : address, uri, mark == ")" ? "(" : "", mark});
+    };
+    for (const char c : std::string("!#$%&'*+-/=?^_`{|}~")) {
+        const std::string s(1, c);
+        // In the middle, at the start and at the end of the mailbox.
+        both("ops" + s + "desk@acme-pumps.com", mailto("ops" + s + "desk", "acme-pumps.com"));
+        both(s + "ops@plant.example.org", mailto(s + "ops", "plant.example.org"));
+        both("ops" + s + "@ex.org", mailto("ops" + s, "ex.org"));
+    }
+    both("j.o'brien@acme-pumps.com", "mailto:j.o'brien@acme-pumps.com");
+    both("john~doe@ex.org", "mailto:john~doe@ex.org");
+    // Each sub-delimiter and the other path characters inside a path; those
+    // that cannot end a sentence also at its end. Brackets come in pairs.
+    for (const char c : std::string("!$&'*+,;=:@-._~")) {
+        const std::string s(1, c);
+        both("https://ex.org/a" + s + "b", "https://ex.org/a" + s + "b");
+        both("https://ex.org/p?q=a" + s + "b#f" + s + "g", "https://ex.org/p?q=a" + s + "b#f" + s + "g");
+        if (std::string("$&*+=@-_~").find(c) != std::string::npos)
+            both("https://ex.org/a" + s, "https://ex.org/a" + s);
+    }
+    both("https://ex.org/a(b)c", "https://ex.org/a(b)c");
+    both("https://ex.org/$x", "https://ex.org/$x");
+    both("www.ex.org/a!b", "http://www.ex.org/a!b");
+    // An escape stays one; a "%" that starts none is escaped itself.
+    both("https://ex.org/a%20b", "https://ex.org/a%20b");
+    both("https://ex.org/5%off", "https://ex.org/5%25off");
+
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 11;
+    const int perPage = 40;
+    const std::string path = Write("every_character", [&] {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (i > 0 && i % perPage == 0)
+                engine.NewPage();
+            engine.TextOut(40, 40 + 25 * static_cast<double>(i % perPage),
+                           Utf8ToUtf16("Send " + cases[i].address + cases[i].after));
+        }
+    });
+    const auto links = QpdfLinks(path);
+    ASSERT_EQ(links.size(), cases.size());
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), (cases.size() + perPage - 1) / perPage);
+    const double pageHeight = 1123 * 72.0 / 96;
+    // Widths in points of the 11-point text, measured ten times as large
+    // so that whole screen pixels do not round them.
+    engine.Font().Size = 110;
+    const auto width = [&](const std::string &text) { return engine.TextWidth(Utf8ToUtf16(text)) * 72 / 96 / 10; };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const std::string word = c.address + c.after;
+        const auto &[page, link] = links[i];
+        EXPECT_EQ(link.uri, c.uri) << word;
+        ASSERT_EQ(page, static_cast<int>(i / perPage) + 1) << word;
+        const auto &words = pages[static_cast<std::size_t>(page - 1)];
+        const auto found =
+            std::find_if(words.begin(), words.end(), [&](const PageWord &w) { return Unescaped(w.text) == word; });
+        ASSERT_NE(found, words.end()) << word;
+        EXPECT_NEAR(link.left, found->xMin + width(c.before), 0.5) << word;
+        EXPECT_NEAR(link.right, found->xMax - width(c.after), 0.5) << word;
+        const double middle = pageHeight - (found->yMin + found->yMax) / 2;
+        EXPECT_LT(link.bottom, middle) << word;
+        EXPECT_GT(link.top, middle) << word;
+    }
+}
+
+// At an input resolution of 300 dpi a line is drawn at the page's scale, and
+// its marked-up runs follow one another as drawn: the words stand a blank
+// apart, and a centred or right-aligned line lands at its point, as does a
+// right-to-left one that starts there.
+TEST_F(PdfText, RunsAtAnInputResolutionFollowOneAnotherAsDrawn)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.SetInputXRes(300);
+    engine.SetInputYRes(300);
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 36;
+    const struct {
+        TdeHAlignment alignment;
+        bool markup, rightToLeft;
+        double y; // input pixels
+        const char16_t *text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {TdeHAlignment::haLeft, true, false, 600, u"HL <b>Bold</b> and <i>ital</i> end",
+         {"HL", "Bold", "and", "ital", "end"}},
+        {TdeHAlignment::haCenter, true, false, 900, u"HC <b>Bold</b> and <i>ital</i> end",
+         {"HC", "Bold", "and", "ital", "end"}},
+        {TdeHAlignment::haRight, true, false, 1200, u"HR <b>Bold</b> and <i>ital</i> end",
+         {"HR", "Bold", "and", "ital", "end"}},
+        {TdeHAlignment::haRight, false, false, 1500, u"Plain right", {"Plain", "right"}},
+        {TdeHAlignment::haLeft, false, true, 1800, u"Reads back", {"Reads", "back"}},
+    };
+    const double x = 1500; // input pixels
+    const std::string path = Write("input_resolution", [&] {
+        for (const auto &c : cases) {
+            static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(c.alignment);
+            engine.SetBiDiMode(c.rightToLeft ? TBiDiMode::bdRightToLeft : TBiDiMode::bdLeftToRight);
+            if (c.markup)
+                engine.HTMLTextOut(x, c.y, c.text);
+            else
+                engine.TextOut(x, c.y, c.text);
+        }
+    });
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), 1u);
+    const double point = x * 72 / 300;
+    // A blank of the 36-point face drawn at 96 / 300 of its size, in points.
+    const double blank = 36 * 0.278 * 96 / 300;
+    for (const auto &c : cases) {
+        const std::string name = Utf16ToUtf8(c.text);
+        std::vector<PageWord> found;
+        for (const PageWord &w : pages[0])
+            if (std::abs(w.yMin - c.y * 72 / 300) < 8)
+                found.push_back(w);
+        std::sort(found.begin(), found.end(), [](const PageWord &a, const PageWord &b) { return a.xMin < b.xMin; });
+        std::vector<std::string> words;
+        for (const PageWord &w : found)
+            words.push_back(w.text);
+        ASSERT_EQ(words, c.words) << name;
+        // Each word starts about a blank after the one before it ends.
+        for (std::size_t i = 1; i < found.size(); ++i) {
+            const double gap = found[i].xMin - found[i - 1].xMax;
+            EXPECT_GT(gap, blank / 2) << name << " before " << found[i].text;
+            EXPECT_LT(gap, blank * 2) << name << " before " << found[i].text;
+        }
+        const double left = found.front().xMin, right = found.back().xMax;
+        if (c.alignment == TdeHAlignment::haCenter)
+            EXPECT_NEAR((left + right) / 2, point, 1) << name;
+        else if (c.alignment == TdeHAlignment::haRight || c.rightToLeft)
+            EXPECT_NEAR(right, point, 1) << name;
+        else
+            EXPECT_NEAR(left, point, 1) << name;
     }
 }
 

@@ -54,40 +54,56 @@ TEST_F(TextCalls, PointTextsInsideTheBandOnly)
 // from it: a right-aligned text may end on the right edge, a left-aligned
 // one start on the left edge, a centred one sit on either; turned half
 // round, a line runs the other way. A marked-up line is judged run by run
-// where its runs are drawn, after it is aligned.
+// where its runs are drawn, after it is aligned. A right-to-left line
+// starts at its point in reading order and runs back from it.
 TEST_F(TextCalls, AnEdgePointHoldsTheTextThatRunsIntoTheBand)
 {
     const TdeRect band = engine.BandRect();
     const double w = band.Right - band.Left;
     const struct {
+        bool rightToLeft; // the plain text only: marked-up runs read left to right
         TdeHAlignment alignment;
         int angle;
         double x;
         std::vector<std::string> texts; // what the call adds, plain then marked up
     } cases[] = {
-        {TdeHAlignment::haLeft, 0, 0, {"ab", "In", "Out"}},
-        {TdeHAlignment::haLeft, 0, w, {}},
-        {TdeHAlignment::haLeft, 0, w - 1, {"ab", "In"}},
-        {TdeHAlignment::haRight, 0, w, {"ab", "In", "Out"}},
-        {TdeHAlignment::haRight, 0, 0, {}},
-        {TdeHAlignment::haCenter, 0, 0, {"ab", "Out"}},
-        {TdeHAlignment::haCenter, 0, w, {"ab", "In", "Out"}},
-        {TdeHAlignment::haRight, 180, 0, {"ab", "In", "Out"}},
-        {TdeHAlignment::haRight, -180, w, {}},
-        {TdeHAlignment::haLeft, 180, w, {"ab", "In", "Out"}},
-        {TdeHAlignment::haLeft, 180, 0, {}},
-        {TdeHAlignment::haRight, 90, w, {}},
-        {TdeHAlignment::haRight, 90, 0, {"ab", "In", "Out"}},
+        {false, TdeHAlignment::haLeft, 0, 0, {"ab", "In", "Out"}},
+        {false, TdeHAlignment::haLeft, 0, w, {}},
+        {false, TdeHAlignment::haLeft, 0, w - 1, {"ab", "In"}},
+        {false, TdeHAlignment::haRight, 0, w, {"ab", "In", "Out"}},
+        {false, TdeHAlignment::haRight, 0, 0, {}},
+        {false, TdeHAlignment::haCenter, 0, 0, {"ab", "Out"}},
+        {false, TdeHAlignment::haCenter, 0, w, {"ab", "In", "Out"}},
+        {false, TdeHAlignment::haRight, 180, 0, {"ab", "In", "Out"}},
+        {false, TdeHAlignment::haRight, -180, w, {}},
+        {false, TdeHAlignment::haLeft, 180, w, {"ab", "In", "Out"}},
+        {false, TdeHAlignment::haLeft, 180, 0, {}},
+        {false, TdeHAlignment::haRight, 90, w, {}},
+        {false, TdeHAlignment::haRight, 90, 0, {"ab", "In", "Out"}},
+        // Right to left, a line starts at its point and runs back from it,
+        // whatever its alignment but centred.
+        {true, TdeHAlignment::haLeft, 0, w, {"ab"}},
+        {true, TdeHAlignment::haLeft, 0, 0, {"In", "Out"}},
+        {true, TdeHAlignment::haRight, 0, w, {"ab", "In", "Out"}},
+        {true, TdeHAlignment::haRight, 0, 0, {}},
+        {true, TdeHAlignment::haGeneral, 0, w, {"ab"}},
+        {true, TdeHAlignment::haCenter, 0, 0, {"ab", "Out"}},
+        {true, TdeHAlignment::haCenter, 0, w, {"ab", "In", "Out"}},
+        {true, TdeHAlignment::haLeft, 180, 0, {"ab"}},
+        {true, TdeHAlignment::haLeft, 180, w, {"In", "Out"}},
+        {true, TdeHAlignment::haLeft, 90, w, {}},
     };
     for (const auto &c : cases) {
         static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(c.alignment);
         engine.SetTextRotation(c.angle);
+        engine.SetBiDiMode(c.rightToLeft ? TBiDiMode::bdRightToLeft : TBiDiMode::bdLeftToRight);
         engine.TextOut(c.x, 50, u"ab");
         engine.HTMLTextOut(c.x, 80, u"<B>In</B>Out");
         std::vector<std::string> texts;
         for (const auto &line : Rendered())
             texts.push_back(line.substr(5, line.find('@') - 5));
-        EXPECT_EQ(texts, c.texts) << static_cast<int>(c.alignment) << " " << c.angle << " " << c.x;
+        EXPECT_EQ(texts, c.texts) << c.rightToLeft << " " << static_cast<int>(c.alignment) << " " << c.angle << " "
+                                  << c.x;
     }
 }
 

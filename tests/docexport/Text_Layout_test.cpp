@@ -90,6 +90,15 @@ TEST(TextUtils, HyperlinksInText)
         {u"See https://ex.org/~user/p#frag.", 5, u"https://ex.org/~user/p#frag"},
         {u"(see https://en.example.org/wiki/Pump_(device)).", 6, u"https://en.example.org/wiki/Pump_(device)"},
         {u"Open https://ex.org/f(x now", 6, u"https://ex.org/f"},
+        // A mailbox is all of its local part, or no link at all; a quote
+        // mark around the address is the sentence's.
+        {u"Mail j.o'brien@acme-pumps.com now", 6, u"j.o'brien@acme-pumps.com"},
+        {u"To 'ops@plant.org'.", 5, u"ops@plant.org"},
+        {u"\u00E9ric.j@ex.org", 0, u""},
+        {u"ops@ex.org\u00E9t\u00E9", 0, u""},
+        // Sub-delimiters belong to a path; a closing "!" or quote does not.
+        {u"See https://ex.org/a!b!", 5, u"https://ex.org/a!b"},
+        {u"See 'https://ex.org/it's'", 6, u"https://ex.org/it's"},
     };
     for (const auto &c : cases) {
         int start = 0;
