@@ -36,19 +36,14 @@ bool IsLocalPartCharacter(char16_t c)
 }
 
 // A character that, written against an address, would make the address
-// only a piece of a longer word: a letter of another script, or another
-// "@". Blanks, punctuation and symbols part words.
+// only a piece of a longer word: another "@", or a letter of a script that
+// parts its words with blanks (an accented Latin, a Greek or a Cyrillic
+// letter: "josé@…" is not "jos…"). Scripts written without blanks between
+// words may run up to an address.
 bool ContinuesWord(char16_t c)
 {
-    if (c == u'@')
-        return true;
-    if (c < 0x80)
-        return false;
-    const bool separator = (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 || (c >= 0x2000 && c <= 0x2BFF) ||
-                           (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE6F) ||
-                           (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) ||
-                           (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
-    return !separator;
+    return c == u'@' || (c >= 0x00C0 && c <= 0x024F && c != 0x00D7 && c != 0x00F7) || (c >= 0x0370 && c <= 0x052F) ||
+           (c >= 0x1E00 && c <= 0x1FFF);
 }
 
 WideString LowerAscii(WideString text)

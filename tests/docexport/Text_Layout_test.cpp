@@ -96,6 +96,7 @@ TEST(TextUtils, HyperlinksInText)
         {u"To 'ops@plant.org'.", 5, u"ops@plant.org"},
         {u"\u00E9ric.j@ex.org", 0, u""},
         {u"ops@ex.org\u00E9t\u00E9", 0, u""},
+        {u"\u8BF7\u8054\u7CFBops@ex.org\u3002", 4, u"ops@ex.org"},
         // Sub-delimiters belong to a path; a closing "!" or quote does not.
         {u"See https://ex.org/a!b!", 5, u"https://ex.org/a!b"},
         {u"See 'https://ex.org/it's'", 6, u"https://ex.org/it's"},
