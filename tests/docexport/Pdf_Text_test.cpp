@@ -1038,7 +1038,8 @@ std::vector<TextBlock> TextBlocks(const std::string &content)
 }
 
 // A turned line is the level line turned about its point: its runs follow
-// one another along it, and its alignment moves the whole line along it.
+// one another along it, and its alignment, or its reading right to left,
+// moves the whole line along it.
 // Read back from the text matrices, and for the upright line also from
 // the words the text reader finds.
 TEST_F(PdfText, TurnedLinesKeepTheirRunsOnOneLine)
@@ -1050,13 +1051,15 @@ TEST_F(PdfText, TurnedLinesKeepTheirRunsOnOneLine)
     engine.Font().Name = "Liberation Sans";
     engine.Font().Size = 14;
     const struct {
-        bool markup;
+        bool markup, rightToLeft;
         const char16_t *text;
         std::size_t runs;
     } lines[] = {
-        {true, u"Pump <b>Bold</b> and <i>italic</i> tail", 5},
-        {false, u"Plain turned line", 1},
-        {false, u"Pump \u6CF5\u7AD9 station", 3},
+        {true, false, u"Pump <b>Bold</b> and <i>italic</i> tail", 5},
+        {false, false, u"Plain turned line", 1},
+        {false, false, u"Pump \u6CF5\u7AD9 station", 3},
+        // Runs back from its point along the turned line.
+        {false, true, u"Reads back turned", 1},
     };
     const int angles[] = {0, 90, 30};
     const TdeHAlignment alignments[] = {TdeHAlignment::haLeft, TdeHAlignment::haCenter, TdeHAlignment::haRight};
@@ -1072,6 +1075,7 @@ TEST_F(PdfText, TurnedLinesKeepTheirRunsOnOneLine)
                     first = false;
                     engine.SetTextRotation(angle);
                     static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(alignment);
+                    engine.SetBiDiMode(line.rightToLeft ? TBiDiMode::bdRightToLeft : TBiDiMode::bdLeftToRight);
                     if (line.markup)
                         engine.HTMLTextOut(x, y, line.text);
                     else
@@ -1105,6 +1109,14 @@ TEST_F(PdfText, TurnedLinesKeepTheirRunsOnOneLine)
                 const std::vector<TextBlock> turnedLeft = blocksOf(l, t, 0);
                 const auto origin = shownAs(turnedLeft, start.shown);
                 ASSERT_NE(origin, turnedLeft.end()) << name;
+                // The line turns about its point, wherever it starts from it,
+                // to within a point.
+                if (al == 0) {
+                    const double px = x * 72 / 96, py = (1123 - y) * 72 / 96;
+                    const double sx = start.x - px, sy = start.y - py;
+                    EXPECT_NEAR(origin->x, px + std::cos(a) * sx - std::sin(a) * sy, 1) << name << " at " << angles[t];
+                    EXPECT_NEAR(origin->y, py + std::sin(a) * sx + std::cos(a) * sy, 1) << name << " at " << angles[t];
+                }
                 // Each run lies where the level run lies, turned about the point.
                 for (const TextBlock &run : levelAligned) {
                     const auto same = shownAs(turned, run.shown);
