@@ -355,7 +355,11 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
     double width = 0;
     std::vector<double> drawnAdjustments;
     if (info.FfiType == TdeFontType::ftTrueType) {
+        // A recording's advances are those of its characters in logical
+        // order, each alone: they cannot place the joined, reordered glyphs
+        // of a right-to-left run, which keep their own advances.
         const bool adjusted = Preferences().ApplyEmfCharSpacing && item.IsFromMetafile &&
+                              !(glyphRun && store.RunInfo.RTL) &&
                               item.CharSpaceArray.size() >= store.GlyphInfoList.size() && size != 0 &&
                               item.CharSpaceArray.size() >= static_cast<std::size_t>(store.RunInfo.EndPos);
         std::vector<double> adjustments;

@@ -307,8 +307,19 @@ TTextMeasure MeasureText(const TFont &font, std::u16string_view text)
                 sized = true;
             }
             FT_UInt glyph = FT_Get_Char_Index(face, code);
-            if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
-                advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+            FT_Face drawing = face;
+            if (glyph == 0 && code >= 0x20) {
+                // A character the face lacks is drawn from a face that has
+                // it, and takes that face's width, not the missing glyph's.
+                const TFontFile file = FontLibrary::Instance().FindFor(font, code);
+                FT_Face other = FontLibrary::Instance().Face(file);
+                if (other != face && FT_Set_Pixel_Sizes(other, 0, static_cast<FT_UInt>(std::max(1, font.PixelHeight()))) == 0) {
+                    drawing = other;
+                    glyph = FT_Get_Char_Index(other, code);
+                }
+            }
+            if (FT_Load_Glyph(drawing, glyph, FT_LOAD_DEFAULT) == 0)
+                advance = static_cast<int>((drawing->glyph->advance.x + 32) >> 6);
             cache.advances.emplace(code, advance);
         }
         result.Advances.push_back(advance);

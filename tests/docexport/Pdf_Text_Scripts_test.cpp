@@ -29,6 +29,7 @@ using namespace pdftest;
 struct Script {
     const char *Name;
     const char *Text; // UTF-8, in reading order
+    bool RightToLeft = false;
 };
 
 // Each script in a face the request does not have it in: the document's
@@ -38,8 +39,8 @@ const Script Scripts[] = {
     {"Latin", "Pumpe Nord \u00c4\u00df 25"},
     {"Greek", "\u0391\u03bd\u03c4\u03bb\u03af\u03b1 \u03bd\u03b5\u03c1\u03bf\u03cd"},
     {"Cyrillic", "\u041d\u0430\u0441\u043e\u0441 \u0432\u043e\u0434\u044b"},
-    {"Hebrew", "\u05de\u05e9\u05d0\u05d1\u05d4 \u05de\u05d9\u05dd"},
-    {"Arabic", "\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647"},
+    {"Hebrew", "\u05de\u05e9\u05d0\u05d1\u05d4 \u05de\u05d9\u05dd", true},
+    {"Arabic", "\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647", true},
     {"CJK", "\u6cf5\u7ad9\u6c34\u7bb1"},
 };
 
@@ -86,6 +87,12 @@ std::vector<std::string> NormalisedPages(const std::string &text)
             page += c;
         }
     }
+    // Direction marks a reader adds around right-to-left words.
+    for (std::string &text : pages)
+        for (const char *mark : {"\u200e", "\u200f", "\u202a", "\u202b", "\u202c", "\u202d", "\u202e",
+                                 "\u2066", "\u2067", "\u2068", "\u2069"})
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+                text.erase(at, std::string(mark).size());
     if (!page.empty())
         pages.push_back(page);
     return pages;
@@ -95,6 +102,15 @@ std::string WithoutSpaces(std::string text)
 {
     std::erase(text, ' ');
     return text;
+}
+
+// A right-to-left line as a reader that keeps the page's order gives it:
+// its characters from left to right.
+std::string InVisualOrder(const std::string &text)
+{
+    std::u16string wide = Utf8ToUtf16(text);
+    std::reverse(wide.begin(), wide.end());
+    return Utf16ToUtf8(wide);
 }
 
 class PdfTextScripts : public ::testing::Test {
@@ -189,13 +205,16 @@ TEST_F(PdfTextScripts, EveryScriptInEveryStyleReadsBackAsGivenThroughEveryPath)
     for (const std::string &error : errors)
         ADD_FAILURE() << error;
 
+    // pdftotext gives right-to-left words in reading order, mutool in the
+    // page's order.
     struct Reader {
         const char *Name;
         std::string Command;
+        bool VisualOrder;
     };
-    std::vector<Reader> readers{{"pdftotext", "pdftotext '" + path + "' -"}};
+    std::vector<Reader> readers{{"pdftotext", "pdftotext '" + path + "' -", false}};
     if (HasTool("mutool"))
-        readers.push_back({"mutool", "mutool draw -q -F txt -o - '" + path + "' 2>/dev/null"});
+        readers.push_back({"mutool", "mutool draw -q -F txt -o - '" + path + "' 2>/dev/null", true});
     for (const Reader &reader : readers) {
         std::string text;
         ASSERT_EQ(RunCommand(reader.Command, &text), 0) << reader.Name;
@@ -208,8 +227,11 @@ TEST_F(PdfTextScripts, EveryScriptInEveryStyleReadsBackAsGivenThroughEveryPath)
                 SCOPED_TRACE(std::string(reader.Name) + ": " + way + ", " + style.Name + "\n" + got);
                 // No letter stood in for by a question mark.
                 EXPECT_EQ(got.find('?'), std::string::npos);
-                for (const Script &script : Scripts)
-                    EXPECT_NE(got.find(WithoutSpaces(script.Text)), std::string::npos) << script.Name;
+                for (const Script &script : Scripts) {
+                    const std::string expected = WithoutSpaces(
+                        reader.VisualOrder && script.RightToLeft ? InVisualOrder(script.Text) : script.Text);
+                    EXPECT_NE(got.find(expected), std::string::npos) << script.Name;
+                }
             }
     }
 }
