@@ -153,7 +153,9 @@ bool drawFromCoveringFile(QPainter &painter, const TFont &font, std::u16string_v
     } catch (const EFontError &) {
         return false;
     }
-    static std::map<std::pair<std::string, int>, QRawFont> rawFonts;
+    // Kept for the program's life and never destroyed: a font engine must
+    // not outlive the application object at exit.
+    static auto &rawFonts = *new std::map<std::pair<std::string, int>, QRawFont>;
     const int pixels = std::max(1, font.PixelHeight());
     auto found = rawFonts.find({file.Path, pixels});
     if (found == rawFonts.end())
