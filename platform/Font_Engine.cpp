@@ -311,11 +311,15 @@ TTextMeasure MeasureText(const TFont &font, std::u16string_view text)
             if (glyph == 0 && code >= 0x20) {
                 // A character the face lacks is drawn from a face that has
                 // it, and takes that face's width, not the missing glyph's.
-                const TFontFile file = FontLibrary::Instance().FindFor(font, code);
-                FT_Face other = FontLibrary::Instance().Face(file);
-                if (other != face && FT_Set_Pixel_Sizes(other, 0, static_cast<FT_UInt>(std::max(1, font.PixelHeight()))) == 0) {
-                    drawing = other;
-                    glyph = FT_Get_Char_Index(other, code);
+                try {
+                    FT_Face other = FontLibrary::Instance().Face(FontLibrary::Instance().FindFor(font, code));
+                    const auto em = static_cast<FT_UInt>(std::max(1, font.PixelHeight()));
+                    if (other != face && FT_Set_Pixel_Sizes(other, 0, em) == 0) {
+                        drawing = other;
+                        glyph = FT_Get_Char_Index(other, code);
+                    }
+                } catch (const EFontError &) {
+                    // Measured as the missing glyph it is then drawn as.
                 }
             }
             if (FT_Load_Glyph(drawing, glyph, FT_LOAD_DEFAULT) == 0)
