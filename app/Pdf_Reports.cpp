@@ -3,6 +3,7 @@
 #include "drawing/Canvas_Drawings.h"
 #include "drawing/MetaFileDrawing_Class.h"
 #include "platform/MetafileCanvas.h"
+#include "docexport/Engine_Messages.h"
 #include "platform/qt/Dialog_Service.h"
 #include "pumps/Form_Message.h"
 
@@ -585,6 +586,7 @@ bool TPdfReports::PDFCreateFileSystemDrawing(const std::string &PDFfilename)
                               Context.Parent);
         return false;
     }
+    TdeEngineMessages engineMessages(e);
     try {
         PDFSetUpPDFEngineAndVariables(Context.Network->ReportOptions, PDFfilename, metafile);
         // A0, turned as the set-up turned the page for the drawing.
@@ -616,6 +618,8 @@ bool TPdfReports::PDFCreateFileSystemDrawing(const std::string &PDFfilename)
                               Context.Parent);
         return false;
     }
+    if (!engineMessages.Empty())
+        Dialogs().ShowMessage(TDialogKind::Warning, Q(engineMessages.Text(PDFfilename)), Context.Parent);
     openWithViewer(PDFfilename);
     return made;
 }
@@ -629,6 +633,7 @@ bool TPdfReports::PDFCreateFileSpreadsheetResults(const std::string &PDFfilename
     keyMetafile.Width = 1000;
     keyMetafile.Height = 100;
     std::optional<TFormMessageShown> pleaseWait;
+    TdeEngineMessages engineMessages(e);
     try {
         metafile.SetBytes(TMetafile::EmptyPicture(1, 1));
         PDFGenerateMetaFile(metafile);
@@ -790,6 +795,8 @@ bool TPdfReports::PDFCreateFileSpreadsheetResults(const std::string &PDFfilename
     }
     redraw();
     pleaseWait.reset();
+    if (!engineMessages.Empty())
+        Dialogs().ShowMessage(TDialogKind::Warning, Q(engineMessages.Text(PDFfilename)), Context.Parent);
     openWithViewer(PDFfilename);
     return true;
 }

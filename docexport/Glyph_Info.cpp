@@ -158,30 +158,58 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
         candidates.push_back(mapFont.GetMappedFont(runText, font).Name);
         for (const std::string &name : mapFont.SysFontList())
             candidates.push_back(name);
-        std::vector<std::string> tried;
+        // The order is walked in the style asked for first; a script that no
+        // face of that style has (no slanted face has Arabic letters) is then
+        // written by another style of a family that has it, bold before
+        // slant, upright and regular last.
+        std::vector<std::pair<bool, bool>> styles{{bold, italic}};
+        if (italic)
+            styles.emplace_back(bold, false);
+        if (bold)
+            styles.emplace_back(false, italic);
+        if (bold && italic)
+            styles.emplace_back(false, false);
+        struct Face {
+            std::string Name;
+            bool Bold = false;
+            bool Italic = false;
+            TFontFile File;
+        };
+        std::vector<Face> faces;
         std::vector<TShapedGlyph> shaped;
-        std::string chosen;
-        for (const std::string &name : candidates) {
-            if (std::any_of(tried.begin(), tried.end(), [&](const std::string &t) { return SameName(t, name); }))
-                continue;
-            tried.push_back(name);
-            if (!IsFontFamilyInstalled(name))
-                continue;
-            TFontFile file;
-            try {
-                file = FindFontFile(name, bold, italic);
-            } catch (const EFontError &) {
-                continue;
+        std::size_t chosen = std::string::npos;
+        for (const auto &[faceBold, faceItalic] : styles) {
+            std::vector<std::string> tried;
+            for (const std::string &name : candidates) {
+                if (std::any_of(tried.begin(), tried.end(), [&](const std::string &t) { return SameName(t, name); }))
+                    continue;
+                tried.push_back(name);
+                if (!IsFontFamilyInstalled(name))
+                    continue;
+                TFontFile file;
+                try {
+                    file = FindFontFile(name, faceBold, faceItalic);
+                } catch (const EFontError &) {
+                    continue;
+                }
+                if (!HasTrueTypeOutlines(file))
+                    continue;
+                // A family without the style answers with a face already tried.
+                if (std::any_of(faces.begin(), faces.end(), [&](const Face &f) {
+                        return f.File.Path == file.Path && f.File.FaceIndex == file.FaceIndex;
+                    }))
+                    continue;
+                faces.push_back({name, faceBold, faceItalic, file});
+                shaped = ShapeText(file, runText, item.RightToLeft());
+                const bool missing = shaped.empty() || std::any_of(shaped.begin(), shaped.end(),
+                                                                   [](const TShapedGlyph &g) { return g.GlyphId == 0; });
+                if (!missing) {
+                    chosen = faces.size() - 1;
+                    break;
+                }
             }
-            if (!HasTrueTypeOutlines(file))
-                continue;
-            shaped = ShapeText(file, runText, item.RightToLeft());
-            const bool missing =
-                shaped.empty() || std::any_of(shaped.begin(), shaped.end(), [](const TShapedGlyph &g) { return g.GlyphId == 0; });
-            if (!missing) {
-                chosen = name;
+            if (chosen != std::string::npos)
                 break;
-            }
         }
         // No one face has every character: each character goes to the first
         // face that has it (Latin digits from the Latin face, Han from a CJK
@@ -189,27 +217,16 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
         struct Piece {
             std::size_t Start = 0;
             WideString Text;
-            std::string Face;
+            std::size_t Face = 0;
             std::vector<TShapedGlyph> Shaped;
         };
         std::vector<Piece> pieces;
-        if (!chosen.empty()) {
+        if (chosen != std::string::npos) {
             pieces.push_back({0, runText, chosen, std::move(shaped)});
         } else {
-            std::vector<std::pair<std::string, TFontFile>> faces;
-            for (const std::string &name : tried) {
-                if (!IsFontFamilyInstalled(name))
-                    continue;
-                try {
-                    TFontFile file = FindFontFile(name, bold, italic);
-                    if (HasTrueTypeOutlines(file))
-                        faces.emplace_back(name, std::move(file));
-                } catch (const EFontError &) {
-                }
-            }
             auto faceOf = [&](std::u16string_view unit) {
                 for (std::size_t f = 0; f < faces.size(); ++f)
-                    if (FaceCoversText(faces[f].second, unit))
+                    if (FaceCoversText(faces[f].File, unit))
                         return static_cast<int>(f);
                 return -1;
             };
@@ -232,31 +249,30 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                     unit.assign(length, u'?');
                     replaced = true;
                 }
-                const std::string &name = faces[static_cast<std::size_t>(face)].first;
-                if (pieces.empty() || pieces.back().Face != name)
-                    pieces.push_back({i, {}, name, {}});
+                if (pieces.empty() || pieces.back().Face != static_cast<std::size_t>(face))
+                    pieces.push_back({i, {}, static_cast<std::size_t>(face), {}});
                 pieces.back().Text += unit;
                 i += length;
             }
             if (replaced && OnError)
                 OnError("No installed TrueType font has every character of the text \"" + Utf16ToUtf8(runText) + "\"");
-            for (Piece &piece : pieces) {
-                const auto &file = std::find_if(faces.begin(), faces.end(),
-                                                [&](const auto &f) { return f.first == piece.Face; })->second;
-                piece.Shaped = ShapeText(file, piece.Text, item.RightToLeft());
-            }
+            for (Piece &piece : pieces)
+                piece.Shaped = ShapeText(faces[piece.Face].File, piece.Text, item.RightToLeft());
         }
 
         for (std::size_t p = 0; p < pieces.size(); ++p) {
             const Piece &piece = pieces[p];
             const WideString &pieceText = piece.Text;
             const std::vector<TShapedGlyph> &pieceShaped = piece.Shaped;
-            mapFont.AddUsedFont(piece.Face);
+            const Face &face = faces[piece.Face];
+            mapFont.AddUsedFont(face.Name);
             TdeRunInfo pieceInfo = info;
             pieceInfo.StartPos = item.Start + static_cast<int>(piece.Start);
             pieceInfo.EndPos = pieceInfo.StartPos + static_cast<int>(pieceText.size());
-            pieceInfo.MappedFontName = piece.Face;
-            pieceInfo.IsFontMapped = !SameName(piece.Face, font.Name);
+            pieceInfo.MappedFontName = face.Name;
+            pieceInfo.IsFontMapped = !SameName(face.Name, font.Name) || face.Bold != bold || face.Italic != italic;
+            pieceInfo.UprightFace = italic && !face.Italic;
+            pieceInfo.RegularWeightFace = bold && !face.Bold;
             pieceInfo.ScriptProcessingRequired = true;
             pieceInfo.Complex = complex;
             pieceInfo.Ligature = !complex && pieceShaped.size() < pieceText.size();
@@ -273,7 +289,7 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                 glyph.AdvWidth = static_cast<int>(Round(s.Advance * 96.0 / 72));
                 glyph.AbcB = glyph.AdvWidth;
                 glyph.Position = position++;
-                glyph.FontName = piece.Face;
+                glyph.FontName = face.Name;
                 glyphs.push_back(glyph);
                 const std::size_t cluster =
                     std::min<std::size_t>(static_cast<std::size_t>(std::max(0, s.Cluster)), pieceText.size());

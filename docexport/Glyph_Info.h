@@ -43,6 +43,10 @@ struct TdeRunInfo {
     std::vector<std::uint8_t> VisAttr;
     bool ScriptProcessingRequired = false;
     std::string MappedFontName;
+    // The run's face lacks the slant or the weight asked for: no face of
+    // that style had its letters, and they are written upright or regular.
+    bool UprightFace = false;
+    bool RegularWeightFace = false;
 };
 
 // Text of the run (logical order), its visual position, the number of

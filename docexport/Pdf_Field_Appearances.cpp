@@ -165,6 +165,10 @@ std::string TdeExPDFEngine::ShapedShowString(const WideString &text, int fi, int
             }
             TFont face = analysis;
             face.Name = info.MappedFontName;
+            if (info.UprightFace)
+                face.Style.Exclude(TFontStyle::fsItalic);
+            if (info.RegularWeightFace)
+                face.Style.Exclude(TFontStyle::fsBold);
             int index = fi;
             if (!face.Name.empty() && !FFontTable[static_cast<std::size_t>(fi)]->IsEqual(face)) {
                 index = FormFontIndex(face, true);

@@ -128,7 +128,17 @@ void TdeCustomPDFEngine::StoreTextRun(const WideString &text, int runIndex, int 
 {
     const bool glyphRun = info.ScriptProcessingRequired;
     if (!(glyphRun && (!glyphs || glyphs->empty()))) {
+        // The run is written in the face that shaped it: another family, or
+        // the upright or regular style of one when no face of the item's
+        // style has the run's letters.
+        TFont runFont = FRunFont;
+        runFont.Name = info.MappedFontName;
+        if (info.UprightFace)
+            runFont.Style.Exclude(TFontStyle::fsItalic);
+        if (info.RegularWeightFace)
+            runFont.Style.Exclude(TFontStyle::fsBold);
         const bool continues = FRunStore && FRunStore->Font.Name == info.MappedFontName &&
+                               FRunStore->Font.Style == runFont.Style &&
                                FRunStore->RunInfo.Complex == info.Complex &&
                                FRunStore->RunInfo.Ligature == info.Ligature && FRunStore->RunInfo.RTL == info.RTL &&
                                FRunStore->RunInfo.ScriptProcessingRequired == glyphRun &&
@@ -143,8 +153,7 @@ void TdeCustomPDFEngine::StoreTextRun(const WideString &text, int runIndex, int 
             }
             FRunStore = std::make_unique<TdeRunStore>();
             FRunStore->RunText = text;
-            FRunStore->Font = FRunFont;
-            FRunStore->Font.Name = info.MappedFontName;
+            FRunStore->Font = runFont;
             FRunStore->RunInfo = info;
             FRunStore->RunInfo.VisAttr.clear();
         }
@@ -351,7 +360,11 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
     double width = 0;
     std::vector<double> drawnAdjustments;
     if (info.FfiType == TdeFontType::ftTrueType) {
+        // A recording's advances are those of its characters in logical
+        // order, each alone: they cannot place the joined, reordered glyphs
+        // of a right-to-left run, which keep their own advances.
         const bool adjusted = Preferences().ApplyEmfCharSpacing && item.IsFromMetafile &&
+                              !(glyphRun && store.RunInfo.RTL) &&
                               item.CharSpaceArray.size() >= store.GlyphInfoList.size() && size != 0 &&
                               item.CharSpaceArray.size() >= static_cast<std::size_t>(store.RunInfo.EndPos);
         std::vector<double> adjustments;

@@ -73,6 +73,59 @@ public:
         return face;
     }
 
+    TFontFile FindFor(const TFont &font, char32_t code)
+    {
+        const bool bold = font.Style.Contains(TFontStyle::fsBold);
+        const bool italic = font.Style.Contains(TFontStyle::fsItalic);
+        TFontFile own = Find(font.Name, bold, italic);
+        if (FT_Get_Char_Index(Face(own), code) != 0)
+            return own;
+        auto key = std::make_tuple(lower(font.Name), bold, italic, code);
+        auto found = covering_.find(key);
+        if (found != covering_.end())
+            return found->second;
+        TFontFile file = own;
+        if (config_) {
+            FcCharSet *characters = FcCharSetCreate();
+            FcCharSetAddChar(characters, code);
+            FcPattern *pattern = FcPatternCreate();
+            const std::string family = SubstituteFaceName(font.Name);
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+            FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+            FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+            FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+            FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+            FcConfigSubstitute(config_, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            // Every face, ranked by the style asked for: the first that has
+            // the character may be of another slant or weight.
+            FcFontSet *sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+            for (int i = 0; sorted && i < sorted->nfont; ++i) {
+                FcCharSet *has = nullptr;
+                FcChar8 *path = nullptr;
+                if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+                    !FcCharSetHasChar(has, code) ||
+                    FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path)
+                    continue;
+                file.Path = reinterpret_cast<const char *>(path);
+                file.FaceIndex = 0;
+                FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &file.FaceIndex);
+                FcChar8 *chosenFamily = nullptr;
+                file.Family.clear();
+                if (FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &chosenFamily) == FcResultMatch && chosenFamily)
+                    file.Family = reinterpret_cast<const char *>(chosenFamily);
+                break;
+            }
+            if (sorted)
+                FcFontSetDestroy(sorted);
+            FcPatternDestroy(pattern);
+            FcCharSetDestroy(characters);
+        }
+        covering_.emplace(key, file);
+        return file;
+    }
+
     FT_Face SizedFace(const TFont &font)
     {
         TFontFile file = Find(font.Name, font.Style.Contains(TFontStyle::fsBold),
@@ -135,6 +188,7 @@ private:
     FT_Library library_ = nullptr;
     FcConfig *config_ = nullptr;
     std::map<std::tuple<std::string, bool, bool>, TFontFile> files_;
+    std::map<std::tuple<std::string, bool, bool, char32_t>, TFontFile> covering_;
     std::map<std::pair<std::string, int>, FT_Face> faces_;
 };
 
@@ -164,6 +218,11 @@ TFontFile FindFontFile(std::string_view name, bool bold, bool italic)
 TFontFile FindFontFile(const TFont &font)
 {
     return FindFontFile(font.Name, font.Style.Contains(TFontStyle::fsBold), font.Style.Contains(TFontStyle::fsItalic));
+}
+
+TFontFile FindFontFileForCharacter(const TFont &font, char32_t code)
+{
+    return FontLibrary::Instance().FindFor(font, code);
 }
 
 namespace {
@@ -248,8 +307,23 @@ TTextMeasure MeasureText(const TFont &font, std::u16string_view text)
                 sized = true;
             }
             FT_UInt glyph = FT_Get_Char_Index(face, code);
-            if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
-                advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+            FT_Face drawing = face;
+            if (glyph == 0 && code >= 0x20) {
+                // A character the face lacks is drawn from a face that has
+                // it, and takes that face's width, not the missing glyph's.
+                try {
+                    FT_Face other = FontLibrary::Instance().Face(FontLibrary::Instance().FindFor(font, code));
+                    const auto em = static_cast<FT_UInt>(std::max(1, font.PixelHeight()));
+                    if (other != face && FT_Set_Pixel_Sizes(other, 0, em) == 0) {
+                        drawing = other;
+                        glyph = FT_Get_Char_Index(other, code);
+                    }
+                } catch (const EFontError &) {
+                    // Measured as the missing glyph it is then drawn as.
+                }
+            }
+            if (FT_Load_Glyph(drawing, glyph, FT_LOAD_DEFAULT) == 0)
+                advance = static_cast<int>((drawing->glyph->advance.x + 32) >> 6);
             cache.advances.emplace(code, advance);
         }
         result.Advances.push_back(advance);

@@ -56,6 +56,12 @@ std::string SubstituteFaceName(std::string_view name);
 // at all can be found.
 TFontFile FindFontFile(std::string_view name, bool bold, bool italic);
 TFontFile FindFontFile(const TFont &font);
+// The font file that draws one character of a text in font: the font's
+// own when it has the character; otherwise the face fontconfig ranks best
+// among those that have it, of another family or, when no face of the
+// font's style has it (no slanted face has Arabic letters), of another
+// style. The font's own file when no installed face has it.
+TFontFile FindFontFileForCharacter(const TFont &font, char32_t code);
 
 TFontMetrics MeasureFont(const TFont &font);
 TTextMeasure MeasureText(const TFont &font, std::u16string_view text);

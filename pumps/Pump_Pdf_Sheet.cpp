@@ -6,6 +6,7 @@
 #include "pumps/Pump_Data_Form.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include <QAction>
@@ -19,13 +20,13 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "docexport/Engine_Messages.h"
 #include "docexport/Pdf_Ex_Engine.h"
 #include "model/Fluid_Class.h"
 #include "model/Pipe_Class.h"
 #include "network/Network_Class.h"
 #include "platform/Jpeg_Image.h"
 #include "platform/Metafile.h"
-#include "platform/MetafileCanvas.h"
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "units/Calculations.h"
@@ -291,6 +292,10 @@ void TPumpDataForm::CreatePDFPumpSheet(TNetwork &TheNetwork, int ThePipeId, TPum
     }
     std::string fileName = PumpSheetFileName;
     bool documentBegun = false;
+    // A sheet within a report is told of by the report's command.
+    std::optional<TdeEngineMessages> engineMessages;
+    if (CreatePDFDocument)
+        engineMessages.emplace(e);
     try {
         // The sheet is written in a folder of this user's own: a fixed name in
         // the shared temporary folder could be planted or linked by another.
@@ -538,6 +543,8 @@ void TPumpDataForm::CreatePDFPumpSheet(TNetwork &TheNetwork, int ThePipeId, TPum
         if (CreatePDFDocument) {
             documentBegun = false;
             e.EndDoc();
+            if (!engineMessages->Empty())
+                Dialogs().ShowMessage(TDialogKind::Warning, q(engineMessages->Text(fileName)), this);
             if (!Dialogs().OpenWithDesktop(q(fileName)))
                 Dialogs().ShowMessage(TDialogKind::Information, NoPdfViewerText(q(fileName)), this);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/Codepage1252.h"
 #include "platform/Font_Engine.h"
+#include "platform/Font_Services.h"
 #include "platform/qt/Emf_Player.h"
 
 #include <QFontDatabase>
@@ -120,6 +121,61 @@ bool drawAsOneGlyphRun(QPainter &painter, std::u16string_view text, std::span<co
     run.setRawFont(raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    return true;
+}
+
+// A character that no face of the font's style has (no slanted face has
+// Arabic letters) is drawn from a face of another style that has it: Qt's
+// own fallback asks each family for the font's style only, and would draw
+// blanks. False, leaving the character to Qt, when the font's file has it,
+// when the family Qt falls back to has it in the font's style (Han in the
+// one style of its family), or when no installed face has it.
+bool drawFromCoveringFile(QPainter &painter, const TFont &font, std::u16string_view character, int x, int ascent)
+{
+    char32_t code = character[0];
+    if (character.size() == 2 && (character[1] < 0xDC00 || character[1] > 0xDFFF))
+        return false;
+    if (character.size() == 2)
+        code = 0x10000 + ((code - 0xD800) << 10) + (character[1] - 0xDC00);
+    if (code < 0x20)
+        return false;
+    TFontFile file;
+    try {
+        const TFontFile own = FindFontFile(font);
+        file = FindFontFileForCharacter(font, code);
+        if ((file.Path == own.Path && file.FaceIndex == own.FaceIndex) || file.FaceIndex != 0)
+            return false;
+        const TFontFile styled = FindFontFile(file.Family, font.Style.Contains(TFontStyle::fsBold),
+                                              font.Style.Contains(TFontStyle::fsItalic));
+        if (FaceCoversText(styled, character))
+            return false;
+    } catch (const EFontError &) {
+        return false;
+    }
+    // Kept for the program's life and never destroyed: a font engine must
+    // not outlive the application object at exit.
+    static auto &rawFonts = *new std::map<std::pair<std::string, int>, QRawFont>;
+    const int pixels = std::max(1, font.PixelHeight());
+    auto found = rawFonts.find({file.Path, pixels});
+    if (found == rawFonts.end())
+        found = rawFonts
+                    .emplace(std::make_pair(file.Path, pixels),
+                             QRawFont(QString::fromStdString(file.Path), pixels, QFont::PreferFullHinting))
+                    .first;
+    const QRawFont &raw = found->second;
+    if (!raw.isValid())
+        return false;
+    const QList<quint32> glyphs =
+        raw.glyphIndexesForString(QString::fromUtf16(character.data(), static_cast<qsizetype>(character.size())));
+    if (glyphs.size() != 1 || glyphs[0] == 0)
+        return false;
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF(x, ascent)});
+    run.setUnderline(font.Style.Contains(TFontStyle::fsUnderline));
+    run.setStrikeOut(font.Style.Contains(TFontStyle::fsStrikeOut));
     painter.drawGlyphRun(QPointF(0, 0), run);
     return true;
 }
@@ -476,8 +532,9 @@ void TQtCanvas::TextOutAdvances(int x, int y, std::u16string_view text, std::spa
         std::size_t units = 1;
         if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size())
             units = 2;
-        painter_->drawText(QPoint(at, metrics.Ascent),
-                           QString::fromUtf16(text.data() + i, static_cast<qsizetype>(units)));
+        if (!drawFromCoveringFile(*painter_, Font, text.substr(i, units), at, metrics.Ascent))
+            painter_->drawText(QPoint(at, metrics.Ascent),
+                               QString::fromUtf16(text.data() + i, static_cast<qsizetype>(units)));
         for (std::size_t k = 0; k < units; ++k)
             at += i + k < advances.size() ? advances[i + k] : 0;
         i += units - 1;

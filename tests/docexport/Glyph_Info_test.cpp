@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "docexport/Glyph_Info.h"
+#include "platform/Font_Engine.h"
+#include "platform/Font_Services.h"
 
 namespace tessaran {
 namespace {
@@ -78,6 +80,70 @@ TEST(MapFont, NamesSizesAndFallbacks)
     EXPECT_GE(size, 9);
     EXPECT_LE(size, 11);
     EXPECT_EQ(map.GetFontSize(font), size);
+}
+
+// A script that no face of the asked style has (no slanted face has Arabic
+// letters) is shaped in another style of a family that has it, and the run
+// says which style: the face the document embeds for the run then holds the
+// very glyphs it was shaped into. Scripts that a face of the style has keep
+// the style.
+TEST(StringAnalyzer, LettersNoFaceOfTheStyleHasComeFromAnotherStyleOfAFamilyWithThem)
+{
+    const struct {
+        const char *script;
+        std::u16string text;
+        bool slantedFaceHasIt;
+    } scripts[] = {
+        {"Arabic", u"\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647", false},
+        {"Hebrew", u"\u05de\u05e9\u05d0\u05d1\u05d4 \u05de\u05d9\u05dd", true},
+        {"Greek", u"\u0391\u03bd\u03c4\u03bb\u03af\u03b1", true},
+        {"Cyrillic", u"\u041d\u0430\u0441\u043e\u0441", true},
+    };
+    for (const bool bold : {false, true})
+        for (const bool italic : {false, true})
+            for (const auto &script : scripts) {
+                SCOPED_TRACE(std::string(script.script) + (bold ? " bold" : "") + (italic ? " italic" : ""));
+                TdeMapFont map;
+                TFont font;
+                font.Name = "Arial";
+                font.Size = 1000;
+                if (bold)
+                    font.Style.Include(TFontStyle::fsBold);
+                if (italic)
+                    font.Style.Include(TFontStyle::fsItalic);
+                std::vector<std::string> errors;
+                TdeStringAnalyzer analyzer;
+                analyzer.OnError = [&](const std::string &message) { errors.push_back(message); };
+                std::u16string written;
+                analyzer.StringAnalyze(
+                    script.text, TBiDiMode::bdLeftToRight, font,
+                    [&](const WideString &text, int, int, TdeGlyphInfoList *glyphs, const TdeRunInfo &info,
+                        const TdeWordArray &) {
+                        written += text;
+                        if (!glyphs)
+                            return;
+                        EXPECT_EQ(info.UprightFace, italic && !script.slantedFaceHasIt) << info.MappedFontName;
+                        EXPECT_FALSE(info.RegularWeightFace) << info.MappedFontName;
+                        const TFontFile file = FindFontFile(info.MappedFontName, bold && !info.RegularWeightFace,
+                                                            italic && !info.UprightFace);
+                        EXPECT_TRUE(FaceCoversText(file, text)) << file.Path;
+                        std::vector<std::uint16_t> ids;
+                        for (const TShapedGlyph &g : ShapeText(file, text, info.RTL))
+                            ids.push_back(g.GlyphId);
+                        std::vector<std::uint16_t> shaped;
+                        for (const TdeGlyphInfo &g : *glyphs)
+                            shaped.push_back(g.ID);
+                        EXPECT_EQ(shaped, ids) << file.Path;
+                    },
+                    map);
+                EXPECT_TRUE(errors.empty()) << errors.front();
+                // Spaces between runs aside, every character is written as given.
+                std::u16string given = script.text, got = written;
+                std::erase(given, u' ');
+                std::erase(got, u' ');
+                EXPECT_EQ(got.size(), given.size());
+                EXPECT_TRUE(std::is_permutation(got.begin(), got.end(), given.begin(), given.end()));
+            }
 }
 
 } // namespace

@@ -87,5 +87,53 @@ TEST(FontEngine, MetricsAreConsistent)
     EXPECT_LT(m.StrikeoutPosition, m.Ascent);
 }
 
+// A character the font's face lacks is drawn from a face that has it,
+// another family or, where no face of the style has it (Arabic in italic),
+// another style: it is measured there too, so that a recording places the
+// letters drawn, not the missing-glyph box.
+TEST(FontEngine, LettersTheFaceLacksTakeTheWidthOfTheFaceThatHasThem)
+{
+    const struct {
+        const char *name;
+        char16_t character;
+        TFontStyles style;
+    } cases[] = {
+        {"Arabic italic", u'\u0636', {TFontStyle::fsItalic}},
+        {"Arabic bold italic", u'\u0636', {TFontStyle::fsBold, TFontStyle::fsItalic}},
+        {"Arabic", u'\u0645', {}},
+        {"Han", u'\u6cf5', {}},
+        {"Han italic", u'\u6cf5', {TFontStyle::fsItalic}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFont font;
+        font.Name = "Arial";
+        font.Size = 30;
+        font.Style = c.style;
+        const TFontFile own = FindFontFile(font);
+        const TFontFile drawing = FindFontFileForCharacter(font, c.character);
+        ASSERT_NE(drawing.Path, own.Path);
+        // The face that draws it, asked for by its family and its own style.
+        TFont face = font;
+        face.Name = drawing.Family;
+        face.Style = {};
+        for (const TFontStyles style : {TFontStyles{}, TFontStyles{TFontStyle::fsBold},
+                                        TFontStyles{TFontStyle::fsItalic},
+                                        TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic}})
+            if (FindFontFile(drawing.Family, style.Contains(TFontStyle::fsBold),
+                             style.Contains(TFontStyle::fsItalic)).Path == drawing.Path) {
+                face.Style = style;
+                break;
+            }
+        ASSERT_EQ(FindFontFile(face).Path, drawing.Path);
+        const std::u16string text(1, c.character);
+        EXPECT_EQ(MeasureText(font, std::u16string_view(text)).Extent.cx,
+                  MeasureText(face, std::u16string_view(text)).Extent.cx);
+        // The missing-glyph box of the face asked for is another width.
+        EXPECT_NE(MeasureText(font, std::u16string_view(text)).Extent.cx,
+                  MeasureText(font, std::u16string_view(u"\uffff")).Extent.cx);
+    }
+}
+
 } // namespace
 } // namespace tessaran
