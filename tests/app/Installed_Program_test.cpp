@@ -294,13 +294,13 @@ TEST_F(InstalledProgram, SaveAsOfAnExampleStartsWhereTheUserCanWrite)
     dialogs.FileNames.push_back(std::nullopt);
     form->SaveFileAs();
     ASSERT_FALSE(dialogs.FileDialogs.empty());
-    EXPECT_EQ(dialogs.FileDialogs.back().Folder, systems);
+    EXPECT_EQ(dialogs.FileDialogs.back().Folder.toStdString(), systems.toStdString());
     EXPECT_EQ(dialogs.FileDialogs.back().FileName, "Common_Gravity_Transfer.trz");
 
     ASSERT_TRUE(QDir().mkpath(documents));
     dialogs.FileNames.push_back(std::nullopt);
     form->SaveFileAs();
-    EXPECT_EQ(dialogs.FileDialogs.back().Folder, documents);
+    EXPECT_EQ(dialogs.FileDialogs.back().Folder.toStdString(), documents.toStdString());
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_EQ(form->CurrentFilename, example.toStdString());
 }
