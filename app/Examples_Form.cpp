@@ -352,7 +352,7 @@ void TExamplesForm::BitBtnLoadClick()
         main_.StatusBar1->SetPanelText(2, QStringLiteral(" "));
 
         TMemoryStream stream;
-        stream.LoadFromFile(path, MaxNetworkFileBytes);
+        stream.LoadFromFile(path, NetworkFileByteLimit());
         // A file the network refuses is a failed load, not an example loaded.
         TUserInterfaceSeam *userInterface = network_->UserInterface;
         LoadWatch watch(userInterface);

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -35,6 +36,8 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace tessaran {
 
@@ -104,6 +107,23 @@ bool inAutoSaveFolder(const std::string &path)
     return !folder.isEmpty() && QFileInfo(QString::fromStdString(path)).canonicalPath() == folder;
 }
 
+// By the folder the name lies in, not where a link there leads: a link in
+// the folder is no backup, and is refused, never opened as a plain file.
+bool namedInAutoSaveFolder(const std::string &path)
+{
+    const QString folder = QDir(QString::fromStdString(autoSaveFolder())).canonicalPath();
+    return !folder.isEmpty() &&
+           QDir(QFileInfo(QString::fromStdString(path)).absolutePath()).canonicalPath() == folder;
+}
+
+// A backup is a plain file of the folder's own: a link, a pipe or a folder
+// put there under a backup's name is not one.
+bool backupFileThere(const QString &path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // What the recovery dialog says of the backups that wait: the file each
 // came from and when it was written.
 QString recoveryNotes(const TNetworkForm &form)
@@ -131,6 +151,12 @@ QString programSubFolder(const std::string &name)
     const std::string folder = WritableProgramDataFolder(name);
     MakeWritableFolder(folder);
     return QString::fromStdString(folder);
+}
+
+bool writableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
 }
 
 void showFileName(TNetworkForm &form, const std::string &path)
@@ -178,13 +204,15 @@ void armUnitsCommands(TNetworkForm &form)
 // the caption and a place on the recent-file list. True when taken.
 bool readNetworkFile(TNetworkForm &form, const std::string &path)
 {
-    TMemoryStream stream;
-    stream.LoadFromFile(path, MaxNetworkFileBytes);
+    // A backup is read as the file it is, never through a link.
+    const bool namedBackup = namedInAutoSaveFolder(path);
+    const bool backup = namedBackup || inAutoSaveFolder(path);
+    TMemoryStream stream(ReadWholeFile(path, NetworkFileByteLimit(), !namedBackup));
     const bool loaded = form.CurrentNetwork->Load(stream);
     form.NetworkStates.SystemUpdatedSinceLoad = false;
     // A backup is recovered, not opened: saving it goes where its network
     // came from, never into the hidden backup folder.
-    const bool recovered = loaded && inAutoSaveFolder(path);
+    const bool recovered = loaded && backup;
     // Either way the tab's work is given up for the file (the person was
     // asked): its backups no longer wait.
     if (!recovered)
@@ -448,6 +476,8 @@ namespace {
 // nothing was written; raises when writing fails.
 bool writeNetworkFile(TNetworkForm &form, const std::string &path, const std::string &overwriteQuestion)
 {
+    // A file too large to open again is refused before anything is asked.
+    const std::vector<std::uint8_t> bytes = form.CurrentNetwork->FileBytes();
     const QFileInfo existing(QString::fromStdString(path));
     if (existing.exists()) {
         if (!form.Messages.AskYesNo(TMessageKind::Confirmation, overwriteQuestion))
@@ -461,7 +491,7 @@ bool writeNetworkFile(TNetworkForm &form, const std::string &path, const std::st
             return false;
         }
     }
-    form.CurrentNetwork->SaveToFile(path);
+    SaveFileAtomically(path, bytes);
     return true;
 }
 
@@ -476,15 +506,23 @@ bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::str
 {
     try {
         return writeNetworkFile(form, path, overwriteQuestion);
+    } catch (const EFileTooLarge &tooLarge) {
+        form.Messages.ShowMessage(TMessageKind::Information,
+                                  command + " operation failed.\r\rThe system was not saved: " + tooLarge.what() +
+                                      "\r\r" + path +
+                                      "\r\rThe file is left as it was. Pictures (background pictures, pump logos "
+                                      "and sheets) take most of a system's file: remove some or make them smaller, "
+                                      "then save again.");
+        return false;
     } catch (const EDiskFull &) {
         form.Messages.ShowMessage(TMessageKind::Information,
                                   command + " operation failed.\r\rThe disk is full: there is no room to save the "
                                             "file as:\r\r" +
                                       path + "\r\rPlease make room on the disk or save the network on another disk.");
         return false;
-    } catch (const std::exception &) {
-        form.Messages.ShowMessage(TMessageKind::Information,
-                                  failure + path + "\r\r" + ReadOnlyFolderHint + " " + "\r\r");
+    } catch (const std::exception &error) {
+        form.Messages.ShowMessage(TMessageKind::Information, failure + path + "\r\r" + ReadOnlyFolderHint + " " +
+                                                                 "\r\r" + "The error was: " + error.what());
         return false;
     }
 }
@@ -553,6 +591,12 @@ void TNetworkForm::SaveFileAs()
     request.FileName = fileNamePart(CurrentFilename);
     request.Folder = CurrentFilename.empty() ? QDir::currentPath()
                                              : QFileInfo(QString::fromStdString(CurrentFilename)).absolutePath();
+    // An example lies in the installation, which the person cannot write:
+    // the dialog starts where a copy can go.
+    if (!writableFolder(request.Folder)) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        request.Folder = writableFolder(documents) ? documents : programSubFolder(SystemsFolderName);
+    }
     request.Filter = NetworkFilter;
     request.DefaultSuffix = NetworkSuffix;
     request.Parent = this;
@@ -800,11 +844,11 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
             }
             // A link planted in the folder is replaced, never written through.
             if (beforeCalculation) {
+                RefuseFileAboveLimit(static_cast<std::int64_t>(NetworkBeforeCalculation.size()),
+                                     NetworkFileByteLimit());
                 ReplaceFileAtomically(target.Path, NetworkBeforeCalculation);
             } else {
-                TMemoryStream stream;
-                target.Network->Save(stream);
-                ReplaceFileAtomically(target.Path, stream.Bytes());
+                ReplaceFileAtomically(target.Path, target.Network->FileBytes());
             }
             // One waiting backup a tab, the one just written; a name written
             // over with saved work holds nothing that waits.
@@ -813,6 +857,15 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
             });
             if (target.Unsaved)
                 SessionBackups.push_back({name, target.Origin, target.Network});
+        } catch (const EFileTooLarge &tooLarge) {
+            // A backup that could not be opened would only stand in for the
+            // one before it.
+            if (failure.empty())
+                failure = "Autosave of current file failed.\r\rThe backup of " +
+                          (target.Origin.empty() ? std::string("a system never saved") : target.Origin) +
+                          " was not written: " + tooLarge.what() +
+                          "\r\rAn earlier backup of it is kept as it was. Pictures (background pictures, pump "
+                          "logos and sheets) take most of a system's file: remove some or make them smaller.";
         } catch (const EDiskFull &) {
             failure = "Autosave of current file failed.\r\rThe disk that holds the Auto Save Folder: " + folder +
                       " is full.\r\rPlease make room on the disk; automatic saving tries again every five "
@@ -856,7 +909,7 @@ void TNetworkForm::ReadBackupRecord()
         // What it lists is unknown: it stays as it is, and no backup there is
         // written over (recovered, one stands for no file).
         BackupRecordUnreadable = true;
-        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
             if (ownBackupFileName(name.toStdString()) && name.toStdString() != fileNamePart(path).toStdString())
                 EarlierBackups.push_back({name.toStdString(), std::string()});
         startUpMessage(TMessageKind::Warning,
@@ -874,7 +927,7 @@ void TNetworkForm::ReadBackupRecord()
         // Only backups still there, each once, with a file the record could
         // have been given.
         const bool there =
-            plainBackupName(backup.Name) && QFileInfo(folder.filePath(QString::fromStdString(backup.Name))).isFile();
+            plainBackupName(backup.Name) && backupFileThere(folder.filePath(QString::fromStdString(backup.Name)));
         if (!there || backup.Origin.find_first_of("\t\r\n") != std::string::npos ||
             (!backup.Origin.empty() && backup.Origin.front() != '/'))
             continue;

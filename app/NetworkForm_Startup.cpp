@@ -487,9 +487,7 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
         } else {
             try {
                 // A link planted in the folder is replaced, never written through.
-                TMemoryStream stream;
-                CurrentNetwork->Save(stream);
-                ReplaceFileAtomically(backupPath, stream.Bytes());
+                ReplaceFileAtomically(backupPath, CurrentNetwork->FileBytes());
                 // Kept, as the session's own backups are not, past the
                 // normal close that follows.
                 EarlierBackups.push_back({backupName, CurrentFilename});

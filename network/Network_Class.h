@@ -537,8 +537,13 @@ public:
     // --- Network file (Network_File.cpp) ---------------------------------------------
     // Writes the whole network in the current layout; stream errors pass on.
     void Save(TStream &TheFileStream);
+    // The network's file as bytes. Measured first: a file that would pass the
+    // bound the reader holds network files to raises EFileTooLarge before
+    // anything is kept, since it could never be opened again.
+    std::vector<std::uint8_t> FileBytes();
     // Saves through a temporary file renamed over FileName once complete, so
-    // a failed save leaves the previous file as it was.
+    // a failed save leaves the previous file as it was; a file too large to
+    // open again is refused before anything is written (EFileTooLarge).
     void SaveToFile(const std::string &FileName);
     // Replaces the network by a file's content. Never raises: a file that
     // cannot be read whole ends in a message, a cleared network and false.

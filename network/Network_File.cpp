@@ -230,12 +230,18 @@ void TNetwork::Save(TStream &TheFileStream)
     }
 }
 
-void TNetwork::SaveToFile(const std::string &FileName)
+std::vector<std::uint8_t> TNetwork::FileBytes()
 {
+    TByteCountStream size;
+    Save(size);
+    RefuseFileAboveLimit(size.Size(), NetworkFileByteLimit());
     TMemoryStream stream;
+    stream.Reserve(static_cast<std::size_t>(size.Size()));
     Save(stream);
-    SaveFileAtomically(FileName, stream.Bytes());
+    return stream.TakeBytes();
 }
+
+void TNetwork::SaveToFile(const std::string &FileName) { SaveFileAtomically(FileName, FileBytes()); }
 
 // --- Reading -------------------------------------------------------------------
 

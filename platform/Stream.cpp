@@ -174,20 +174,53 @@ std::string megabytesText(std::int64_t bytes)
     throw EFileRefused(path, "the file is larger than " + megabytesText(maxBytes) + ", the limit for this file.");
 }
 
+// A size as the messages give it, never rounded down to the limit it passes.
+std::string sizeText(std::int64_t bytes)
+{
+    constexpr std::int64_t megabyte = 1024 * 1024;
+    if (bytes >= megabyte && bytes % megabyte != 0)
+        return std::to_string(bytes / megabyte + 1) + " MB";
+    return megabytesText(bytes);
+}
+
+std::int64_t networkFileByteLimit = MaxNetworkFileBytes;
+
 } // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t maxBytes)
+std::int64_t NetworkFileByteLimit() { return networkFileByteLimit; }
+
+void SetNetworkFileByteLimit(std::int64_t bytes) { networkFileByteLimit = bytes; }
+
+EFileTooLarge::EFileTooLarge(std::int64_t bytes, std::int64_t limit)
+    : EStreamError("the file would be " + sizeText(bytes) + ", larger than " + megabytesText(limit) +
+                   ", the limit for this file: it could not be opened again."),
+      Bytes(bytes), Limit(limit)
+{
+}
+
+void RefuseFileAboveLimit(std::int64_t bytes, std::int64_t limit)
+{
+    if (bytes > limit)
+        throw EFileTooLarge(bytes, limit);
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t maxBytes, bool followLinks)
 {
     // Looked at before it is opened, and opened without waiting: a pipe or a
     // device where a file should be is refused at once, never read from.
     struct stat before{};
-    if (::stat(path.c_str(), &before) != 0)
+    if ((followLinks ? ::stat(path.c_str(), &before) : ::lstat(path.c_str(), &before)) != 0)
         throw EStreamError("Cannot open file " + path);
     if (!S_ISREG(before.st_mode))
         throw EFileRefused(path, "it is not a regular file.");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        // A link put there since it was looked at.
+        if (errno == ELOOP && !followLinks)
+            throw EFileRefused(path, "it is not a regular file.");
         throw EStreamError("Cannot open file " + path);
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -290,14 +323,48 @@ namespace {
 }
 } // namespace
 
-std::string TemporaryPrefix(const std::string &fileName) { return fileName + ".tmp" + std::to_string(::getpid()) + "."; }
+namespace {
+// FNV-1a: the same mark for the same name in every process.
+std::uint32_t nameMark(const std::string &text)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// What stands for the file in its temporaries' names: the name itself, or,
+// when ".tmp", a process number of up to ten digits, "." and six letters
+// would take the temporary past the 255 bytes a name may have, the name's
+// beginning (cut where a character begins) and a mark of the whole name.
+std::string temporaryStem(const std::string &fileName)
+{
+    constexpr std::size_t maxNameBytes = 255;
+    constexpr std::size_t maxStemBytes = maxNameBytes - (4 + 10 + 1 + 6);
+    if (fileName.size() <= maxStemBytes)
+        return fileName;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08X", static_cast<unsigned>(nameMark(fileName)));
+    std::size_t keep = maxStemBytes - std::strlen(mark);
+    while (keep > 0 && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return fileName.substr(0, keep) + mark;
+}
+} // namespace
+
+std::string TemporaryPrefix(const std::string &fileName)
+{
+    return temporaryStem(fileName) + ".tmp" + std::to_string(::getpid()) + ".";
+}
 
 // A save that was killed leaves its temporary behind; one whose process is
 // gone will never finish, so the next save of the same file removes it.
 void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName)
 {
     namespace fs = std::filesystem;
-    const std::string prefix = fileName + ".tmp";
+    const std::string prefix = temporaryStem(fileName) + ".tmp";
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error), end;
          !error && it != end; it.increment(error)) {

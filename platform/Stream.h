@@ -29,6 +29,12 @@ inline constexpr std::int64_t MaxReadFileBytes = 64 * 1024 * 1024;
 // 2000 x 2000 with their adjusted copies take 240 MB), so it has its own:
 // what the file format's 4-byte counts and sizes can describe.
 inline constexpr std::int64_t MaxNetworkFileBytes = std::int64_t{2048} * 1024 * 1024;
+// The bound network files are held to, by the reader and by every writer
+// alike, so that no save writes a file that cannot be opened again:
+// MaxNetworkFileBytes, unless a test has set a smaller one to reach the bound
+// without writing gigabytes.
+std::int64_t NetworkFileByteLimit();
+void SetNetworkFileByteLimit(std::int64_t bytes);
 
 class TStream {
 public:
@@ -150,6 +156,17 @@ public:
     std::string Reason;
 };
 
+// Raised before a file is written whose size passes the bound its reader
+// holds it to: written, it could never be opened again.
+class EFileTooLarge : public EStreamError {
+public:
+    EFileTooLarge(std::int64_t bytes, std::int64_t limit);
+    std::int64_t Bytes;
+    std::int64_t Limit;
+};
+// Raises EFileTooLarge when a file of bytes bytes would pass limit.
+void RefuseFileAboveLimit(std::int64_t bytes, std::int64_t limit);
+
 // Raised when a file cannot be written because its disk (or the user's
 // share of it) is full: the one failure the user can mend by making room.
 class EDiskFull : public EStreamError {
@@ -160,8 +177,10 @@ public:
 // Reads a whole table or user file: only a regular file (links followed) of
 // at most maxBytes bytes, else EFileRefused; raises EStreamError when it
 // cannot be read. Every loader of the program's tables and of files the user
-// names reads through here.
-std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t maxBytes = MaxReadFileBytes);
+// names reads through here. Without followLinks a symbolic link at path is
+// refused as not a regular file, never read through.
+std::vector<std::uint8_t> ReadWholeFile(const std::string &path, std::int64_t maxBytes = MaxReadFileBytes,
+                                        bool followLinks = true);
 // The same, as a text stream for the line readers of the tables.
 std::istringstream ReadTextFile(const std::string &path, std::int64_t maxBytes = MaxReadFileBytes);
 // Writes bytes to a temporary file in the target's folder and renames it over
@@ -182,8 +201,10 @@ void ReplaceFileAtomically(const std::string &path, const std::vector<std::uint8
 // EStreamError when no such file can be created.
 int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name);
 // The prefix of the temporaries this process's saves of a file create
-// ("<file>.tmp<pid>."), and the removal of those in folder that saves killed
-// before they finished left behind (their process is gone).
+// ("<file>.tmp<pid>."; a name too long for that keeps its beginning and a
+// mark of the whole name in place of <file>), and the removal of those in
+// folder that saves killed before they finished left behind (their process
+// is gone).
 std::string TemporaryPrefix(const std::string &fileName);
 void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName);
 // The same for every file in folder whose name ofFile accepts.

@@ -36,7 +36,61 @@ std::string readerError(const QImageReader &reader)
     return reader.errorString().toStdString() + ".";
 }
 
+// What one decode of an import may allocate, the same for every import: the
+// pixels a file's pictures may hold together, at four bytes a pixel, in
+// megabytes rounded up. The decoder's own scaling depends on the picture's
+// shape as well as on the size asked for, so no smaller bound fits all.
+constexpr int ImportAllocationLimitMB =
+    static_cast<int>(TPictureBudget::MaxPixels * 4 / (1024 * 1024) + 1);
+
 } // namespace
+
+bool JpegDataComplete(const QByteArray &data)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    const qsizetype size = data.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    qsizetype at = 2;
+    for (;;) {
+        if (at >= size || bytes[at] != 0xFF)
+            return false;
+        while (at < size && bytes[at] == 0xFF) // fill bytes before a marker
+            ++at;
+        if (at >= size)
+            return false;
+        const unsigned char marker = bytes[at++];
+        if (marker == 0xD9) // end of image
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        if (at + 2 > size)
+            return false;
+        const qsizetype length = (qsizetype{bytes[at]} << 8) | bytes[at + 1];
+        if (length < 2 || at + length > size)
+            return false;
+        at += length;
+        if (marker != 0xDA)
+            continue;
+        // A scan's coded data runs to the next marker other than a restart;
+        // 0xFF 0x00 is a coded 0xFF.
+        for (;;) {
+            if (at + 1 >= size)
+                return false;
+            if (bytes[at] != 0xFF) {
+                ++at;
+                continue;
+            }
+            const unsigned char next = bytes[at + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                at += 2;
+            else if (next == 0xFF)
+                ++at;
+            else
+                break;
+        }
+    }
+}
 
 TPictureForImport ReadPictureForImport(const QString &path, const std::function<QSize(QSize)> &SizeFor,
                                        const QList<QByteArray> &Formats)
@@ -61,6 +115,12 @@ TPictureForImport ReadPictureForImport(const QString &path, const std::function<
                                         " format, which is not taken here.");
         return result;
     }
+    // The decoder fills what a cut-off file lacks with grey and calls it read.
+    if ((format == "jpeg" || format == "jpg") && !JpegDataComplete(bytes)) {
+        result.Message = cannotBeLoaded("The picture's data is damaged or incomplete: the file ends before the "
+                                        "picture does (an interrupted download or copy).");
+        return result;
+    }
     const QSize original = reader.size();
     if (!original.isValid() || original.isEmpty()) {
         result.Message = cannotBeLoaded(reader.canRead() ? std::string("The picture declares no size.")
@@ -81,14 +141,9 @@ TPictureForImport ReadPictureForImport(const QString &path, const std::function<
                                             PixelCountText(TPictureBudget::MaxPixels) + " can be read.");
             return result;
         }
-        const QSize target = SizeFor(original).expandedTo(QSize(1, 1));
-        reader.setScaledSize(target);
-        // The decoder stops scaling at no less than the size asked for, under
-        // twice it each way. Four bytes a pixel, in megabytes, rounded up.
-        const std::int64_t largest =
-            std::max(decoded, 4 * static_cast<std::int64_t>(target.width()) * target.height());
-        reader.setAllocationLimit(static_cast<int>(largest * 4 / (1024 * 1024) + 1));
+        reader.setScaledSize(SizeFor(original).expandedTo(QSize(1, 1)));
     }
+    reader.setAllocationLimit(ImportAllocationLimitMB);
     result.Picture = reader.read();
     if (result.Picture.isNull() || result.Picture.width() < 1 || result.Picture.height() < 1) {
         result.Picture = QImage();

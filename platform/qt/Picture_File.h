@@ -18,6 +18,10 @@ namespace tessaran {
 // reason in *refusal when asked for.
 QByteArray ReadPictureFileBytes(const QString &path, std::string *refusal = nullptr);
 
+// Whether JPEG data holds its whole picture: its markers and scans run to
+// the end-of-image marker within the data (what follows it is no matter).
+bool JpegDataComplete(const QByteArray &data);
+
 // A picture read for an import, which scales whatever it reads to a size of
 // its own.
 struct TPictureForImport {

@@ -274,5 +274,36 @@ TEST_F(InstalledProgram, DrawSaveAutosaveAFluidAFittingAndAPdfGoToTheUsersFolder
     fittings.OpenFittingManager(onPipe, 1, "P1", 50, false, EntryFitting);
 }
 
+// An example lies in the installation, which the user cannot write: Save As
+// of it starts in the user's documents folder, or, without one, in the
+// user's own systems folder, where Open starts too.
+TEST_F(InstalledProgram, SaveAsOfAnExampleStartsWhereTheUserCanWrite)
+{
+    const QString example = installedPrefix() + "/share/tessaran/ExampleSystems/Common_Gravity_Transfer.trz";
+    ASSERT_FALSE(QFileInfo(QFileInfo(example).absolutePath()).isWritable());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    QDir(documents).removeRecursively();
+    const QString systems =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/TessaranSystems/";
+
+    TScriptedDialogs dialogs;
+    auto form = StartMainWindow();
+    form->LoadFileName(example.toStdString());
+    ASSERT_EQ(form->CurrentFilename, example.toStdString());
+    dialogs.FileNames.push_back(std::nullopt);
+    form->SaveFileAs();
+    ASSERT_FALSE(dialogs.FileDialogs.empty());
+    EXPECT_EQ(dialogs.FileDialogs.back().Folder.toStdString(), systems.toStdString());
+    EXPECT_EQ(dialogs.FileDialogs.back().FileName, "Common_Gravity_Transfer.trz");
+
+    ASSERT_TRUE(QDir().mkpath(documents));
+    dialogs.FileNames.push_back(std::nullopt);
+    form->SaveFileAs();
+    EXPECT_EQ(dialogs.FileDialogs.back().Folder.toStdString(), documents.toStdString());
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(form->CurrentFilename, example.toStdString());
+}
+
 } // namespace
 } // namespace tessaran::test

@@ -8,6 +8,7 @@
 #include "app/Termination_Signals.h"
 #include "app/Recent_File_Strings.h"
 #include "platform/Stream.h"
+#include "support/Not_Regular_Files.h"
 #include "support/Scripted_User_Interface.h"
 
 #include <QAction>
@@ -681,6 +682,162 @@ TEST_F(FileCommands, AFailedAutoSaveSaysSoOnceUntilAPurge)
     form->TimerAutoSaveTimer();
     EXPECT_TRUE(QFileInfo(autoSavePath("No Name")).isFile());
     EXPECT_TRUE(dialogs.AllShown());
+}
+
+// The bound network files are held to, set smaller for one test so that
+// it can be reached without writing gigabytes; the reader and every writer
+// use it alike.
+struct TNetworkFileLimit {
+    explicit TNetworkFileLimit(std::int64_t bytes) { SetNetworkFileByteLimit(bytes); }
+    ~TNetworkFileLimit() { SetNetworkFileByteLimit(MaxNetworkFileBytes); }
+    TNetworkFileLimit(const TNetworkFileLimit &) = delete;
+    TNetworkFileLimit &operator=(const TNetworkFileLimit &) = delete;
+};
+
+// A file that Open would refuse is never written: Save, Save As and the
+// round refuse it first with its size and the limit, the old file and the
+// last backup stay as they were, the tab stays unsaved and no new name joins
+// the recent files. A file at the limit is written and opens again.
+TEST_F(FileCommands, AFileTooLargeToOpenAgainIsNeverWritten)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
+    addTwoTanks();
+    const QString plant = filePath("plant.trz");
+    dialogs.FileNames.push_back(plant);
+    form->SaveAs1->trigger();
+    ASSERT_EQ(nodesIn(plant), 2);
+    AddNodeAt(Net(), ox + 900, oy + 300, Tank);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->TimerAutoSaveTimer();
+    ASSERT_EQ(nodesIn(autoSavePath("plant")), 3);
+    const QByteArray saved = fileBytes(plant), backup = fileBytes(autoSavePath("plant"));
+
+    AddNodeAt(Net(), ox + 900, oy + 600, Tank);
+    const auto bytes = static_cast<std::int64_t>(networkBytes(Net()).size());
+    {
+        const TNetworkFileLimit limit(bytes - 1);
+        const QString tooLarge = "the file would be " + QString::number(bytes) + " bytes, larger than " +
+                                 QString::number(bytes - 1) +
+                                 " bytes, the limit for this file: it could not be opened again.";
+        const auto refusal = [&](const QString &command, const QString &path) {
+            return command + " operation failed.\r\rThe system was not saved: " + tooLarge + "\r\r" + path +
+                   "\r\rThe file is left as it was. Pictures (background pictures, pump logos and sheets) take "
+                   "most of a system's file: remove some or make them smaller, then save again.";
+        };
+        // Refused before the question whether to replace the file.
+        dialogs.Expect(TDialogKind::Information, refusal("Save File", plant));
+        form->Save1->trigger();
+        const QString copy = filePath("copy.trz");
+        dialogs.FileNames.push_back(copy);
+        dialogs.Expect(TDialogKind::Information, refusal("Save File As", copy));
+        form->SaveAs1->trigger();
+        dialogs.Expect(TDialogKind::Information,
+                       "Autosave of current file failed.\r\rThe backup of " + plant + " was not written: " +
+                           tooLarge +
+                           "\r\rAn earlier backup of it is kept as it was. Pictures (background pictures, pump "
+                           "logos and sheets) take most of a system's file: remove some or make them smaller.");
+        form->TimerAutoSaveTimer();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(fileBytes(plant), saved);
+        EXPECT_FALSE(QFile::exists(copy));
+        EXPECT_EQ(fileBytes(autoSavePath("plant")), backup);
+        EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
+        EXPECT_EQ(form->CurrentFilename, plant.toStdString());
+        EXPECT_EQ(visibleRecentText(1), "1 " + plant);
+        EXPECT_EQ(visibleRecentText(2), "");
+    }
+    {
+        const TNetworkFileLimit limit(bytes);
+        ExpectQuestion(Overwrite, true);
+        form->Save1->trigger();
+        EXPECT_FALSE(form->NetworkStates.SystemUpdatedSinceLoad);
+        EXPECT_EQ(QFileInfo(plant).size(), bytes);
+        // Opened again by the next start, through the same bound.
+        restart({plant.toStdString()}, std::nullopt);
+        EXPECT_EQ(form->CurrentFilename, plant.toStdString());
+        EXPECT_EQ(Nodes(), 4);
+    }
+}
+
+// Only a plain file of the AutoSaveFiles folder is a backup: a link (to a
+// file outside, say), a pipe or a folder named in the record is not offered,
+// and picked in the recovery dialog it is refused, so that nothing is
+// written through it.
+TEST_F(FileCommands, OnlyAPlainFileInTheAutoSaveFolderIsOfferedOrOpenedAsABackup)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("AutoSaveFiles"));
+    addTwoTanks();
+    const QString outside = filePath("outside.trz");
+    Net().SaveToFile(outside.toStdString());
+    const QByteArray outsideBytes = fileBytes(outside);
+    QStringList planted{autoSavePath("link")};
+    ASSERT_TRUE(QFile::link(outside, planted[0]));
+    for (const TNotRegularFile &kind : NotRegularFiles()) {
+        planted.push_back(autoSavePath(kind.Name));
+        kind.Make(planted.back().toStdString());
+    }
+    {
+        QFile record(recordPath());
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        for (const QString &path : planted)
+            record.write((QFileInfo(path).fileName() + "\t" + outside + "\n").toUtf8());
+    }
+    restart({}, std::nullopt);
+    for (const QString &path : planted) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs.FileNames.push_back(path);
+        dialogs.Expect(TDialogKind::Information,
+                       "Could not open specified file.\r\rCannot read " + path + ": it is not a regular file.\r");
+        form->OpenRecoverfromAutosaveFiles1->trigger();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(form->CurrentFilename, "");
+        EXPECT_EQ(Nodes(), 0);
+    }
+    EXPECT_EQ(fileBytes(outside), outsideBytes);
+}
+
+// A file whose own name takes up to the 255 bytes a name may have opens and
+// saves in place; a save that fails says why, in the system's words.
+TEST_F(FileCommands, AFileWithALongNameSavesInPlaceAndAFailedSaveSaysWhy)
+{
+    addTwoTanks();
+    int nodes = 2;
+    for (const int length : {239, 247, 255}) {
+        SCOPED_TRACE(length);
+        const QString path = filePath(QString(length - 4, QChar('L')) + ".trz");
+        dialogs.FileNames.push_back(path);
+        form->SaveAs1->trigger();
+        ASSERT_EQ(nodesIn(path), nodes);
+        AddNodeAt(Net(), ox + 100 * nodes, oy + 700, Tank);
+        ++nodes;
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        ExpectQuestion(Overwrite, true);
+        form->Save1->trigger();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(nodesIn(path), nodes);
+        EXPECT_FALSE(form->NetworkStates.SystemUpdatedSinceLoad);
+    }
+    const struct {
+        QString Path;
+        QString Cause;
+    } failures[] = {
+        {filePath(QString(252, QChar('L')) + ".trz"), "Cannot replace file %1: File name too long"},
+        {filePath("no folder/plant.trz"), "Cannot create file %1: No such file or directory"},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.Path.toStdString());
+        dialogs.FileNames.push_back(failure.Path);
+        dialogs.Expect(TDialogKind::Information,
+                       "Save File As operation failed.\r\rPlease check that you the correct permission to save the "
+                       "file as:\r\r" +
+                           failure.Path +
+                           "\r\rIt may be that the folder you are trying to save to is read only. \r\r"
+                           "The error was: " +
+                           failure.Cause.arg(failure.Path));
+        form->SaveAs1->trigger();
+        EXPECT_TRUE(dialogs.AllShown());
+    }
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files).size(), 3);
 }
 
 // On a disk with no room left (full_disk_test.sh makes one), saving and

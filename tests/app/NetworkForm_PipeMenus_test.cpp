@@ -2,6 +2,7 @@
 // import of background images.
 #include "Drawing_Fixture.h"
 #include "platform/Stream.h"
+#include "support/qt/Scanned_Pictures.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -262,6 +263,10 @@ TEST_F(PipeMenus, APictureThatCannotBeReadSaysWhy)
         {"huge.png", pngWithoutPixels(20000, 20000),
          "The picture is too large: 20000 x 20000 pixels; at most 80 million pixels can be read."},
         {"empty.png", pngWithoutPixels(300, 200), "Unable to read image data."},
+        // An interrupted download: the decoder would fill the rest with grey.
+        {"cut.jpg", test::CutOff(test::JpegOf(QSize(1200, 900), true), 0.6),
+         "The picture's data is damaged or incomplete: the file ends before the picture does (an interrupted "
+         "download or copy)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);

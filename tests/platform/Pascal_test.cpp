@@ -216,3 +216,116 @@ TEST(Stream, SavesNeverWriteThroughPlantedNamesAndWritersDoNotCollide)
 
 } // namespace
 } // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A file whose own name takes up to the 255 bytes a name may have saves in
+// place, again and again, and what a killed save of it left is removed by
+// the next save: the temporary's name never passes the limit, and two long
+// names that begin alike keep their temporaries apart.
+TEST(Stream, AFileWithALongNameSavesInPlace)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("long_names_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string umlaut = "\xC3\xA4"; // two bytes
+    const std::string longest = std::string(241, 'n') + ".trz";
+    std::string wide;
+    while (wide.size() + umlaut.size() <= 251)
+        wide += umlaut;
+    const std::string cases[] = {
+        std::string(235, 'p') + ".trz",
+        longest,
+        std::string(250, 'x') + ".trz" + "a", // 255 bytes
+        wide + ".trz",                         // cut inside a character would not do
+        "b" + wide.substr(0, 248) + ".trz",
+    };
+    for (const std::string &name : cases) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        ASSERT_LE(name.size(), 255u);
+        const std::string path = (folder / name).string();
+        SaveFileAtomically(path, {1, 2, 3});
+        SaveFileAtomically(path, {4, 5});
+        EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{4, 5}));
+        // What a save killed in a process now gone left behind.
+        const std::string prefix = TemporaryPrefix(name);
+        EXPECT_LE(prefix.size() + 6, 255u);
+        const std::string stale = prefix.substr(0, prefix.rfind(".tmp")) + ".tmp999999999.abcdef";
+        ASSERT_LE(stale.size(), 255u);
+        SaveFileAtomically((folder / stale).string(), {9});
+        SaveFileAtomically(path, {6});
+        EXPECT_FALSE(fs::exists(folder / stale));
+        EXPECT_EQ(ReadWholeFile(path), (std::vector<std::uint8_t>{6}));
+    }
+    // Only the files themselves are left.
+    std::size_t count = 0;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        ++count;
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(count, std::size(cases));
+    fs::remove_all(folder);
+}
+
+// A file the program keeps for itself is read only as the plain file it is:
+// a link there (to a file outside, say) is refused, not followed.
+TEST(Stream, AReadThatFollowsNoLinksRefusesALink)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("no_links_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string outside = (folder / "outside.trz").string(), link = (folder / "link.trz").string();
+    SaveFileAtomically(outside, {1, 2});
+    fs::create_symlink(outside, link);
+    EXPECT_EQ(ReadWholeFile(link), (std::vector<std::uint8_t>{1, 2}));
+    try {
+        ReadWholeFile(link, MaxReadFileBytes, false);
+        ADD_FAILURE() << "a link was read";
+    } catch (const EFileRefused &refused) {
+        EXPECT_EQ(refused.Reason, "it is not a regular file.");
+    }
+    EXPECT_EQ(ReadWholeFile(outside, MaxReadFileBytes, false), (std::vector<std::uint8_t>{1, 2}));
+    fs::remove_all(folder);
+}
+
+// A file is refused before it is written when it would pass the bound its
+// reader holds it to; the message gives both sizes, never rounded down to
+// the limit.
+TEST(Stream, AFileAboveItsReadersLimitIsRefusedWithBothSizes)
+{
+    const struct {
+        std::int64_t Bytes, Limit;
+        const char *Message; // empty: taken
+    } cases[] = {
+        {MaxNetworkFileBytes, MaxNetworkFileBytes, ""},
+        {MaxNetworkFileBytes + 1, MaxNetworkFileBytes,
+         "the file would be 2049 MB, larger than 2048 MB, the limit for this file: it could not be opened again."},
+        {2'157'651'946, MaxNetworkFileBytes,
+         "the file would be 2058 MB, larger than 2048 MB, the limit for this file: it could not be opened again."},
+        {70'001, 70'000,
+         "the file would be 70001 bytes, larger than 70000 bytes, the limit for this file: it could not be opened "
+         "again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        if (*c.Message == 0) {
+            EXPECT_NO_THROW(RefuseFileAboveLimit(c.Bytes, c.Limit));
+            continue;
+        }
+        try {
+            RefuseFileAboveLimit(c.Bytes, c.Limit);
+            ADD_FAILURE() << "taken";
+        } catch (const EFileTooLarge &tooLarge) {
+            EXPECT_STREQ(tooLarge.what(), c.Message);
+            EXPECT_EQ(tooLarge.Bytes, c.Bytes);
+        }
+    }
+    // Network files are read and written against the one bound.
+    EXPECT_EQ(NetworkFileByteLimit(), MaxNetworkFileBytes);
+}
+
+} // namespace
+} // namespace tessaran

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "support/qt/Locale_Numbers.h"
+#include "support/qt/Scanned_Pictures.h"
 
 #include "network/Liquid_Network_Fixture.h"
 #include "network/Network_Class.h"
@@ -752,6 +753,31 @@ TEST_F(PumpAdjust, LogoTallerThanTheLimitIsRefusedOnImport)
                 EXPECT_EQ(f.EditedPump.ImportedLogoBitmap.Height(), c.logoHeight);
             }
         }
+    });
+}
+
+// A logo takes every picture the background import takes, a scanned page
+// upright included, and refuses a JPEG cut off part way as incomplete.
+TEST_F(PumpAdjust, ALogoTakesScannedPagesAndRefusesACutOffJpeg)
+{
+    QTemporaryDir temp;
+    Open([&](TPumpDataForm &f) {
+        for (const QSize page : test::ScannedPages) {
+            SCOPED_TRACE(std::to_string(page.width()) + " x " + std::to_string(page.height()));
+            f.EditedPump.ImportedLogoLoaded = false;
+            dialogs.FileNames.push_back(test::WritePictureFile(temp.path() + "/page.jpg", test::JpegOf(page)));
+            Click(f.BitBtnAddLogo);
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_TRUE(f.EditedPump.ImportedLogoLoaded);
+            EXPECT_EQ(f.EditedPump.ImportedLogoBitmap.Width(), 1000);
+        }
+        f.EditedPump.ImportedLogoLoaded = false;
+        dialogs.FileNames.push_back(test::WritePictureFile(
+            temp.path() + "/cut.jpg", test::CutOff(test::JpegOf(QSize(1200, 900), true), 0.6)));
+        dialogs.Expect(TDialogKind::Information, test::CutOffJpegMessage);
+        Click(f.BitBtnAddLogo);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_FALSE(f.EditedPump.ImportedLogoLoaded);
     });
 }
 

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/qt/Scanned_Pictures.h"
+
 #include <gtest/gtest.h>
 
 #include "support/Locale_Texts.h"
@@ -419,6 +421,29 @@ TEST_F(PumpSheetImageForm, ALargePhotoImportsScaledAndOtherFormatsSayWhy)
         EXPECT_NEAR(middle.red(), 40, 3);
         EXPECT_NEAR(middle.green(), 90, 3);
         EXPECT_NEAR(middle.blue(), 160, 3);
+    });
+}
+
+// A scanned page taken upright, as the background import takes it, and a
+// JPEG whose download was cut off refused as incomplete, never shown grey.
+TEST_F(PumpSheetImageForm, ScannedPagesOfAnyShapeImportAndACutOffJpegIsRefused)
+{
+    Open([&](TPumpSheetImageForm &f) {
+        for (const QSize page : test::ScannedPages) {
+            SCOPED_TRACE(std::to_string(page.width()) + " x " + std::to_string(page.height()));
+            dialogs.FileNames.push_back(test::WritePictureFile(folder.path() + "/page.jpg", test::JpegOf(page)));
+            Click(f.ButtonImportImage);
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_TRUE(f.ButtonSelectXAxis->isEnabled());
+            EXPECT_EQ(f.UnfadedImage.size(), QSize(PumpSheetImageWidth, PumpSheetImageHeight));
+        }
+        f.UnfadedImage = QImage();
+        dialogs.FileNames.push_back(test::WritePictureFile(
+            folder.path() + "/cut.jpg", test::CutOff(test::JpegOf(QSize(1200, 900), true), 0.6)));
+        dialogs.Expect(TDialogKind::Information, test::CutOffJpegMessage);
+        Click(f.ButtonImportImage);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_TRUE(f.UnfadedImage.isNull());
     });
 }
 
