@@ -509,10 +509,10 @@ public:
     };
     std::vector<TAutoSaveTarget> AutoSaveTargets(bool OnlyUnsaved) const;
     void autoSave(bool OnlyUnsaved, bool Quiet);
-    // Called before each file a round of automatic saves writes and once
-    // after the last, so that a test can stop a round at any step (or make
-    // a write fail) and see what the folder then holds.
-    std::function<void()> BackupRoundStep;
+    // Called with each file a round of automatic saves is about to write,
+    // and with none after the last, so that a test can stop a round at any
+    // step (or make a write fail) and see what the folder then holds.
+    std::function<void(const std::string &File)> BackupRoundStep;
     // A backup in the AutoSaveFiles folder that holds work saved nowhere
     // else: its file name there and the file its network came from (empty
     // for a network never saved).

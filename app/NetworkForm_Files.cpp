@@ -810,7 +810,7 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
                 continue;
             }
             if (BackupRoundStep)
-                BackupRoundStep();
+                BackupRoundStep(target.Path);
             // A link planted in the folder is replaced, never written through.
             if (beforeCalculation) {
                 ReplaceFileAtomically(target.Path, NetworkBeforeCalculation);
@@ -839,7 +839,7 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
     // tab's work of this round or of the one before.
     try {
         if (BackupRoundStep)
-            BackupRoundStep();
+            BackupRoundStep(backupRecordPath());
         WriteBackupRecord(true);
     } catch (const std::exception &error) {
         // Without the record the backups are not offered at the next start.
@@ -847,7 +847,7 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
             failure = failedBecause(error.what());
     }
     if (BackupRoundStep)
-        BackupRoundStep();
+        BackupRoundStep(std::string());
     if (!failure.empty() && !AutoSaveErrorShown) {
         AutoSaveErrorShown = true;
         if (!Quiet)
