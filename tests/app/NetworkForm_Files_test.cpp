@@ -43,6 +43,17 @@ std::vector<std::uint8_t> networkBytes(TNetwork &network)
     return stream.Bytes();
 }
 
+// What a round writes for a tab: its network as it is now.
+QByteArray tabBytes(TNetworkForm &form, int tab)
+{
+    TNetwork &network = tab == form.CurrentTabIndex
+                            ? *form.CurrentNetwork
+                            : *form.Networks[static_cast<std::size_t>(
+                                  form.NetworkTabs[static_cast<std::size_t>(tab)].NetworkIndex)];
+    const std::vector<std::uint8_t> bytes = networkBytes(network);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -1225,7 +1236,7 @@ TEST_P(RecoveredWork, StaysOfferedAfterAKillUntilSavedOrGivenUp)
     AddNodeAt(Net(), ox + 900, oy + 900);
     form->TimerAutoSaveTimer();
     EXPECT_EQ(nodesIn(backup), 4);
-    restart({}, offered);
+    restart({}, QStringList{offerLine(backup, b)});
 
     // Given up on purpose: no longer offered.
     dialogs.FileNames.push_back(backup);
@@ -1261,14 +1272,12 @@ void PrintTo(const TTwoTabsOfOneName &tabs, std::ostream *out) { *out << tabs.na
 
 class RoundAfterATabSwitch : public FileCommands, public ::testing::WithParamInterface<TTwoTabsOfOneName> {
 protected:
-    // The tab's network made unsaved with one node more, as it is now.
-    QByteArray edit(int nodesToAdd)
+    // Nodes added to the current tab's network, not saved.
+    void edit(int nodesToAdd)
     {
         for (int node = 0; node < nodesToAdd; ++node)
             AddNodeAt(Net(), ox + 200 + 80 * Nodes(), oy + 200);
         form->NetworkStates.SystemUpdatedSinceLoad = true;
-        return QByteArray(reinterpret_cast<const char *>(networkBytes(Net()).data()),
-                          static_cast<qsizetype>(networkBytes(Net()).size()));
     }
     void saveAs(const char *file)
     {
@@ -1287,11 +1296,12 @@ TEST_P(RoundAfterATabSwitch, NeverWritesOneTabOverAnothersBackup)
 {
     const TTwoTabsOfOneName tabs = GetParam();
     saveAs(tabs.first);
-    QByteArray first = edit(1);
+    edit(1);
     form->NewTab1Click();
     saveAs(tabs.second);
-    QByteArray second = edit(2);
+    edit(2);
     form->SwitchToTab(1);
+    const QByteArray first = tabBytes(*form, 1), second = tabBytes(*form, 2);
     form->TimerAutoSaveTimer();
     const std::vector<TRecordLine> before = RecordLinesIn(autoSaveFolder());
     ASSERT_EQ(before.size(), 2u);
@@ -1300,9 +1310,10 @@ TEST_P(RoundAfterATabSwitch, NeverWritesOneTabOverAnothersBackup)
               "");
 
     // More work on each, and the next round from the other tab.
-    const QByteArray firstNow = edit(1);
+    edit(1);
     form->SwitchToTab(2);
-    const QByteArray secondNow = edit(1);
+    edit(1);
+    const QByteArray firstNow = tabBytes(*form, 1), secondNow = tabBytes(*form, 2);
     const std::vector<TKeptWork> kept{{origin(tabs.first), {first, firstNow}},
                                       {origin(tabs.second), {second, secondNow}}};
     // The folder as a kill would leave it before each file the round writes
@@ -1356,17 +1367,13 @@ TEST_F(FullDisk, ARoundThatDoesNotFitKeepsEachTabsLastGoodBackup)
     const QString autoSaveFolder = disk + "/user/AutoSaveFiles";
     AddNodeAt(Net(), ox + 200, oy + 200);
     form->NetworkStates.SystemUpdatedSinceLoad = true;
-    const std::vector<std::uint8_t> firstBytes = networkBytes(Net());
     form->NewTab1Click();
     AddNodeAt(Net(), ox + 200, oy + 200);
     AddNodeAt(Net(), ox + 400, oy + 200);
     form->NetworkStates.SystemUpdatedSinceLoad = true;
-    const std::vector<std::uint8_t> second = networkBytes(Net());
     form->SwitchToTab(1);
+    const QByteArray first = tabBytes(*form, 1), secondOld = tabBytes(*form, 2);
     form->TimerAutoSaveTimer();
-    const QByteArray first(reinterpret_cast<const char *>(firstBytes.data()),
-                           static_cast<qsizetype>(firstBytes.size()));
-    const QByteArray secondOld(reinterpret_cast<const char *>(second.data()), static_cast<qsizetype>(second.size()));
     ASSERT_EQ(MisplacedWork(autoSaveFolder, RecordLinesIn(autoSaveFolder), {{"", {first}}, {"", {secondOld}}}), "");
 
     // The first tab grows past what the disk can take; the second fits.
@@ -1379,19 +1386,14 @@ TEST_F(FullDisk, ARoundThatDoesNotFitKeepsEachTabsLastGoodBackup)
         QFile filler(disk + "/filler");
         ASSERT_TRUE(filler.resize(filler.size() - 3 * 4096)); // room for a small backup only
     }
-    const std::size_t large = networkBytes(*form->Networks[static_cast<std::size_t>(
-                                               form->NetworkTabs[1].NetworkIndex)])
-                                  .size();
-    ASSERT_GT(large, 4u * 4096u) << "the first tab must not fit";
+    ASSERT_GT(tabBytes(*form, 1).size(), 4 * 4096) << "the first tab must not fit";
     dialogs.Expect(TDialogKind::Information,
                    "Autosave of current file failed.\r\rThe disk that holds the Auto Save Folder: " + autoSaveFolder +
                        "/ is full.\r\rPlease make room on the disk; automatic saving tries again every five "
                        "minutes.\r\rYou can use the option on the File Menu to Purge the Auto Saved Files folder. ");
     form->TimerAutoSaveTimer();
     EXPECT_TRUE(dialogs.AllShown());
-    const std::vector<std::uint8_t> secondNowBytes = networkBytes(Net());
-    const QByteArray secondNow(reinterpret_cast<const char *>(secondNowBytes.data()),
-                               static_cast<qsizetype>(secondNowBytes.size()));
+    const QByteArray secondNow = tabBytes(*form, 2);
     // The first tab's last good backup stays, and the second tab's work is
     // its own backup.
     EXPECT_EQ(MisplacedWork(autoSaveFolder, RecordLinesIn(autoSaveFolder),
