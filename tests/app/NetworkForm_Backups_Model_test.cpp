@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <random>
 
@@ -142,11 +143,14 @@ public:
         expectSameAsModel("the start");
         if (checkOnly || ::testing::Test::HasFailure())
             return;
-        const int actions = 8 + static_cast<int>(random_() % 10);
-        const int killAt = static_cast<int>(random_() % static_cast<unsigned>(actions));
+        const int actions = 10 + static_cast<int>(pick(10));
+        const int killAt = actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(actions - actions / 3)));
         for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
             writeJournal();
             act(action, action == killAt);
+            // Shown when the session fails.
+            std::printf("session %d, action %d: %s\n", session_, action, lastAction_.c_str());
+            std::fflush(stdout);
             expectSameAsModel("action " + std::to_string(action) + " (" + lastAction_ + ")");
         }
         if (::testing::Test::HasFailure())
@@ -168,6 +172,9 @@ private:
         std::vector<TRecordLine> lines;
         for (const TNetworkForm::TPendingBackup &backup : form_->EarlierBackups)
             lines.push_back({QString::fromStdString(backup.Name), QString::fromStdString(backup.Origin)});
+        std::printf("session %d starts: %zu backups offered, %zu works expected\n", session_, lines.size(),
+                    expected.size());
+        std::fflush(stdout);
         const std::string fault = MisplacedWork(autoSaveFolder(), lines, expected);
         EXPECT_EQ(fault, "") << "session " << session_ << " starts";
         earlier_.clear();
@@ -341,7 +348,7 @@ private:
             std::raise(SIGKILL);
         }
         TModelTab &tab = tabs_[current_];
-        const int choice = killInside ? 9 : static_cast<int>(pick(13));
+        const int choice = killInside ? 9 : static_cast<int>(pick(15));
         switch (choice) {
         case 0:
         case 1: { // an edit
@@ -420,6 +427,8 @@ private:
             break;
         case 9:
         case 10:
+        case 13:
+        case 14:
             lastAction_ = kill ? "round, killed" : "round";
             round(kill, false, false);
             return;
