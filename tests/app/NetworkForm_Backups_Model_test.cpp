@@ -144,7 +144,11 @@ public:
         if (checkOnly || ::testing::Test::HasFailure())
             return;
         const int actions = 10 + static_cast<int>(pick(10));
-        const int killAt = actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(actions - actions / 3)));
+        // Now and then soon after the start (a recovered backup not yet
+        // written again), mostly later.
+        const int killAt = chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
+                                        : actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(
+                                                            actions - actions / 3)));
         for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
             writeJournal();
             act(action, action == killAt);
@@ -348,7 +352,11 @@ private:
             std::raise(SIGKILL);
         }
         TModelTab &tab = tabs_[current_];
-        const int choice = killInside ? 9 : static_cast<int>(pick(15));
+        // Edits, switches and rounds most, where work moves between tabs and
+        // backups; every other command now and then.
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 1, 1, 3, 0, 1, 1};
+        std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
+        const int choice = killInside ? 9 : command(random_);
         switch (choice) {
         case 0:
         case 1: { // an edit
@@ -427,8 +435,6 @@ private:
             break;
         case 9:
         case 10:
-        case 13:
-        case 14:
             lastAction_ = kill ? "round, killed" : "round";
             round(kill, false, false);
             return;
@@ -498,13 +504,21 @@ TEST(BackupModel, RandomKillsNeverLoseOrMixWork)
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(),
                         {"--gtest_filter=BackupModelSession.*"});
-            ASSERT_TRUE(child.waitForFinished(120000)) << "seed " << seed << ", session " << session;
+            if (!child.waitForFinished(120000)) {
+                child.kill();
+                child.waitForFinished();
+                ADD_FAILURE() << "seed " << seed << ", session " << session << " did not end:\n"
+                              << child.readAll().toStdString();
+                break;
+            }
             const bool killed = child.exitStatus() == QProcess::CrashExit;
-            const bool asExpected = last ? (!killed && child.exitCode() == 0) : killed;
-            ASSERT_TRUE(asExpected) << "seed " << seed << ", session " << session << " ended "
-                                    << (killed ? "by a signal" : "with code " + std::to_string(child.exitCode()))
-                                    << ":\n"
-                                    << child.readAll().toStdString();
+            if (last ? (!killed && child.exitCode() == 0) : killed)
+                continue;
+            // The other seeds still run: how many fail says how common a fault is.
+            ADD_FAILURE() << "seed " << seed << ", session " << session << " ended "
+                          << (killed ? "by a signal" : "with code " + std::to_string(child.exitCode())) << ":\n"
+                          << child.readAll().toStdString();
+            break;
         }
     }
 }
