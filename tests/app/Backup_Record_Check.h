@@ -45,7 +45,8 @@ inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)
             if (line.isEmpty())
                 continue;
             const qsizetype tab = line.indexOf('\t');
-            lines.push_back({QString::fromUtf8(line.left(tab)), tab < 0 ? QString() : QString::fromUtf8(line.mid(tab + 1))});
+            lines.push_back(
+                {QString::fromUtf8(line.left(tab)), tab < 0 ? QString() : QString::fromUtf8(line.mid(tab + 1))});
         }
     }
     return lines;
