@@ -156,6 +156,7 @@ public:
             std::printf("session %d, action %d: %s\n", session_, action, lastAction_.c_str());
             std::fflush(stdout);
             expectSameAsModel("action " + std::to_string(action) + " (" + lastAction_ + ")");
+            checkAsIfKilledNow("after action " + std::to_string(action) + " (" + lastAction_ + ")");
         }
         if (::testing::Test::HasFailure())
             return;
@@ -184,6 +185,19 @@ private:
         earlier_.clear();
         for (const TRecordLine &line : lines)
             earlier_.push_back({line.Name, line.Origin, BackupBytes(autoSaveFolder(), line.Name)});
+    }
+
+    // What a kill now would leave, judged as the next start would judge it,
+    // without the kill: every moment a kill may come is checked, not only
+    // the one where it comes.
+    void checkAsIfKilledNow(const std::string &when)
+    {
+        std::vector<TRecordLine> lines;
+        for (const TRecordLine &line : RecordLinesIn(autoSaveFolder()))
+            if (QFileInfo(autoSaveFolder() + "/" + line.Name).isFile())
+                lines.push_back(line);
+        EXPECT_EQ(MisplacedWork(autoSaveFolder(), lines, expectedNow()), "")
+            << "session " << session_ << ", killed " << when;
     }
 
     // Chooses an earlier backup to recover, with probability p; queues its
@@ -325,9 +339,10 @@ private:
         int step = 0;
         form_->BackupRoundStep = [&](const std::string &file) {
             ++step;
+            checkAsIfKilledNow("at step " + std::to_string(step) + " of a round");
             if (diskFull && !file.empty())
                 throw EDiskFull("Cannot write file " + file + ": No space left on device");
-            if (step == killAtStep)
+            if (step == killAtStep && !::testing::Test::HasFailure())
                 std::raise(SIGKILL);
         };
         if (sessionEnds)
