@@ -509,6 +509,10 @@ public:
     };
     std::vector<TAutoSaveTarget> AutoSaveTargets(bool OnlyUnsaved) const;
     void autoSave(bool OnlyUnsaved, bool Quiet);
+    // Called with each file a round of automatic saves is about to write,
+    // and with none after the last, so that a test can stop a round at any
+    // step (or make a write fail) and see what the folder then holds.
+    std::function<void(const std::string &File)> BackupRoundStep;
     // A backup in the AutoSaveFiles folder that holds work saved nowhere
     // else: its file name there and the file its network came from (empty
     // for a network never saved).
@@ -523,9 +527,10 @@ public:
     // recovered, or written by the exception handler: nothing writes over
     // them or removes them but a purge.
     std::vector<TPendingBackup> EarlierBackups;
-    // Written by this session for tabs with unsaved changes, one a tab. A
-    // session that ends normally has asked about every one of them and lets
-    // them go.
+    // Written by this session for tabs with unsaved changes, or recovered
+    // into a tab, one a tab; a tab keeps its backup's name while it waits.
+    // A session that ends normally has asked about every one of them and
+    // lets them go.
     std::vector<TPendingBackup> SessionBackups;
     // The record of pending backups kept beside them (read at start-up).
     void ReadBackupRecord();
@@ -545,7 +550,8 @@ public:
     void OfferRecoveryOfEarlierBackups();
     // A backup file just opened into the current tab: the tab stands for the
     // file the backup came from (or for no file), holds unsaved changes, and
-    // the backup counts as recovered.
+    // the backup stays recorded as the tab's own until its work is saved or
+    // given up.
     void TakeOverRecoveredBackup(const std::string &BackupPath);
     // A tab recovered from a backup, until its network is saved or replaced:
     // its first Save names the file it writes over, and never makes a file

@@ -756,10 +756,16 @@ std::string TNetworkForm::AutoSaveFileName() const { return autoSavePath(Visible
 std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool OnlyUnsaved) const
 {
     std::vector<TAutoSaveTarget> targets;
-    const auto usable = [this, &targets](const std::string &baseName) {
+    // A name is free when no backup waiting to be recovered, no other tab's
+    // recorded backup and no backup of this round has it.
+    const auto usable = [this, &targets](const std::string &baseName, const TNetwork *network) {
         const std::string name = autoSaveName(baseName);
         return std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
                             [&name](const TPendingBackup &kept) { return kept.Name == name; }) &&
+               std::none_of(SessionBackups.begin(), SessionBackups.end(),
+                            [&name, network](const TPendingBackup &kept) {
+                                return kept.Name == name && kept.Network != network;
+                            }) &&
                std::none_of(targets.begin(), targets.end(),
                             [&name](const TAutoSaveTarget &target) {
                                 return fileNamePart(target.Path) == QString::fromStdString(name);
@@ -768,14 +774,19 @@ std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool On
     // Two never-saved tabs, two files of one name in different folders, or a
     // backup an earlier session left under the usual name: the tab's number
     // keeps each backup apart.
-    const auto pathFor = [&usable](const std::string &fileName, int tab) {
+    const auto pathFor = [this, &usable](const std::string &fileName, int tab, const TNetwork *network) {
+        // A tab keeps the backup it has recorded for as long as it waits:
+        // a switch of tabs never hands its name to another.
+        for (const TPendingBackup &kept : SessionBackups)
+            if (kept.Network == network)
+                return autoSaveFolder() + kept.Name;
         const std::string baseName = visibleBaseName(fileName);
-        if (usable(baseName))
+        if (usable(baseName, network))
             return autoSavePath(baseName);
         const std::string numbered = baseName + " (tab " + std::to_string(tab);
         for (int round = 1;; ++round) {
             const std::string candidate = numbered + (round == 1 ? "" : ", " + std::to_string(round)) + ")";
-            if (usable(candidate))
+            if (usable(candidate, network))
                 return autoSavePath(candidate);
         }
     };
@@ -798,7 +809,7 @@ std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool On
         }
         if (network == nullptr)
             continue;
-        targets.push_back({network, pathFor(fileName, tab), fileName, unsaved});
+        targets.push_back({network, pathFor(fileName, tab, network), fileName, unsaved});
     }
     return targets;
 }
@@ -842,6 +853,8 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
                               folder.substr(0, folder.size() - 1) + "\r\r";
                 continue;
             }
+            if (BackupRoundStep)
+                BackupRoundStep(target.Path);
             // A link planted in the folder is replaced, never written through.
             if (beforeCalculation) {
                 RefuseFileAboveLimit(static_cast<std::int64_t>(NetworkBeforeCalculation.size()),
@@ -875,13 +888,19 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
                 failure = failedBecause(error.what());
         }
     }
+    // The record last: each line names a backup that already holds its
+    // tab's work of this round or of the one before.
     try {
+        if (BackupRoundStep)
+            BackupRoundStep(backupRecordPath());
         WriteBackupRecord(true);
     } catch (const std::exception &error) {
         // Without the record the backups are not offered at the next start.
         if (failure.empty())
             failure = failedBecause(error.what());
     }
+    if (BackupRoundStep)
+        BackupRoundStep(std::string());
     if (!failure.empty() && !AutoSaveErrorShown) {
         AutoSaveErrorShown = true;
         if (!Quiet)
@@ -1027,16 +1046,22 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     else
         showFileName(*this, origin);
     NetworkStates.SystemUpdatedSinceLoad = true;
-    // What the tab held before is given up.
-    ReleaseBackupsOf(CurrentNetwork);
+    // What the tab held before is given up. The backup is now the only copy
+    // of the tab's work: it stays recorded, as the tab's own, until that work
+    // is saved or given up, and the tab's rounds write it. A backup another
+    // tab of this session holds stays that tab's.
+    std::erase_if(RecoveredTabs, [this](const TRecoveredTab &tab) { return tab.Network == CurrentNetwork; });
+    std::erase_if(SessionBackups, [this](const TPendingBackup &backup) { return backup.Network == CurrentNetwork; });
+    std::erase_if(EarlierBackups, [&name](const TPendingBackup &backup) { return backup.Name == name; });
+    if (std::none_of(SessionBackups.begin(), SessionBackups.end(),
+                     [&name](const TPendingBackup &backup) { return backup.Name == name; }))
+        SessionBackups.push_back({name, origin, CurrentNetwork});
     RecoveredTabs.push_back(
         {CurrentNetwork, origin, name, QFileInfo(QString::fromStdString(BackupPath)).lastModified()});
-    if (std::erase_if(EarlierBackups, [&name](const TPendingBackup &backup) { return backup.Name == name; }) > 0) {
-        try {
-            WriteBackupRecord(true);
-        } catch (const std::exception &) {
-            // The record is written again with the next automatic save.
-        }
+    try {
+        WriteBackupRecord(true);
+    } catch (const std::exception &) {
+        // The record is written again with the next automatic save.
     }
 }
 

@@ -1,5 +1,6 @@
 // The file commands: new, open, save, save as, the recent-file menu, and
 // automatic saving with recovery and purging.
+#include "Backup_Record_Check.h"
 #include "Drawing_Fixture.h"
 
 #include "app/Examples_Form.h"
@@ -41,6 +42,17 @@ std::vector<std::uint8_t> networkBytes(TNetwork &network)
     TMemoryStream stream;
     network.Save(stream);
     return stream.Bytes();
+}
+
+// What a round writes for a tab: its network as it is now.
+QByteArray tabBytes(TNetworkForm &form, int tab)
+{
+    TNetwork &network = tab == form.CurrentTabIndex
+                            ? *form.CurrentNetwork
+                            : *form.Networks[static_cast<std::size_t>(
+                                  form.NetworkTabs[static_cast<std::size_t>(tab)].NetworkIndex)];
+    const std::vector<std::uint8_t> bytes = networkBytes(network);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 QByteArray fileBytes(const QString &path)
@@ -518,12 +530,13 @@ TEST_F(AutoSaveTabs, EveryTabWithUnsavedChangesIsKeptUnderANameOfItsOwn)
     EXPECT_EQ(nodesIn(autoSavePath("No Name")), 1);
     EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 2)")), 2);
 
-    // A later round from another tab rewrites the same backups.
-    clickTab(1);
+    // A later round from another tab: each tab keeps its own backup.
+    clickTab(2);
     form->TimerAutoSaveTimer();
+    EXPECT_EQ(backups().size(), 3) << backups().join(", ").toStdString();
     EXPECT_EQ(nodesIn(autoSavePath("plant")), 3);
-    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
-    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 3)")), 1);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name")), 1);
+    EXPECT_EQ(nodesIn(autoSavePath("No Name (tab 2)")), 2);
 }
 
 TEST_F(AutoSaveTabs, ATerminationSignalWritesTheBackupsBeforeTheProgramEnds)
@@ -1331,6 +1344,224 @@ TEST_P(BackupRelease, TheBackupOfWorkThatEndedIsNotOfferedAgain)
 
 INSTANTIATE_TEST_SUITE_P(FileCommands, BackupRelease, ::testing::ValuesIn(WaysWorkEnds),
                          [](const ::testing::TestParamInfo<TWorkEnds> &info) { return info.param.name; });
+
+// A recovered tab's work exists only in its backup until it is saved: a
+// kill before the next round must leave it offered, and nothing may write
+// over it meanwhile.
+class RecoveredWork : public FileCommands, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecoveredWork, StaysOfferedAfterAKillUntilSavedOrGivenUp)
+{
+    const bool fromTheOffer = GetParam();
+    const QString b = filePath("B.trz");
+    AddNodeAt(Net(), ox + 800, oy + 800);
+    dialogs.FileNames.push_back(b);
+    form->SaveAs1->trigger();
+    addTwoTanks(); // not saved
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->TimerAutoSaveTimer();
+    const QString backup = autoSavePath("B");
+    const QByteArray tanks = fileBytes(backup);
+    ASSERT_EQ(nodesIn(backup), 3);
+
+    // Killed; recovered at the next start.
+    const QStringList offered{offerLine(backup, b)};
+    dialogs.FileNames.push_back(backup);
+    restart({}, offered, fromTheOffer);
+    if (!fromTheOffer)
+        form->OpenRecoverfromAutosaveFiles1->trigger();
+    ASSERT_EQ(Nodes(), 3);
+    ASSERT_EQ(form->CurrentFilename, b.toStdString());
+    ASSERT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
+
+    // Killed again before any round: offered again, and the next session's
+    // rounds (B.trz's saved state open, a new network beside it) leave it be.
+    restart({}, offered);
+    dialogs.FileNames.push_back(b);
+    form->Open1->trigger();
+    ASSERT_EQ(Nodes(), 1);
+    form->TimerAutoSaveTimer();
+    form->NewTab1Click();
+    form->TimerAutoSaveTimer();
+    EXPECT_EQ(fileBytes(backup), tanks);
+
+    // Recovered and rounds written: the tab's rounds keep that backup.
+    form->SwitchToTab(1);
+    dialogs.FileNames.push_back(backup);
+    form->OpenRecoverfromAutosaveFiles1->trigger();
+    ASSERT_EQ(Nodes(), 3);
+    AddNodeAt(Net(), ox + 900, oy + 900);
+    form->TimerAutoSaveTimer();
+    EXPECT_EQ(nodesIn(backup), 4);
+    restart({}, QStringList{offerLine(backup, b)});
+
+    // Given up on purpose: no longer offered.
+    dialogs.FileNames.push_back(backup);
+    form->OpenRecoverfromAutosaveFiles1->trigger();
+    ASSERT_EQ(Nodes(), 4);
+    ExpectQuestion(NewTabQuestion, false);
+    ExpectQuestion("The current system will be closed. \rAny unsaved changes will be lost. \r\r"
+                   "A new grid will be created with the Fluid set to Water.\r\r"
+                   "Do you wish to continue with a new grid?",
+                   true);
+    ExpectQuestion(IsometricQuestion, false);
+    form->FileNew1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+    restart({}, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, RecoveredWork, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "FromTheStartUpOffer" : "FromTheFileMenu");
+                         });
+
+// Two tabs whose backups would have one name, a round written from each in
+// turn: at every step of the second round (where a kill may come) each
+// record line names a backup of its own file's work, and each tab's work
+// of the last completed round is kept.
+struct TTwoTabsOfOneName {
+    const char *name;
+    const char *first, *second; // the tabs' files, empty for never saved
+    bool sessionEnds;           // the round the session's end writes
+};
+
+void PrintTo(const TTwoTabsOfOneName &tabs, std::ostream *out) { *out << tabs.name; }
+
+class RoundAfterATabSwitch : public FileCommands, public ::testing::WithParamInterface<TTwoTabsOfOneName> {
+protected:
+    // Nodes added to the current tab's network, not saved.
+    void edit(int nodesToAdd)
+    {
+        for (int node = 0; node < nodesToAdd; ++node)
+            AddNodeAt(Net(), ox + 200 + 80 * Nodes(), oy + 200);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+    }
+    void saveAs(const char *file)
+    {
+        if (*file == '\0')
+            return;
+        const QString path = filePath(file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        dialogs.FileNames.push_back(path);
+        form->SaveAs1->trigger();
+    }
+    QString autoSaveFolder() const { return folder.path() + "/AutoSaveFiles"; }
+    QString origin(const char *file) const { return *file == '\0' ? QString() : filePath(file); }
+};
+
+TEST_P(RoundAfterATabSwitch, NeverWritesOneTabOverAnothersBackup)
+{
+    const TTwoTabsOfOneName tabs = GetParam();
+    saveAs(tabs.first);
+    edit(1);
+    form->NewTab1Click();
+    saveAs(tabs.second);
+    edit(2);
+    form->SwitchToTab(1);
+    const QByteArray first = tabBytes(*form, 1), second = tabBytes(*form, 2);
+    form->TimerAutoSaveTimer();
+    const std::vector<TRecordLine> before = RecordLinesIn(autoSaveFolder());
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(MisplacedWork(autoSaveFolder(), before,
+                            {{origin(tabs.first), {first}}, {origin(tabs.second), {second}}}),
+              "");
+
+    // More work on each, and the next round from the other tab.
+    edit(1);
+    form->SwitchToTab(2);
+    edit(1);
+    const QByteArray firstNow = tabBytes(*form, 1), secondNow = tabBytes(*form, 2);
+    const std::vector<TKeptWork> kept{{origin(tabs.first), {first, firstNow}},
+                                      {origin(tabs.second), {second, secondNow}}};
+    // The folder as a kill would leave it before each file the round writes
+    // and after the last.
+    QTemporaryDir snapshots;
+    int steps = 0;
+    form->BackupRoundStep = [&](const std::string &) {
+        const QString copy = snapshots.path() + "/" + QString::number(++steps);
+        QDir().mkpath(copy);
+        for (const QString &name : QDir(autoSaveFolder()).entryList(QDir::Files))
+            QFile::copy(autoSaveFolder() + "/" + name, copy + "/" + name);
+    };
+    if (tabs.sessionEnds)
+        form->AutoSaveBeforeEnding();
+    else
+        form->TimerAutoSaveTimer();
+    form->BackupRoundStep = nullptr;
+    EXPECT_EQ(steps, 4); // two backups, the record, the end
+    for (int step = 1; step <= steps; ++step) {
+        const QString copy = snapshots.path() + "/" + QString::number(step);
+        EXPECT_EQ(MisplacedWork(copy, RecordLinesIn(copy), kept), "") << "killed at step " << step;
+    }
+    // Each tab kept the name it had.
+    const std::vector<TRecordLine> after = RecordLinesIn(autoSaveFolder());
+    ASSERT_EQ(after.size(), 2u);
+    for (const TRecordLine &line : before)
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                                [&line](const TRecordLine &now) {
+                                    return now.Name == line.Name && now.Origin == line.Origin;
+                                }))
+            << line.Name.toStdString();
+    EXPECT_EQ(MisplacedWork(autoSaveFolder(), after,
+                            {{origin(tabs.first), {firstNow}}, {origin(tabs.second), {secondNow}}}),
+              "");
+}
+
+const TTwoTabsOfOneName TabsOfOneName[] = {
+    {"TwoNeverSavedTabs", "", "", false},
+    {"OneFileNameFromTwoFolders", "one/A.trz", "two/A.trz", false},
+    {"TwoNeverSavedTabsAsTheSessionEnds", "", "", true},
+    {"OneFileNameFromTwoFoldersAsTheSessionEnds", "one/A.trz", "two/A.trz", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, RoundAfterATabSwitch, ::testing::ValuesIn(TabsOfOneName),
+                         [](const ::testing::TestParamInfo<TTwoTabsOfOneName> &info) { return info.param.name; });
+
+// A disk with room for one tab's backup but not the other's: each tab's
+// last good backup stays, never another tab's network in its place.
+TEST_F(FullDisk, ARoundThatDoesNotFitKeepsEachTabsLastGoodBackup)
+{
+    const QString autoSaveFolder = disk + "/user/AutoSaveFiles";
+    AddNodeAt(Net(), ox + 200, oy + 200);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->NewTab1Click();
+    AddNodeAt(Net(), ox + 200, oy + 200);
+    AddNodeAt(Net(), ox + 400, oy + 200);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->SwitchToTab(1);
+    const QByteArray first = tabBytes(*form, 1), secondOld = tabBytes(*form, 2);
+    form->TimerAutoSaveTimer();
+    ASSERT_EQ(MisplacedWork(autoSaveFolder, RecordLinesIn(autoSaveFolder), {{"", {first}}, {"", {secondOld}}}), "");
+
+    // The first tab grows past what the disk can take; the second fits.
+    for (int node = 0; node < 400; ++node)
+        AddNodeAt(Net(), ox + 40 * (node % 100), oy + 400 + 40 * (node / 100));
+    form->SwitchToTab(2);
+    AddNodeAt(Net(), ox + 600, oy + 200);
+    fill();
+    {
+        QFile filler(disk + "/filler");
+        ASSERT_TRUE(filler.resize(filler.size() - 3 * 4096)); // room for a small backup only
+    }
+    ASSERT_GT(tabBytes(*form, 1).size(), 4 * 4096) << "the first tab must not fit";
+    dialogs.Expect(TDialogKind::Information,
+                   "Autosave of current file failed.\r\rThe disk that holds the Auto Save Folder: " + autoSaveFolder +
+                       "/ is full.\r\rPlease make room on the disk; automatic saving tries again every five "
+                       "minutes.\r\rYou can use the option on the File Menu to Purge the Auto Saved Files folder. ");
+    form->TimerAutoSaveTimer();
+    EXPECT_TRUE(dialogs.AllShown());
+    const QByteArray secondNow = tabBytes(*form, 2);
+    // The first tab's last good backup stays, and the second tab's work is
+    // its own backup.
+    EXPECT_EQ(MisplacedWork(autoSaveFolder, RecordLinesIn(autoSaveFolder),
+                            {{"", {first}}, {"", {secondOld, secondNow}}}),
+              "");
+    QStringList held;
+    for (const TRecordLine &line : RecordLinesIn(autoSaveFolder))
+        held << QString::number(nodesIn(autoSaveFolder + "/" + line.Name));
+    held.sort();
+    EXPECT_EQ(held.join(","), "1,3");
+}
 
 } // namespace
 } // namespace tessaran::test

@@ -1,0 +1,542 @@
+// The automatic backups as a person meets them over several sessions, each
+// ended by a kill: seeded random sequences of file commands on two or three
+// tabs, run by the real window in a process of its own that is killed
+// (SIGKILL) between two commands or between two files of a round. Every
+// start then checks what it offers against what the sessions did: each
+// tab's work of its last completed round under its own file, no backup with
+// another file's network, nothing saved or given up.
+//
+// TESSARAN_BACKUP_SEEDS sets how many seeds run (default 24),
+// TESSARAN_BACKUP_FIRST_SEED the first of them.
+#include "Backup_Record_Check.h"
+#include "Main_Window_Fixture.h"
+
+#include "app/Program_Folder.h"
+#include "platform/Stream.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTabBar>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <random>
+
+namespace tessaran::test {
+namespace {
+
+const char *const ModelFolderVariable = "TESSARAN_BACKUP_MODEL_DIR";
+
+QByteArray networkBytes(const TNetwork &network)
+{
+    TMemoryStream stream;
+    const_cast<TNetwork &>(network).Save(stream);
+    const std::vector<std::uint8_t> &bytes = stream.Bytes();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// Answers every box as a person going on with the work would: Yes to every
+// question (replace, discard, overwrite), except a new tab or an isometric
+// grid; the start-up offer is left to the session. File dialogs take the
+// queued answers.
+class TGoingOnDialogs : public TDialogService {
+public:
+    TGoingOnDialogs() : previous_(InstallDialogs(this)) {}
+    ~TGoingOnDialogs() override { InstallDialogs(previous_); }
+    TGoingOnDialogs(const TGoingOnDialogs &) = delete;
+    TGoingOnDialogs &operator=(const TGoingOnDialogs &) = delete;
+
+    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+    {
+        Shown.push_back(request.Text);
+        if (request.Kind != TDialogKind::Confirmation)
+            return (request.Buttons & DialogOk) ? DialogOk : DialogNone;
+        if (request.Text.startsWith("Backups of systems with unsaved changes") && OnOffer)
+            return OnOffer() ? DialogYes : DialogNo;
+        if (request.Text == "Open New Grid on a New Tab?\r\r" ||
+            request.Text == "Set grid display for Isometric Drawing?\r")
+            return DialogNo;
+        return DialogYes;
+    }
+    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return next(); }
+    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return next(); }
+    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return next(); }
+    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return next(); }
+    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
+    bool OpenWithDesktop(const QString &) override { return true; }
+
+    std::function<bool()> OnOffer;
+    std::vector<QString> FileNames;
+    std::vector<QString> Shown;
+
+private:
+    std::optional<QString> next()
+    {
+        if (FileNames.empty()) {
+            ADD_FAILURE() << "a file dialog the session did not expect";
+            return std::nullopt;
+        }
+        const QString name = FileNames.front();
+        FileNames.erase(FileNames.begin());
+        return name;
+    }
+    TDialogService *previous_;
+};
+
+// What the sessions know of a tab: its file, whether it holds unsaved work,
+// the work its last completed round kept (or recovery brought back), and
+// the work a round under way is writing.
+struct TModelTab {
+    QString File;
+    bool Unsaved = false;
+    std::optional<QByteArray> Kept, Writing;
+};
+
+// A backup an earlier session left, not yet recovered.
+struct TModelEarlier {
+    QString Name, Origin;
+    QByteArray Content;
+};
+
+// One killed session (or, the last, one that only starts and checks).
+class BackupSession {
+public:
+    BackupSession(const QString &home, unsigned seed, int session) : home_(home), session_(session)
+    {
+        random_.seed(seed * 7919u + static_cast<unsigned>(session));
+    }
+
+    void Run(bool checkOnly)
+    {
+        SetProgramFolder(home_.toStdString());
+        SetUserDataFolder(home_.toStdString());
+        QDir(home_).mkpath("RecentFiles");
+        QDir(home_).mkpath("files/one");
+        QDir(home_).mkpath("files/two");
+        const std::vector<TKeptWork> expected = readJournal();
+        bool offered = false;
+        dialogs_.OnOffer = [&] {
+            offered = true;
+            checkOffer(expected);
+            return !checkOnly && pickEarlier(0.5);
+        };
+        form_ = std::make_unique<TNetworkForm>();
+        form_->CountryCode = "44";
+        form_->show();
+        form_->setWindowState(Qt::WindowNoState);
+        form_->setGeometry(0, 0, 1200, 800);
+        QApplication::processEvents();
+        if (!offered)
+            checkOffer(expected);
+        tabs_.assign(1, TModelTab{});
+        if (recovering_) {
+            recoverInto(0, *recovering_);
+            recovering_.reset();
+        }
+        expectSameAsModel("the start");
+        if (checkOnly || ::testing::Test::HasFailure())
+            return;
+        const int actions = 10 + static_cast<int>(pick(10));
+        // Now and then soon after the start (a recovered backup not yet
+        // written again), mostly later.
+        const int killAt = chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
+                                        : actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(
+                                                            actions - actions / 3)));
+        for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
+            writeJournal();
+            act(action, action == killAt);
+            // Shown when the session fails.
+            std::printf("session %d, action %d: %s\n", session_, action, lastAction_.c_str());
+            std::fflush(stdout);
+            expectSameAsModel("action " + std::to_string(action) + " (" + lastAction_ + ")");
+            checkAsIfKilledNow("after action " + std::to_string(action) + " (" + lastAction_ + ")");
+        }
+        if (::testing::Test::HasFailure())
+            return;
+        writeJournal();
+        std::raise(SIGKILL);
+    }
+
+private:
+    QString autoSaveFolder() const { return home_ + "/AutoSaveFiles"; }
+    QString journalPath() const { return home_ + "/expected.txt"; }
+
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+    std::size_t pick(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
+
+    // What the start offers, judged against what the last session left.
+    void checkOffer(const std::vector<TKeptWork> &expected)
+    {
+        std::vector<TRecordLine> lines;
+        for (const TNetworkForm::TPendingBackup &backup : form_->EarlierBackups)
+            lines.push_back({QString::fromStdString(backup.Name), QString::fromStdString(backup.Origin)});
+        std::printf("session %d starts: %zu backups offered, %zu works expected\n", session_, lines.size(),
+                    expected.size());
+        std::fflush(stdout);
+        const std::string fault = MisplacedWork(autoSaveFolder(), lines, expected);
+        EXPECT_EQ(fault, "") << "session " << session_ << " starts";
+        earlier_.clear();
+        for (const TRecordLine &line : lines)
+            earlier_.push_back({line.Name, line.Origin, BackupBytes(autoSaveFolder(), line.Name)});
+    }
+
+    // What a kill now would leave, judged as the next start would judge it,
+    // without the kill: every moment a kill may come is checked, not only
+    // the one where it comes.
+    void checkAsIfKilledNow(const std::string &when)
+    {
+        std::vector<TRecordLine> lines;
+        for (const TRecordLine &line : RecordLinesIn(autoSaveFolder()))
+            if (QFileInfo(autoSaveFolder() + "/" + line.Name).isFile())
+                lines.push_back(line);
+        EXPECT_EQ(MisplacedWork(autoSaveFolder(), lines, expectedNow()), "")
+            << "session " << session_ << ", killed " << when;
+    }
+
+    // Chooses an earlier backup to recover, with probability p; queues its
+    // name for the recovery dialog.
+    bool pickEarlier(double p)
+    {
+        if (earlier_.empty() || !chance(p))
+            return false;
+        recovering_ = pick(earlier_.size());
+        dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[*recovering_].Name);
+        return true;
+    }
+
+    void recoverInto(std::size_t tab, std::size_t entry)
+    {
+        const TModelEarlier earlier = earlier_[entry];
+        earlier_.erase(earlier_.begin() + static_cast<std::ptrdiff_t>(entry));
+        // A file another tab holds stays with that tab.
+        bool held = false;
+        for (std::size_t other = 0; other < tabs_.size(); ++other)
+            held = held || (other != tab && !earlier.Origin.isEmpty() && tabs_[other].File == earlier.Origin);
+        tabs_[tab] = TModelTab{held ? QString() : earlier.Origin, true, earlier.Content, std::nullopt};
+    }
+
+    TNetwork &networkOf(std::size_t tab)
+    {
+        const int index = static_cast<int>(tab) + 1;
+        if (index == form_->CurrentTabIndex)
+            return *form_->CurrentNetwork;
+        return *form_->Networks[static_cast<std::size_t>(
+            form_->NetworkTabs[static_cast<std::size_t>(index)].NetworkIndex)];
+    }
+
+    QString fileOf(std::size_t tab) const
+    {
+        const int index = static_cast<int>(tab) + 1;
+        return QString::fromStdString(index == form_->CurrentTabIndex
+                                          ? form_->CurrentFilename
+                                          : form_->NetworkTabs[static_cast<std::size_t>(index)].CurrentFilename);
+    }
+
+    // The window holds what the model says: a model gone astray would judge
+    // the backups wrongly.
+    void expectSameAsModel(const std::string &when)
+    {
+        ASSERT_EQ(form_->TabCount(), static_cast<int>(tabs_.size())) << when;
+        ASSERT_EQ(form_->CurrentTabIndex, static_cast<int>(current_) + 1) << when;
+        for (std::size_t tab = 0; tab < tabs_.size(); ++tab) {
+            EXPECT_EQ(fileOf(tab).toStdString(), tabs_[tab].File.toStdString()) << when << ", tab " << tab + 1;
+            EXPECT_EQ(form_->TabHasUnsavedChanges(static_cast<int>(tab) + 1), tabs_[tab].Unsaved)
+                << when << ", tab " << tab + 1;
+        }
+    }
+
+    // The works a kill now leaves to be offered; in the journal each is a
+    // line "W" (or "M" when it may be missing) and its file, then a line for
+    // each content its backup may hold.
+    std::vector<TKeptWork> expectedNow() const
+    {
+        std::vector<TKeptWork> kept;
+        for (const TModelEarlier &earlier : earlier_)
+            kept.push_back({earlier.Origin, {earlier.Content}});
+        for (const TModelTab &tab : tabs_) {
+            TKeptWork work{tab.File, {}};
+            if (tab.Kept)
+                work.Contents.push_back(*tab.Kept);
+            // A round cut short may have written this tab's backup already;
+            // a first backup counts once the record names it.
+            if (tab.Writing) {
+                work.Contents.push_back(*tab.Writing);
+                work.MayBeMissing = !tab.Kept;
+            }
+            if (!work.Contents.empty())
+                kept.push_back(work);
+        }
+        return kept;
+    }
+
+    void writeJournal()
+    {
+        QSaveFile file(journalPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const TKeptWork &work : expectedNow()) {
+            file.write((work.MayBeMissing ? "M\t" : "W\t") + work.Origin.toUtf8() + "\n");
+            for (const QByteArray &content : work.Contents)
+                file.write("C\t" + content.toBase64() + "\n");
+        }
+        ASSERT_TRUE(file.commit());
+    }
+
+    std::vector<TKeptWork> readJournal() const
+    {
+        std::vector<TKeptWork> kept;
+        QFile file(journalPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return kept;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("W\t") || line.startsWith("M\t"))
+                kept.push_back({QString::fromUtf8(line.mid(2)), {}, line.startsWith("M")});
+            else if (line.startsWith("C\t") && !kept.empty())
+                kept.back().Contents.push_back(QByteArray::fromBase64(line.mid(2)));
+        }
+        return kept;
+    }
+
+    bool heldByATab(const QString &path) const
+    {
+        return std::any_of(tabs_.begin(), tabs_.end(), [&path](const TModelTab &tab) { return tab.File == path; });
+    }
+
+    // One of two names in one of two folders, held by no other tab.
+    QString freshPath()
+    {
+        std::vector<QString> free;
+        for (const char *name : {"files/one/A.trz", "files/two/A.trz", "files/one/B.trz"}) {
+            const QString path = home_ + "/" + name;
+            if (!heldByATab(path) || tabs_[current_].File == path)
+                free.push_back(path);
+        }
+        return free[pick(free.size())];
+    }
+
+    void clickTab(std::size_t tab)
+    {
+        QTest::mouseClick(form_->TabControl1, Qt::LeftButton, Qt::NoModifier,
+                          form_->TabControl1->tabRect(static_cast<int>(tab)).center());
+        current_ = tab;
+    }
+
+    // A round of automatic saves; killed at a random file of it when asked,
+    // or written on a disk that has no room.
+    void round(bool kill, bool diskFull, bool sessionEnds)
+    {
+        for (std::size_t tab = 0; tab < tabs_.size(); ++tab)
+            if (tabs_[tab].Unsaved && !diskFull)
+                tabs_[tab].Writing = networkBytes(networkOf(tab));
+        writeJournal();
+        const int killAtStep = kill ? 1 + static_cast<int>(pick(tabs_.size() + 2)) : 0;
+        int step = 0;
+        form_->BackupRoundStep = [&](const std::string &file) {
+            ++step;
+            checkAsIfKilledNow("at step " + std::to_string(step) + " of a round");
+            if (diskFull && !file.empty())
+                throw EDiskFull("Cannot write file " + file + ": No space left on device");
+            if (step == killAtStep && !::testing::Test::HasFailure())
+                std::raise(SIGKILL);
+        };
+        if (sessionEnds)
+            form_->AutoSaveBeforeEnding();
+        else
+            form_->TimerAutoSaveTimer();
+        form_->BackupRoundStep = nullptr;
+        for (TModelTab &tab : tabs_) {
+            if (tab.Writing)
+                tab.Kept = tab.Writing;
+            tab.Writing.reset();
+        }
+    }
+
+    void act(int action, bool kill)
+    {
+        // A kill between two commands, or inside a round.
+        const bool killInside = kill && chance(0.6);
+        if (kill && !killInside) {
+            lastAction_ = "kill";
+            writeJournal();
+            std::raise(SIGKILL);
+        }
+        TModelTab &tab = tabs_[current_];
+        // Edits, switches and rounds most, where work moves between tabs and
+        // backups; every other command now and then.
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 1, 1, 3, 0, 1, 1};
+        std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
+        const int choice = killInside ? 9 : command(random_);
+        switch (choice) {
+        case 0:
+        case 1: { // an edit
+            lastAction_ = "edit";
+            const int mark = session_ * 100 + action;
+            AddNodeAt(*form_->CurrentNetwork, 4000 + 40 * (mark % 100), 4000 + 40 * (mark / 100));
+            form_->NetworkStates.SystemUpdatedSinceLoad = true;
+            tab.Unsaved = true;
+            return;
+        }
+        case 2:
+            if (tabs_.size() > 1) {
+                lastAction_ = "switch tab";
+                clickTab((current_ + 1 + pick(tabs_.size() - 1)) % tabs_.size());
+                return;
+            }
+            [[fallthrough]];
+        case 3:
+            if (tabs_.size() < 3) {
+                lastAction_ = "new tab";
+                form_->NewTab1->trigger();
+                tabs_.push_back(TModelTab{});
+                current_ = tabs_.size() - 1;
+                return;
+            }
+            break;
+        case 4: { // Ctrl+S, or Save As where there is no file
+            lastAction_ = "save";
+            const bool asks = tab.File.isEmpty() || !QFileInfo::exists(tab.File);
+            const QString path = asks ? freshPath() : tab.File;
+            if (asks)
+                dialogs_.FileNames.push_back(path);
+            form_->Save1->trigger();
+            tab = TModelTab{path, false, std::nullopt, std::nullopt};
+            return;
+        }
+        case 5: {
+            lastAction_ = "save as";
+            const QString path = freshPath();
+            dialogs_.FileNames.push_back(path);
+            form_->SaveAs1->trigger();
+            tab = TModelTab{path, false, std::nullopt, std::nullopt};
+            return;
+        }
+        case 6:
+            if (tabs_.size() > 1) {
+                lastAction_ = "close tab";
+                form_->SpeedButtonDeleteTabClick();
+                tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(current_));
+                current_ = std::min(current_, tabs_.size() - 1);
+                return;
+            }
+            break;
+        case 7: { // another file opened over the tab's work
+            std::vector<QString> files;
+            for (const char *name : {"files/one/A.trz", "files/two/A.trz", "files/one/B.trz"})
+                if (QFileInfo::exists(home_ + "/" + name) && !heldByATab(home_ + "/" + name))
+                    files.push_back(home_ + "/" + name);
+            if (files.empty())
+                break;
+            lastAction_ = "open over";
+            const QString path = files[pick(files.size())];
+            dialogs_.FileNames.push_back(path);
+            form_->Open1->trigger();
+            tab = TModelTab{path, false, std::nullopt, std::nullopt};
+            return;
+        }
+        case 8:
+            if (pickEarlier(1.0)) {
+                lastAction_ = "recover from the File menu";
+                form_->OpenRecoverfromAutosaveFiles1->trigger();
+                recoverInto(current_, *recovering_);
+                recovering_.reset();
+                return;
+            }
+            break;
+        case 9:
+        case 10:
+            lastAction_ = kill ? "round, killed" : "round";
+            round(kill, false, false);
+            return;
+        case 11: {
+            const bool diskFull = chance(0.5);
+            lastAction_ = diskFull ? "round on a full disk" : "round as the session ends";
+            round(false, diskFull, !diskFull);
+            return;
+        }
+        case 12: // the work given up for a new grid
+            lastAction_ = "new grid";
+            form_->FileNew1->trigger();
+            tab = TModelTab{};
+            return;
+        }
+        lastAction_ = "edit";
+        AddNodeAt(*form_->CurrentNetwork, 4000 + 40 * (action % 50), 6000 + 40 * session_);
+        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        tab.Unsaved = true;
+    }
+
+    QString home_;
+    int session_;
+    std::mt19937 random_;
+    TGoingOnDialogs dialogs_;
+    std::unique_ptr<TNetworkForm> form_;
+    std::vector<TModelTab> tabs_;
+    std::size_t current_ = 0;
+    std::vector<TModelEarlier> earlier_;
+    std::optional<std::size_t> recovering_;
+    std::string lastAction_;
+};
+
+// Run by the test below in a process of its own.
+TEST(BackupModelSession, RunsOneSessionUntilItIsKilled)
+{
+    const QString home = qEnvironmentVariable(ModelFolderVariable);
+    if (home.isEmpty())
+        GTEST_SKIP() << "a session of BackupModel.RandomKillsNeverLoseOrMixWork";
+    BackupSession session(home, qEnvironmentVariable("TESSARAN_BACKUP_MODEL_SEED").toUInt(),
+                          qEnvironmentVariable("TESSARAN_BACKUP_MODEL_SESSION").toInt());
+    session.Run(qEnvironmentVariableIsSet("TESSARAN_BACKUP_MODEL_LAST"));
+    SetProgramFolder("");
+    SetUserDataFolder("");
+}
+
+TEST(BackupModel, RandomKillsNeverLoseOrMixWork)
+{
+    const int seeds = qEnvironmentVariableIsSet("TESSARAN_BACKUP_SEEDS")
+                          ? qEnvironmentVariableIntValue("TESSARAN_BACKUP_SEEDS")
+                          : 24;
+    const unsigned first = qEnvironmentVariable("TESSARAN_BACKUP_FIRST_SEED").toUInt();
+    constexpr int KilledSessions = 3;
+    for (unsigned seed = first; seed < first + static_cast<unsigned>(seeds); ++seed) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        for (int session = 1; session <= KilledSessions + 1; ++session) {
+            const bool last = session > KilledSessions;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(ModelFolderVariable, home.path());
+            environment.insert("TESSARAN_BACKUP_MODEL_SEED", QString::number(seed));
+            environment.insert("TESSARAN_BACKUP_MODEL_SESSION", QString::number(session));
+            if (last)
+                environment.insert("TESSARAN_BACKUP_MODEL_LAST", "1");
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--gtest_filter=BackupModelSession.*"});
+            if (!child.waitForFinished(120000)) {
+                child.kill();
+                child.waitForFinished();
+                ADD_FAILURE() << "seed " << seed << ", session " << session << " did not end:\n"
+                              << child.readAll().toStdString();
+                break;
+            }
+            const bool killed = child.exitStatus() == QProcess::CrashExit;
+            if (last ? (!killed && child.exitCode() == 0) : killed)
+                continue;
+            // The other seeds still run: how many fail says how common a fault is.
+            ADD_FAILURE() << "seed " << seed << ", session " << session << " ended "
+                          << (killed ? "by a signal" : "with code " + std::to_string(child.exitCode())) << ":\n"
+                          << child.readAll().toStdString();
+            break;
+        }
+    }
+}
+
+} // namespace
+} // namespace tessaran::test
