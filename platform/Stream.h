@@ -210,15 +210,4 @@ void RemoveStaleTemporaries(const std::string &folder, const std::string &fileNa
 // The same for every file in folder whose name ofFile accepts.
 void RemoveStaleTemporariesIn(const std::string &folder, const std::function<bool(const std::string &)> &ofFile);
 
-// Creates a new file named prefix followed by six random letters and digits,
-// never through a name or link that already exists, with mode less the
-// umask; returns its open read-write descriptor and sets name. Raises
-// EStreamError when no such file can be created.
-int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &name);
-// The prefix of the temporaries this process's saves of the file in folder
-// create ("<file>.tmp<pid>."), and the removal of those that saves killed
-// before they finished left behind (their process is gone).
-std::string TemporaryPrefix(const std::string &fileName);
-void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName);
-
 } // namespace tessaran
