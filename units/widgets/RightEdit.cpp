@@ -913,6 +913,7 @@ bool CommitNumericEntry(QLineEdit *box)
 {
     const bool pending = isPending(box);
     box->setProperty(PendingProperty, false);
+    box->setProperty(RefusedOnCommitProperty, false);
     if (pendingBox() == box)
         pendingBox() = nullptr;
     const QString held = box->property(HeldTextProperty).toString();
@@ -968,6 +969,8 @@ bool CommitNumericEntry(QLineEdit *box)
     showRefusal(box);
     return false;
 }
+
+bool EntryRefusedOnCommit(const QLineEdit *box) { return box->property(RefusedOnCommitProperty).toBool(); }
 
 QString InvalidEntryMessage(const QString &boxName)
 {

@@ -119,6 +119,9 @@ void SetEntryName(QLineEdit *box, const QString &name);
 // form's own put-back, see RefuseInvalidEntryOnCommit) is shown again and
 // a warning names the box. Number boxes call it on Enter and on leaving.
 bool CommitNumericEntry(QLineEdit *box);
+// Whether the box's last commit refused its entry (and said so): a form's
+// own check that follows the same commit has nothing left to judge.
+bool EntryRefusedOnCommit(const QLineEdit *box);
 // The form's own way of putting back what it held when the box refuses an
 // entry: it restores its values exactly and shows them, where the held
 // text, read again, would bring back its rounding.
