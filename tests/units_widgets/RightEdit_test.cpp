@@ -124,6 +124,8 @@ TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
         EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_EQ(QToolTip::text(), RefusedKeyText(c.refused.unicode()));
         EXPECT_TRUE(QToolTip::text().contains(QString(u'"') + c.refused + u'"')) << QToolTip::text().toStdString();
+        // Its entry, which would be refused when committed, goes with it.
+        delete edit;
     }
 
     HideTip();
@@ -205,9 +207,12 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
     ForgetRefusedKeys(edit);
     edit->selectAll();
     Type(edit, "abc");
+    EXPECT_TRUE(HoldsRefusedKey(edit));
+    EXPECT_FALSE(RefusedKeyChangedText(edit));
+    // Enter commits the entry as the 100 it shows: nothing to refuse, and
+    // the entry is over.
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), "100");
-    EXPECT_TRUE(HoldsRefusedKey(edit));
     EXPECT_FALSE(RefusedKeyChangedText(edit));
     Type(edit, "x");
     ASSERT_TRUE(HoldsRefusedKey(edit));
@@ -249,6 +254,13 @@ TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         HideTip();
+        // Typing into the next box commits the entry in the one before: an
+        // entry a number box refuses is refused then, and it shows the held
+        // 7 again.
+        if (c.real == 7)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        if (c.whole == 7)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         for (QLineEdit *box : {static_cast<QLineEdit *>(filtered), static_cast<QLineEdit *>(integer), plain}) {
             box->setText("7");
             box->setFocus();
@@ -256,12 +268,6 @@ TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
             QTest::keyClick(box, Qt::Key_Backspace);
             QTest::keyClicks(box, c.typed);
         }
-        // Read from outside the box, an entry it refuses is committed first:
-        // the box shows the held 7 again.
-        if (c.real == 7)
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
-        if (c.whole == 7)
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         for (auto [box, expected] : {std::pair{static_cast<QLineEdit *>(filtered), c.real}, std::pair{plain, c.plainReal}}) {
             bool valid = true;
             const double value = ReadRealFromEdit(box, valid, true, false);
