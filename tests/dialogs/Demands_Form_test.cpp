@@ -225,7 +225,7 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
         bool accepted;
         double shown; // in the settings' flow unit, when accepted
     } cases[] = {
-        {"1e3", true, 1000}, {"1.5E-2", true, 0.015}, {"25", true, 25},     {"-5", false, 0},
+        {"1e3", false, 0}, {"1.5E-2", false, 0}, {"25", true, 25},     {"-5", false, 0},
         {"", false, 0},      {"abc", false, 0},       {"1e", false, 0},      {"2e-", false, 0},
         {"5-", false, 0},    {"1#5", false, 0},       {"2#000", false, 0},
         {"^1#5", false, 0},   {"^2#000", false, 0},

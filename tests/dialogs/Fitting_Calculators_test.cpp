@@ -254,15 +254,20 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
         QStringList messages;
     };
     const std::vector<Case> cases = {
-        {true, "1e3", "4950.00", {}},
-        {true, "1.5E-2", "", {largeBelowSmall}},
+        {true, "1000", "4950.00", {}},
+        {true, "0.015", "", {largeBelowSmall}},
+        // Exponent notation is not a plain number: refused whole like "-5".
+        {true, "1e3", "", {InvalidEntry + ": LargeDiameterEdit", InvalidEntry, largeBelowSmall}},
+        {true, "1.5E-2", "", {InvalidEntry + ": LargeDiameterEdit", InvalidEntry, largeBelowSmall}},
         // "-5": Calculate reads the box, which refuses the entry first and
         // shows what it held (nothing), which the form then refuses.
         {true, "-5", "", {InvalidEntry + ": LargeDiameterEdit", InvalidEntry, largeBelowSmall}},
         {true, "", "", {InvalidEntry, largeBelowSmall}},
         {true, "abc", "", {InvalidEntry, largeBelowSmall}},
-        {false, "1e3", "0.56", {}},
-        {false, "1.5E-2", "1.00", {}},
+        {false, "1000", "0.56", {}},
+        {false, "0.015", "1.00", {}},
+        {false, "1e3", "", {InvalidEntry + ": SmallDiameterEdit", InvalidEntry}},
+        {false, "1.5E-2", "", {InvalidEntry + ": SmallDiameterEdit", InvalidEntry}},
         {false, "-5", "", {InvalidEntry + ": SmallDiameterEdit", InvalidEntry}},
         {false, "", "", {InvalidEntry}},
         {false, "abc", "", {InvalidEntry}},

@@ -454,7 +454,7 @@ TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
         QString typed;
         double k; // -1: refused
     } cases[] = {
-        {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+        {"1000", 1000}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", -1},
         {"5-", -1},    {"1#5", -1},       {"^1#5", -1}, {"^2#000", -1},
     };
     for (const auto &c : cases) {

@@ -509,7 +509,7 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
         double roughness_m; // 0: refused, the pipe keeps its own
     };
     const std::vector<Case> cases = {
-        {"1e3", 1.0}, {"1.5E-2", 1.5e-5}, {"-5", 0}, {"", 0}, {"abc", 0},
+        {"1000", 1.0}, {"0.015", 1.5e-5}, {"1e3", 0}, {"1.5E-2", 0}, {"-5", 0}, {"", 0}, {"abc", 0},
         {"5-", 0},    {"1#5", 0},          {"^1#5", 0}, {"^2#000", 0},
     };
     for (const Case &c : cases) {
