@@ -472,6 +472,12 @@ void TNetworkForm::createPanelControls()
             const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
             if (!CurrentNetwork || ResultsMode || !edit->isEnabled() || id <= 0)
                 return;
+            // The box refused the entry itself, put the item back and said
+            // so: one refusal, one message.
+            if (EntryRefusedOnCommit(edit)) {
+                begin();
+                return;
+            }
             bool valid = false;
             ReadRealFromEdit(edit, valid, allowZero, allowNegative);
             const QString text = edit->text();
@@ -482,7 +488,7 @@ void TNetworkForm::createPanelControls()
                 return;
             }
             putBack(id);
-            Messages.ShowMessage(TMessageKind::Warning, std::string(InvalidNumericEntryMessage));
+            Messages.ShowMessage(TMessageKind::Warning, InvalidEntryMessage(EntryName(edit)).toStdString());
             RefreshScreenImageOnly(true);
         });
     };

@@ -66,6 +66,15 @@ protected:
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, text);
     }
+    // Types the text and commits it with Enter: the panel hears the whole
+    // entry only then.
+    static void Enter(QLineEdit *box, const QString &text)
+    {
+        Type(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // The warning a refused entry gives, naming the box.
+    static QString Refusal(const QLineEdit *box) { return InvalidEntryMessage(EntryName(box)); }
     std::vector<std::uint8_t> Saved()
     {
         TMemoryStream stream;
@@ -86,15 +95,19 @@ TEST_F(Panels, TypedPipeValuesFollowTheirZeroRulesAndUnits)
     EXPECT_EQ(form->RightEditPipeRoughness->text(), "0.045000");
     EXPECT_EQ(pipe.Length_m, 12.3456789) << "showing the pipe keeps its unrounded value";
 
-    Type(form->RightEditPipeRoughness, "0");
+    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Roughness");
+    Enter(form->RightEditPipeRoughness, "0");
+    EXPECT_TRUE(dialogs.AllShown());
     EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, 0.000045) << "a roughness of 0 is not written";
-    Type(form->RightEditPipeRoughness, "0.2");
+    EXPECT_EQ(form->RightEditPipeRoughness->text(), "0.045000");
+    Enter(form->RightEditPipeRoughness, "0.2");
     EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, 0.0002);
     Type(form->RightEditPipeDiameter, "0");
     EXPECT_DOUBLE_EQ(pipe.InnerDiameter_m, 0.1) << "a diameter of 0 is not written";
     // ... and leaving the box says so and shows the diameter kept.
-    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
-    Type(form->RightEditPipeLength, "0");
+    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Diameter");
+    Enter(form->RightEditPipeLength, "0");
+    EXPECT_TRUE(dialogs.AllShown());
     EXPECT_EQ(form->RightEditPipeDiameter->text(),
               QString::fromStdString(convertAndFormat(unt_m, Options().UnitOfDiameter, 0.1)));
     EXPECT_DOUBLE_EQ(pipe.Length_m, 0.0) << "a length of 0 is written";
@@ -104,16 +117,17 @@ TEST_F(Panels, TypedPipeValuesFollowTheirZeroRulesAndUnits)
     Options().UnitOfLength = unt_ft;
     form->RefreshAfterOptions(false);
     EXPECT_EQ(form->LabelPipeLengthUnits->text(), QString::fromStdString(unitName(unt_ft)));
-    Type(form->RightEditPipeLength, "10");
+    Enter(form->RightEditPipeLength, "10");
     EXPECT_NEAR(pipe.Length_m, 3.048, 1e-12);
     Type(form->EditPipeName, "Main line");
     EXPECT_EQ(pipe.Name, "Main line");
 }
 
-// What a box stores is the number meant, exponent notation included
-// ("1e3" is 1000 m, not 13), or nothing: an entry the box's quantity does
-// not allow ("-5" in a length, its minus refused), an unfinished "1e", an
-// emptied box, is refused as a whole on leaving the box. The user is told,
+// What a box stores is the number it shows, or nothing: an entry that is
+// not exactly a number under the box's rule (exponent notation "1e3", whose
+// "13" must never be stored; "-5" in a length, its minus refused; an
+// unfinished "1e"; an emptied box) is refused as a whole on leaving the
+// box. The user is told, naming the box,
 // the item gets back the exact value it held before the entry (not the
 // "5" or "1" written on the way) and the box shows it.
 TEST_F(Panels, TypedNumbersAreStoredAsMeantOrRefusedWholeOnLeaving)
@@ -127,15 +141,18 @@ TEST_F(Panels, TypedNumbersAreStoredAsMeantOrRefusedWholeOnLeaving)
         double stored; // in the box's unit, when not refused
     };
     const Case cases[] = {
-        {form->RightEditPipeLength, "1e3", false, 1000},
-        {form->RightEditPipeLength, "1.5E-2", false, 0.015},
+        {form->RightEditPipeLength, "1e3", true, 0},
+        {form->RightEditPipeLength, "1.5E-2", true, 0},
+        {form->RightEditPipeLength, "1500", false, 1500},
+        {form->RightEditPipeLength, "0.015", false, 0.015},
         {form->RightEditPipeLength, "-5", true, 0},
         {form->RightEditPipeLength, "", true, 0},
         {form->RightEditPipeLength, "abc", true, 0},
         {form->RightEditPipeLength, "1e", true, 0},
         {form->RightEditPipeDiameter, "2e-", true, 0},
         {form->RightEditJointElevation, "-5", false, -5},
-        {form->RightEditJointElevation, "-2e1", false, -20},
+        {form->RightEditJointElevation, "-2e1", true, 0},
+        {form->RightEditJointElevation, "-20.5", false, -20.5},
         {form->RightEditDemandOutFlow, "-5", true, 0},
     };
     for (const Case &c : cases) {
@@ -165,15 +182,14 @@ TEST_F(Panels, TypedNumbersAreStoredAsMeantOrRefusedWholeOnLeaving)
         const double before = held();
         HideTip();
         Type(c.box, c.typed);
-        // A key refused inside the entry: the box itself refuses it, naming
-        // itself; the panel refuses the rest.
-        const bool byTheBox = std::string(c.typed) == "-5" || std::string(c.typed) == "abc";
-        if (c.refused && byTheBox)
+        EXPECT_EQ(held(), before) << "nothing is stored before the entry is committed";
+        // The refusal names the box, whoever refuses it (the box or the panel).
+        if (c.refused)
             dialogs.Expect(TDialogKind::Warning, c.box == form->RightEditPipeLength
-                                                     ? "Numeric entry is not valid: Length"
-                                                     : "Numeric entry is not valid: Demands Out");
-        else if (c.refused)
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+                                                     ? QStringLiteral("Numeric entry is not valid: Length")
+                                                 : c.box == form->RightEditDemandOutFlow
+                                                     ? QStringLiteral("Numeric entry is not valid: Demands Out")
+                                                     : Refusal(c.box));
         (pipeBox ? static_cast<QWidget *>(form->EditPipeName) : form->EditNodeName)->setFocus();
         EXPECT_TRUE(dialogs.AllShown());
         if (c.refused) {
@@ -219,7 +235,7 @@ TEST_F(Panels, LeavingABoxWithARefusedValueWarnsAndShowsTheStoredValue)
         const std::vector<double> valuesBefore = values();
         Type(c.box, c.typed);
         EXPECT_EQ(Saved(), before) << "nothing refused is stored";
-        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
+        dialogs.Expect(TDialogKind::Warning, Refusal(c.box));
         (c.pipeBox ? static_cast<QWidget *>(form->EditPipeName) : form->EditNodeName)->setFocus();
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_EQ(c.box->text(), shown);
@@ -278,11 +294,12 @@ TEST_F(Panels, ASurfacePressureBelowVacuumStoresTheVacuumLimit)
     dialogs.Expect(TDialogKind::Information,
                    "The pressure value is less than that of a perfect vacuum, i.e. < 0.0 bar absolute.\r\rThe  value "
                    "will be set to 0.0 bar absolute (or equivalent in other units).\r\r ");
-    Type(form->RightEditSurfacePressure, "-2");
+    Enter(form->RightEditSurfacePressure, "-2");
+    EXPECT_TRUE(dialogs.AllShown());
     EXPECT_NEAR(Net().GetNode(t).Surface_Pressure_Bar_g, -1.01325, 1e-12);
     EXPECT_EQ(form->RightEditSurfacePressure->text(),
               QString::fromStdString(convertPressureAndFormat(unt_Bar_G, unt_Bar_G, -1.01325, 1.01325, 1000)));
-    Type(form->RightEditSurfacePressure, "-0.5");
+    Enter(form->RightEditSurfacePressure, "-0.5");
     EXPECT_DOUBLE_EQ(Net().GetNode(t).Surface_Pressure_Bar_g, -0.5);
 }
 
@@ -294,7 +311,7 @@ TEST_F(Panels, KeysBeyondABoxsLimitsAreRefused)
     // The liquid level takes three decimals whatever its unit shows.
     dialogs.Expect(TDialogKind::Information, QString::fromUtf8(MaxPostDecimalDigitsMessage.data(),
                                                                static_cast<qsizetype>(MaxPostDecimalDigitsMessage.size())));
-    Type(form->RightEditLiquidLevel, "1.2345");
+    Enter(form->RightEditLiquidLevel, "1.2345");
     EXPECT_EQ(form->RightEditLiquidLevel->text(), "1.234");
     EXPECT_DOUBLE_EQ(Net().GetNode(t).LiquidLevel_m, 1.234);
     EXPECT_FALSE(form->ImageTank1->isHidden()) << "a tank with liquid shows its liquid";
@@ -307,7 +324,7 @@ TEST_F(Panels, KeysBeyondABoxsLimitsAreRefused)
     Type(form->RightEditPipeLength, "-5");
     EXPECT_EQ(form->RightEditPipeLength->text(), "5");
     dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Length");
-    Type(form->RightEditTankElevation, "-3");
+    Enter(form->RightEditTankElevation, "-3");
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_DOUBLE_EQ(Net().GetPipe(p).Length_m, length);
     EXPECT_DOUBLE_EQ(Net().GetNode(t).Elevation_m, -3.0);
@@ -327,7 +344,7 @@ TEST_F(Panels, EqualDemandsZeroTheOtherSide)
                    "effect on the solved system results.\r\rDemand flows define an amount of flow entering or leaving "
                    "the system at a specific point (from or to an external source). \r\rThe Out-flow demand will be "
                    "set to zero.\r\rPlease re-enter the demand flows as appropriate.");
-    Type(form->RightEditDemandOutFlow, "2");
+    Enter(form->RightEditDemandOutFlow, "2");
     EXPECT_EQ(node.JointDischarge_m3s, 0.0);
     EXPECT_DOUBLE_EQ(node.JointSupply_m3s, 0.002);
 
@@ -340,7 +357,7 @@ TEST_F(Panels, EqualDemandsZeroTheOtherSide)
                    "effect on the solved system results.\r\rDemand flows define an amount of flow entering or leaving "
                    "the system at a specific point (from or to an external source). \r\rThe In-flow demand will be "
                    "set to zero.\r\rPlease re-enter the demand flows as appropriate.");
-    Type(form->RightEditDemandInFlow, "3");
+    Enter(form->RightEditDemandInFlow, "3");
     EXPECT_EQ(node.JointSupply_m3s, 0.0);
     EXPECT_DOUBLE_EQ(node.JointDischarge_m3s, 0.003);
 }
@@ -546,7 +563,7 @@ TEST_F(Panels, ANodeInAnotherZoneIsShownAndStoredWithItsOwnFluid)
     EXPECT_EQ(form->RightEditSurfacePressure->text(),
               QString::fromStdString(convertPressureAndFormat(unt_Bar_G, unt_m_hd_fluid, 1.0,
                                                               Options().Atmosphere_bar_a, 500)));
-    Type(form->RightEditSurfacePressure, "10");
+    Enter(form->RightEditSurfacePressure, "10");
     EXPECT_NEAR(Net().GetNode(t).Surface_Pressure_Bar_g,
                 convertPressure(unt_m_hd_fluid, unt_Bar_G, 10, Options().Atmosphere_bar_a, 500), 1e-12);
 }

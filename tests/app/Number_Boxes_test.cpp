@@ -5,7 +5,7 @@
 // it shows, or refuses the entry whole when it is committed, with a warning
 // naming the box and the number it held shown again. Each box takes "-5",
 // "1e3", "1,5", "2,000" (and the same with the locale's own separator) and
-// an empty entry; each entry holding a refused key is then corrected over a
+// an empty entry; each entry the box refuses is then corrected over a
 // selection, one Backspace at a time and one Delete at a time, and each
 // entry is committed by Enter and by leaving the box.
 
@@ -308,9 +308,10 @@ protected:
             QObject::connect(box, &QLineEdit::textChanged, box, [&told](const QString &text) { told = text; });
         box->selectAll();
         QTest::keyClicks(box, typed);
-        // Only an entry that holds a refused key or the other separator is
+        // Only an entry that holds a refused key, the other separator or
+        // exponent notation ("1e3" is not the number a plain box shows) is
         // refused, and only such a one is corrected.
-        const bool refusable = !EntryReadsAsTyped(box);
+        const bool refusable = !EntryReadsAsTyped(box) || box->text().contains(QLatin1Char('e'), Qt::CaseInsensitive);
         if (correction != TCorrection::None && !refusable) {
             QObject::disconnect(listening);
             box->setText(before);

@@ -82,6 +82,9 @@ TEST_F(PanelsEndToEnd, TypedValuesAndAZoneGivenByRectangleSurviveCalculateSaveAn
         Type(form->RightEditLiquidLevel, values.first);
         Type(form->RightEditTankElevation, values.second);
     }
+    // The click on the next tank committed each entry before it; Enter
+    // commits the last.
+    QTest::keyClick(form->RightEditTankElevation, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(Net().GetNode(high).LiquidLevel_m, 2.5);
     EXPECT_DOUBLE_EQ(Net().GetNode(high).Elevation_m, 30.0);
     EXPECT_DOUBLE_EQ(Net().GetNode(low).LiquidLevel_m, 1.25);

@@ -225,7 +225,7 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
         bool accepted;
         double shown; // in the settings' flow unit, when accepted
     } cases[] = {
-        {"1e3", true, 1000}, {"1.5E-2", true, 0.015}, {"25", true, 25},     {"-5", false, 0},
+        {"1e3", false, 0}, {"1.5E-2", false, 0}, {"25", true, 25},     {"-5", false, 0},
         {"", false, 0},      {"abc", false, 0},       {"1e", false, 0},      {"2e-", false, 0},
         {"5-", false, 0},    {"1#5", false, 0},       {"2#000", false, 0},
         {"^1#5", false, 0},   {"^2#000", false, 0},
@@ -238,8 +238,9 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
         // An entry the box refuses is refused when OK takes the focus, and
         // that click does nothing more; the form's own check refuses the rest.
         // Letters typed into the emptied box are refused keys after the
-        // Backspace that emptied it: the box refuses that entry too.
-        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc")
+        // Backspace that emptied it, and the emptied box held a number: the
+        // box refuses those entries too.
+        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc" || QString(c.typed).isEmpty())
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Out Flow");
         else if (!c.accepted)
             dialogs.Expect(TDialogKind::Information, OutFlowInvalid);

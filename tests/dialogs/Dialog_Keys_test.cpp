@@ -703,11 +703,19 @@ TEST_F(DatabaseDialogKeys, WrongNumbersThenEnterGiveAMessageAndLoseNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         test::TScriptedDialogs messages;
-        for (const TMessage &message : c.Messages)
-            messages.Expect(message.Kind, message.Text);
         QLineEdit *box = nullptr;
+        // A number box emptied of the number it held refuses the entry
+        // itself, naming the box: Enter is spent on that refusal and the
+        // form is not asked.
+        bool refusedByTheBox = false;
         const int result = PressWhileOpen(c.Open, Qt::Key_Return, [&](QDialog &) {
             box = c.Box();
+            refusedByTheBox = c.Typed.isEmpty() && qobject_cast<TRightEdit *>(box) && !box->text().trimmed().isEmpty();
+            if (refusedByTheBox)
+                messages.Expect(TDialogKind::Warning, InvalidEntryMessage(EntryName(box)));
+            else
+                for (const TMessage &message : c.Messages)
+                    messages.Expect(message.Kind, message.Text);
             box->setFocus();
             box->selectAll();
             if (c.Typed.isEmpty())
@@ -716,7 +724,7 @@ TEST_F(DatabaseDialogKeys, WrongNumbersThenEnterGiveAMessageAndLoseNothing)
                 QTest::keyClicks(box, c.Typed);
             EXPECT_FALSE(box->text().contains(letters)) << "the box took letters";
         });
-        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(result, refusedByTheBox ? -2 : c.Result);
         EXPECT_TRUE(messages.AllShown());
         if (box)
             c.Check(box);

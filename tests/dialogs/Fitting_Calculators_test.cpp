@@ -254,16 +254,21 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
         QStringList messages;
     };
     const std::vector<Case> cases = {
-        {true, "1e3", "4950.00", {}},
-        {true, "1.5E-2", "", {largeBelowSmall}},
-        // "-5": Calculate reads the box, which refuses the entry first and
-        // shows what it held (nothing), which the form then refuses.
-        {true, "-5", "", {InvalidEntry + ": LargeDiameterEdit", InvalidEntry, largeBelowSmall}},
+        {true, "1000", "4950.00", {}},
+        {true, "0.015", "", {largeBelowSmall}},
+        // Exponent notation is not a plain number: refused whole like "-5".
+        // The click on Calculate commits the entry first; the box refuses it,
+        // shows what it held (nothing), and the click is spent.
+        {true, "1e3", "", {InvalidEntry + ": LargeDiameterEdit"}},
+        {true, "1.5E-2", "", {InvalidEntry + ": LargeDiameterEdit"}},
+        {true, "-5", "", {InvalidEntry + ": LargeDiameterEdit"}},
         {true, "", "", {InvalidEntry, largeBelowSmall}},
         {true, "abc", "", {InvalidEntry, largeBelowSmall}},
-        {false, "1e3", "0.56", {}},
-        {false, "1.5E-2", "1.00", {}},
-        {false, "-5", "", {InvalidEntry + ": SmallDiameterEdit", InvalidEntry}},
+        {false, "1000", "0.56", {}},
+        {false, "0.015", "1.00", {}},
+        {false, "1e3", "", {InvalidEntry + ": SmallDiameterEdit"}},
+        {false, "1.5E-2", "", {InvalidEntry + ": SmallDiameterEdit"}},
+        {false, "-5", "", {InvalidEntry + ": SmallDiameterEdit"}},
         {false, "", "", {InvalidEntry}},
         {false, "abc", "", {InvalidEntry}},
     };
@@ -290,7 +295,7 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
         QTest::mouseClick(form->CalculateBitBtn, Qt::LeftButton);
         EXPECT_EQ(form->KResultText(), test::Localised(c.k));
         EXPECT_EQ(form->CalculationValid(), !c.k.isEmpty());
-        if (c.messages.contains(InvalidEntry)) {
+        if (!c.messages.filter(InvalidEntry).isEmpty()) {
             // Nothing of the refused entry is left to be read at the next try.
             EXPECT_FALSE(HoldsRefusedKey(box));
             EXPECT_NE(box->text(), "5");

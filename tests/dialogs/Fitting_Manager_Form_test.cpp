@@ -454,7 +454,7 @@ TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
         QString typed;
         double k; // -1: refused
     } cases[] = {
-        {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+        {"25", 25}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", -1},
         {"5-", -1},    {"1#5", -1},       {"^1#5", -1}, {"^2#000", -1},
     };
     for (const auto &c : cases) {
@@ -463,7 +463,8 @@ TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
         const double totalBefore = pipe.CalculateTotal_KValue();
         // An entry the box refuses is refused when Add takes the focus, and
         // that click does nothing more; the form's own check refuses the rest.
-        if (test::RefusedByTheBox(c.typed))
+        // The emptied box held a K: the box refuses that entry too.
+        if (test::RefusedByTheBox(c.typed) || c.typed.isEmpty())
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: K value");
         else if (c.k < 0)
             dialogs.Expect(TDialogKind::Information, "The 'K' value is not valid");

@@ -189,17 +189,20 @@ TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
     const struct {
         QString typed;
         double pressure_bar_g; // -1: refused
-    } cases[] = {{"-5", -1},           {"", -1},  {"5e-1", 0.5}, {"1" + sep + "5", 1.5},
+    } cases[] = {{"-5", -1},           {"", -1},  {"5e-1", -1}, {"0" + sep + "5", 0.5}, {"1" + sep + "5", 1.5},
                  {"1" + other + "5", -1}, {"2" + other + "000", -1}};
     Square();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         toDatabase = false;
         fluid.pressure_bar_g = 9;
-        // An entry holding a refused key or the other separator is refused
-        // by the box when Calculate reads it: the pressure it held is shown
-        // again, and what is calculated and saved is that pressure.
-        const bool refusedByTheBox = c.typed.startsWith('-') || c.typed.contains(other);
+        // An entry holding a refused key, the other separator or exponent
+        // notation, or the box emptied of the pressure it held, is refused
+        // by the box when Calculate reads it: the
+        // pressure it held is shown again, and what is calculated and saved
+        // is that pressure.
+        const bool refusedByTheBox = c.typed.startsWith('-') || c.typed.contains(other) || c.typed.contains('e') ||
+                                     c.typed.isEmpty();
         if (refusedByTheBox)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Pressure");
         else if (c.pressure_bar_g < 0)

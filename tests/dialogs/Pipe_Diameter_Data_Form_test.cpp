@@ -181,11 +181,13 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             EXPECT_EQ(f.PipeDiameterDataStringGrid->Cells(2, 0), "Wall Thick.\nmm");
             EXPECT_EQ(f.RoughnessLabel->text(), test::Localised(", IR= 0.0450 mm"));
 
-            // Typing marks the volume as to be calculated; leaving the box fills it.
+            // A typed diameter reaches the form when the entry is committed:
+            // until then the volume shown stands; leaving the box fills it.
+            const QString volume = f.ChosenSizeStringGrid->Cells(5, 1);
             f.InternalDiameterEdit->setFocus();
             f.InternalDiameterEdit->selectAll();
             QTest::keyClicks(f.InternalDiameterEdit, "100");
-            EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), " calculated");
+            EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), volume);
             f.WallThicknessEdit->setFocus();
             emit f.InternalDiameterEdit->editingFinished();
             EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), test::Localised("0.7854"));
@@ -509,7 +511,7 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
         double roughness_m; // 0: refused, the pipe keeps its own
     };
     const std::vector<Case> cases = {
-        {"1e3", 1.0}, {"1.5E-2", 1.5e-5}, {"-5", 0}, {"", 0}, {"abc", 0},
+        {"2", 0.002}, {"0.015", 1.5e-5}, {"1e3", 0}, {"1.5E-2", 0}, {"-5", 0}, {"", 0}, {"abc", 0},
         {"5-", 0},    {"1#5", 0},          {"^1#5", 0}, {"^2#000", 0},
     };
     for (const Case &c : cases) {
@@ -540,7 +542,9 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
 // transferred afterwards fills the box anew and is saved without retyping.
 TEST_F(PipeDiameterDataForm, ARefusedRoughnessDoesNotOutliveItsEntry)
 {
-    dialogs.Expect(TDialogKind::Information, "The Internal Roughness must be set.");
+    // The box refuses "-5" (shown as 5) itself when Save takes the focus,
+    // and that click is spent.
+    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Internal Roughness (mm)");
     Open([](TPipeDiameterDataForm &f) {
         f.RoughnessEdit->setFocus();
         f.RoughnessEdit->selectAll();

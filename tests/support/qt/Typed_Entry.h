@@ -4,6 +4,8 @@
 // entry starting with "^" is pasted rather than typed, so that it passes no
 // key filter.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequence>
@@ -27,16 +29,25 @@ inline void TypeOrPaste(QLineEdit *box, QString keys)
     }
 }
 
-// Whether a number box refuses the entry itself when it is committed: a key
-// was refused inside it ("-5", "5-" where negatives are not taken), or it
-// holds the other decimal separator, typed or pasted. Such an entry never
-// reaches the form; the box warns "Numeric entry is not valid: <box>".
+// Whether a number box refuses the entry itself when it is committed: it is
+// not exactly a plain number (a key refused inside it, "-5" or "5-" where
+// negatives are not taken; letters beside digits; exponent notation "1e3";
+// an unfinished "1e"), or it holds the other decimal separator, typed or
+// pasted. Such an entry never reaches the form; the box warns "Numeric
+// entry is not valid: <box>".
 inline bool RefusedByTheBox(const QString &keys)
 {
-    if (keys.contains('#'))
+    const QString entry = (keys.startsWith('^') ? keys.mid(1) : keys).trimmed();
+    if (entry.contains('#'))
         return true;
-    const qsizetype minus = keys.indexOf('-');
-    return minus >= 0 && !(minus > 0 && (keys[minus - 1] == 'e' || keys[minus - 1] == 'E'));
+    // Refused keys alone leave the box holding what it held, for the form
+    // to judge.
+    if (std::none_of(entry.begin(), entry.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    for (const QChar c : entry)
+        if (!c.isDigit() && c != '.' && c != ',')
+            return true;
+    return false;
 }
 
 } // namespace tessaran::test
