@@ -1,0 +1,716 @@
+// Every number box followed to what its form stores: the item, pump, fluid
+// or options the form writes into, read after the form's own store (Save
+// Pump to Pipe, OK, Save, or the panel storing on its own), never through
+// the box's reader. An entry arrives typed or pasted through the clipboard,
+// into a box or into a grid cell's editor, and is committed by Enter, Tab,
+// a click into another box or a button that takes no focus. Whatever way
+// it came, either the model holds what the box shows (the same as typing
+// that text cleanly stores), or the entry is refused whole with "Numeric
+// entry is not valid: <box>", the box shows its held text again and the
+// model holds what it held. Each entry is then corrected, and the
+// correction is stored.
+//
+// The cross product of boxes, entries, ways in and commits would take
+// minutes; each box takes a few of the combinations, chosen so that over
+// all boxes every combination is taken. TESSARAN_WALK_CASES sets how many
+// each box takes ("all" for every one), TESSARAN_WALK_SEED which ones, and
+// TESSARAN_WALK_FINDINGS names a file each failed case is appended to.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include "app/Item_Dialogs.h"
+#include "app/NetworkForm.h"
+#include "platform/Stream.h"
+#include "pumps/Pump_Database_Class.h"
+#include "Main_Window_Fixture.h"
+#include "units/widgets/RightEdit.h"
+
+namespace tessaran {
+namespace {
+
+// Answers every message with its default button and keeps its text. Like a
+// shown message box it runs an event loop of its own while it is up, so
+// that what the program deletes later (a grid's cell editor) is gone when
+// the message is answered.
+class TAnsweringDialogs : public TDialogService {
+public:
+    TAnsweringDialogs() : previous_(InstallDialogs(this)) {}
+    ~TAnsweringDialogs() override { InstallDialogs(previous_); }
+    TAnsweringDialogs(const TAnsweringDialogs &) = delete;
+    TAnsweringDialogs &operator=(const TAnsweringDialogs &) = delete;
+
+    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+    {
+        Messages.push_back(request.Text);
+        QEventLoop shown;
+        QTimer::singleShot(0, &shown, &QEventLoop::quit);
+        shown.exec();
+        for (TDialogButton button : {DialogOk, DialogNo, DialogCancel, DialogYes})
+            if (request.Buttons & button)
+                return button;
+        return DialogOk;
+    }
+    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
+    bool OpenWithDesktop(const QString &) override { return true; }
+
+    std::vector<QString> Messages;
+
+private:
+    TDialogService *previous_;
+};
+
+enum class TWay { Typed, Pasted };
+enum class TCommit { Enter, Tab, ClickElsewhere, ButtonWithoutFocus };
+
+const char *WayName(TWay way) { return way == TWay::Typed ? "typed" : "pasted"; }
+
+const char *CommitName(TCommit commit)
+{
+    switch (commit) {
+    case TCommit::Enter:
+        return "Enter";
+    case TCommit::Tab:
+        return "Tab";
+    case TCommit::ClickElsewhere:
+        return "a click into another box";
+    case TCommit::ButtonWithoutFocus:
+        return "a button that takes no focus";
+    }
+    return "";
+}
+
+// What a person brings to a box: numbers written other ways, numbers with
+// spaces or a unit about them, numbers on their way, nothing. Both
+// separators are offered, whichever the locale's is.
+QStringList Entries()
+{
+    return {"-5", "1e3", "1,5", "2,000", "1.5", "2.000", "7 ", " 7", "7 x", "2900 rpm", "-", "1e", ""};
+}
+
+// The number every entry is corrected to.
+const QString Correction = "7";
+
+// A text that is a number as the locale writes one (spaces about it aside):
+// digits, a leading minus, the locale's separator once. Anything else is
+// refused whatever the box allows.
+bool IsPlainNumber(const QString &text)
+{
+    const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
+    static const QRegularExpression point("^-?[0-9]+(\\.[0-9]+)?$");
+    static const QRegularExpression comma("^-?[0-9]+(,[0-9]+)?$");
+    return (separator == "\\." ? point : comma).match(text.trimmed()).hasMatch();
+}
+
+// One place a number is typed: a box by its name, or a cell of a grid.
+struct TTarget {
+    QString Box;
+    QString Grid;
+    int Row = -1, Column = -1;
+    QString Header;
+
+    QString Label() const
+    {
+        return Grid.isEmpty() ? Box : Grid + "[" + QString::number(Row) + "," + Header + "]";
+    }
+};
+
+// A form as the walk reaches it: how it is opened (work runs while it is
+// open), the button that stores what it holds (none: it stores as its
+// boxes commit), how its model is read whole and put back.
+struct TForm {
+    QString Name;
+    std::function<void(const std::function<void(QWidget *)> &work)> Open;
+    QString Store;
+    std::function<std::vector<std::uint8_t>()> Read;
+    std::function<void()> Reset;
+    std::vector<TTarget> Targets;
+};
+
+struct TStep {
+    QString Text;
+    TWay Way = TWay::Typed;
+    TCommit Commit = TCommit::Enter;
+};
+
+// What one opening of a form saw.
+struct TOutcome {
+    bool Reached = false;
+    QString Held, Shown, Name;
+    std::vector<QString> Said, SaidAtCorrection;
+    bool Corrected = false;
+    QString ShownAfterCorrection;
+    std::vector<std::uint8_t> Model;
+};
+
+bool IsRefusal(const QString &message) { return message.startsWith(InvalidEntryMessage(QString())); }
+
+int CountRefusals(const std::vector<QString> &said)
+{
+    return static_cast<int>(std::count_if(said.begin(), said.end(), IsRefusal));
+}
+
+void Settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+}
+
+// Brings the page holding the widget to the front of every tab or stack it
+// lies in.
+void Reveal(QWidget *widget)
+{
+    for (QWidget *child = widget; child && child->parentWidget(); child = child->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(child->parentWidget());
+        if (!stack)
+            continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+    Settle();
+}
+
+template <typename T> T *OwnChild(QWidget *window, const QString &name)
+{
+    for (T *child : window->findChildren<T *>(name))
+        if (child->window() == window)
+            return child;
+    return nullptr;
+}
+
+bool TakesKeys(QWidget *window, QLineEdit *box)
+{
+    return box->isVisibleTo(window) && box->isEnabled() && !box->isReadOnly();
+}
+
+class NumberBoxesStore : public test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::MainWindowTest::SetUp();
+        answers_.emplace();
+        TNetwork &n = *form->CurrentNetwork;
+        tanks_ = test::AddTwoTanksAndAPipe(n);
+        joint_ = test::AddNodeAt(n, 4800, 4000, Joint);
+        n.GetNode(joint_).Elevation_m = 20;
+        pumped_ = test::AddPipeBetween(n, tanks_.Low, joint_);
+        n.GetPipe(pumped_).Length_m = 50;
+        text_ = n.AddFreeText("Note", 4100, 4100, clWhite, 10, TFontStyles{});
+        baseline_ = NetworkBytes();
+        fluid_ = n.FluidZones[1].Fluid;
+        const char *cases = std::getenv("TESSARAN_WALK_CASES");
+        if (cases && std::string(cases) == "all")
+            casesPerTarget_ = 0;
+        else if (cases && std::atoi(cases) > 0)
+            casesPerTarget_ = std::atoi(cases);
+        if (const char *seed = std::getenv("TESSARAN_WALK_SEED"))
+            seed_ = std::atoi(seed);
+    }
+    void TearDown() override
+    {
+        answers_.reset();
+        test::MainWindowTest::TearDown();
+    }
+
+    std::vector<std::uint8_t> NetworkBytes()
+    {
+        TMemoryStream stream;
+        form->CurrentNetwork->Save(stream);
+        return stream.TakeBytes();
+    }
+    void PutNetworkBack()
+    {
+        TMemoryStream stream(baseline_);
+        form->CurrentNetwork->Load(stream);
+    }
+
+    // A dialog the opener shows modally, worked on while it is up and closed
+    // unstored if the work left it open.
+    std::function<void(const std::function<void(QWidget *)> &)> Modal(std::function<void()> opener)
+    {
+        return [opener](const std::function<void(QWidget *)> &work) {
+            bool shown = false;
+            QTimer::singleShot(0, [&] {
+                QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                shown = true;
+                Settle();
+                work(dialog);
+                if (dialog && dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            });
+            opener();
+            Settle();
+            EXPECT_TRUE(shown) << "the form was not shown";
+        };
+    }
+
+    std::vector<TForm> Forms()
+    {
+        std::vector<TForm> forms;
+        const auto network = [this] { return NetworkBytes(); };
+        const auto putBack = [this] { PutNetworkBack(); };
+        TItemDialogs &items = *form->ItemDialogs;
+        // The item panels store as their boxes commit.
+        for (auto [name, id, pipe] : {std::tuple{"pipe panel", tanks_.Pipe, true},
+                                      std::tuple{"tank panel", tanks_.High, false},
+                                      std::tuple{"joint panel", joint_, false}}) {
+            forms.push_back({name,
+                             [this, id = id, pipe = pipe](const std::function<void(QWidget *)> &work) {
+                                 if (pipe) {
+                                     form->NetworkStates.CurrentPipeIdSelected = id;
+                                     form->UpdatePanelsPipe(id, true);
+                                 } else {
+                                     form->NetworkStates.CurrentNodeIdSelected = id;
+                                     form->UpdatePanelsNode(id, true);
+                                 }
+                                 Settle();
+                                 work(form.get());
+                             },
+                             "", network, putBack, {}});
+        }
+        forms.push_back({"pump editor", Modal([this, &items] {
+                             TNetwork &n = *form->CurrentNetwork;
+                             bool deletePump = false;
+                             items.PumpDataOpenForm(*form->PumpDatabase, n.GetPipe(pumped_).Pump, pumped_, n,
+                                                    deletePump, false);
+                         }),
+                         "BitBtnSavePump", network, putBack, {}});
+        forms.push_back({"options", Modal([this] {
+                             TNetwork &n = *form->CurrentNetwork;
+                             form->OpenConfigForm(ConfigDefaults, n.ConfigOptions, n, false, false);
+                         }),
+                         "ButtonOK", network, putBack, {}});
+        forms.push_back({"demands", Modal([this, &items] {
+                             TNetwork &n = *form->CurrentNetwork;
+                             items.DemandsOpenForm(n.GetNode(joint_), joint_, n.ConfigOptions, n.FluidZones[1].Fluid,
+                                                   false, false);
+                         }),
+                         "ButtonOK", network, putBack, {}});
+        forms.push_back({"flow control", Modal([this, &items] {
+                             TNetwork &n = *form->CurrentNetwork;
+                             items.FlowControlOpenForm(n, tanks_.Pipe, n.ConfigOptions, false);
+                         }),
+                         "ButtonOK", network, putBack, {}});
+        forms.push_back({"component", Modal([this, &items] {
+                             TNetwork &n = *form->CurrentNetwork;
+                             TPipe &pipe = n.GetPipe(tanks_.Pipe);
+                             items.ComponentPressureOpenForm(pipe.ComponentPressure, pipe, tanks_.Pipe, n, false);
+                         }),
+                         "ButtonOK", network, putBack, {}});
+        forms.push_back({"free text", Modal([this, &items] {
+                             TNetwork &n = *form->CurrentNetwork;
+                             items.FreeTextsOpenForm(n.GetFreeText(text_), text_, n);
+                         }),
+                         "BitBtnOK", network, putBack, {}});
+        forms.push_back({"fluids", Modal([this, &items] { items.OpenFluidDataManager(fluid_, true, false); }),
+                         "CloseWindowBitBtn",
+                         [this] {
+                             TMemoryStream stream;
+                             fluid_.Save(stream);
+                             return stream.TakeBytes();
+                         },
+                         [this] { fluid_ = form->CurrentNetwork->FluidZones[1].Fluid; }, {}});
+        return forms;
+    }
+
+    // The boxes and numeric grid cells that take keys when the form opens,
+    // on any of its pages.
+    void FindTargets(TForm &f)
+    {
+        f.Reset();
+        f.Open([&](QWidget *window) {
+            for (TRightEdit *box : window->findChildren<TRightEdit *>()) {
+                if (box->window() != window || box->objectName().isEmpty())
+                    continue;
+                Reveal(box);
+                if (TakesKeys(window, box))
+                    f.Targets.push_back({box->objectName()});
+            }
+            for (QAbstractItemView *grid : window->findChildren<QAbstractItemView *>()) {
+                if (grid->window() != window || grid->objectName().isEmpty() || !grid->model())
+                    continue;
+                Reveal(grid);
+                if (!grid->isVisibleTo(window) || !grid->isEnabled() || grid->model()->rowCount() == 0)
+                    continue;
+                for (int column = 0; column < grid->model()->columnCount(); ++column) {
+                    // A column is numeric where its cell editor is a number box
+                    // or its first cell holds a number.
+                    const QModelIndex cell = grid->model()->index(0, column);
+                    if (!(grid->model()->flags(cell) & Qt::ItemIsEditable))
+                        continue;
+                    grid->setFocus();
+                    grid->setCurrentIndex(cell);
+                    grid->edit(cell);
+                    Settle();
+                    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                    const bool numeric = editor && editor != window && editor->parentWidget() &&
+                                         (qobject_cast<TRightEdit *>(editor) || IsPlainNumber(editor->text()));
+                    if (editor)
+                        QTest::keyClick(editor, Qt::Key_Escape);
+                    Settle();
+                    if (numeric)
+                        f.Targets.push_back(
+                            {QString(), grid->objectName(), 0, column,
+                             grid->model()->headerData(column, Qt::Horizontal).toString().simplified()});
+                }
+            }
+        });
+    }
+
+    // The editor of the target, focused: the box itself or the cell's
+    // editor opened as a double click opens it.
+    QLineEdit *Reach(QWidget *window, const TTarget &target, QString &held, QString &name)
+    {
+        window->activateWindow();
+        if (target.Grid.isEmpty()) {
+            TRightEdit *box = OwnChild<TRightEdit>(window, target.Box);
+            if (!box)
+                return nullptr;
+            Reveal(box);
+            if (!TakesKeys(window, box))
+                return nullptr;
+            box->setFocus();
+            Settle();
+            if (!box->hasFocus())
+                return nullptr;
+            held = box->text();
+            name = EntryName(box);
+            return box;
+        }
+        auto *grid = OwnChild<QAbstractItemView>(window, target.Grid);
+        if (!grid)
+            return nullptr;
+        Reveal(grid);
+        const QModelIndex cell = grid->model()->index(target.Row, target.Column);
+        held = cell.data(Qt::DisplayRole).toString();
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        Settle();
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (editor)
+            name = EntryName(editor);
+        return editor;
+    }
+
+    QString Shown(QWidget *window, const TTarget &target, QLineEdit *editor)
+    {
+        if (target.Grid.isEmpty())
+            return editor ? editor->text() : QString();
+        auto *grid = OwnChild<QAbstractItemView>(window, target.Grid);
+        return grid ? grid->model()->index(target.Row, target.Column).data(Qt::DisplayRole).toString() : QString();
+    }
+
+    static void Put(QLineEdit *editor, const QString &text, TWay way)
+    {
+        editor->selectAll();
+        if (way == TWay::Typed) {
+            if (text.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        }
+    }
+
+    // A key pressed and let go in the editor, which the press may have
+    // closed.
+    static void Key(QLineEdit *editor, Qt::Key key)
+    {
+        QPointer<QLineEdit> alive = editor;
+        QTest::keyPress(editor, key);
+        if (alive)
+            QTest::keyRelease(alive.data(), key);
+    }
+
+    // The button that takes no focus: the form's own store made so, or in
+    // the main window the arrow tool.
+    QAbstractButton *ButtonWithoutFocus(QWidget *window, const TForm &f)
+    {
+        QAbstractButton *button = f.Store.isEmpty() ? OwnChild<QAbstractButton>(window, "ToolButtonCursorArrow")
+                                                    : OwnChild<QAbstractButton>(window, f.Store);
+        if (button)
+            button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    }
+
+    // Another box of the window to click into.
+    static QWidget *Elsewhere(QWidget *window, QLineEdit *editor)
+    {
+        for (TRightEdit *box : window->findChildren<TRightEdit *>())
+            if (box != editor && box->window() == window && box->isVisible() && box->isEnabled() &&
+                !box->isReadOnly() && !editor->isAncestorOf(box) && box->parentWidget() != editor->parentWidget())
+                return box;
+        for (TRightEdit *box : window->findChildren<TRightEdit *>())
+            if (box != editor && box->window() == window && box->isVisible() && box->isEnabled() &&
+                !box->isReadOnly())
+                return box;
+        return nullptr;
+    }
+
+    // Commits the entry; true when the commit also pressed the store.
+    bool Commit(QWidget *window, const TForm &f, QLineEdit *editor, TCommit commit)
+    {
+        bool stored = false;
+        switch (commit) {
+        case TCommit::Enter:
+            Key(editor, Qt::Key_Return);
+            break;
+        case TCommit::Tab:
+            Key(editor, Qt::Key_Tab);
+            break;
+        case TCommit::ClickElsewhere:
+            if (QWidget *other = Elsewhere(window, editor))
+                QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+            else
+                Key(editor, Qt::Key_Tab);
+            break;
+        case TCommit::ButtonWithoutFocus:
+            if (QAbstractButton *button = ButtonWithoutFocus(window, f)) {
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                stored = !f.Store.isEmpty();
+            }
+            break;
+        }
+        Settle();
+        QToolTip::hideText();
+        return stored;
+    }
+
+    void Store(QWidget *window, const TForm &f)
+    {
+        if (f.Store.isEmpty() || !window->isVisible())
+            return;
+        if (QAbstractButton *button = OwnChild<QAbstractButton>(window, f.Store); button && button->isEnabled())
+            button->click();
+        Settle();
+    }
+
+    // One opening of the form: the entry, committed, then the correction
+    // when asked, then the store; the model as the form left it.
+    TOutcome Run(const TForm &f, const TTarget &target, const std::optional<TStep> &entry, bool correct)
+    {
+        TOutcome out;
+        f.Reset();
+        f.Open([&](QWidget *window) {
+            QLineEdit *editor = Reach(window, target, out.Held, out.Name);
+            if (!editor)
+                return;
+            out.Reached = true;
+            bool stored = false;
+            if (entry) {
+                const std::size_t before = answers_->Messages.size();
+                Put(editor, entry->Text, entry->Way);
+                stored = Commit(window, f, editor, entry->Commit);
+                out.Said.assign(answers_->Messages.begin() + static_cast<std::ptrdiff_t>(before),
+                                answers_->Messages.end());
+                out.Shown = Shown(window, target, target.Grid.isEmpty() ? editor : nullptr);
+                if (correct && window->isVisible()) {
+                    QString heldAgain, name;
+                    if (QLineEdit *again = Reach(window, target, heldAgain, name)) {
+                        const std::size_t at = answers_->Messages.size();
+                        Put(again, Correction, entry->Way);
+                        stored = Commit(window, f, again, entry->Commit);
+                        out.SaidAtCorrection.assign(answers_->Messages.begin() + static_cast<std::ptrdiff_t>(at),
+                                                    answers_->Messages.end());
+                        out.ShownAfterCorrection = Shown(window, target, target.Grid.isEmpty() ? again : nullptr);
+                        out.Corrected = true;
+                    }
+                }
+            } else {
+                out.Shown = out.Held;
+            }
+            if (!stored)
+                Store(window, f);
+        });
+        out.Model = f.Read();
+        return out;
+    }
+
+    // The model after the text was typed cleanly and committed by Enter
+    // (no text: the form opened and stored untouched).
+    const TOutcome &Reference(const TForm &f, const TTarget &target, const std::optional<QString> &text)
+    {
+        const QString key = f.Name + "|" + target.Label() + "|" + (text ? "=" + *text : "untouched");
+        auto found = references_.find(key);
+        if (found == references_.end()) {
+            std::optional<TStep> step;
+            if (text)
+                step = TStep{*text, TWay::Typed, TCommit::Enter};
+            found = references_.emplace(key, Run(f, target, step, false)).first;
+        }
+        return found->second;
+    }
+
+    void Finding(const TForm &f, const TTarget &target, const TStep &step, const QString &what)
+    {
+        const QString line = f.Name + " | " + target.Label() + " | \"" + step.Text + "\" " + WayName(step.Way) +
+                             ", " + CommitName(step.Commit) + " | " + QLocale().decimalPoint() + " | " + what;
+        ADD_FAILURE() << line.toStdString();
+        if (const char *file = std::getenv("TESSARAN_WALK_FINDINGS")) {
+            std::ofstream out(file, std::ios::app);
+            out << "- " << line.toStdString() << "\n";
+        }
+    }
+
+    // One entry into one target, committed one way, checked against what
+    // the form stores; then the same entry corrected.
+    void Walk(const TForm &f, const TTarget &target, const TStep &step)
+    {
+        SCOPED_TRACE((f.Name + " / " + target.Label() + " \"" + step.Text + "\" " + WayName(step.Way) + ", " +
+                      CommitName(step.Commit))
+                         .toStdString());
+        const TOutcome &untouched = Reference(f, target, std::nullopt);
+        const TOutcome entered = Run(f, target, step, false);
+        if (!entered.Reached)
+            return;
+        ++cases_;
+        const auto said = [](const std::vector<QString> &messages) {
+            QStringList all;
+            for (const QString &m : messages)
+                all << m.left(80);
+            return all.join(" / ");
+        };
+        const int refusals = CountRefusals(entered.Said);
+        if (refusals > 0) {
+            if (refusals > 1 || !entered.Said.front().startsWith(InvalidEntryMessage(QString())) ||
+                entered.Name.isEmpty() || !entered.Said.front().endsWith(": " + entered.Name))
+                Finding(f, target, step,
+                        "the refusal is not one message naming the box " + entered.Name + ": " + said(entered.Said));
+            if (entered.Shown != entered.Held)
+                Finding(f, target, step, "refused, yet the box shows \"" + entered.Shown + "\", not its held \"" +
+                                             entered.Held + "\"");
+            if (entered.Model != untouched.Model && entered.Model != baseline(f))
+                Finding(f, target, step, "refused, yet the model no longer holds what it held (\"" + entered.Held +
+                                             "\")");
+        } else {
+            if (!IsPlainNumber(step.Text) && entered.Shown == step.Text)
+                Finding(f, target, step, "taken without a word although it is no number; messages: " +
+                                             said(entered.Said));
+            if (!IsPlainNumber(entered.Shown) && !(entered.Shown.isEmpty() && entered.Held.isEmpty()) &&
+                entered.Shown != entered.Held)
+                Finding(f, target, step, "the box shows \"" + entered.Shown + "\", no number, and nothing was said");
+            const TOutcome &typed = Reference(f, target, entered.Shown.trimmed());
+            if (entered.Model != typed.Model)
+                Finding(f, target, step, "the box shows \"" + entered.Shown +
+                                             "\" but the model holds other than typing it stores" +
+                                             (CountRefusals(typed.Said) ? " (typing it is refused)" : ""));
+        }
+        // The entry corrected: the correction is stored as typing it stores.
+        const TOutcome corrected = Run(f, target, step, true);
+        if (!corrected.Corrected)
+            return;
+        if (CountRefusals(corrected.SaidAtCorrection) > 0)
+            Finding(f, target, step, "the correction to " + Correction + " was refused: " +
+                                         said(corrected.SaidAtCorrection));
+        const TOutcome &typed = Reference(f, target, Correction);
+        if (corrected.Model != typed.Model)
+            Finding(f, target, step, "corrected to " + Correction + " (shows \"" + corrected.ShownAfterCorrection +
+                                         "\"), but the model holds other than typing " + Correction + " stores");
+    }
+
+    // The model as it was before any form opened.
+    std::vector<std::uint8_t> baseline(const TForm &f)
+    {
+        f.Reset();
+        return f.Read();
+    }
+
+    // Every combination of entry, way in and commit, in an order that
+    // spreads each kind over the boxes.
+    std::vector<TStep> Steps() const
+    {
+        std::vector<TStep> steps;
+        for (const QString &text : Entries())
+            for (TWay way : {TWay::Typed, TWay::Pasted})
+                for (TCommit commit :
+                     {TCommit::Enter, TCommit::Tab, TCommit::ClickElsewhere, TCommit::ButtonWithoutFocus})
+                    steps.push_back({text, way, commit});
+        return steps;
+    }
+
+    void WalkForm(TForm &f)
+    {
+        FindTargets(f);
+        const std::vector<TStep> steps = Steps();
+        const std::size_t count = steps.size();
+        for (const TTarget &target : f.Targets) {
+            reached_ << f.Name + " / " + target.Label();
+            if (casesPerTarget_ == 0) {
+                for (const TStep &step : steps)
+                    Walk(f, target, step);
+                continue;
+            }
+            // A stride prime to the count walks every combination once
+            // before any is walked again.
+            for (int i = 0; i < casesPerTarget_; ++i) {
+                Walk(f, target, steps[(static_cast<std::size_t>(seed_) + next_ * 37) % count]);
+                ++next_;
+            }
+        }
+    }
+
+    std::optional<TAnsweringDialogs> answers_;
+    test::TTwoTanks tanks_;
+    int joint_ = 0, pumped_ = 0, text_ = 0;
+    std::vector<std::uint8_t> baseline_;
+    TFluid fluid_;
+    int casesPerTarget_ = 4;
+    int seed_ = 0;
+    std::size_t next_ = 0;
+    int cases_ = 0;
+    QStringList reached_;
+    std::map<QString, TOutcome> references_;
+};
+
+TEST_F(NumberBoxesStore, WhatABoxShowsIsWhatItsFormStoresOrTheEntryIsRefusedWhole)
+{
+    EXPECT_EQ(NetworkBytes(), baseline_) << "the network reads back as it was saved";
+    std::vector<TForm> forms = Forms();
+    for (TForm &f : forms)
+        WalkForm(f);
+    std::cout << "number boxes and cells reached: " << reached_.size() << ", cases: " << cases_ << "\n"
+              << reached_.join(", ").toStdString() << "\n";
+    EXPECT_GT(reached_.size(), 60);
+}
+
+} // namespace
+} // namespace tessaran
