@@ -14,7 +14,8 @@
 // minutes; each box takes a few of the combinations, chosen so that over
 // all boxes every combination is taken. TESSARAN_WALK_CASES sets how many
 // each box takes ("all" for every one), TESSARAN_WALK_SEED which ones, and
-// TESSARAN_WALK_FINDINGS names a file each failed case is appended to.
+// TESSARAN_WALK_FINDINGS names a file each failed case is appended to,
+// TESSARAN_WALK_FORMS the one form to walk (a part of its name).
 
 #include <algorithm>
 #include <cstdint>
@@ -36,9 +37,11 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +160,7 @@ struct TForm {
     std::function<std::vector<std::uint8_t>()> Read;
     std::function<void()> Reset;
     std::vector<TTarget> Targets;
+    bool OfNetwork = true;
 };
 
 struct TStep {
@@ -239,9 +243,21 @@ protected:
             casesPerTarget_ = std::atoi(cases);
         if (const char *seed = std::getenv("TESSARAN_WALK_SEED"))
             seed_ = std::atoi(seed);
+        // A message box a form shows itself, past the dialog service, is
+        // answered too and its text kept with the others.
+        messageWatch_.setInterval(20);
+        QObject::connect(&messageWatch_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (answers_)
+                    answers_->Messages.push_back(box->text());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        messageWatch_.start();
     }
     void TearDown() override
     {
+        messageWatch_.stop();
         answers_.reset();
         test::MainWindowTest::TearDown();
     }
@@ -304,13 +320,19 @@ protected:
                              },
                              "", network, putBack, {}});
         }
-        forms.push_back({"pump editor", Modal([this, &items] {
-                             TNetwork &n = *form->CurrentNetwork;
-                             bool deletePump = false;
-                             items.PumpDataOpenForm(*form->PumpDatabase, n.GetPipe(pumped_).Pump, pumped_, n,
-                                                    deletePump, false);
-                         }),
-                         "BitBtnSavePump", network, putBack, {}});
+        // The pump editor for a pump of each kind: each shows its own boxes.
+        for (auto [name, type] : {std::pair{"pump editor, curve", PumpFixedSpeed},
+                                  std::pair{"pump editor, set flow", PumpFixedFlow},
+                                  std::pair{"pump editor, set head", PumpFixedHead}}) {
+            forms.push_back({name, Modal([this, &items, type = type] {
+                                 TNetwork &n = *form->CurrentNetwork;
+                                 n.GetPipe(pumped_).Pump.PumpType = type;
+                                 bool deletePump = false;
+                                 items.PumpDataOpenForm(*form->PumpDatabase, n.GetPipe(pumped_).Pump, pumped_, n,
+                                                        deletePump, false);
+                             }),
+                             "BitBtnSavePump", network, putBack, {}});
+        }
         forms.push_back({"options", Modal([this] {
                              TNetwork &n = *form->CurrentNetwork;
                              form->OpenConfigForm(ConfigDefaults, n.ConfigOptions, n, false, false);
@@ -338,6 +360,21 @@ protected:
                              items.FreeTextsOpenForm(n.GetFreeText(text_), text_, n);
                          }),
                          "BitBtnOK", network, putBack, {}});
+        // The edit grid stores each accepted cell into the network at once.
+        for (int tab : {0, 1, 3}) {
+            auto open = Modal([this] { form->EditGridClick(); });
+            forms.push_back({"edit grid, tab " + QString::number(tab),
+                             [open, tab](const std::function<void(QWidget *)> &work) {
+                                 open([&](QWidget *window) {
+                                     if (auto *tabs = OwnChild<QTabBar>(window, "TabControlForStringGrid")) {
+                                         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+                                         Settle();
+                                     }
+                                     work(window);
+                                 });
+                             },
+                             "BitBtn1", network, putBack, {}});
+        }
         forms.push_back({"fluids", Modal([this, &items] { items.OpenFluidDataManager(fluid_, true, false); }),
                          "CloseWindowBitBtn",
                          [this] {
@@ -345,7 +382,7 @@ protected:
                              fluid_.Save(stream);
                              return stream.TakeBytes();
                          },
-                         [this] { fluid_ = form->CurrentNetwork->FluidZones[1].Fluid; }, {}});
+                         [this] { fluid_ = form->CurrentNetwork->FluidZones[1].Fluid; }, {}, false});
         return forms;
     }
 
@@ -369,25 +406,28 @@ protected:
                 if (!grid->isVisibleTo(window) || !grid->isEnabled() || grid->model()->rowCount() == 0)
                     continue;
                 for (int column = 0; column < grid->model()->columnCount(); ++column) {
-                    // A column is numeric where its cell editor is a number box
-                    // or its first cell holds a number.
-                    const QModelIndex cell = grid->model()->index(0, column);
-                    if (!(grid->model()->flags(cell) & Qt::ItemIsEditable))
-                        continue;
-                    grid->setFocus();
-                    grid->setCurrentIndex(cell);
-                    grid->edit(cell);
-                    Settle();
-                    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-                    const bool numeric = editor && editor != window && editor->parentWidget() &&
-                                         (qobject_cast<TRightEdit *>(editor) || IsPlainNumber(editor->text()));
-                    if (editor)
-                        QTest::keyClick(editor, Qt::Key_Escape);
-                    Settle();
-                    if (numeric)
-                        f.Targets.push_back(
-                            {QString(), grid->objectName(), 0, column,
-                             grid->model()->headerData(column, Qt::Horizontal).toString().simplified()});
+                    // A column is numeric where the editor of its first
+                    // editable cell is a number box or that cell holds a
+                    // number; the cell is where the column is walked.
+                    for (int row = 0; row < std::min(grid->model()->rowCount(), 4); ++row) {
+                        const QModelIndex cell = grid->model()->index(row, column);
+                        if (!(grid->model()->flags(cell) & Qt::ItemIsEditable))
+                            continue;
+                        grid->setFocus();
+                        grid->setCurrentIndex(cell);
+                        grid->edit(cell);
+                        Settle();
+                        QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                        if (!editor || !grid->isAncestorOf(editor))
+                            continue;
+                        const bool numeric = qobject_cast<TRightEdit *>(editor) || IsPlainNumber(editor->text());
+                        Key(editor, Qt::Key_Escape);
+                        Settle();
+                        if (numeric)
+                            f.Targets.push_back({QString(), grid->objectName(), row, column,
+                                                 grid->model()->headerData(column, Qt::Horizontal).toString().simplified()});
+                        break;
+                    }
                 }
             }
         });
@@ -529,6 +569,11 @@ protected:
     TOutcome Run(const TForm &f, const TTarget &target, const std::optional<TStep> &entry, bool correct)
     {
         TOutcome out;
+        // The last opening's focus leaves first, so that no entry begins
+        // before the model is put back.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        Settle();
         f.Reset();
         f.Open([&](QWidget *window) {
             QLineEdit *editor = Reach(window, target, out.Held, out.Name);
@@ -580,6 +625,59 @@ protected:
         return found->second;
     }
 
+    // The fields two networks differ in, among those the walked boxes store
+    // (a network of other bytes, not among them, says so).
+    QString Differences(const TForm &f, const std::vector<std::uint8_t> &stored,
+                        const std::vector<std::uint8_t> &expected)
+    {
+        if (stored == expected)
+            return {};
+        if (!f.OfNetwork)
+            return " [the fluid differs]";
+        const auto load = [](const std::vector<std::uint8_t> &bytes) {
+            auto network = std::make_unique<TNetwork>();
+            TMemoryStream stream(bytes);
+            network->Load(stream);
+            return network;
+        };
+        const std::unique_ptr<TNetwork> a = load(stored), b = load(expected);
+        QStringList fields;
+        const auto field = [&](const QString &name, double x, double y) {
+            if (x != y)
+                fields << name + " " + QString::number(x, 'g', 10) + " where typing stores " +
+                              QString::number(y, 'g', 10);
+        };
+        for (int id : {tanks_.Pipe, pumped_}) {
+            const TPipe &p = a->GetPipe(id), &q = b->GetPipe(id);
+            const QString pipe = "pipe " + QString::number(id) + " ";
+            field(pipe + "Length_m", p.Length_m, q.Length_m);
+            field(pipe + "InnerDiameter_m", p.InnerDiameter_m, q.InnerDiameter_m);
+            field(pipe + "InnerRoughness_m", p.InnerRoughness_m, q.InnerRoughness_m);
+        }
+        const TPump &p = a->GetPipe(pumped_).Pump, &q = b->GetPipe(pumped_).Pump;
+        field("pump Speed_rpm", p.Speed_rpm, q.Speed_rpm);
+        field("pump ImpellerDiameter_m", p.ImpellerDiameter_m, q.ImpellerDiameter_m);
+        field("pump PumpMotorRpm", p.PumpMotorRpm, q.PumpMotorRpm);
+        field("pump PumpSpeedMinRpm", p.PumpSpeedMinRpm, q.PumpSpeedMinRpm);
+        field("pump PumpSpeedMaxRpm", p.PumpSpeedMaxRpm, q.PumpSpeedMaxRpm);
+        field("pump PumpImpellerDiameterMin_m", p.PumpImpellerDiameterMin_m, q.PumpImpellerDiameterMin_m);
+        field("pump PumpImpellerDiameterMax_m", p.PumpImpellerDiameterMax_m, q.PumpImpellerDiameterMax_m);
+        field("pump PumpStages", p.PumpStages, q.PumpStages);
+        field("pump SetFlowRate_m3s", p.SetFlowRate_m3s, q.SetFlowRate_m3s);
+        field("pump SetFixedHead_FluidHead_m", p.SetFixedHead_FluidHead_m, q.SetFixedHead_FluidHead_m);
+        for (int id : {tanks_.High, tanks_.Low, joint_}) {
+            const TNode &m = a->GetNode(id), &n = b->GetNode(id);
+            const QString node = "node " + QString::number(id) + " ";
+            field(node + "Elevation_m", m.Elevation_m, n.Elevation_m);
+            field(node + "Surface_Pressure_Bar_g", m.Surface_Pressure_Bar_g, n.Surface_Pressure_Bar_g);
+            field(node + "LiquidLevel_m", m.LiquidLevel_m, n.LiquidLevel_m);
+            field(node + "JointSupply_m3s", m.JointSupply_m3s, n.JointSupply_m3s);
+            field(node + "JointDischarge_m3s", m.JointDischarge_m3s, n.JointDischarge_m3s);
+        }
+        field("free text Angle", a->GetFreeText(text_).Angle, b->GetFreeText(text_).Angle);
+        return fields.isEmpty() ? QString(" [other fields differ]") : " [" + fields.join("; ") + "]";
+    }
+
     void Finding(const TForm &f, const TTarget &target, const TStep &step, const QString &what)
     {
         const QString line = f.Name + " | " + target.Label() + " | \"" + step.Text + "\" " + WayName(step.Way) +
@@ -620,7 +718,7 @@ protected:
                                              entered.Held + "\"");
             if (entered.Model != untouched.Model && entered.Model != baseline(f))
                 Finding(f, target, step, "refused, yet the model no longer holds what it held (\"" + entered.Held +
-                                             "\")");
+                                             "\")" + Differences(f, entered.Model, untouched.Model));
         } else {
             if (!IsPlainNumber(step.Text) && entered.Shown == step.Text)
                 Finding(f, target, step, "taken without a word although it is no number; messages: " +
@@ -632,7 +730,8 @@ protected:
             if (entered.Model != typed.Model)
                 Finding(f, target, step, "the box shows \"" + entered.Shown +
                                              "\" but the model holds other than typing it stores" +
-                                             (CountRefusals(typed.Said) ? " (typing it is refused)" : ""));
+                                             (CountRefusals(typed.Said) ? " (typing it is refused)" : "") +
+                                             Differences(f, entered.Model, typed.Model));
         }
         // The entry corrected: the correction is stored as typing it stores.
         const TOutcome corrected = Run(f, target, step, true);
@@ -644,7 +743,8 @@ protected:
         const TOutcome &typed = Reference(f, target, Correction);
         if (corrected.Model != typed.Model)
             Finding(f, target, step, "corrected to " + Correction + " (shows \"" + corrected.ShownAfterCorrection +
-                                         "\"), but the model holds other than typing " + Correction + " stores");
+                                         "\"), but the model holds other than typing " + Correction + " stores" +
+                                         Differences(f, corrected.Model, typed.Model));
     }
 
     // The model as it was before any form opened.
@@ -669,6 +769,8 @@ protected:
 
     void WalkForm(TForm &f)
     {
+        if (const char *only = std::getenv("TESSARAN_WALK_FORMS"); only && !f.Name.contains(QString::fromUtf8(only)))
+            return;
         FindTargets(f);
         const std::vector<TStep> steps = Steps();
         const std::size_t count = steps.size();
@@ -689,6 +791,7 @@ protected:
     }
 
     std::optional<TAnsweringDialogs> answers_;
+    QTimer messageWatch_;
     test::TTwoTanks tanks_;
     int joint_ = 0, pumped_ = 0, text_ = 0;
     std::vector<std::uint8_t> baseline_;
