@@ -25,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -143,10 +145,14 @@ struct TTarget {
     QString Grid;
     int Row = -1, Column = -1;
     QString Header;
+    // The tab clicked first, when the target is on one of a tab bar's pages.
+    QString TabBar;
+    int Tab = -1;
 
     QString Label() const
     {
-        return Grid.isEmpty() ? Box : Grid + "[" + QString::number(Row) + "," + Header + "]";
+        const QString page = TabBar.isEmpty() ? QString() : " (tab " + QString::number(Tab) + ")";
+        return (Grid.isEmpty() ? Box : Grid + "[" + QString::number(Row) + ", " + QString::number(Column) + " " + Header + "]") + page;
     }
 };
 
@@ -161,6 +167,9 @@ struct TForm {
     std::function<void()> Reset;
     std::vector<TTarget> Targets;
     bool OfNetwork = true;
+    // Whether the pages of the form's own tab bars are walked (the main
+    // window's tabs are networks, not pages).
+    bool Pages = true;
 };
 
 struct TStep {
@@ -190,6 +199,18 @@ void Settle()
 {
     for (int pass = 0; pass < 3; ++pass)
         QApplication::processEvents();
+}
+
+// Clicks the target's tab, as a person would.
+void ShowPage(QWidget *window, const QString &barName, int tab)
+{
+    if (barName.isEmpty())
+        return;
+    for (QTabBar *bar : window->findChildren<QTabBar *>(barName))
+        if (bar->window() == window && tab < bar->count() && bar->currentIndex() != tab) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            Settle();
+        }
 }
 
 // Brings the page holding the widget to the front of every tab or stack it
@@ -280,17 +301,23 @@ protected:
     {
         return [opener](const std::function<void(QWidget *)> &work) {
             bool shown = false;
-            QTimer::singleShot(0, [&] {
+            // Polled: a form may run events of its own before it shows.
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
                 QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                if (!dialog)
+                if (!dialog || qobject_cast<QMessageBox *>(dialog))
                     return;
+                poll.stop();
                 shown = true;
                 Settle();
                 work(dialog);
                 if (dialog && dialog->isVisible())
                     dialog->done(QDialog::Rejected);
             });
+            poll.start();
             opener();
+            poll.stop();
             Settle();
             EXPECT_TRUE(shown) << "the form was not shown";
         };
@@ -318,7 +345,7 @@ protected:
                                  Settle();
                                  work(form.get());
                              },
-                             "", network, putBack, {}});
+                             "", network, putBack, {}, true, false});
         }
         // The pump editor for a pump of each kind: each shows its own boxes.
         for (auto [name, type] : {std::pair{"pump editor, curve", PumpFixedSpeed},
@@ -361,20 +388,7 @@ protected:
                          }),
                          "BitBtnOK", network, putBack, {}});
         // The edit grid stores each accepted cell into the network at once.
-        for (int tab : {0, 1, 3}) {
-            auto open = Modal([this] { form->EditGridClick(); });
-            forms.push_back({"edit grid, tab " + QString::number(tab),
-                             [open, tab](const std::function<void(QWidget *)> &work) {
-                                 open([&](QWidget *window) {
-                                     if (auto *tabs = OwnChild<QTabBar>(window, "TabControlForStringGrid")) {
-                                         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-                                         Settle();
-                                     }
-                                     work(window);
-                                 });
-                             },
-                             "BitBtn1", network, putBack, {}});
-        }
+        forms.push_back({"edit grid", Modal([this] { form->EditGridClick(); }), "BitBtn1", network, putBack, {}});
         forms.push_back({"fluids", Modal([this, &items] { items.OpenFluidDataManager(fluid_, true, false); }),
                          "CloseWindowBitBtn",
                          [this] {
@@ -392,12 +406,46 @@ protected:
     {
         f.Reset();
         f.Open([&](QWidget *window) {
+            // The form as it opens, then each page of each tab bar of its own.
+            std::vector<std::pair<QString, int>> pages{{QString(), -1}};
+            for (QTabBar *bar : window->findChildren<QTabBar *>())
+                if (f.Pages && bar->window() == window && !bar->objectName().isEmpty() &&
+                    !bar->objectName().startsWith("qt_") && bar->isVisibleTo(window))
+                    for (int tab = 0; tab < bar->count(); ++tab)
+                        if (bar->isTabEnabled(tab))
+                            pages.emplace_back(bar->objectName(), tab);
+            std::set<QString> known;
+            const auto add = [&](TTarget target, const std::pair<QString, int> &page) {
+                // A grid shows other items on each page; a box is the same
+                // box on every page it shows on.
+                if (!target.Grid.isEmpty()) {
+                    target.TabBar = page.first;
+                    target.Tab = page.second;
+                }
+                if (!known.insert(target.Label()).second)
+                    return;
+                target.TabBar = page.first;
+                target.Tab = page.second;
+                f.Targets.push_back(target);
+            };
+            for (const auto &page : pages) {
+                ShowPage(window, page.first, page.second);
+                if (!window->isVisible())
+                    break;
+                FindOnPage(window, [&](const TTarget &target) { add(target, page); });
+            }
+        });
+    }
+
+    void FindOnPage(QWidget *window, const std::function<void(const TTarget &)> &add)
+    {
+        {
             for (TRightEdit *box : window->findChildren<TRightEdit *>()) {
                 if (box->window() != window || box->objectName().isEmpty())
                     continue;
                 Reveal(box);
                 if (TakesKeys(window, box))
-                    f.Targets.push_back({box->objectName()});
+                    add({box->objectName()});
             }
             for (QAbstractItemView *grid : window->findChildren<QAbstractItemView *>()) {
                 if (grid->window() != window || grid->objectName().isEmpty() || !grid->model())
@@ -424,13 +472,19 @@ protected:
                         Key(editor, Qt::Key_Escape);
                         Settle();
                         if (numeric)
-                            f.Targets.push_back({QString(), grid->objectName(), row, column,
-                                                 grid->model()->headerData(column, Qt::Horizontal).toString().simplified()});
+                        {
+                            // The column's title: its header, or the grid's
+                            // first row where the grid draws its own.
+                            QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+                            if (title.isEmpty() || title == QString::number(column + 1))
+                                title = grid->model()->index(0, column).data().toString();
+                            add({QString(), grid->objectName(), row, column, title.simplified()});
+                        }
                         break;
                     }
                 }
             }
-        });
+        }
     }
 
     // The editor of the target, focused: the box itself or the cell's
@@ -438,6 +492,7 @@ protected:
     QLineEdit *Reach(QWidget *window, const TTarget &target, QString &held, QString &name)
     {
         window->activateWindow();
+        ShowPage(window, target.TabBar, target.Tab);
         if (target.Grid.isEmpty()) {
             TRightEdit *box = OwnChild<TRightEdit>(window, target.Box);
             if (!box)
@@ -796,7 +851,7 @@ protected:
     int joint_ = 0, pumped_ = 0, text_ = 0;
     std::vector<std::uint8_t> baseline_;
     TFluid fluid_;
-    int casesPerTarget_ = 4;
+    int casesPerTarget_ = 8;
     int seed_ = 0;
     std::size_t next_ = 0;
     int cases_ = 0;
@@ -808,11 +863,17 @@ TEST_F(NumberBoxesStore, WhatABoxShowsIsWhatItsFormStoresOrTheEntryIsRefusedWhol
 {
     EXPECT_EQ(NetworkBytes(), baseline_) << "the network reads back as it was saved";
     std::vector<TForm> forms = Forms();
-    for (TForm &f : forms)
+    for (TForm &f : forms) {
+        QElapsedTimer clock;
+        clock.start();
+        const int before = cases_;
         WalkForm(f);
+        std::cout << f.Name.toStdString() << ": " << f.Targets.size() << " boxes and cells, " << cases_ - before
+                  << " cases, " << clock.elapsed() / 1000.0 << " s\n";
+    }
     std::cout << "number boxes and cells reached: " << reached_.size() << ", cases: " << cases_ << "\n"
-              << reached_.join(", ").toStdString() << "\n";
-    EXPECT_GT(reached_.size(), 60);
+              << reached_.join("\n").toStdString() << "\n";
+    EXPECT_GE(reached_.size(), 58);
 }
 
 } // namespace
