@@ -67,28 +67,6 @@ bool IsCompressible(TMethodOfSolution method)
     return method == CompressibleNodeAdjust || method == CompressibleFlowAdjust;
 }
 
-// Values typed into the parameter grid: no minus, 7 digits before and 12
-// after the separator.
-class TParameterDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *edit = new TRightEdit(parent);
-        edit->setMaxLength(20);
-        edit->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterRealKey(sender, key, false, 7, 12); };
-        return edit;
-    }
-    // An entry whose sign or letter the filter refused ("-5" shows 5) is not
-    // the number shown: the cell keeps the value it held.
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && HoldsRefusedKey(edit))
-            return;
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-};
-
 std::string MethodTitle(TMethodOfSolution method)
 {
     const auto index = static_cast<std::size_t>(method);
@@ -233,7 +211,9 @@ void TConfigForm::createCalculationsPage()
     ValueListEditor1->setColumnWidth(1, 145);
     ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
     ValueListEditor1->verticalHeader()->setVisible(false);
-    ValueListEditor1->setItemDelegateForColumn(1, new TParameterDelegate(ValueListEditor1));
+    // Values typed into the parameter grid: no minus, 7 digits before and 12
+    // after the separator; the column's title names a refused entry.
+    ValueListEditor1->setItemDelegateForColumn(1, new TRealCellDelegate(ValueListEditor1, false, 7, 12, nullptr, 20));
     ValueListEditor1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     ButtonResetAllToDefaults = Named<QPushButton>("ButtonResetAllToDefaults", "Reset to Default Values", parameters);
     ButtonRelaxNodeAdjust = Named<QPushButton>("ButtonRelaxNodeAdjust", "Reset to Lower Accuracy", parameters);

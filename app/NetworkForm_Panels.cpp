@@ -482,7 +482,7 @@ void TNetworkForm::createPanelControls()
                 return;
             }
             putBack(id);
-            Messages.ShowMessage(TMessageKind::Warning, std::string(InvalidNumericEntryMessage));
+            Messages.ShowMessage(TMessageKind::Warning, InvalidEntryMessage(EntryName(edit)).toStdString());
             RefreshScreenImageOnly(true);
         });
     };

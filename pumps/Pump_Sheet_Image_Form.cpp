@@ -513,6 +513,13 @@ void TPumpSheetImageForm::connectAll()
         diameterEdited();
     });
     connect(ComboBoxDataType, &QComboBox::activated, this, [this] { PumpSheetImageOverlayUpdatePoints(); });
+    // A point's cells take what the scale boxes take; a refused entry
+    // leaves the point as it was.
+    StringGridPoints->setItemDelegate(new TRealCellDelegate(StringGridPoints, false, 6, 3,
+                                                            [this](const QModelIndex &index) {
+                                                                return index.column() == 0 ? QStringLiteral("Flow")
+                                                                                           : DataType();
+                                                            }));
     connect(StringGridPoints, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *item) { gridCellEdited(item); });
     StringGridPoints->installEventFilter(this);

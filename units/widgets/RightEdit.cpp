@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 
 #include <functional>
@@ -116,6 +118,104 @@ public:
 // Set while the box handles a key: a form reading the box then reads the
 // entry as it stands, without committing it.
 const char *const InKeyPressProperty = "tessaranInKeyPress";
+
+// Set while the user's edits in a number box have changed its text and the
+// entry is not yet committed: the forms have not been told of that text.
+const char *const PendingProperty = "tessaranPendingEntry";
+
+// A number box's own rule, as its key filter applies it: which filter, and
+// with which limits. The box learns it by asking its filter, so a text that
+// arrived without keys (pasted, dropped, undone) is judged by the same rule
+// as one that was typed.
+struct TEntryRule {
+    enum class TKind { None, Real, Integer, Numeric } Kind = TKind::None;
+    bool AllowNegative = false;
+    int PreDecimalDigits = 0;
+    int PostDecimalDigits = 0;
+    int MaximumLength = 0;
+};
+// While a box asks its filter for its rule, the filters record it here and
+// take no key.
+TEntryRule *ruleProbe = nullptr;
+
+TEntryRule ruleOf(QLineEdit *box)
+{
+    auto *edit = qobject_cast<TRightEdit *>(box);
+    TEntryRule rule;
+    if (!edit || !edit->OnKeyPress || ruleProbe)
+        return rule;
+    ruleProbe = &rule;
+    char16_t key = u'0';
+    edit->OnKeyPress(edit, key);
+    ruleProbe = nullptr;
+    return rule;
+}
+
+// Whether the text is exactly a number under the rule: every character one
+// the box's filter takes when typed in turn, and the whole a plain number
+// (digits, the sign where allowed, the locale's separator; no exponent).
+bool isNumberUnderRule(const TEntryRule &rule, const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t separator = LocaleDecimalSeparator();
+    TEntryText entry;
+    for (const QChar c : text) {
+        char16_t key = c.unicode();
+        if (key < 0x20)
+            return false;
+        bool survives = false;
+        switch (rule.Kind) {
+        case TEntryRule::TKind::Real:
+            survives = tessaran::FilterRealKey(entry, key, rule.AllowNegative, rule.PreDecimalDigits,
+                                               rule.PostDecimalDigits, separator);
+            break;
+        case TEntryRule::TKind::Integer:
+            survives = tessaran::FilterIntegerKey(entry, key, rule.AllowNegative, rule.MaximumLength);
+            break;
+        case TEntryRule::TKind::Numeric:
+            survives = tessaran::FilterNumericKey(entry.text, key, rule.AllowNegative, separator);
+            break;
+        case TEntryRule::TKind::None:
+            return true;
+        }
+        if (!survives || key != c.unicode())
+            return false;
+        entry.text.push_back(key);
+        entry.selStart = static_cast<int>(entry.text.size());
+    }
+    const std::string plain = text.toStdString();
+    const char narrow = separator < 0x80 ? static_cast<char>(separator) : '.';
+    if (HoldsOtherDecimalSeparator(text, narrow))
+        return false;
+    bool valid = false;
+    if (rule.Kind == TEntryRule::TKind::Integer)
+        ReadIntegerFromString(plain, valid, true, rule.AllowNegative);
+    else
+        ReadRealFromString(plain, valid, true, rule.AllowNegative, narrow);
+    return valid;
+}
+
+// Restores a box's signal state when it still exists: a modal message
+// inside may let a grid delete its cell editor.
+struct TSilentWhile {
+    QPointer<QObject> Object;
+    bool Was;
+    explicit TSilentWhile(QObject *object) : Object(object), Was(object->blockSignals(true)) {}
+    ~TSilentWhile()
+    {
+        if (Object)
+            Object->blockSignals(Was);
+    }
+};
+
+// The box whose entry the forms have not yet been told of, if any: a click
+// elsewhere, a shortcut or closing the window commits it first.
+QPointer<QLineEdit> &pendingBox()
+{
+    static QPointer<QLineEdit> box;
+    return box;
+}
 
 // Set when a commit refused the entry: Enter that committed it then acts
 // no further (a dialog's default button is not pressed).
@@ -371,30 +471,173 @@ bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, 
 
 } // namespace
 
+namespace {
+
+// Whether the user's edits left the text in the box and the forms have not
+// been told of it; a text the program put in since is not that entry.
+bool isPending(const QLineEdit *box)
+{
+    return box->property(PendingProperty).toBool() && box->property(EntryTextProperty).toString() == box->text();
+}
+
+bool isCellEditor(const QWidget *box)
+{
+    const QWidget *parent = box->parentWidget();
+    const auto *view = parent ? qobject_cast<const QAbstractItemView *>(parent->parentWidget()) : nullptr;
+    return view && view->viewport() == parent;
+}
+
+// The box's text changed by the user's own edit: the forms hear of it when
+// the entry is committed, as a whole number or not at all.
+void noteUserEdit(TRightEdit *box, const QString &before)
+{
+    const QString after = box->text();
+    if (after == before)
+        return;
+    followUserEdit(box, before, after);
+    box->setProperty(PendingProperty, true);
+    pendingBox() = box;
+}
+
+// Commits the entry in the box whose entry is pending before a click on
+// another control (a button that takes no focus, a menu bar, a grid), a
+// shortcut or closing its window can act on what the forms hold. A refused
+// entry spends that click, shortcut or close.
+class TPendingEntryGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QLineEdit *box = pendingBox();
+        if (!box || !isPending(box))
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            // The box's own menu (Paste) and a list's drop-down belong to
+            // the entry or come after a click already judged.
+            if (!widget || widget == box || box->isAncestorOf(widget) || widget->window()->windowType() == Qt::Popup)
+                return false;
+            if (CommitNumericEntry(box))
+                return false;
+            new TSpentClick(widget);
+            return true;
+        }
+        case QEvent::Shortcut:
+            return !CommitNumericEntry(box);
+        case QEvent::Close: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget || !widget->isWindow() || widget != box->window() || CommitNumericEntry(box))
+                return false;
+            event->ignore();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+void watchPendingEntries()
+{
+    static QPointer<TPendingEntryGuard> guard;
+    if (!guard && QCoreApplication::instance()) {
+        guard = new TPendingEntryGuard(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(guard);
+    }
+}
+
+void showRefusal(QLineEdit *box)
+{
+    const QString message = InvalidEntryMessage(EntryName(box));
+    auto show = [message](QWidget *window) {
+        if (TDialogService *dialogs = InstalledDialogs())
+            dialogs->ShowMessage(TDialogKind::Warning, message, window);
+        else
+            QMessageBox::warning(window, QStringLiteral("Warning"), message);
+    };
+    if (!isCellEditor(box)) {
+        show(box->window());
+        return;
+    }
+    // A grid closes and deletes its cell editor as the message's own event
+    // loop runs: the message waits until the grid is done with the editor.
+    QPointer<QWidget> window(box->window());
+    QTimer::singleShot(0, window, [window, show] {
+        if (window)
+            show(window);
+    });
+}
+
+} // namespace
+
 TRightEdit::TRightEdit(QWidget *AOwner) : QLineEdit(AOwner)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     followEdits(this);
-    // Connected before any form's handler: a refused entry is put back
-    // before a form reads what was committed.
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        // The focus left for a button being pressed (OK, Save): that click
-        // does not act on the held number the person has not yet seen, its
-        // press and release are spent.
-        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        const bool clicked = !hasFocus() && button && QApplication::mouseButtons() != Qt::NoButton;
-        if (!CommitNumericEntry(this) && clicked)
-            new TSpentClick(button);
-    });
+    watchPendingEntries();
+}
+
+bool TRightEdit::event(QEvent *event)
+{
+    // Text may arrive without keys: the box's menu (Paste, Undo), a drop,
+    // a middle-button paste, an input method. The forms hear of it when the
+    // entry is committed, as for typed text.
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        QPointer<TRightEdit> self(this);
+        beginEntry(this);
+        const QString before = text();
+        bool handled = false;
+        {
+            TSilentWhile silent(this);
+            handled = QLineEdit::event(event);
+        }
+        if (self)
+            noteUserEdit(this, before);
+        return handled;
+    }
+    default:
+        return QLineEdit::event(event);
+    }
 }
 
 void TRightEdit::keyPressEvent(QKeyEvent *event)
 {
+    // A filter's message or a commit's warning runs an event loop in which
+    // a grid may delete its cell editor: nothing here touches the box after
+    // one unless it still exists.
+    QPointer<TRightEdit> self(this);
     setProperty(InKeyPressProperty, true);
     struct TKeyHandled {
-        QWidget *Box;
-        ~TKeyHandled() { Box->setProperty(InKeyPressProperty, false); }
-    } handled{this};
+        QPointer<TRightEdit> Box;
+        ~TKeyHandled()
+        {
+            if (Box)
+                Box->setProperty(InKeyPressProperty, false);
+        }
+    } handled{self};
+    const bool commits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (commits) {
+        // Enter commits the whole entry before anything acts on it; a
+        // refused entry is not passed on (a dialog's default button is not
+        // pressed).
+        if (!CommitNumericEntry(this)) {
+            if (self)
+                event->accept();
+            return;
+        }
+        if (!self)
+            return;
+    }
     beginEntry(this);
     const QString text = event->text();
     const bool typed = text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
@@ -404,6 +647,8 @@ void TRightEdit::keyPressEvent(QKeyEvent *event)
     char16_t key = typed ? text[0].unicode() : KeyNone;
     if (OnKeyPress && typed) {
         OnKeyPress(this, key);
+        if (!self)
+            return;
         if (key == KeyNone) {
             event->accept();
             return;
@@ -411,44 +656,48 @@ void TRightEdit::keyPressEvent(QKeyEvent *event)
     }
     QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(QChar(key)));
     QKeyEvent *passed = typed && key != text[0].unicode() ? &replaced : event;
-    // While the entry holds a refused key the forms are not told of its
-    // text: it is not the number shown, and nothing may store it. Enter
-    // commits it, and is passed on as it is.
-    const QString before = this->text();
-    const bool commits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (commits) {
-        setProperty(RefusedOnCommitProperty, false);
-        QLineEdit::keyPressEvent(passed);
-        if (property(RefusedOnCommitProperty).toBool())
-            event->accept();
-        return;
-    }
-    if (!HoldsRefusedKey(this)) {
         QLineEdit::keyPressEvent(passed);
         return;
     }
+    // The forms are not told of the text while it is typed: they hear the
+    // whole number when the entry is committed, so nothing stores the "2"
+    // of a "2,900" that is then refused.
+    const QString before = this->text();
     {
-        const QSignalBlocker silent(this);
+        TSilentWhile silent(this);
         QLineEdit::keyPressEvent(passed);
     }
-    const QString after = this->text();
-    if (after == before)
-        return;
-    followUserEdit(this, before, after);
-    // The correction ended the mark: the forms take the text as typed.
-    if (!HoldsRefusedKey(this)) {
-        setProperty(EntryToldProperty, true);
-        emit textEdited(after);
-        emit textChanged(after);
-    }
+    if (self)
+        noteUserEdit(this, before);
 }
 
 void TRightEdit::focusInEvent(QFocusEvent *event)
 {
-    ForgetRefusedKeys(this);
+    // Back from the box's own menu, the entry goes on.
+    if (!isPending(this))
+        ForgetRefusedKeys(this);
     QLineEdit::focusInEvent(event);
     if (OnEnter)
         OnEnter(this);
+}
+
+void TRightEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::PopupFocusReason) {
+        // The focus left for a button being pressed (OK, Save): when the
+        // entry is refused, that click does not act on the held number the
+        // person has not yet seen, its press and release are spent.
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        const bool clicked = button && QApplication::mouseButtons() != Qt::NoButton;
+        QPointer<TRightEdit> self(this);
+        const bool stands = CommitNumericEntry(this);
+        if (!stands && clicked && button)
+            new TSpentClick(button);
+        if (!self)
+            return;
+    }
+    QLineEdit::focusOutEvent(event);
 }
 
 char16_t LocaleDecimalSeparator()
@@ -464,6 +713,11 @@ QString RefusedKeyText(char16_t key)
 
 bool FilterNumericKey(const QLineEdit *control, char16_t &key, bool allowNegative)
 {
+    if (ruleProbe) {
+        *ruleProbe = {TEntryRule::TKind::Numeric, allowNegative, 0, 0, 0};
+        key = KeyNone;
+        return false;
+    }
     const char16_t typed = key;
     const bool survives =
         tessaran::FilterNumericKey(control->text().toStdU16String(), key, allowNegative, LocaleDecimalSeparator());
@@ -475,6 +729,11 @@ bool FilterNumericKey(const QLineEdit *control, char16_t &key, bool allowNegativ
 
 bool FilterIntegerKey(const QLineEdit *control, char16_t &key, bool allowNegative, int maximumLength)
 {
+    if (ruleProbe) {
+        *ruleProbe = {TEntryRule::TKind::Integer, allowNegative, 0, 0, maximumLength};
+        key = KeyNone;
+        return false;
+    }
     const char16_t typed = key;
     const TEntryText entry = entryOf(control);
     const bool survives = tessaran::FilterIntegerKey(entry, key, allowNegative, maximumLength);
@@ -508,6 +767,11 @@ void ForgetRefusedKeys(QLineEdit *control)
 bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
                    int maximumPostDecimalDigits)
 {
+    if (ruleProbe) {
+        *ruleProbe = {TEntryRule::TKind::Real, allowNegative, maximumPreDecimalDigits, maximumPostDecimalDigits, 0};
+        key = KeyNone;
+        return false;
+    }
     return filterRealKey(entryOf(control), control->window(), control, key, allowNegative, maximumPreDecimalDigits,
                          maximumPostDecimalDigits);
 }
@@ -544,14 +808,17 @@ namespace {
 // read as holding nothing.
 std::string textToRead(const QLineEdit *control)
 {
-    if (EntryReadsAsTyped(control))
-        return control->text().toStdString();
+    auto *box = const_cast<QLineEdit *>(control);
     // Read from outside the box's own key handling (a button that takes no
-    // focus, a menu command), the entry is committed first, so the box shows
-    // what the form reads.
-    if (!control->property(InKeyPressProperty).toBool() && control->property(HeldTextProperty).isValid())
-        CommitNumericEntry(const_cast<QLineEdit *>(control));
-    return control->property(HeldTextProperty).toString().toStdString();
+    // focus, a menu command), an entry still open is committed first, so
+    // the box shows what the form reads.
+    if ((isPending(box) || !EntryReadsAsTyped(box)) && !box->property(InKeyPressProperty).toBool() &&
+        box->property(HeldTextProperty).isValid())
+        CommitNumericEntry(box);
+    // Until then the forms read the text the entry began from.
+    if (EntryReadsAsTyped(box) && !isPending(box))
+        return box->text().toStdString();
+    return box->property(HeldTextProperty).toString().toStdString();
 }
 
 } // namespace
@@ -604,7 +871,7 @@ bool EntryReadsAsTyped(const QLineEdit *control)
 
 QString HeldText(const QLineEdit *box)
 {
-    return EntryReadsAsTyped(box) ? box->text() : box->property(HeldTextProperty).toString();
+    return EntryReadsAsTyped(box) && !isPending(box) ? box->text() : box->property(HeldTextProperty).toString();
 }
 
 QString EntryName(const QLineEdit *box)
@@ -628,13 +895,46 @@ void SetEntryPutBack(QLineEdit *box, std::function<void()> putBack)
 
 bool CommitNumericEntry(QLineEdit *box)
 {
-    if (EntryReadsAsTyped(box)) {
+    const bool pending = isPending(box);
+    box->setProperty(PendingProperty, false);
+    if (pendingBox() == box)
+        pendingBox() = nullptr;
+    const QString held = box->property(HeldTextProperty).toString();
+    bool stands = EntryReadsAsTyped(box);
+    // A box without a number filter takes any text; an entry edited back to
+    // the text it began from is that text.
+    const TEntryRule rule = pending && stands && box->text() != held ? ruleOf(box) : TEntryRule{};
+    if (stands && rule.Kind != TEntryRule::TKind::None) {
+        // The whole text is judged, however it arrived: exactly a number
+        // under the box's own rule, spaces around it aside. A box that held
+        // nothing may be left empty.
+        const QString trimmed = box->text().trimmed();
+        stands = trimmed.isEmpty() ? held.trimmed().isEmpty() : isNumberUnderRule(rule, trimmed);
+        if (stands && trimmed != box->text()) {
+            const TSilentWhile silent(box);
+            box->setText(trimmed);
+            box->setModified(true);
+        }
+    }
+    if (stands) {
         // What follows is a new entry.
         box->setProperty(EntryTextProperty, QVariant());
+        if (pending) {
+            box->setProperty(HeldTextProperty, box->text());
+            // The forms hear the committed number once, as if it had been
+            // typed in one go.
+            if (box->text() != held) {
+                QPointer<QLineEdit> guard(box);
+                emit box->textEdited(box->text());
+                if (guard)
+                    emit box->textChanged(box->text());
+            }
+        }
         return true;
     }
-    const QString held = box->property(HeldTextProperty).toString();
-    const bool told = box->property(EntryToldProperty).toBool();
+    // A number box never told the forms of a pending entry; a plain line
+    // edit did as it was typed.
+    const bool told = !pending && box->property(EntryToldProperty).toBool();
     ForgetRefusedKeys(box);
     const auto *formPutBack = box->findChild<TEntryPutBack *>(QStringLiteral("tessaranEntryPutBack"),
                                                               Qt::FindDirectChildrenOnly);
@@ -644,16 +944,13 @@ bool CommitNumericEntry(QLineEdit *box)
         // The forms took part of this entry: they take the held text again.
         box->setText(held);
     } else {
-        const QSignalBlocker silent(box);
+        const TSilentWhile silent(box);
         box->setText(held);
     }
     box->setModified(false);
     box->setProperty(HeldTextProperty, box->text());
     box->setProperty(RefusedOnCommitProperty, true);
-    if (TDialogService *dialogs = InstalledDialogs())
-        dialogs->ShowMessage(TDialogKind::Warning, InvalidEntryMessage(EntryName(box)), box->window());
-    else
-        QMessageBox::warning(box->window(), QStringLiteral("Warning"), InvalidEntryMessage(EntryName(box)));
+    showRefusal(box);
     return false;
 }
 
@@ -716,9 +1013,10 @@ void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::fun
 }
 
 TRealCellDelegate::TRealCellDelegate(QObject *parent, bool allowNegative, int maximumPreDecimalDigits,
-                                     int maximumPostDecimalDigits, std::function<QString(const QModelIndex &)> name)
+                                     int maximumPostDecimalDigits, std::function<QString(const QModelIndex &)> name,
+                                     int maximumLength)
     : QStyledItemDelegate(parent), allowNegative_(allowNegative), preDecimalDigits_(maximumPreDecimalDigits),
-      postDecimalDigits_(maximumPostDecimalDigits), name_(std::move(name))
+      postDecimalDigits_(maximumPostDecimalDigits), maximumLength_(maximumLength), name_(std::move(name))
 {
 }
 
@@ -726,6 +1024,8 @@ QWidget *TRealCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
 {
     auto *editor = new TRightEdit(parent);
     editor->setFrame(false);
+    if (maximumLength_ > 0)
+        editor->setMaxLength(maximumLength_);
     editor->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, allowNegative_, preDecimalDigits_, postDecimalDigits_);
     };
@@ -741,8 +1041,9 @@ void TRealCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
 
 void TRealCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    // A cell closed by leaving it is committed here, before its editor
-    // sees the focus go: a refused entry leaves the cell as it was.
+    // A cell closed by Enter, Tab or leaving it is committed here, before
+    // its editor sees the focus go: a refused entry leaves the cell as it
+    // was, and its message waits until the grid is done with the editor.
     if (auto *box = qobject_cast<QLineEdit *>(editor); box && !CommitNumericEntry(box))
         return;
     QStyledItemDelegate::setModelData(editor, model, index);

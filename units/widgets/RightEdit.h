@@ -16,16 +16,19 @@ class QAbstractItemView;
 namespace tessaran {
 
 // A single-line edit box whose text is right-justified. As a number box it
-// keeps the one rule of numeric entry: what it shows is what a form reads
-// from it. An entry holding a refused key ("-5" shown as 5, "1,5" typed
-// under a point separator) is not made known to the forms while it is
-// typed (keys after a refused one change the text silently), is read as
-// the text the box held
-// when the entry began, and is refused whole when committed (Enter, leaving
-// the box, or a form reading the box from outside its typing) with
-// "Numeric entry is not valid: <box>", the held text shown again. A click
-// that took the focus from such an entry does nothing more, and Enter that
-// committed it does not press a dialog's default button.
+// keeps the one rule of numeric entry: what it shows is what is stored.
+// The forms are not told of what the user's edits put in the box (typed,
+// pasted, dropped, undone) until the entry is committed: Enter, leaving the
+// box, a click elsewhere (a button that takes no focus, a menu), a
+// shortcut, closing the window, or a form reading the box. The whole text
+// is then judged by the box's own key filter: exactly a number under its
+// rule (spaces around it are trimmed away) is passed to the forms once;
+// anything else ("-5" shown as 5, "1,5" under a point separator, "2900
+// rpm", "1e3", an emptied box that held a number) is refused whole with
+// "Numeric entry is not valid: <box>", the held text shown again and the
+// forms never told. A click that took the focus from such an entry does
+// nothing more, and Enter that committed it does not press a dialog's
+// default button.
 class TRightEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -39,8 +42,10 @@ public:
     std::function<void(TRightEdit *sender)> OnEnter;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // The decimal separator of the user's locale.
@@ -132,7 +137,7 @@ void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::fun
 class TRealCellDelegate : public QStyledItemDelegate {
 public:
     TRealCellDelegate(QObject *parent, bool allowNegative, int maximumPreDecimalDigits, int maximumPostDecimalDigits,
-                      std::function<QString(const QModelIndex &)> name);
+                      std::function<QString(const QModelIndex &)> name, int maximumLength = 0);
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -142,6 +147,7 @@ private:
     bool allowNegative_;
     int preDecimalDigits_;
     int postDecimalDigits_;
+    int maximumLength_;
     std::function<QString(const QModelIndex &)> name_;
 };
 
