@@ -125,8 +125,8 @@ QStringList Entries()
     return {"-5", "1e3", "1,5", "2,000", "1.5", "2.000", "7 ", " 7", "7 x", "2900 rpm", "-", "1e", ""};
 }
 
-// The number every entry is corrected to.
-const QString Correction = "7";
+// The numbers an entry is corrected to: the first a box takes typed.
+QStringList Corrections() { return {"7", "0" + QLocale().decimalPoint() + "5"}; }
 
 // A text that is a number as the locale writes one (spaces about it aside):
 // digits, a leading minus, the locale's separator once. Anything else is
@@ -170,6 +170,8 @@ struct TForm {
     // Whether the pages of the form's own tab bars are walked (the main
     // window's tabs are networks, not pages).
     bool Pages = true;
+    // Shows the item again after the button that takes no focus let go of it.
+    std::function<void()> ShowAgain;
 };
 
 struct TStep {
@@ -283,10 +285,26 @@ protected:
         test::MainWindowTest::TearDown();
     }
 
+    // The network as saved, but for where its labels lie: the drawing
+    // moves them as the mouse passes, which no box stores.
     std::vector<std::uint8_t> NetworkBytes()
     {
+        TNetwork &n = *form->CurrentNetwork;
+        std::vector<std::pair<int *, int>> labels;
+        for (int id : {tanks_.High, tanks_.Low, joint_})
+            if (id > 0)
+                for (int *at : {&n.GetNode(id).labelRelativex, &n.GetNode(id).labelRelativey})
+                    labels.emplace_back(at, *at);
+        for (int id : {tanks_.Pipe, pumped_})
+            if (id > 0)
+                for (int *at : {&n.GetPipe(id).labelx, &n.GetPipe(id).labely})
+                    labels.emplace_back(at, *at);
+        for (auto &[at, was] : labels)
+            *at = 0;
         TMemoryStream stream;
-        form->CurrentNetwork->Save(stream);
+        n.Save(stream);
+        for (auto &[at, was] : labels)
+            *at = was;
         return stream.TakeBytes();
     }
     void PutNetworkBack()
@@ -333,19 +351,26 @@ protected:
         for (auto [name, id, pipe] : {std::tuple{"pipe panel", tanks_.Pipe, true},
                                       std::tuple{"tank panel", tanks_.High, false},
                                       std::tuple{"joint panel", joint_, false}}) {
-            forms.push_back({name,
-                             [this, id = id, pipe = pipe](const std::function<void(QWidget *)> &work) {
-                                 if (pipe) {
-                                     form->NetworkStates.CurrentPipeIdSelected = id;
-                                     form->UpdatePanelsPipe(id, true);
-                                 } else {
-                                     form->NetworkStates.CurrentNodeIdSelected = id;
-                                     form->UpdatePanelsNode(id, true);
-                                 }
-                                 Settle();
-                                 work(form.get());
-                             },
-                             "", network, putBack, {}, true, false});
+            const auto show = [this, id = id, pipe = pipe] {
+                if (pipe) {
+                    form->NetworkStates.CurrentPipeIdSelected = id;
+                    form->UpdatePanelsPipe(id, true);
+                } else {
+                    form->NetworkStates.CurrentNodeIdSelected = id;
+                    form->UpdatePanelsNode(id, true);
+                }
+                Settle();
+            };
+            TForm panel{name,
+                        [this, show](const std::function<void(QWidget *)> &work) {
+                            show();
+                            work(form.get());
+                        },
+                        "", network, putBack, {}, true, false};
+            // The hand tool lets go of the item: its panel is shown again
+            // to be read.
+            panel.ShowAgain = show;
+            forms.push_back(panel);
         }
         // The pump editor for a pump of each kind: each shows its own boxes.
         for (auto [name, type] : {std::pair{"pump editor, curve", PumpFixedSpeed},
@@ -419,6 +444,8 @@ protected:
                 // A grid shows other items on each page; a box is the same
                 // box on every page it shows on.
                 if (!target.Grid.isEmpty()) {
+                    if (page.first.isEmpty() && pages.size() > 1)
+                        return; // walked on its own tab's page
                     target.TabBar = page.first;
                     target.Tab = page.second;
                 }
@@ -557,10 +584,10 @@ protected:
     }
 
     // The button that takes no focus: the form's own store made so, or in
-    // the main window the arrow tool.
+    // the main window the hand tool, which keeps the selection.
     QAbstractButton *ButtonWithoutFocus(QWidget *window, const TForm &f)
     {
-        QAbstractButton *button = f.Store.isEmpty() ? OwnChild<QAbstractButton>(window, "ToolButtonCursorArrow")
+        QAbstractButton *button = f.Store.isEmpty() ? OwnChild<QAbstractButton>(window, "ToolButtonHand1")
                                                     : OwnChild<QAbstractButton>(window, f.Store);
         if (button)
             button->setFocusPolicy(Qt::NoFocus);
@@ -602,6 +629,8 @@ protected:
             if (QAbstractButton *button = ButtonWithoutFocus(window, f)) {
                 QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
                 stored = !f.Store.isEmpty();
+                if (f.ShowAgain)
+                    f.ShowAgain();
             }
             break;
         }
@@ -621,7 +650,8 @@ protected:
 
     // One opening of the form: the entry, committed, then the correction
     // when asked, then the store; the model as the form left it.
-    TOutcome Run(const TForm &f, const TTarget &target, const std::optional<TStep> &entry, bool correct)
+    TOutcome Run(const TForm &f, const TTarget &target, const std::optional<TStep> &entry,
+                 const std::optional<QString> &correction, bool store = true)
     {
         TOutcome out;
         // The last opening's focus leaves first, so that no entry begins
@@ -643,11 +673,11 @@ protected:
                 out.Said.assign(answers_->Messages.begin() + static_cast<std::ptrdiff_t>(before),
                                 answers_->Messages.end());
                 out.Shown = Shown(window, target, target.Grid.isEmpty() ? editor : nullptr);
-                if (correct && window->isVisible()) {
+                if (correction && window->isVisible()) {
                     QString heldAgain, name;
                     if (QLineEdit *again = Reach(window, target, heldAgain, name)) {
                         const std::size_t at = answers_->Messages.size();
-                        Put(again, Correction, entry->Way);
+                        Put(again, *correction, entry->Way);
                         stored = Commit(window, f, again, entry->Commit);
                         out.SaidAtCorrection.assign(answers_->Messages.begin() + static_cast<std::ptrdiff_t>(at),
                                                     answers_->Messages.end());
@@ -658,7 +688,7 @@ protected:
             } else {
                 out.Shown = out.Held;
             }
-            if (!stored)
+            if (!stored && store)
                 Store(window, f);
         });
         out.Model = f.Read();
@@ -675,7 +705,7 @@ protected:
             std::optional<TStep> step;
             if (text)
                 step = TStep{*text, TWay::Typed, TCommit::Enter};
-            found = references_.emplace(key, Run(f, target, step, false)).first;
+            found = references_.emplace(key, Run(f, target, step, std::nullopt)).first;
         }
         return found->second;
     }
@@ -730,7 +760,22 @@ protected:
             field(node + "JointDischarge_m3s", m.JointDischarge_m3s, n.JointDischarge_m3s);
         }
         field("free text Angle", a->GetFreeText(text_).Angle, b->GetFreeText(text_).Angle);
-        return fields.isEmpty() ? QString(" [other fields differ]") : " [" + fields.join("; ") + "]";
+        if (fields.isEmpty()) {
+            std::size_t at = 0;
+            while (at < stored.size() && at < expected.size() && stored[at] == expected[at])
+                ++at;
+            if (std::getenv("WALK_DEBUG_BYTES")) {
+                QString a, b;
+                for (std::size_t i = at > 8 ? at - 8 : 0; i < at + 24 && i < stored.size() && i < expected.size(); ++i) {
+                    a += QString::number(stored[i], 16) + " ";
+                    b += QString::number(expected[i], 16) + " ";
+                }
+                std::cout << "bytes " << a.toStdString() << "\n   vs " << b.toStdString() << "\n";
+            }
+            return " [other fields differ, from byte " + QString::number(at) + " of " +
+                   QString::number(stored.size()) + " / " + QString::number(expected.size()) + "]";
+        }
+        return " [" + fields.join("; ") + "]";
     }
 
     void Finding(const TForm &f, const TTarget &target, const TStep &step, const QString &what)
@@ -752,7 +797,7 @@ protected:
                       CommitName(step.Commit))
                          .toStdString());
         const TOutcome &untouched = Reference(f, target, std::nullopt);
-        const TOutcome entered = Run(f, target, step, false);
+        const TOutcome entered = Run(f, target, step, std::nullopt);
         if (!entered.Reached)
             return;
         ++cases_;
@@ -764,18 +809,18 @@ protected:
         };
         const int refusals = CountRefusals(entered.Said);
         if (refusals > 0) {
-            if (refusals > 1 || !entered.Said.front().startsWith(InvalidEntryMessage(QString())) ||
-                entered.Name.isEmpty() || !entered.Said.front().endsWith(": " + entered.Name))
+            const auto refusal = std::find_if(entered.Said.begin(), entered.Said.end(), IsRefusal);
+            if (refusals > 1 || entered.Name.isEmpty() || *refusal != InvalidEntryMessage(entered.Name))
                 Finding(f, target, step,
                         "the refusal is not one message naming the box " + entered.Name + ": " + said(entered.Said));
             if (entered.Shown != entered.Held)
                 Finding(f, target, step, "refused, yet the box shows \"" + entered.Shown + "\", not its held \"" +
                                              entered.Held + "\"");
-            if (entered.Model != untouched.Model && entered.Model != baseline(f))
+            if (entered.Model != untouched.Model && entered.Model != Unstored(f, target).Model)
                 Finding(f, target, step, "refused, yet the model no longer holds what it held (\"" + entered.Held +
                                              "\")" + Differences(f, entered.Model, untouched.Model));
         } else {
-            if (!IsPlainNumber(step.Text) && entered.Shown == step.Text)
+            if (!IsPlainNumber(step.Text) && entered.Shown == step.Text && entered.Shown != entered.Held)
                 Finding(f, target, step, "taken without a word although it is no number; messages: " +
                                              said(entered.Said));
             if (!IsPlainNumber(entered.Shown) && !(entered.Shown.isEmpty() && entered.Held.isEmpty()) &&
@@ -789,24 +834,34 @@ protected:
                                              Differences(f, entered.Model, typed.Model));
         }
         // The entry corrected: the correction is stored as typing it stores.
-        const TOutcome corrected = Run(f, target, step, true);
+        QString correction = Corrections().front();
+        for (const QString &candidate : Corrections())
+            if (Reference(f, target, candidate).Said.empty()) {
+                correction = candidate;
+                break;
+            }
+        const TOutcome corrected = Run(f, target, step, correction);
         if (!corrected.Corrected)
             return;
         if (CountRefusals(corrected.SaidAtCorrection) > 0)
-            Finding(f, target, step, "the correction to " + Correction + " was refused: " +
+            Finding(f, target, step, "the correction to " + correction + " was refused: " +
                                          said(corrected.SaidAtCorrection));
-        const TOutcome &typed = Reference(f, target, Correction);
+        const TOutcome &typed = Reference(f, target, correction);
         if (corrected.Model != typed.Model)
-            Finding(f, target, step, "corrected to " + Correction + " (shows \"" + corrected.ShownAfterCorrection +
-                                         "\"), but the model holds other than typing " + Correction + " stores" +
+            Finding(f, target, step, "corrected to " + correction + " (shows \"" + corrected.ShownAfterCorrection +
+                                         "\"), but the model holds other than typing " + correction + " stores" +
                                          Differences(f, corrected.Model, typed.Model));
     }
 
-    // The model as it was before any form opened.
-    std::vector<std::uint8_t> baseline(const TForm &f)
+    // The model after the form opened and was closed unstored: what a
+    // refusal that kept the store from acting leaves.
+    const TOutcome &Unstored(const TForm &f, const TTarget &target)
     {
-        f.Reset();
-        return f.Read();
+        const QString key = f.Name + "|" + target.Label() + "|unstored";
+        auto found = references_.find(key);
+        if (found == references_.end())
+            found = references_.emplace(key, Run(f, target, std::nullopt, std::nullopt, false)).first;
+        return found->second;
     }
 
     // Every combination of entry, way in and commit, in an order that
