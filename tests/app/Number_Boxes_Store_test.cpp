@@ -764,14 +764,6 @@ protected:
             std::size_t at = 0;
             while (at < stored.size() && at < expected.size() && stored[at] == expected[at])
                 ++at;
-            if (std::getenv("WALK_DEBUG_BYTES")) {
-                QString a, b;
-                for (std::size_t i = at > 8 ? at - 8 : 0; i < at + 24 && i < stored.size() && i < expected.size(); ++i) {
-                    a += QString::number(stored[i], 16) + " ";
-                    b += QString::number(expected[i], 16) + " ";
-                }
-                std::cout << "bytes " << a.toStdString() << "\n   vs " << b.toStdString() << "\n";
-            }
             return " [other fields differ, from byte " + QString::number(at) + " of " +
                    QString::number(stored.size()) + " / " + QString::number(expected.size()) + "]";
         }
