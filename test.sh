@@ -61,7 +61,7 @@ tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
 # the grid has already deleted is a report here, where elsewhere it may pass.
 walk_home=$(mktemp -d)
 QT_QPA_PLATFORM=offscreen HOME=$walk_home XDG_RUNTIME_DIR=$walk_home LC_ALL=de_DE.UTF-8 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build-sanitize/tests/number_box_walk --gtest_filter='NumberBoxesStore.*'
 rm -rf "$walk_home"
 
