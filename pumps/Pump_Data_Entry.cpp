@@ -30,7 +30,7 @@ void warnInvalidEntry(TRightEdit *box)
     QPalette tinted = saved;
     tinted.setColor(QPalette::Base, QColor(255, 255, 0));
     box->setPalette(tinted);
-    Dialogs().ShowMessage(TDialogKind::Warning, QStringLiteral("Numeric entry is not valid"), box->window());
+    Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(EntryName(box)), box->window());
     box->setPalette(saved);
 }
 

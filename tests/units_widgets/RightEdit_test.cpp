@@ -1,6 +1,10 @@
 #include "units/widgets/RightEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QPointer>
+#include <QToolButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -131,9 +135,10 @@ TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
     EXPECT_FALSE(QToolTip::isVisible()) << "accepted keys leave no tip";
 }
 
-// Exponent notation reaches the box whole, and the number read is the one
-// meant; a sign or letter a filter refuses marks the entry, so that the
-// form can refuse "-5" shown as 5 when it is committed. A key that starts
+// Exponent notation reaches the box whole, and is refused whole when the
+// entry is committed: a number box takes plain numbers only, never a guess
+// at "1e3"; a sign or letter a filter refuses marks the entry, so that the
+// box refuses "-5" shown as 5 when it is committed. A key that starts
 // the text afresh, or the box taking the focus, starts a clean entry.
 TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
 {
@@ -148,8 +153,8 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
         bool valid, marked;
         double value;
     } cases[] = {
-        {"1e3", "1e3", true, false, 1000},
-        {"1.5E-2", "1.5E-2", true, false, 0.015},
+        {"1e3", "1e3", false, false, -1},
+        {"1.5E-2", "1.5E-2", false, false, -1},
         {"-5", "5", false, true, -1},
         {"5-", "5", false, true, -1},
         {"2.5x", "2.5", false, true, -1},
@@ -165,9 +170,9 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
         Type(edit, c.typed);
         EXPECT_EQ(edit->text(), c.shown);
         EXPECT_EQ(HoldsRefusedKey(edit), c.marked);
-        // Read from outside the box, an entry with a refused key in it is
-        // committed first, and refused.
-        if (c.marked && c.typed != std::string("abc"))
+        // Read from outside the box, the entry is committed first, and
+        // refused; keys it never took leave it as it was.
+        if (c.typed != std::string("abc"))
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         bool valid = !c.valid;
         const double value = ReadRealFromEdit(edit, valid, true, false);
@@ -234,12 +239,12 @@ TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
     auto *plain = new QLineEdit(&window);
     const struct {
         const char *typed;
-        double real;    // -1: not read (empty, or refused by the plain box); 7: the held text
+        double real;    // -1: not read (refused by the plain box); 7: the held text, an emptied box too
         double plainReal;
         int whole;      // -1: not read; 7: the held text
     } cases[] = {
-        {"-5", 7, -1, 7},       {"5-", 7, -1, 7},     {"1e3", 1000, 1000, 7}, {"1,5", 7, -1, 7},
-        {"2,000", 7, -1, 7},    {"", -1, -1, -1},     {"2.5", 2.5, 2.5, 7},   {"2000", 2000, 2000, 2000},
+        {"-5", 7, -1, 7},       {"5-", 7, -1, 7},     {"1e3", 7, 1000, 7},    {"1,5", 7, -1, 7},
+        {"2,000", 7, -1, 7},    {"", 7, -1, 7},       {"2.5", 2.5, 2.5, 7},   {"2000", 2000, 2000, 2000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -325,7 +330,7 @@ TEST(RightEdit, InvalidEntriesAreRefusedWholeOnCommit)
     const struct {
         const char *typed;
         double stored; // 40: refused
-    } cases[] = {{"-5", 40}, {"5-", 40}, {"1,5", 40}, {"2,000", 40}, {"", 40}, {"1e", 40}, {"1e2", 100}};
+    } cases[] = {{"-5", 40}, {"5-", 40}, {"1,5", 40}, {"2,000", 40}, {"", 40}, {"1e", 40}, {"1e2", 40}, {"12.5", 12.5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         stored = 40;
@@ -605,6 +610,8 @@ TEST(RightEdit, TheMarkGoesOnlyWithTheTextBesideTheRefusedKey)
     QTest::keyClick(form.box, Qt::Key_Backspace);
     EXPECT_FALSE(HoldsRefusedKey(form.box)) << "the 5 before the x was deleted";
     EXPECT_EQ(form.box->text(), "30");
+    EXPECT_DOUBLE_EQ(form.stored, 40) << "the form hears the entry when it is committed";
+    QTest::keyClick(form.box, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(form.stored, 30);
     // The program's text ends an entry and its mark.
     form.Enter("-9");
@@ -622,7 +629,7 @@ TEST(RightEdit, GridCellsTakeWhatIsTypedOrKeepWhatTheyHeld)
     const struct {
         const char *typed;
         QString kept;
-    } cases[] = {{"2,000", "5"}, {"-3", "5"}, {"2.5", "2.5"}, {"1e3", "1e3"}};
+    } cases[] = {{"2,000", "5"}, {"-3", "5"}, {"2.5", "2.5"}, {"1e3", "5"}};
     for (const auto &c : cases) {
         for (bool leave : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.typed << (leave ? " left" : " Enter"));
@@ -653,6 +660,148 @@ TEST(RightEdit, GridCellsTakeWhatIsTypedOrKeepWhatTheyHeld)
             HideTip();
         }
     }
+}
+
+void Paste(QLineEdit *box, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(box, QKeySequence::Paste);
+}
+
+// Whatever way the text came into the box (typed or pasted) and whatever
+// commits it (Enter, leaving the box, a button that takes no focus, a form
+// reading the box), the form hears the whole number once or nothing: a
+// number with spaces around it is stored as the trimmed number shown;
+// anything else is refused whole, named, and the form keeps what it held.
+TEST(RightEdit, EveryEntryIsJudgedWholeHoweverItArrivedAndCommitted)
+{
+    const QString own = QLocale().decimalPoint();
+    const QString other = own == "." ? "," : ".";
+    enum TWay { Typed, Pasted };
+    enum TCommitBy { Enter, Leave, ToolButton, Reader };
+    const struct {
+        QString text;
+        TWay way;
+        double stored; // -1: refused
+    } cases[] = {
+        {"7 ", Pasted, 7},
+        {" 7", Pasted, 7},
+        {" 25" + own + "5 ", Pasted, 25.5},
+        {"7 x", Pasted, -1},
+        {"2900 rpm", Pasted, -1},
+        {"-5", Pasted, -1},
+        {"-5", Typed, -1},
+        {"1e3", Pasted, -1},
+        {"1e3", Typed, -1},
+        {"1" + other + "5", Pasted, -1},
+        {"2" + other + "000", Pasted, -1},
+        {"2" + other + "000", Typed, -1},
+        {"-", Pasted, -1},
+        {"1e", Typed, -1},
+        {"", Typed, -1},
+        {"1234567", Pasted, -1}, // more digits than the box takes
+        {"12" + own + "5", Typed, 12.5},
+        {"900", Pasted, 900},
+    };
+    for (const auto &c : cases)
+        for (TCommitBy commit : {Enter, Leave, ToolButton, Reader}) {
+            SCOPED_TRACE(::testing::Message() << "\"" << c.text.toStdString() << "\" "
+                                              << (c.way == Typed ? "typed" : "pasted") << " commit "
+                                              << static_cast<int>(commit));
+            test::TScriptedDialogs dialogs;
+            TStoringForm form(false);
+            std::vector<double> heard;
+            QObject::connect(form.box, &QLineEdit::textChanged, form.box, [&] { heard.push_back(form.stored); });
+            auto *button = new QToolButton(&form.window);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setGeometry(80, 70, 40, 20);
+            double storedAtClick = -2;
+            QObject::connect(button, &QToolButton::clicked, [&] { storedAtClick = form.stored; });
+            button->show();
+            form.box->setFocus();
+            QApplication::processEvents();
+            form.box->selectAll();
+            if (c.text.isEmpty())
+                QTest::keyClick(form.box, Qt::Key_Backspace);
+            else if (c.way == Typed)
+                QTest::keyClicks(form.box, c.text);
+            else
+                Paste(form.box, c.text);
+            EXPECT_DOUBLE_EQ(form.stored, 40) << "nothing is stored before the entry is committed";
+            const bool refused = c.stored < 0;
+            if (refused)
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Min Speed");
+            bool valid = false;
+            double read = 0;
+            switch (commit) {
+            case Enter:
+                QTest::keyClick(form.box, Qt::Key_Return);
+                break;
+            case Leave:
+                form.other->setFocus();
+                QApplication::processEvents();
+                break;
+            case ToolButton:
+                QTest::mouseClick(button, Qt::LeftButton);
+                EXPECT_DOUBLE_EQ(storedAtClick, refused ? -2 : c.stored) << "a refused entry spends the click";
+                break;
+            case Reader:
+                read = ReadRealFromEdit(form.box, valid, true, false);
+                EXPECT_DOUBLE_EQ(read, refused ? 40 : c.stored);
+                break;
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(dialogs.AllShown());
+            const double expected = refused ? 40 : c.stored;
+            EXPECT_DOUBLE_EQ(form.stored, expected);
+            EXPECT_EQ(form.box->text(), refused ? QStringLiteral("40") : c.text.trimmed());
+            for (double h : heard)
+                EXPECT_DOUBLE_EQ(h, expected) << "the form heard a part of the entry";
+            EXPECT_LE(heard.size(), 1u);
+            HideTip();
+        }
+}
+
+// Enter on a refused grid cell: the grid closes and deletes its editor
+// while the warning's own event loop runs; the program goes on, the cell
+// keeps what it held and the warning names the column.
+TEST(RightEdit, ARefusedCellCommittedByEnterDoesNotOutliveItsEditor)
+{
+    const QString other = QLocale().decimalPoint() == "." ? "," : ".";
+    for (const QString &typed : {"2" + other + "000", QStringLiteral("-5")})
+        for (bool pasted : {false, true}) {
+            SCOPED_TRACE(typed.toStdString() + (pasted ? " pasted" : " typed"));
+            test::TScriptedDialogs dialogs;
+            // A warning is modal: its event loop runs while it is up.
+            dialogs.OnMessageBox = [](const TMessageBoxRequest &) {
+                QEventLoop loop;
+                QTimer::singleShot(30, &loop, &QEventLoop::quit);
+                loop.exec();
+            };
+            QTableWidget grid(2, 2);
+            grid.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Flow")));
+            grid.setItem(1, 1, new QTableWidgetItem(QStringLiteral("5")));
+            grid.setItemDelegate(new TRealCellDelegate(&grid, false, 6, 3, [&grid](const QModelIndex &index) {
+                return grid.item(0, index.column())->text();
+            }));
+            grid.show();
+            grid.setFocus();
+            grid.setCurrentCell(1, 1);
+            grid.editItem(grid.item(1, 1));
+            QPointer<QLineEdit> editor = grid.viewport()->findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            if (pasted)
+                Paste(editor, typed);
+            else
+                QTest::keyClicks(editor, typed);
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(50);
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_EQ(grid.item(1, 1)->text(), "5");
+            HideTip();
+        }
 }
 
 } // namespace

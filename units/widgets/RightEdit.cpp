@@ -489,10 +489,12 @@ bool isCellEditor(const QWidget *box)
 
 // The box's text changed by the user's own edit: the forms hear of it when
 // the entry is committed, as a whole number or not at all.
-void noteUserEdit(TRightEdit *box, const QString &before)
+void noteUserEdit(TRightEdit *box, const QString &before, bool keyTaken = false)
 {
     const QString after = box->text();
-    if (after == before)
+    // A key taken after a refused one belongs to its entry even where it
+    // leaves the text as it was ("-5" typed over a selected 5).
+    if (after == before && !(keyTaken && HoldsRefusedKey(box)))
         return;
     followUserEdit(box, before, after);
     box->setProperty(PendingProperty, true);
@@ -669,7 +671,7 @@ void TRightEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(passed);
     }
     if (self)
-        noteUserEdit(this, before);
+        noteUserEdit(this, before, typed && key >= 0x20);
 }
 
 void TRightEdit::focusInEvent(QFocusEvent *event)
@@ -684,6 +686,14 @@ void TRightEdit::focusInEvent(QFocusEvent *event)
 
 void TRightEdit::focusOutEvent(QFocusEvent *event)
 {
+    // The window losing its activation (another program, a window closing
+    // or going away) is no commit: the entry waits, and a click, shortcut
+    // or close that acts on it commits it first.
+    if (event->reason() == Qt::ActiveWindowFocusReason && isPending(this)) {
+        TSilentWhile silent(this);
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     if (event->reason() != Qt::PopupFocusReason) {
         // The focus left for a button being pressed (OK, Save): when the
         // entry is refused, that click does not act on the held number the
