@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -24,6 +27,7 @@
 #include "platform/Stream.h"
 #include "support/qt/Locale_Numbers.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "support/Test_Output.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
@@ -443,13 +447,15 @@ TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
         double value; // -1: refused
         bool message;
     } cases[] = {
-        {"1e3", 1000, false}, {"1.5E-2", 0.015, false}, {"-5", -1, false}, {"", -1, true}, {"abc", -1, false},
+        {"1e3", -1, false}, {"1.5E-2", -1, false}, {"-5", -1, false}, {"", -1, false}, {"abc", -1, false},
+        {"0.25", 0.25, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         o.CalculationParameters[23] = 77;
-        // "-5": the cell's number box refuses it when the cell is left.
-        if (c.typed == "-5")
+        // The cell's number box refuses what is not a plain number when
+        // the cell is left; keys it never took leave the cell as it was.
+        if (c.value < 0 && c.typed != "abc")
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Value");
         if (c.message)
             dialogs.Expect(TDialogKind::Information,
@@ -475,6 +481,83 @@ TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_DOUBLE_EQ(o.CalculationParameters[23], c.value < 0 ? 77 : c.value);
     }
+}
+
+QLineEdit *OpenParameterCell(QTableWidget *grid, int row)
+{
+    grid->setFocus();
+    grid->setCurrentCell(row, 1);
+    grid->editItem(grid->item(row, 1));
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *child : grid->viewport()->findChildren<QLineEdit *>())
+        if (child->isVisible())
+            editor = child;
+    return editor;
+}
+
+// A parameter pasted as "2,000" (under a point separator; "2.000" under a
+// comma) is two thousand to one reader and two to another: the cell refuses
+// it whole whether it is left by Tab or by a click on another row, and the
+// option keeps its value; " 0.25 " is taken as 0.25.
+TEST_F(ConfigFormTest, APastedParameterIsTakenAsShownOrRefusedWhole)
+{
+    TConfigOptions &o = network.ConfigOptions;
+    const struct {
+        QString pasted;
+        double value; // -1: refused
+    } cases[] = {{"2#000", -1}, {"1#5", -1}, {"2000 Pa", -1}, {" 0.25 ", 0.25}};
+    for (const auto &c : cases)
+        for (bool byTab : {true, false}) {
+            SCOPED_TRACE(c.pasted.toStdString() + (byTab ? " Tab" : " click"));
+            o.CalculationParameters[23] = 77;
+            if (c.value < 0)
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Value");
+            EXPECT_TRUE(Open(ConfigSystem, [&](TConfigForm &f) {
+                QTableWidget *grid = f.ValueListEditor1;
+                QLineEdit *editor = OpenParameterCell(grid, 23);
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QString text = test::Localised(c.pasted);
+                text.replace('#', test::OtherDecimalSeparator());
+                QApplication::clipboard()->setText(text);
+                QTest::keySequence(editor, QKeySequence::Paste);
+                if (byTab) {
+                    QTest::keyClick(editor, Qt::Key_Tab);
+                } else {
+                    const QRect other = grid->visualRect(grid->model()->index(22, 1));
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
+                }
+                QApplication::processEvents();
+                Click(f.ButtonOK);
+            }));
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_DOUBLE_EQ(o.CalculationParameters[23], c.value < 0 ? 77 : c.value);
+        }
+}
+
+// Enter on a refused parameter cell: the grid deletes its editor while the
+// warning's event loop runs; the dialog goes on and OK keeps the value.
+TEST_F(ConfigFormTest, EnterOnARefusedParameterCellDoesNotEndTheProgram)
+{
+    TConfigOptions &o = network.ConfigOptions;
+    o.CalculationParameters[23] = 77;
+    dialogs.OnMessageBox = [](const TMessageBoxRequest &) {
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Value");
+    EXPECT_TRUE(Open(ConfigSystem, [&](TConfigForm &f) {
+        QLineEdit *editor = OpenParameterCell(f.ValueListEditor1, 23);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "1" + test::OtherDecimalSeparator() + "5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(60);
+        Click(f.ButtonOK);
+    }));
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_DOUBLE_EQ(o.CalculationParameters[23], 77);
 }
 
 // The option boxes store what was typed or refuse it whole, named, with the

@@ -6,7 +6,10 @@
 #include <map>
 #include <sstream>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -324,7 +327,7 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
         int box; // 4: density, 6: vapour pressure
         QString typed;
         const char *stored; // the density as the file holds it, "" when not checked; nullptr: refused
-    } cases[] = {{4, "-5", nullptr},           {4, "", nullptr},           {4, "1e3", "1000.000"},
+    } cases[] = {{4, "-5", nullptr},           {4, "", nullptr},           {4, "1e3", nullptr},
                  {4, "1" + sep + "5", "1.500"}, {4, "1" + other + "5", nullptr}, {4, "2" + other + "000", nullptr},
                  {6, "-5", nullptr},           {6, "", ""},                {6, "1e1", ""},
                  {6, "1" + other + "5", nullptr}};
@@ -336,7 +339,7 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
         const QString name = "Oil" + QString::number(added);
         // An entry holding a refused key is refused by the box when Add
         // takes the focus, and that click adds nothing.
-        if (c.typed.startsWith('-') || c.typed.contains(other))
+        if (c.typed.startsWith('-') || c.typed.contains(other) || c.typed.contains('e'))
             dialogs.Expect(TDialogKind::Warning, QString("Numeric entry is not valid: ") +
                                                      (c.box == 4 ? "Density kg/m³" : "Vapour Press. kPa (abs)"));
         else if (c.stored)
@@ -368,6 +371,44 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
         } else {
             EXPECT_EQ(after, before);
         }
+    }
+}
+
+// A density pasted with a space after it, as copied from a data sheet, is
+// added as the density shown; "950 kg" is refused whole by the box.
+TEST_F(FluidManagerForm, APastedDensityIsAddedAsShownOrRefusedWhole)
+{
+    TFluid zone;
+    int added = 0;
+    for (const QString pasted : {QStringLiteral("950 "), QStringLiteral(" 950"), QStringLiteral("950 kg")}) {
+        SCOPED_TRACE(pasted.toStdString());
+        const bool refused = pasted.contains('k');
+        const std::string before = test::WithPoints(Read("trn_Liquids.trliu"));
+        const QString name = "Pasted" + QString::number(added);
+        if (refused)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Density kg/m³");
+        else
+            dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
+        Open(zone, true, [&](TFluidDataManagerForm &f) {
+            Click(f.CreateNewEntryBitBtn);
+            Fill(f.User, {name, "", "20", "0", "", "5", ""});
+            f.activateWindow();
+            (void)QTest::qWaitForWindowActive(&f);
+            QLineEdit *box = f.User.Density;
+            box->setFocus();
+            QApplication::clipboard()->setText(pasted);
+            QTest::keySequence(box, QKeySequence::Paste);
+            Click(f.AddNewEntryBitBtn);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        const std::string after = test::WithPoints(Read("trn_Liquids.trliu"));
+        if (refused) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NE(after.find(name.toStdString() + "~|~~|~293.150~|~0.000~|~950.000~|~"), std::string::npos) << after;
+            ++added;
+        }
+        QToolTip::hideText();
     }
 }
 

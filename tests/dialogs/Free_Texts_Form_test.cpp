@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ protected:
         return network.AddFreeText(text, x, y, colour, size, style);
     }
     TNetwork network;
+    test::TScriptedDialogs dialogs;
     TFreeTextsForm form;
 };
 
@@ -97,11 +99,44 @@ TEST_F(FreeTextsForm, AnglesFoldBelowOneTurnWithTheirSign)
     const Case cases[] = {{"725", 5}, {"-30", -30}, {"-400", -40}, {"", 0}, {"360", 0}, {"-", 0}, {"12345", 154}}; // the fifth digit is refused
     for (const Case &c : cases) {
         const int id = Place("Pump house");
+        // A lone sign is no angle: refused whole, and the text keeps its 0.
+        if (c.typed == "-")
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Angle");
         Open(form, network, id, [&](TFreeTextsForm &f) {
             TypeAngle(f, c.typed);
             Click(f.BitBtnOK);
         });
+        EXPECT_TRUE(dialogs.AllShown());
         EXPECT_EQ(network.GetFreeText(id).Angle, c.stored) << c.typed.toStdString();
+    }
+}
+
+// An angle pasted with spaces around it, as copied from elsewhere, is the
+// angle the text is drawn at; "45 x" is refused whole and the angle kept.
+TEST_F(FreeTextsForm, APastedAngleIsStoredAsShownOrRefusedWhole)
+{
+    const struct {
+        QString pasted;
+        int stored;
+    } cases[] = {{"45 ", 45}, {" -30", -30}, {"45 x", 10}, {"1e2", 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        const int id = Place("Pump house");
+        network.GetFreeText(id).Angle = 10;
+        if (c.stored == 10)
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Angle");
+        Open(form, network, id, [&](TFreeTextsForm &f) {
+            f.EditAngle->setFocus();
+            QApplication::processEvents();
+            f.EditAngle->selectAll();
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keySequence(f.EditAngle, QKeySequence::Paste);
+            Click(f.BitBtnOK);
+            if (f.isVisible())
+                Click(f.BitBtnOK);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(network.GetFreeText(id).Angle, c.stored);
     }
 }
 

@@ -7,7 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QKeySequence>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,6 +42,7 @@
 #include "pumps/Pump_Database_Class.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
+#include "support/qt/Typed_Entry.h"
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
@@ -911,6 +915,8 @@ TEST_F(PumpDataForm, EntryBoxes)
         // A typed speed moves the base data along while on the base data.
         f.RightEditPumpSpeed->clear();
         QTest::keyClicks(f.RightEditPumpSpeed, "2900");
+        EXPECT_EQ(p.Speed_rpm, 1450) << "nothing is stored before the entry is committed";
+        QTest::keyClick(f.RightEditPumpSpeed, Qt::Key_Return);
         EXPECT_EQ(p.Speed_rpm, 2900);
         EXPECT_EQ(p.BaseDataSpeed_rpm, 2900);
         EXPECT_EQ(f.RightEditPumpSpeedRpmGraph->text(), "2900");
@@ -1406,6 +1412,148 @@ TEST_F(PumpDataForm, CurveGridCellsStoreWhatTheyShowOrKeepWhatTheyHeld)
                 EXPECT_EQ(f.Cell(0, 4), c.kept.isEmpty() ? before : c.kept);
                 HideTipNow();
             }
+    });
+}
+
+void PasteInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    QApplication::processEvents();
+    box->selectAll();
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(box, QKeySequence::Paste);
+}
+
+// Text pasted into the entry boxes (from a data sheet, with a space beside
+// the number) and then Save Pump to Pipe: the pipe's pump holds the number
+// the box shows; a text that is not a number is refused whole, named, the
+// Save click spent, and a second Save stores what the pump held.
+TEST_F(PumpDataForm, PastedEntriesAreStoredAsShownOrRefusedWhole)
+{
+    pump.PumpSpeedMinRpm = 1000;
+    pump.PumpSpeedMaxRpm = 3000;
+    pump.PumpImpellerDiameterMin_m = 0.2;
+    pump.PumpImpellerDiameterMax_m = 0.27;
+    pump.PumpMotorRpm = 2900;
+    pump.PumpStages = 1;
+    const TPump original = pump;
+    const auto mm = [](const TPump &p, double m) { return convertUnit(unt_m, p.ImpellerDiameterDisplayUnit, m); };
+    const struct {
+        const char *name;
+        TRightEdit *TPumpDataForm::*box;
+        QRadioButton *TPumpDataForm::*kind;
+        QString pasted;
+        double shown; // -1: refused
+        std::function<double(const TPump &)> stored;
+    } cases[] = {
+        {"Min Speed", &TPumpDataForm::RightEditPumpSpeedMinRpm, &TPumpDataForm::RadioButtonFixedSpeed, "1200 ", 1200,
+         [](const TPump &p) { return p.PumpSpeedMinRpm; }},
+        {"Max Speed", &TPumpDataForm::RightEditPumpSpeedMaxRpm, &TPumpDataForm::RadioButtonFixedSpeed, "3200 ", 3200,
+         [](const TPump &p) { return p.PumpSpeedMaxRpm; }},
+        {"Min Speed", &TPumpDataForm::RightEditPumpSpeedMinRpm, &TPumpDataForm::RadioButtonFixedSpeed, "2900 rpm", -1,
+         [](const TPump &p) { return p.PumpSpeedMinRpm; }},
+        {"Min Speed", &TPumpDataForm::RightEditPumpSpeedMinRpm, &TPumpDataForm::RadioButtonFixedSpeed, "-1500", -1,
+         [](const TPump &p) { return p.PumpSpeedMinRpm; }},
+        {"Min Impeller", &TPumpDataForm::RightEditImpellerDiameterMin, &TPumpDataForm::RadioButtonFixedSpeed, " 150",
+         150, [mm](const TPump &p) { return mm(p, p.PumpImpellerDiameterMin_m); }},
+        {"Motor rpm", &TPumpDataForm::RightEditPumpMotorRpm, &TPumpDataForm::RadioButtonFixedSpeed, "3000 ", 3000,
+         [](const TPump &p) { return p.PumpMotorRpm; }},
+        {"Stages", &TPumpDataForm::RightEditPumpStages, &TPumpDataForm::RadioButtonFixedSpeed, "2 ", 2,
+         [](const TPump &p) { return p.PumpStages; }},
+        {"Stages", &TPumpDataForm::RightEditPumpStages, &TPumpDataForm::RadioButtonFixedSpeed, "7 x", -1,
+         [](const TPump &p) { return p.PumpStages; }},
+        {"Set Flow Rate", &TPumpDataForm::RightEditSetFlowRate, &TPumpDataForm::RadioButtonFixedFlow, "7 ", 7,
+         [](const TPump &p) { return convertUnit(unt_m3_sec, p.SetFlowRateDisplayUnit, p.SetFlowRate_m3s); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " \"" << c.pasted.toStdString() << "\"");
+        pump = original;
+        const double held = c.stored(pump);
+        Open([&](TPumpDataForm &f) {
+            Click(f.*c.kind);
+            TRightEdit *box = f.*c.box;
+            PasteInto(box, c.pasted);
+            if (c.shown < 0) {
+                dialogs.Expect(TDialogKind::Warning, QStringLiteral("Numeric entry is not valid: ") + c.name);
+                Click(f.BitBtnSavePump);
+                EXPECT_TRUE(dialogs.AllShown());
+                ASSERT_TRUE(f.isVisible()) << "the refused entry spent the Save click";
+            }
+            Click(f.BitBtnSavePump);
+        });
+        EXPECT_TRUE(dialogs.AllShown());
+        ASSERT_TRUE(saved);
+        EXPECT_NEAR(c.stored(pump), c.shown < 0 ? held : c.shown, 1e-9);
+    }
+}
+
+// Motor rpm at 0, "2,900" typed (a separator the locale does not use) and
+// Enter: refused, and Save Pump to Pipe stores the 0 it held, not the 2
+// typed on the way.
+TEST_F(PumpDataForm, ARefusedEntryLeavesThePumpAsItWas)
+{
+    pump.PumpMotorRpm = 0;
+    Open([&](TPumpDataForm &f) {
+        Click(f.RadioButtonFixedSpeed);
+        f.RightEditPumpMotorRpm->setFocus();
+        QApplication::processEvents();
+        f.RightEditPumpMotorRpm->selectAll();
+        QTest::keyClicks(f.RightEditPumpMotorRpm, "2" + test::OtherDecimalSeparator() + "900");
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Motor rpm");
+        QTest::keyClick(f.RightEditPumpMotorRpm, Qt::Key_Return);
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(f.RightEditPumpMotorRpm->text(), "0");
+        Click(f.BitBtnSavePump);
+    });
+    EXPECT_TRUE(dialogs.AllShown());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(pump.PumpMotorRpm, 0);
+}
+
+// Set Speed " 2500" pasted: one entry, one verdict; the number is taken.
+TEST_F(PumpDataForm, SetSpeedWithASpaceIsTakenWithoutTwoMessages)
+{
+    Open([&](TPumpDataForm &f) {
+        PasteInto(f.RightEditPumpSpeed, " 2500");
+        Click(f.BitBtnSavePump);
+    });
+    EXPECT_TRUE(dialogs.AllShown());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(pump.Speed_rpm, 2500);
+}
+
+// Enter on a refused curve cell: the grid deletes its editor while the
+// warning is up (its event loop runs); the program goes on and the point
+// keeps its flow.
+TEST_F(PumpDataForm, EnterOnARefusedCurveCellDoesNotEndTheProgram)
+{
+    dialogs.OnMessageBox = [](const TMessageBoxRequest &) {
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    Open([&](TPumpDataForm &f) {
+        Click(f.RadioButtonFixedSpeed);
+        const QString before = f.Cell(0, 4);
+        for (const QString &typed : {"2" + test::OtherDecimalSeparator() + "000", QStringLiteral("-5")}) {
+            SCOPED_TRACE(typed.toStdString());
+            f.StringGridPumpPoints->setFocus();
+            f.StringGridPumpPoints->setCurrentCell(4, 0);
+            f.StringGridPumpPoints->editItem(f.StringGridPumpPoints->item(4, 0));
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *open : f.StringGridPumpPoints->viewport()->findChildren<QLineEdit *>())
+                if (open->isVisible())
+                    editor = open;
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(60);
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_EQ(f.Cell(0, 4), before);
+            HideTipNow();
+        }
     });
 }
 

@@ -932,13 +932,12 @@ bool CommitNumericEntry(QLineEdit *box)
         if (pending) {
             box->setProperty(HeldTextProperty, box->text());
             // The forms hear the committed number once, as if it had been
-            // typed in one go.
-            if (box->text() != held) {
-                QPointer<QLineEdit> guard(box);
-                emit box->textEdited(box->text());
-                if (guard)
-                    emit box->textChanged(box->text());
-            }
+            // typed in one go (a number retyped as it was shown is the
+            // user's own).
+            QPointer<QLineEdit> guard(box);
+            emit box->textEdited(box->text());
+            if (guard)
+                emit box->textChanged(box->text());
         }
         return true;
     }
