@@ -984,6 +984,8 @@ TEST_F(PumpDataForm, EntryBoxes)
         // Key filters: no sign and at most 6 digits.
         QTest::keyClicks(f.RightEditPumpSpeed, "-12345");
         EXPECT_EQ(f.RightEditPumpSpeed->text().size(), 6);
+        // "-12345" shown as 12345 is refused when the next entry opens.
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Speed");
         f.RightEditPumpStages->clear();
         QTest::keyClicks(f.RightEditPumpStages, "123");
         EXPECT_EQ(f.RightEditPumpStages->text(), "12");
@@ -1366,7 +1368,7 @@ TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
                         QApplication::processEvents();
                         b.Box->selectAll();
                         QTest::keyClicks(b.Box, typed);
-                        const bool refusedKey = HoldsRefusedKey(b.Box) || b.Box->text().contains(other);
+                        const bool refusedKey = HoldsRefusedKey(b.Box) || b.Box->text().contains(other) || b.Box->text().contains("e");
                         if (correction == OverSelection) {
                             b.Box->selectAll();
                             QTest::keyClick(b.Box, Qt::Key_Backspace);

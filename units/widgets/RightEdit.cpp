@@ -498,7 +498,13 @@ void noteUserEdit(TRightEdit *box, const QString &before, bool keyTaken = false)
         return;
     followUserEdit(box, before, after);
     box->setProperty(PendingProperty, true);
-    pendingBox() = box;
+    // One entry is open at a time: another box's entry still open (keys
+    // sent to a box without the focus) is committed before this one opens.
+    QPointer<TRightEdit> self(box);
+    if (QLineEdit *previous = pendingBox(); previous && previous != box && isPending(previous))
+        CommitNumericEntry(previous);
+    if (self)
+        pendingBox() = box;
 }
 
 // Commits the entry in the box whose entry is pending before a click on
