@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -686,6 +687,10 @@ TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
         {Form::TabNodes, 3, "-5", false, -5},
         {Form::TabNodes, 3, "-2e1", true, 0},
         {Form::TabNodes, 3, "-2", false, -2},
+        // Pasted ("^"): judged as a whole as typed text is.
+        {Form::TabPipes, 7, "^1e3", true, 0},
+        {Form::TabNodes, 3, "^-2e1", true, 0},
+        {Form::TabPipes, 7, "^3" + sep + "5", false, 3.5},
         {Form::TabNodes, 3, "-", true, 0},
         {Form::TabNodes, 4, "-5", true, 0},
     };
@@ -712,6 +717,10 @@ TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
             if (c.Keys.isEmpty()) {
                 Type(f, row, c.Col, "");
                 QTest::keyClick(Editor(f), Qt::Key_Backspace);
+            } else if (c.Keys.startsWith('^')) {
+                Type(f, row, c.Col, "");
+                QApplication::clipboard()->setText(c.Keys.mid(1));
+                QTest::keySequence(Editor(f), QKeySequence::Paste);
             } else {
                 Type(f, row, c.Col, c.Keys);
             }
