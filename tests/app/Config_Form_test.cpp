@@ -561,7 +561,7 @@ TEST_F(ConfigFormTest, EnterOnARefusedParameterCellDoesNotEndTheProgram)
 }
 
 // The option boxes store what was typed or refuse it whole, named, with the
-// value held before kept: "-5" is not 5, "1e3" not 13, and "1,5" or "2,000"
+// value held before kept: "-5" is not 5, "1e3" not 13 nor a guess at 1000, and "1,5" or "2,000"
 // under a point separator is not guessed at.
 TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
 {
@@ -590,7 +590,7 @@ TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
     const struct {
         QString Typed;
         double Value; // -1: refused
-    } cases[] = {{"-5", -1}, {"1e3", 1000}, {"1,5", -1}, {"2,000", -1}, {"", -1}, {"0.5", 0.5}};
+    } cases[] = {{"-5", -1}, {"1e3", -1}, {"1,5", -1}, {"2,000", -1}, {"", -1}, {"0.5", 0.5}};
     for (const auto &b : boxes)
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(b.Box) + " " + c.Typed.toStdString());
@@ -602,9 +602,11 @@ TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
             if (c.Typed == "2,000" && b.Digits < 4)
                 dialogs.Expect(TDialogKind::Information, "Maximum number of pre-decimal digits reached.\r\rDelete some "
                                                          "pre-decimal digits and then update the value as required.");
-            // A refused key or the other separator: the box refuses the
+            // Anything but a plain number (a refused key, the other
+            // separator, an exponent, an emptied box): the box refuses the
             // entry itself, with its own warning.
-            const bool byTheBox = c.Typed == "-5" || c.Typed == "1,5" || c.Typed == "2,000";
+            const bool byTheBox =
+                c.Typed == "-5" || c.Typed == "1,5" || c.Typed == "2,000" || c.Typed == "1e3" || c.Typed.isEmpty();
             if (c.Value < 0 && byTheBox)
                 dialogs.Expect(TDialogKind::Warning, QString("Numeric entry is not valid: ") +
                                                          (QString(b.Box) == "RightEditAtmosphere"

@@ -329,7 +329,7 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
         const char *stored; // the density as the file holds it, "" when not checked; nullptr: refused
     } cases[] = {{4, "-5", nullptr},           {4, "", nullptr},           {4, "1e3", nullptr},
                  {4, "1" + sep + "5", "1.500"}, {4, "1" + other + "5", nullptr}, {4, "2" + other + "000", nullptr},
-                 {6, "-5", nullptr},           {6, "", ""},                {6, "1e1", ""},
+                 {6, "-5", nullptr},           {6, "", ""},                {6, "1e1", nullptr},
                  {6, "1" + other + "5", nullptr}};
     TFluid zone;
     int added = 0;

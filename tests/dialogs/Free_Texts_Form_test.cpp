@@ -105,6 +105,9 @@ TEST_F(FreeTextsForm, AnglesFoldBelowOneTurnWithTheirSign)
         Open(form, network, id, [&](TFreeTextsForm &f) {
             TypeAngle(f, c.typed);
             Click(f.BitBtnOK);
+            // A refused entry spends the click that committed it.
+            if (f.isVisible())
+                Click(f.BitBtnOK);
         });
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_EQ(network.GetFreeText(id).Angle, c.stored) << c.typed.toStdString();
