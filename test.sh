@@ -52,9 +52,18 @@ if [ ! -f build-sanitize/CMakeCache.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B build-sanitize "${sanitize_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF
 fi
-cmake --build build-sanitize -j "$(nproc)" --target program_exit_check
+cmake --build build-sanitize -j "$(nproc)" --target program_exit_check number_box_walk
 tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
   data/ExampleSystems/Common_Gravity_Transfer.trz
+
+# Every number box's entries followed to what its form stores, once in the
+# same build under the comma locale: a refusal that touches a cell editor
+# the grid has already deleted is a report here, where elsewhere it may pass.
+walk_home=$(mktemp -d)
+QT_QPA_PLATFORM=offscreen HOME=$walk_home XDG_RUNTIME_DIR=$walk_home LC_ALL=de_DE.UTF-8 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build-sanitize/tests/number_box_walk --gtest_filter='NumberBoxesStore.*'
+rm -rf "$walk_home"
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)" --timeout 300

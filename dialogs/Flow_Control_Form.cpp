@@ -460,7 +460,8 @@ bool TFlowControlForm::checkBox(TRightEdit *box, bool allowNegative, const QStri
     if (!empty)
         ReadRealFromEntry(box->text().toStdString(), valid, true, allowNegative,
                           static_cast<char>(LocaleDecimalSeparator()));
-    if (valid && !HoldsRefusedKey(box) && EntryReadsAsTyped(box))
+    // A refused key alone (a lone "-") left the box holding what it held.
+    if (valid && EntryReadsAsTyped(box))
         return true;
     Dialogs().ShowMessage(TDialogKind::Information, empty ? emptyMessage : invalidMessage, this);
     putBackStoredValue(box);

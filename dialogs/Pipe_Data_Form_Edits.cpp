@@ -33,6 +33,13 @@ const QString VacuumMessage =
     QStringLiteral("The pressure value is less than that of a perfect vacuum, i.e. < 0.0 bar absolute.\r\rThe  value "
                    "will be set to 0.0 bar absolute (or equivalent in other units).\r\r ");
 
+// Whether the text writes a number with an exponent ("1e3"): the number
+// boxes take plain digits only, so the grid's cells do too.
+bool holdsExponent(const QString &text)
+{
+    return text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+}
+
 // A number typed into a cell or the update box, read as the item panel
 // reads its boxes: "3,5" or "2,000" under a point separator is refused,
 // never taken as 3.5 or 2.
@@ -44,6 +51,16 @@ double readTypedCellNumber(const QString &text, bool &valid, bool allowZero, boo
         valid = false;
         return -1.0;
     }
+    return value;
+}
+
+// A cell's number, judged as a number box judges its whole text: "1e3" is
+// refused, never taken as 1000.
+double readCellNumber(const QString &text, bool &valid, bool allowNegative)
+{
+    const double value = readTypedCellNumber(text, valid, true, allowNegative);
+    if (holdsExponent(text))
+        valid = false;
     return value;
 }
 
@@ -198,16 +215,16 @@ void TPipeDataForm::StringGridDataSetEditText(int ACol, int ARow, const QString 
                 putBack(ACol, ARow);
             } else if (rule == TCellRule::Numeric || rule == TCellRule::NumericNegative) {
                 bool valid = false;
-                const double value = readTypedCellNumber(Value, valid, true, rule == TCellRule::NumericNegative);
-                // A number on its way ("1e", "1.5E-", a lone "-" where the
-                // cell takes negatives) is judged when the editor closes.
+                const double value = readCellNumber(Value, valid, rule == TCellRule::NumericNegative);
+                // A number on its way ("1.", a lone "-" where the cell
+                // takes negatives) is judged when the editor closes.
                 const std::string typed = Value.toStdString();
                 const bool signAllowed = rule == TCellRule::NumericNegative || !Value.startsWith(QLatin1Char('-'));
                 if (valid) {
                     applyCellRule(ACol, ARow, id, Value, value);
                     keepWrittenText(ACol, ARow);
                 } else if (Value.isEmpty() || (!isPipeTab() && Value == QStringLiteral("-")) ||
-                           (signAllowed && IsRealTextBeingTyped(typed, userDecimalSeparator()))) {
+                           (signAllowed && !holdsExponent(Value) && IsRealTextBeingTyped(typed, userDecimalSeparator()))) {
                     // Typing goes on.
                 } else {
                     refuseEntry(ARow);
@@ -235,7 +252,7 @@ bool TPipeDataForm::readsAsCellNumber(int col, const QString &text) const
     if (rule != TCellRule::Numeric && rule != TCellRule::NumericNegative)
         return true;
     bool valid = false;
-    readTypedCellNumber(text, valid, true, rule == TCellRule::NumericNegative);
+    readCellNumber(text, valid, rule == TCellRule::NumericNegative);
     return valid;
 }
 

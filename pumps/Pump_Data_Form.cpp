@@ -1284,6 +1284,10 @@ void TPumpDataForm::SaveToPipe1Click()
 {
     if (!network_ || !pipe_)
         return;
+    // A refused cell entry stops the save: the person sees the message and
+    // the value the cell holds again before anything is stored.
+    if (!commitOpenPointEditor())
+        return;
     bool refused = false;
     auto refuse = [&](const QString &text) {
         Dialogs().ShowMessage(TDialogKind::Information, text, this);

@@ -142,6 +142,9 @@ public:
 
     // The curve-point grid (Pump_Data_Grid.cpp).
     void CheckStringGridValid(bool &Valid, int &firstBlankRow, QString &errorMessage);
+    // Commits the point grid's open cell editor, if any, into its cell:
+    // false when the entry was refused (the cell keeps what it held).
+    bool commitOpenPointEditor();
     void CheckSetStringGridEfficiencyAndNPSHr();
     void UpdatePumpFromStringGrid(TPump &ThePump, bool &Valid);
     void UpdateStringGridFromPump(TPump &ThePump, bool &Valid);

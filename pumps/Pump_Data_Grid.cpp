@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -193,8 +194,31 @@ void TPumpDataForm::CheckSetStringGridEfficiencyAndNPSHr()
     --filling_;
 }
 
+bool TPumpDataForm::commitOpenPointEditor()
+{
+    QTableWidget *grid = StringGridPumpPoints;
+    if (!grid)
+        return true;
+    // The open editor of the current cell (the unit lists are the grid's
+    // only other cell widgets).
+    const QModelIndex at = grid->currentIndex();
+    auto *editor = at.isValid() ? qobject_cast<QLineEdit *>(grid->indexWidget(at)) : nullptr;
+    if (!editor)
+        return true;
+    // A command that takes no focus (a tool button, a menu) leaves the
+    // editor open: what it shows is judged and put into the cell before
+    // the grid is read, as Enter would.
+    const bool stands = CommitNumericEntry(editor);
+    QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(at);
+    if (stands)
+        emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return stands;
+}
+
 void TPumpDataForm::CheckStringGridValid(bool &Valid, int &firstBlankRow, QString &errorMessage)
 {
+    commitOpenPointEditor();
     // Fill missing efficiency and NPSHr columns first; assume valid until a check fails.
     CheckSetStringGridEfficiencyAndNPSHr();
     errorMessage.clear();

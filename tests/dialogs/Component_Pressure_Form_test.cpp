@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -546,6 +547,44 @@ TEST_F(ComponentPressureForm, NegativeLossesAndCoefficientsAreRefused)
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.FixedPressureLoss_mHd, fixedBefore);
         EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.Kv, kvBefore);
+    }
+}
+
+// A lone "-" where the loss takes no sign is a refused key alone: the box
+// keeps showing the loss it held, and that loss is what OK stores, however
+// the box was left; no bare message stands in for the box's own rule.
+TEST_F(ComponentPressureForm, ALoneRefusedSignLeavesTheHeldLossToBeStored)
+{
+    for (int way = 0; way < 4; ++way) {
+        SCOPED_TRACE(way);
+        TComponentPressure &held = Pipe(liquidPipe).ComponentPressure;
+        held.PressureType = ComponentPressureFixed;
+        held.FixedPressureLoss_mHd = 2.5;
+        Open(liquidPipe, [&](TComponentPressureForm &f) {
+            Click(f.RadioButtonComponentFixedLoss);
+            TRightEdit *box = f.RightEditComponentPressure;
+            const QString shown = box->text();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, "-");
+            if (way == 0)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (way == 1)
+                QTest::keyClick(box, Qt::Key_Tab);
+            else if (way == 2)
+                QTest::mouseClick(f.EditName, Qt::LeftButton);
+            else
+                f.ButtonOK->setFocusPolicy(Qt::NoFocus);
+            if (f.isVisible()) {
+                EXPECT_EQ(box->text(), shown);
+                Click(f.ButtonOK);
+            }
+            EXPECT_FALSE(f.isVisible());
+        });
+        QToolTip::hideText();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.PressureType, ComponentPressureFixed);
+        EXPECT_DOUBLE_EQ(Pipe(liquidPipe).ComponentPressure.FixedPressureLoss_mHd, 2.5);
     }
 }
 

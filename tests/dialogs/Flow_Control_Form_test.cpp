@@ -305,6 +305,43 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
     }
 }
 
+// A lone "-" where the flow takes no sign is a refused key alone: the box
+// keeps showing the flow it held, and OK stores that flow, however the box
+// was left, without a word.
+TEST_F(FlowControlForm, ALoneRefusedSignLeavesTheHeldFlowToBeStored)
+{
+    TPipe &pipe = Pipe(aToB);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        pipe.FlowControlCount = 1;
+        pipe.FlowControl.ControlType = FCV;
+        pipe.FlowControl.FlowControlFlowType = VolumeFlow;
+        pipe.FlowControl.FlowControlDisplayUnit = unt_m3_sec;
+        pipe.FlowControl.FlowControl_m3s = 0.01;
+        pipe.FlowControlPositionPercentageAlongPipe = 40;
+        Open(aToB, [&](TFlowControlForm &f) {
+            const QString shown = f.RightEditFlowControl->text();
+            f.RightEditFlowControl->setFocus();
+            f.RightEditFlowControl->selectAll();
+            QTest::keyClicks(f.RightEditFlowControl, "-");
+            if (way == 0)
+                QTest::keyClick(f.RightEditFlowControl, Qt::Key_Tab);
+            else if (way == 1)
+                QTest::mouseClick(f.EditName, Qt::LeftButton);
+            else
+                f.ButtonOK->setFocusPolicy(Qt::NoFocus);
+            EXPECT_EQ(f.RightEditFlowControl->text(), shown);
+            Click(f.ButtonOK);
+            EXPECT_FALSE(f.isVisible());
+        });
+        QToolTip::hideText();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(pipe.FlowControlCount, 1);
+        EXPECT_EQ(pipe.FlowControl.FlowControl_m3s, 0.01);
+        EXPECT_EQ(pipe.FlowControlPositionPercentageAlongPipe, 40);
+    }
+}
+
 TEST_F(FlowControlForm, HighVelocitiesAreWarnedOfAfterOk)
 {
     // 0.5 m³/s through 100 mm.

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -655,8 +656,9 @@ TEST_P(EditGrid, WrongKeysAnsweredOnScreenPutTheCellBack)
     EXPECT_TRUE(TQtWarnings::Seen.filter("invalid type").isEmpty()) << TQtWarnings::Seen.join('\n').toStdString();
 }
 
-// A number typed into a cell is stored as meant, exponent notation
-// included ("1e3" is not 1 then 3), or refused as a whole: the message, the
+// A number typed into a cell is stored as meant, or refused as a whole
+// ("1e3" is neither 1 then 3 nor a thousand: the cells, like the number
+// boxes, take plain digits only): the message, the
 // item back to the value it held before the entry, and the cell showing
 // it. Keys typed after a refusal do not carry on into the restored text.
 TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
@@ -670,8 +672,8 @@ TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
         bool Refused;
         double Stored; // in the column's unit, when not refused
     } cases[] = {
-        {Form::TabPipes, 7, "1e3", false, 1000},
-        {Form::TabPipes, 7, "1" + sep + "5E-2", false, 0.015},
+        {Form::TabPipes, 7, "1e3", true, 0},
+        {Form::TabPipes, 7, "1" + sep + "5E-2", true, 0},
         {Form::TabPipes, 7, "-5", true, 0},
         {Form::TabPipes, 7, "", true, 0},
         {Form::TabPipes, 7, "abc", true, 0},
@@ -683,7 +685,12 @@ TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
         {Form::TabPipes, 7, "3" + other + "5", true, 0},
         {Form::TabPipes, 7, "3" + sep + "5", false, 3.5},
         {Form::TabNodes, 3, "-5", false, -5},
-        {Form::TabNodes, 3, "-2e1", false, -20},
+        {Form::TabNodes, 3, "-2e1", true, 0},
+        {Form::TabNodes, 3, "-2", false, -2},
+        // Pasted ("^"): judged as a whole as typed text is.
+        {Form::TabPipes, 7, "^1e3", true, 0},
+        {Form::TabNodes, 3, "^-2e1", true, 0},
+        {Form::TabPipes, 7, "^3" + sep + "5", false, 3.5},
         {Form::TabNodes, 3, "-", true, 0},
         {Form::TabNodes, 4, "-5", true, 0},
     };
@@ -710,6 +717,10 @@ TEST_P(EditGrid, TypedNumbersAreStoredAsMeantOrRefusedWhole)
             if (c.Keys.isEmpty()) {
                 Type(f, row, c.Col, "");
                 QTest::keyClick(Editor(f), Qt::Key_Backspace);
+            } else if (c.Keys.startsWith('^')) {
+                Type(f, row, c.Col, "");
+                QApplication::clipboard()->setText(c.Keys.mid(1));
+                QTest::keySequence(Editor(f), QKeySequence::Paste);
             } else {
                 Type(f, row, c.Col, c.Keys);
             }

@@ -781,6 +781,67 @@ TEST_F(PumpDataForm, TypingOneCellChangesOnlyThatValue)
     }
 }
 
+// A command that takes no focus (a tool button does not) while a cell's
+// editor is still open: the entry is judged and put into the cell before
+// the grid is read, so the pump saved holds what the cell shows; a refused
+// entry stops the save, named, with the cell holding what it held.
+TEST_F(PumpDataForm, ACommandThatTakesNoFocusCommitsTheOpenCellFirst)
+{
+    const QString own = QLocale().decimalPoint();
+    const struct {
+        QString typed;
+        bool paste;
+        double stored; // the head of point 3, m of fluid; < 0: refused
+    } cases[] = {{"40", false, 40},
+                 {"40" + own + "5 ", true, 40.5},
+                 {" 41", true, 41},
+                 {"-3", false, -1},
+                 {"1e3", true, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + (c.paste ? " pasted" : " typed"));
+        MakeCataloguePump(pump, density());
+        const TPump library(pump);
+        Open([&](TPumpDataForm &f) {
+            f.BitBtnSavePump->setFocusPolicy(Qt::NoFocus);
+            QTableWidget *grid = f.StringGridPumpPoints;
+            const QString before = f.Cell(1, 4);
+            grid->setFocus();
+            grid->setCurrentCell(4, 1);
+            grid->editItem(grid->item(4, 1));
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+                if (open->isVisible())
+                    editor = open;
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            if (c.paste) {
+                QApplication::clipboard()->setText(c.typed);
+                QTest::keySequence(editor, QKeySequence::Paste);
+            } else {
+                QTest::keyClicks(editor, c.typed);
+            }
+            if (c.stored < 0)
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Head");
+            Click(f.BitBtnSavePump);
+            QApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.AllShown(); }, 2000));
+            if (c.stored < 0) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(f.Cell(1, 4), before);
+            } else {
+                EXPECT_FALSE(f.isVisible());
+            }
+        });
+        if (c.stored < 0) {
+            EXPECT_FALSE(saved);
+            ExpectSamePoints(pump.PumpPoints, library.PumpPoints, "refused");
+        } else {
+            EXPECT_TRUE(saved);
+            EXPECT_DOUBLE_EQ(pump.PumpPoints.Points[3].Head_mHd, c.stored);
+        }
+    }
+}
+
 // In results mode the read-out is computed at the pipe's calculated flow,
 // not at that flow rounded for its box: it gives the head the solver found.
 TEST_F(PumpDataForm, ResultsReadOutIsAtTheSolvedFlow)
