@@ -627,6 +627,29 @@ TEST(RightEdit, TheMarkGoesOnlyWithTheTextBesideTheRefusedKey)
     HideTip();
 }
 
+// A lone refused key leaves the box holding its number, and a commit then
+// ends that entry: the next number typed over the selection is a new entry
+// of its own, stored, whichever way the first was committed.
+TEST(RightEdit, ANumberTypedAfterALoneRefusedKeyIsANewEntry)
+{
+    for (TCommit first : {TCommit::Enter, TCommit::Leave})
+        for (TCommit second : {TCommit::Enter, TCommit::Leave}) {
+            SCOPED_TRACE(::testing::Message() << "commits " << static_cast<int>(first) << static_cast<int>(second));
+            test::TScriptedDialogs dialogs;
+            TStoringForm form(false);
+            form.Enter("-");
+            ASSERT_EQ(form.box->text(), "40");
+            Commit(form, first);
+            EXPECT_DOUBLE_EQ(form.stored, 40);
+            form.Enter("7");
+            Commit(form, second);
+            EXPECT_TRUE(dialogs.AllShown()) << "nothing to refuse";
+            EXPECT_EQ(form.box->text(), "7");
+            EXPECT_DOUBLE_EQ(form.stored, 7);
+            HideTip();
+        }
+}
+
 // A grid's number cells: a refused cell entry leaves the cell as it was,
 // with a warning naming the column; a clean one is taken.
 TEST(RightEdit, GridCellsTakeWhatIsTypedOrKeepWhatTheyHeld)

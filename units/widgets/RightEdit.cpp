@@ -934,7 +934,9 @@ bool CommitNumericEntry(QLineEdit *box)
         }
     }
     if (stands) {
-        // What follows is a new entry.
+        // What follows is a new entry: a key refused in this one (a lone
+        // "-" over the held number) marks nothing typed after it.
+        clearMark(box);
         box->setProperty(EntryTextProperty, QVariant());
         if (pending) {
             box->setProperty(HeldTextProperty, box->text());
