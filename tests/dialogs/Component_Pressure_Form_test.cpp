@@ -625,7 +625,7 @@ TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
         QString typed;
         double cv; // -1: refused
     } cases[] = {
-        {"1e3", 1000}, {"1.5E-2", 0.015}, {"-5", -1}, {"", -1}, {"abc", -1},
+        {"25", 25}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", -1},
         {"5-", -1},    {"1#5", -1},       {"2#000", -1}, {"^1#5", -1}, {"^2#000", -1},
     };
     for (const auto &c : cases) {
@@ -633,7 +633,8 @@ TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
         Pipe(liquidPipe).ComponentPressure.Cv = 4.5;
         // An entry the box refuses is refused when OK takes the focus, and
         // that click does nothing more; the form's own check refuses the rest.
-        if (test::RefusedByTheBox(c.typed))
+        // The emptied box held a Cv: the box refuses that entry too.
+        if (test::RefusedByTheBox(c.typed) || c.typed.isEmpty())
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Cv");
         else if (c.cv < 0)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");

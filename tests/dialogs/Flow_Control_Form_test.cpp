@@ -263,7 +263,7 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
         const QString *message;
         double flow_m3s;
     } cases[] = {
-        {"1.5E-2", nullptr, 0.015}, {"2e-2", nullptr, 0.02},    {"0", nullptr, 0},
+        {"0.015", nullptr, 0.015}, {"1.5E-2", &invalidFlow, 0.01}, {"2e-2", &invalidFlow, 0.01}, {"0", nullptr, 0},
         {"", &emptyFlow, 0.01},     {"-5", &invalidFlow, 0.01}, {"abc", &emptyFlow, 0.01},
         {"1e", &invalidFlow, 0.01}, {"1.5E-", &invalidFlow, 0.01}, {"5-", &invalidFlow, 0.01},
         {"1#5", &invalidFlow, 0.01}, {"2#000", &invalidFlow, 0.01},
@@ -281,7 +281,7 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
         // that click does nothing more; the form's own check refuses the rest.
         // Letters typed into the emptied box are refused keys after the
         // Backspace that emptied it: the box refuses that entry too.
-        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc")
+        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc" || QString(c.typed).isEmpty())
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Flow");
         else if (c.message)
             dialogs.Expect(TDialogKind::Information, *c.message);

@@ -185,10 +185,6 @@ TEST_F(PumpAdjust, PredictionTable)
 TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
 {
     const QString other = test::OtherDecimalSeparator();
-    const QString flowOutside = "Value is outside of the data points used to draw the pump curve.\r\rPlease re-enter "
-                                "a Flow value that lies within the pump curve.";
-    const QString headOutside = "Value is outside of the data points used to draw the pump curve.\r\rPlease re-enter "
-                                "a Head value that lies within the pump curve.";
     pump.PumpGraphOptions.SystemCurveHeadStart_mHd = 10;
     Open([&](TPumpDataForm &f) {
         Click(f.BitBtnGraphOptions);
@@ -218,7 +214,9 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "5-"},
             {"RightEditSystemCurveStartHead", "Static",
-             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "1e3", 1000},
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "1e3"},
+            {"RightEditSystemCurveStartHead", "Static",
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "100", 100},
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "1" + other + "5"},
             {"RightEditSystemCurveStartHead", "Static",
@@ -226,7 +224,7 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^2#000"},
             {"RightEditSystemCurveStartHead", "Static",
-             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "", 0},
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, ""},
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, test::Typed("12.5"), 12.5},
             {"RightEditPreferredOpRegionFromPercent", "Preferred Operating Region From",
@@ -243,12 +241,13 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); },
              "2" + other + "000"},
             {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^2#000"},
-            // Read as a thousand, not as the 13 it would be without its "e".
-            {"RightEditFlow", "Flow", [&] { return 0.0; }, "1e3", 0, flowOutside},
+            // Exponent notation is not a plain number: refused whole, never
+            // read as the 13 it would be without its "e".
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "1e3"},
             {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "-5"},
             {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "5-"},
             {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "1" + other + "5"},
-            {"RightEditHead", "Head", [&] { return 0.0; }, "1e3", 0, headOutside},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "1e3"},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString());
