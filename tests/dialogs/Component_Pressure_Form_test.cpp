@@ -616,16 +616,17 @@ TEST_F(ComponentPressureForm, SymbolImagesAndTheirWrappingStyles)
     EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.ImageIndex, 13);
 }
 
-// A coefficient typed into its box is stored as meant, exponent notation
-// included, or refused whole at OK: "-5", whose minus the box refuses, is
-// not stored as 5, nor an empty box as anything.
+// A coefficient typed into its box is stored as meant, or refused whole at
+// OK: "-5", whose minus the box refuses, is not stored as 5, nor an empty
+// box as anything; keys all refused leave the held coefficient, shown and
+// stored.
 TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
 {
     const struct {
         QString typed;
         double cv; // -1: refused
     } cases[] = {
-        {"25", 25}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", -1},
+        {"25", 25}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", 4.5},
         {"5-", -1},    {"1#5", -1},       {"2#000", -1}, {"^1#5", -1}, {"^2#000", -1},
     };
     for (const auto &c : cases) {

@@ -122,6 +122,9 @@ const char *const InKeyPressProperty = "tessaranInKeyPress";
 // Set while the user's edits in a number box have changed its text and the
 // entry is not yet committed: the forms have not been told of that text.
 const char *const PendingProperty = "tessaranPendingEntry";
+// The marked entry was committed as the text it held: the next key that
+// changes the text ends the mark.
+const char *const MarkCommittedProperty = "tessaranMarkCommitted";
 
 // A number box's own rule, as its key filter applies it: which filter, and
 // with which limits. The box learns it by asking its filter, so a text that
@@ -319,6 +322,7 @@ void clearMark(QWidget *box)
     box->setProperty(KeyTakenBeforeRefusalProperty, false);
     box->setProperty(MarkedTextProperty, QVariant());
     box->setProperty(MarkPositionProperty, QVariant());
+    box->setProperty(MarkCommittedProperty, false);
 }
 
 // A refused sign or letter belongs to the entry it was typed into: the box
@@ -336,9 +340,13 @@ void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool s
     // that is gone: this key begins a new one.
     if (target->property(RefusedKeyProperty).toBool() && target->property(MarkedTextProperty).toString() != text)
         clearMark(target);
-    const bool marked = target->property(RefusedKeyProperty).toBool();
     // Tab and Enter leave the text as it is, and end the entry.
     const bool changesText = typed >= 0x20 || typed == KeyBackspace;
+    // A key that changes the text after the marked entry was committed
+    // begins a new entry.
+    if (changesText && target->property(MarkCommittedProperty).toBool())
+        clearMark(target);
+    const bool marked = target->property(RefusedKeyProperty).toBool();
     if (!changesText)
         target->setProperty(EditedTextProperty, QVariant());
     if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9')) {
@@ -935,8 +943,10 @@ bool CommitNumericEntry(QLineEdit *box)
     }
     if (stands) {
         // What follows is a new entry: a key refused in this one (a lone
-        // "-" over the held number) marks nothing typed after it.
-        clearMark(box);
+        // "-" over the held number) marks nothing typed after it. The mark
+        // stays until then for the forms that read the box as it commits.
+        if (box->property(RefusedKeyProperty).toBool())
+            box->setProperty(MarkCommittedProperty, true);
         box->setProperty(EntryTextProperty, QVariant());
         if (pending) {
             box->setProperty(HeldTextProperty, box->text());
