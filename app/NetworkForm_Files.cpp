@@ -704,16 +704,6 @@ std::string visibleBaseName(const std::string &fileName)
 // ".tmp", a process number of up to ten digits, "." and six letters.
 constexpr std::size_t MaxBackupNameBytes = 255 - (4 + 10 + 1 + 6);
 
-// FNV-1a: the same mark for the same name in every session.
-std::uint32_t nameMark(const std::string &text)
-{
-    std::uint32_t hash = 2166136261u;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
-    }
-    return hash;
-}
 
 const char *const AutoSaveFailure =
     "Autosave of current file failed.\r\rAn exception occured when trying to autosave which could be caused by "
@@ -742,7 +732,7 @@ std::string TNetworkForm::FittedBackupName(const std::string &BaseName, const st
     // The name's beginning, cut where a character begins, and a mark of the
     // whole name that keeps two long names apart.
     char mark[16];
-    std::snprintf(mark, sizeof mark, "~%08X", nameMark(BaseName));
+    std::snprintf(mark, sizeof mark, "~%08X", NameMark(BaseName));
     std::size_t keep = MaxBackupNameBytes - Ending.size() - std::strlen(mark);
     while (keep > 0 && (static_cast<unsigned char>(BaseName[keep]) & 0xC0) == 0x80)
         --keep;

@@ -323,9 +323,7 @@ namespace {
 }
 } // namespace
 
-namespace {
-// FNV-1a: the same mark for the same name in every process.
-std::uint32_t nameMark(const std::string &text)
+std::uint32_t NameMark(const std::string &text)
 {
     std::uint32_t hash = 2166136261u;
     for (const char c : text) {
@@ -334,6 +332,8 @@ std::uint32_t nameMark(const std::string &text)
     }
     return hash;
 }
+
+namespace {
 
 // What stands for the file in its temporaries' names: the name itself, or,
 // when ".tmp", a process number of up to ten digits, "." and six letters
@@ -346,7 +346,7 @@ std::string temporaryStem(const std::string &fileName)
     if (fileName.size() <= maxStemBytes)
         return fileName;
     char mark[16];
-    std::snprintf(mark, sizeof mark, "~%08X", static_cast<unsigned>(nameMark(fileName)));
+    std::snprintf(mark, sizeof mark, "~%08X", static_cast<unsigned>(NameMark(fileName)));
     std::size_t keep = maxStemBytes - std::strlen(mark);
     while (keep > 0 && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80)
         --keep;

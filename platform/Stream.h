@@ -206,6 +206,9 @@ int CreateExclusiveFile(const std::string &prefix, unsigned mode, std::string &n
 // folder that saves killed before they finished left behind (their process
 // is gone).
 std::string TemporaryPrefix(const std::string &fileName);
+// A short mark of a name (FNV-1a), the same in every process and session,
+// for names cut to fit a length.
+std::uint32_t NameMark(const std::string &text);
 void RemoveStaleTemporaries(const std::string &folder, const std::string &fileName);
 // The same for every file in folder whose name ofFile accepts.
 void RemoveStaleTemporariesIn(const std::string &folder, const std::function<bool(const std::string &)> &ofFile);
