@@ -49,6 +49,18 @@ struct TdeRunInfo {
     bool RegularWeightFace = false;
 };
 
+// The face a run was shaped in: the asked font in the run's family, less
+// the slant or weight that family's face for the letters lacks.
+inline TFont RunFace(TFont font, const TdeRunInfo &info)
+{
+    font.Name = info.MappedFontName;
+    if (info.UprightFace)
+        font.Style.Exclude(TFontStyle::fsItalic);
+    if (info.RegularWeightFace)
+        font.Style.Exclude(TFontStyle::fsBold);
+    return font;
+}
+
 // Text of the run (logical order), its visual position, the number of
 // runs, its glyphs (nullptr for a character run), its details and the
 // first glyph of each of its characters.

@@ -163,12 +163,7 @@ std::string TdeExPDFEngine::ShapedShowString(const WideString &text, int fi, int
                 shown += ShowString(Utf16ToUtf8(runText), fi, size) + " Tj ";
                 return;
             }
-            TFont face = analysis;
-            face.Name = info.MappedFontName;
-            if (info.UprightFace)
-                face.Style.Exclude(TFontStyle::fsItalic);
-            if (info.RegularWeightFace)
-                face.Style.Exclude(TFontStyle::fsBold);
+            const TFont face = RunFace(analysis, info);
             int index = fi;
             if (!face.Name.empty() && !FFontTable[static_cast<std::size_t>(fi)]->IsEqual(face)) {
                 index = FormFontIndex(face, true);

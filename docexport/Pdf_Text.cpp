@@ -131,12 +131,7 @@ void TdeCustomPDFEngine::StoreTextRun(const WideString &text, int runIndex, int 
         // The run is written in the face that shaped it: another family, or
         // the upright or regular style of one when no face of the item's
         // style has the run's letters.
-        TFont runFont = FRunFont;
-        runFont.Name = info.MappedFontName;
-        if (info.UprightFace)
-            runFont.Style.Exclude(TFontStyle::fsItalic);
-        if (info.RegularWeightFace)
-            runFont.Style.Exclude(TFontStyle::fsBold);
+        const TFont runFont = RunFace(FRunFont, info);
         const bool continues = FRunStore && FRunStore->Font.Name == info.MappedFontName &&
                                FRunStore->Font.Style == runFont.Style &&
                                FRunStore->RunInfo.Complex == info.Complex &&
