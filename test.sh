@@ -11,7 +11,7 @@ tessaran_configure_and_build build-tests -DTESSARAN_BUILD_TESTS=ON -DTESSARAN_BU
 # seed corpus in tests/data/fuzz/<name>/ runs for fuzz_seconds, in a clang
 # build of its own where all the code is instrumented. New inputs go to a
 # scratch copy of the corpus, never into the checkout.
-# At 20 seconds each the dozen or so targets stay within about five minutes.
+# At 20 seconds each, four at a time, the targets stay within about two minutes.
 fuzz_seconds=20
 fuzz_targets=()
 for corpus in tests/data/fuzz/*/; do
@@ -28,18 +28,26 @@ if ((${#fuzz_targets[@]})); then
       -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
   fi
   cmake --build build-fuzz -j "$(nproc)" --target "${fuzz_targets[@]}"
-  for target in "${fuzz_targets[@]}"; do
-    fuzz_work=$(mktemp -d)
-    cp -r "tests/data/fuzz/${target%_fuzz}/." "$fuzz_work/"
-    echo "Fuzzing $target for $fuzz_seconds seconds"
-    if ! "build-fuzz/tests/$target" -max_total_time=$fuzz_seconds -timeout=20 -rss_limit_mb=4096 "$fuzz_work" \
-      >"$fuzz_work.log" 2>&1; then
-      cat "$fuzz_work.log"
-      exit 1
+  # Targets run side by side, a few at a time: each keeps its full seconds.
+  fuzz_jobs=$(nproc)
+  ((fuzz_jobs > 4)) && fuzz_jobs=4
+  fuzz_one() {
+    local target=$1 work
+    work=$(mktemp -d)
+    cp -r "tests/data/fuzz/${target%_fuzz}/." "$work/"
+    if ! "build-fuzz/tests/$target" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 "$work" \
+      >"$work.log" 2>&1; then
+      echo "Fuzzing $target failed:"
+      cat "$work.log"
+      rm -rf "$work"
+      return 1
     fi
-    tail -n 1 "$fuzz_work.log"
-    rm -rf "$fuzz_work" "$fuzz_work.log"
-  done
+    echo "Fuzzed $target for $fuzz_seconds seconds: $(tail -n 1 "$work.log")"
+    rm -rf "$work" "$work.log"
+  }
+  export -f fuzz_one
+  export fuzz_seconds
+  printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$fuzz_jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
 fi
 
 # The program started and ended every ordinary way once under the address
