@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <unistd.h>
 
@@ -1304,9 +1305,22 @@ TEST_F(PdfText, AddressesFromEveryAllowedCharacterLinkWhole)
         EXPECT_EQ(link.uri, c.uri) << word;
         ASSERT_EQ(page, static_cast<int>(i / perPage) + 1) << word;
         const auto &words = pages[static_cast<std::size_t>(page - 1)];
-        const auto found =
-            std::find_if(words.begin(), words.end(), [&](const PageWord &w) { return Unescaped(w.text) == word; });
-        ASSERT_NE(found, words.end()) << word;
+        // The reader's word, or the words it parts a word into where the
+        // script changes (Han letters stand alone).
+        std::optional<PageWord> found;
+        for (std::size_t w = 0; w < words.size() && !found; ++w) {
+            PageWord joined = words[w];
+            joined.text = Unescaped(joined.text);
+            for (std::size_t next = w + 1; joined.text.size() < word.size() && next < words.size() &&
+                                           std::abs(words[next].yMin - joined.yMin) < 1;
+                 ++next) {
+                joined.text += Unescaped(words[next].text);
+                joined.xMax = words[next].xMax;
+            }
+            if (joined.text == word)
+                found = joined;
+        }
+        ASSERT_TRUE(found) << word;
         EXPECT_NEAR(link.left, found->xMin + width(c.before), 0.5) << word;
         EXPECT_NEAR(link.right, found->xMax - width(c.after), 0.5) << word;
         const double middle = pageHeight - (found->yMin + found->yMax) / 2;
@@ -1346,7 +1360,7 @@ TEST_F(PdfText, RunsAtAnInputResolutionFollowOneAnotherAsDrawn)
         {TdeHAlignment::haLeft, false, false, 2100, u"See https://ex.org/res300 here",
          {"See", "https://ex.org/res300", "here"}},
         {TdeHAlignment::haRight, false, false, 2400, u"Mail ops@plant.org now", {"Mail", "ops@plant.org", "now"}},
-        {TdeHAlignment::haCenter, true, false, 2700, u"<b>Go</b> www.ex.org/p\u00fcmpe now",
+        {TdeHAlignment::haCenter, true, false, 2700, u"<b>Go</b> www.ex.org//p\u00fcmpe now",
          {"Go", "www.ex.org/p\u00fcmpe", "now"}},
     };
     const double x = 1500; // input pixels

@@ -195,9 +195,15 @@ QList<QGlyphRun> QtLayout(const TFont &font, const std::u16string &text)
             code = QChar::surrogateToUcs4(line[i], line[i + 1]);
             units = 2;
         }
-        QTextCharFormat format;
-        format.setFont(qtFont(FindFontFileForCharacter(font, code)));
-        formats.append({static_cast<int>(i), static_cast<int>(units), format});
+        // Letters of one face in one range: Qt shapes each range apart.
+        const QFont face = qtFont(FindFontFileForCharacter(font, code));
+        if (!formats.isEmpty() && formats.back().format.font() == face) {
+            formats.back().length += static_cast<int>(units);
+        } else {
+            QTextCharFormat format;
+            format.setFont(face);
+            formats.append({static_cast<int>(i), static_cast<int>(units), format});
+        }
         i += units - 1;
     }
     QTextLayout layout(line, qtFont(FindFontFile(font)));
