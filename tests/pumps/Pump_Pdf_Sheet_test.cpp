@@ -205,8 +205,9 @@ TEST_F(PumpPdfSheet, LinksLieOverTheirAddressesAtTheScreensResolution)
         GTEST_SKIP() << "poppler-utils, qpdf or python3 are not installed";
     // The run registered for a screen of 144 dots per inch is on one.
     const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string(platform).find("144dpi") != std::string::npos)
+    if (platform && std::string(platform).find("144dpi") != std::string::npos) {
         EXPECT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 144);
+    }
     TPumpDataForm form;
     form.EditedPump.CopyPump(Pump());
     form.EditedPump.Notes = {"Manual https://ex.org/pumps/p14 online", "Service ops@plant.org"};
