@@ -186,8 +186,9 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
         --last;
     // Quote marks, braces and bars opened before the address and closed
     // right after it are the sentence's: "'ops@plant.org'", "{ops@plant.org}",
-    // "|m14@ex.org|". They may hold an address a mailbox could also start
-    // with, but then their closing half would be left out of the link.
+    // "|m14@ex.org|". A mailbox may start with any of them, but one closed
+    // right after the domain is punctuation: kept, it would send the mail to
+    // a mailbox whose closing half the link left out.
     const auto closing = [](char16_t c) -> char16_t {
         switch (c) {
         case u'\'':
