@@ -293,6 +293,38 @@ TEST(FreeTextImage, EveryLineReadsInTheOrderOfItsLayout)
     }
 }
 
+// A free text of an Arabic and a Hebrew line, slanted, on a window at 200 %:
+// each line is drawn laid out, the second a line's height below the first.
+TEST(FreeTextImage, TwoRightToLeftLinesShowLaidOutOnAWindowAtTwiceTheSize)
+{
+    const std::u16string lines[] = {kLines[5].text, kLines[4].text};
+    const TFontStyles italic{TFontStyle::fsItalic};
+    TNetwork net;
+    net.AddFreeText(Utf16ToUtf8(lines[0] + u"\r\n" + lines[1]), 100, 100, clBlack, 12, italic);
+    TNetworkStates states;
+    TMetaFileDrawing drawing(TNetwork::SheetWidth, TNetwork::SheetHeight);
+    drawing.DrawMetaFileFromNetwork(net, states, false, false, false, 0, false);
+    QImage played = WhiteImage(900, 500);
+    {
+        QPainter painter(&played);
+        PlayMetafile(painter, drawing.MetaFile, QRectF(0, 0, 2.0 * TNetwork::SheetWidth, 2.0 * TNetwork::SheetHeight));
+    }
+    const TFont font = FreeTextFont(italic, 12);
+    const int lineHeight = MeasureText(font, std::u16string_view(u"A")).Extent.cy;
+    QImage expected = WhiteImage(900, 500);
+    {
+        QPainter painter(&expected);
+        painter.scale(2, 2);
+        painter.setPen(Qt::black);
+        for (int line = 0; line < 2; ++line)
+            for (const QGlyphRun &run : LayOutText(font, lines[line], MeasureFont(font).Ascent).Runs)
+                painter.drawGlyphRun(QPointF(100, 100 + line * lineHeight), run);
+    }
+    const int ink = Ink(expected);
+    ASSERT_GT(ink, 500);
+    EXPECT_LE(Differing(played, expected), ink / 50);
+}
+
 // Arabic is drawn in its joined forms: most letters of a line of words take
 // another glyph than the letter has standing alone.
 TEST(FreeTextImage, ArabicLettersAreDrawnJoined)
@@ -309,8 +341,8 @@ TEST(FreeTextImage, ArabicLettersAreDrawnJoined)
         int joined = 0;
         for (quint32 id : laid.Runs[0].glyphIndexes())
             joined += aloneForms.count(id) == 0 ? 1 : 0;
-        // Seventeen letters in three words: only a word's alef after a
-        // non-joining letter and the like stand alone.
+        // Eighteen letters in three words: only a word's first alef and the
+        // like stand alone.
         EXPECT_GE(joined, 12);
     }
 }
