@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint32_t ETO_OPAQUE = 2;
 constexpr std::uint32_t ETO_CLIPPED = 4;
+constexpr std::uint32_t ETO_RTLREADING = 0x80;
 
 } // namespace
 
@@ -123,7 +124,9 @@ void TdeMetafileProcessor::ExtTextOut(const TEmfRecord &r, bool wide)
         const double w = GetTextSize(text, item->Font).cx;
         FUpdatePathX += FTextAlignment.Contains(A::TA_RIGHT) ? -w : w;
     }
-    if (FTextAlignment.Contains(A::TA_RTLREADING))
+    // Right-to-left reading is set for all texts by the alignment, or for
+    // one text by its own record.
+    if (FTextAlignment.Contains(A::TA_RTLREADING) || (options & ETO_RTLREADING))
         item->BiDiMode = TBiDiMode::bdRightToLeft;
     AdjustTextPosition(text, item->Font, position, item->RotationAngle, total);
     item->X = position.X;

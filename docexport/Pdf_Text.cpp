@@ -586,13 +586,24 @@ void TdeCustomPDFEngine::WriteLinks()
             scheme = "mailto:";
         else if (LowerText(ToCp1252(target.substr(0, 4))) == "www.")
             scheme = "http://";
-        const std::string uri = scheme + LinkAddressForURI(target, link.Kind);
+        const std::string address = LinkAddressForURI(target, link.Kind);
+        // An address that cannot be written whole is not linked at all: a
+        // piece of it would lead somewhere else.
+        if (address.empty())
+            continue;
+        const std::string uri = scheme + address;
         const int objNo = NewObjectNumber();
         FAnnots += " " + ObjectReference(objNo);
         const std::string action = "/S/URI /URI" + FWriter.HexString(uri, objNo) + CRLF;
-        const std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [0 0 1]/Rect [" + FormatNumber(left) +
-                                 " " + FContent.Y(FRunTextY) + " " + FormatNumber(right) + " " + FormatNumber(FLinkBottomY) + "]" + CRLF +
-                                 "/A" + CRLF + "<<" + CRLF + action + ">>";
+        // The text is placed in the page's content, scaled there from the
+        // input resolutions; an annotation's rectangle is in page points.
+        const double toPageX = static_cast<double>(ScreenPixelsPerInch) / InputXRes();
+        const double toPageY = static_cast<double>(ScreenPixelsPerInch) / InputYRes();
+        const std::string body = "/Type/Annot/Border []/H/I/Subtype/Link/F 0/C [0 0 1]/Rect [" +
+                                 FormatNumber(left * toPageX) + " " +
+                                 FormatNumber(FContent.PixelToPointY(FRunTextY) * toPageY) + " " +
+                                 FormatNumber(right * toPageX) + " " + FormatNumber(FLinkBottomY * toPageY) + "]" +
+                                 CRLF + "/A" + CRLF + "<<" + CRLF + action + ">>";
         WriteObject(body, objNo, true);
     }
 }

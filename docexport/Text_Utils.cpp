@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "docexport/Doc_Utils.h"
+#include "platform/Codepage1252.h"
 #include "platform/Pascal.h"
 
 namespace tessaran {
@@ -20,12 +21,31 @@ bool IsAsciiLetterOrDigit(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
+// A letter, digit or mark of a script beyond ASCII, as a host name or a
+// path may hold it ("für", "münchen", "泵"); not the punctuation, symbols
+// and spaces of any script, which end an address as ASCII punctuation does.
+// The halves of a surrogate pair count as letters.
+bool IsLetterBeyondAscii(char16_t c)
+{
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7)
+        return false;
+    if (c == 0x037E || c == 0x0387 || c == 0x060C || c == 0x061B || c == 0x061F || c == 0x06D4 || c == 0x0964 ||
+        c == 0x0965)
+        return false;
+    return !((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xE000 && c <= 0xF8FF) ||
+             (c >= 0xFE10 && c <= 0xFE1F) || (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF0F) ||
+             (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65) ||
+             c >= 0xFFF0);
+}
+
 // The characters of a web address's path, query and fragment, as the URI
-// syntax allows them ("!", "$", "'" and "*" among them). Brackets are link
-// characters only in pairs (WebAddressAt).
+// syntax allows them ("!", "$", "'" and "*" among them), and the letters
+// of other scripts, which the link carries percent-encoded. Brackets are
+// link characters only in pairs (WebAddressAt).
 bool IsLinkCharacter(char16_t c)
 {
-    return IsAsciiLetterOrDigit(c) || WideString(u"!#$%&'*+,-./:;=?@_~").find(c) != WideString::npos;
+    return IsAsciiLetterOrDigit(c) || IsLetterBeyondAscii(c) ||
+           WideString(u"!#$%&'*+,-./:;=?@_~").find(c) != WideString::npos;
 }
 
 // Every character a mail address's local part may hold unquoted: the
@@ -164,10 +184,29 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
         return {};
     while (last > at + 1 && (text[last - 1] == u'.' || text[last - 1] == u'-'))
         --last;
-    // A quote mark opened before the address and closed after it is the
-    // sentence's: "'ops@plant.org'".
-    if (first < at && (text[first] == u'\'' || text[first] == u'`') && last < text.size() && text[last] == text[first])
-        ++first;
+    // Quote marks, braces and bars opened before the address and closed
+    // right after it are the sentence's: "'ops@plant.org'", "{ops@plant.org}",
+    // "|m14@ex.org|". A mailbox may start with any of them, but one closed
+    // right after the domain is punctuation: kept, it would send the mail to
+    // a mailbox whose closing half the link left out.
+    const auto closing = [](char16_t c) -> char16_t {
+        switch (c) {
+        case u'\'':
+        case u'`':
+        case u'|': return c;
+        case u'{': return u'}';
+        default: return 0;
+        }
+    };
+    std::size_t openers = 0;
+    while (first + openers < at && closing(text[first + openers]) != 0)
+        ++openers;
+    std::size_t closed = 0;
+    while (closed < openers && last + closed < text.size() &&
+           text[last + closed] == closing(text[first + openers - 1 - closed]))
+        ++closed;
+    if (openers > 0 && closed == openers)
+        first += openers;
     const WideString domain = text.substr(at + 1, last - at - 1);
     const auto lastDot = domain.rfind(u'.');
     if (first == at || domain.empty() || lastDot == WideString::npos || domain.find(u"..") != WideString::npos ||
@@ -211,7 +250,7 @@ TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t mar
         --last;
     bool named = false;
     for (std::size_t i = at + markerLength; i < last && !named; ++i)
-        named = IsAsciiLetterOrDigit(text[i]);
+        named = IsAsciiLetterOrDigit(text[i]) || IsLetterBeyondAscii(text[i]);
     if (!named)
         return {};
     return TdeTextLink{static_cast<int>(at), static_cast<int>(last - at), TdeLinkKind::lkWeb};
@@ -282,45 +321,217 @@ void FindNextHyperlink(const WideString &text, int &start, WideString &link)
     link = text.substr(static_cast<std::size_t>(found.Start), static_cast<std::size_t>(found.Length));
 }
 
-std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind)
+namespace {
+
+// The code points of a text; an unpaired surrogate stands for itself.
+std::vector<char32_t> CodePointsOf(std::u16string_view text)
+{
+    std::vector<char32_t> points;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        points.push_back(c);
+    }
+    return points;
+}
+
+// "%" and two hexadecimal digits for each byte of the character's UTF-8 form.
+std::string PercentEncoded(char32_t c)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
+    std::string bytes;
+    if (c < 0x80) {
+        bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+        bytes += static_cast<char>(0xC0 | (c >> 6));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        bytes += static_cast<char>(0xE0 | (c >> 12));
+        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | (c >> 18));
+        bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    std::string escaped;
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        escaped += '%';
+        escaped += hex[byte >> 4];
+        escaped += hex[byte & 15];
+    }
+    return escaped;
+}
+
+// The small letter of a capital of the Latin, Greek and Cyrillic
+// alphabets; other characters as they are.
+char32_t SmallLetter(char32_t c)
+{
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
+    if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x460 && c <= 0x4BF)) && c % 2 == 0)
+        return c + 1;
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1)
+        return c + 1;
+    return c;
+}
+
+// The Punycode form of a label (RFC 3492) after "xn--", or empty when it
+// cannot have one.
+std::string Punycode(const std::vector<char32_t> &label)
+{
+    constexpr std::uint32_t base = 36, tMin = 1, tMax = 26, skew = 38, damp = 700;
+    const auto digit = [](std::uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
+    const auto adapt = [&](std::uint32_t delta, std::uint32_t points, bool first) {
+        delta = first ? delta / damp : delta / 2;
+        delta += delta / points;
+        std::uint32_t k = 0;
+        while (delta > ((base - tMin) * tMax) / 2) {
+            delta /= base - tMin;
+            k += base;
+        }
+        return k + (base - tMin + 1) * delta / (delta + skew);
+    };
+    std::string output;
+    for (char32_t c : label)
+        if (c < 0x80)
+            output += static_cast<char>(c);
+    const std::uint32_t basic = static_cast<std::uint32_t>(output.size());
+    std::uint32_t handled = basic;
+    if (basic > 0)
+        output += '-';
+    std::uint32_t n = 0x80, delta = 0, bias = 72;
+    while (handled < label.size()) {
+        std::uint32_t m = 0x10FFFF + 1;
+        for (char32_t c : label)
+            if (c >= n && c < m)
+                m = c;
+        if ((m - n) > (0xFFFFFFFFu - delta) / (handled + 1))
+            return {};
+        delta += (m - n) * (handled + 1);
+        n = m;
+        for (char32_t c : label) {
+            if (c < n && ++delta == 0)
+                return {};
+            if (c != n)
+                continue;
+            std::uint32_t q = delta;
+            for (std::uint32_t k = base;; k += base) {
+                const std::uint32_t t = k <= bias ? tMin : k >= bias + tMax ? tMax : k - bias;
+                if (q < t)
+                    break;
+                output += digit(t + (q - t) % (base - t));
+                q = (q - t) / (base - t);
+            }
+            output += digit(q);
+            bias = adapt(delta, handled + 1, handled == basic);
+            delta = 0;
+            ++handled;
+        }
+        ++delta;
+        ++n;
+    }
+    return output;
+}
+
+// A host name in its ASCII form: each label with a letter beyond ASCII in
+// small letters and Punycode after "xn--". Empty when a label cannot be
+// written so (too long, or not a character at all).
+std::string AsciiHost(std::u16string_view host)
+{
+    std::string ascii;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t dot = host.find(u'.', from);
+        const std::u16string_view label = host.substr(from, dot == std::u16string_view::npos ? dot : dot - from);
+        std::vector<char32_t> points = CodePointsOf(label);
+        if (std::all_of(points.begin(), points.end(), [](char32_t c) { return c < 0x80; })) {
+            for (char32_t c : points)
+                ascii += static_cast<char>(c);
+        } else {
+            for (char32_t &c : points) {
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    return {};
+                c = SmallLetter(c);
+            }
+            const std::string encoded = Punycode(points);
+            if (encoded.empty() || encoded.size() + 4 > 63)
+                return {};
+            ascii += "xn--" + encoded;
+        }
+        if (dot == std::u16string_view::npos)
+            return ascii;
+        ascii += '.';
+        from = dot + 1;
+    }
+}
+
+} // namespace
+
+std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind)
+{
     const auto isHex = [](char16_t c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     };
-    const std::size_t at = kind == TdeLinkKind::lkMail ? address.rfind(u'@') : WideString::npos;
+    std::size_t at = kind == TdeLinkKind::lkMail ? address.rfind(u'@') : WideString::npos;
     std::string uri;
-    for (std::size_t i = 0; i < address.size(); ++i) {
-        const char16_t c = address[i];
+    std::size_t i = 0;
+    if (kind == TdeLinkKind::lkWeb) {
+        // The host, after the scheme and any user, up to its port, path,
+        // query or fragment: a name in another script goes in its ASCII form.
+        const std::size_t scheme = address.find(u"://");
+        const std::size_t start = scheme == WideString::npos ? 0 : scheme + 3;
+        std::size_t end = address.find_first_of(u"/?#", start);
+        if (end == WideString::npos)
+            end = address.size();
+        std::size_t hostStart = start;
+        const std::size_t user = address.rfind(u'@', end);
+        if (user != WideString::npos && user >= start)
+            hostStart = user + 1;
+        std::size_t hostEnd = address.find(u':', hostStart);
+        if (hostEnd == WideString::npos || hostEnd > end)
+            hostEnd = end;
+        const std::u16string_view host = std::u16string_view(address).substr(hostStart, hostEnd - hostStart);
+        if (std::any_of(host.begin(), host.end(), [](char16_t c) { return c >= 0x80; })) {
+            const std::string ascii = AsciiHost(host);
+            if (ascii.empty())
+                return {};
+            for (std::size_t k = 0; k < hostStart; ++k)
+                if (address[k] >= 0x80)
+                    return {};
+            uri = Utf16ToUtf8(address.substr(0, hostStart)) + ascii;
+            i = hostEnd;
+        }
+    }
+    for (; i < address.size(); ++i) {
+        char32_t c = address[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < address.size() && address[i + 1] >= 0xDC00 &&
+            address[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (address[i + 1] - 0xDC00);
+            uri += PercentEncoded(c);
+            ++i;
+            continue;
+        }
+        // A lone half of a surrogate pair is no character: the address
+        // cannot be written whole.
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return {};
         bool encode = c < 0x21 || c > 0x7E;
         if (at != WideString::npos && i < at)
             // Unreserved characters and those a mailto address may hold as
             // they are; the rest would start a query, a fragment or an escape.
-            encode = encode || !(IsAsciiLetterOrDigit(c) || WideString(u"-._~!$'()*+,;:@").find(c) != WideString::npos);
+            encode = encode ||
+                     !(IsAsciiLetterOrDigit(static_cast<char16_t>(c)) ||
+                       WideString(u"-._~!$'()*+,;:@").find(static_cast<char16_t>(c)) != WideString::npos);
         else if (c == u'%')
             encode = !(i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2]));
-        if (!encode) {
-            uri += static_cast<char>(c);
-            continue;
-        }
-        // Each byte of the character's UTF-8 form.
-        std::string bytes;
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        for (const char b : bytes) {
-            const auto byte = static_cast<unsigned char>(b);
-            uri += '%';
-            uri += hex[byte >> 4];
-            uri += hex[byte & 15];
-        }
+        uri += encode ? PercentEncoded(c) : std::string(1, static_cast<char>(c));
     }
     return uri;
 }

@@ -32,7 +32,8 @@ WideString StripTrailingCRLF(const WideString &text);
 int FindFilePathEnd(const WideString &text);
 
 // Links found in a text are whole: a web address that starts with "www.",
-// "ftp://", "http://" or "https://" and names something after it, without
+// "ftp://", "http://" or "https://" and names something after it (letters
+// of any script included), without
 // the full stop, comma, semicolon, colon, question or exclamation mark or
 // closing quote that follows it in a sentence; an e-mail address with a
 // local part of every character a mailbox may hold unquoted, "@" and a
@@ -53,7 +54,10 @@ void FindNextHyperlink(const WideString &text, int &start, WideString &link);
 // part with every character that has a meaning of its own in a mailto URI,
 // or none in a URI at all ("#", "%", "/", "?", "{" and the like)
 // percent-encoded; a web address with a "%" that starts no escape
-// encoded. Addresses found by FindHyperlinks are ASCII.
+// encoded. A web address's host with letters beyond ASCII is written in
+// its ASCII form ("xn--" labels), and every other character beyond ASCII
+// percent-encoded as UTF-8. Empty when the address cannot be written whole
+// (a host label too long for its ASCII form, a lone surrogate).
 std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind);
 
 // The user's date and time formats (strftime patterns), handed in by the

@@ -291,6 +291,26 @@ std::vector<TBidiRun> VisualRuns(std::u16string_view text, bool rightToLeftBase)
     return runs;
 }
 
+bool StartsRightToLeft(std::u16string_view text)
+{
+    for (char32_t c : CodePoints(text)) {
+        const FriBidiCharType type = fribidi_get_bidi_type(c);
+        if (FRIBIDI_IS_LETTER(type))
+            return FRIBIDI_IS_RTL(type);
+    }
+    return false;
+}
+
+bool HasRightToLeftLetter(std::u16string_view text)
+{
+    for (char32_t c : CodePoints(text)) {
+        const FriBidiCharType type = fribidi_get_bidi_type(c);
+        if (FRIBIDI_IS_LETTER(type) && FRIBIDI_IS_RTL(type))
+            return true;
+    }
+    return false;
+}
+
 bool IsComplexText(std::u16string_view text)
 {
     hb_unicode_funcs_t *unicode = hb_unicode_funcs_get_default();
@@ -362,7 +382,9 @@ std::vector<TShapedGlyph> ShapeText(const TFontFile &file, std::u16string_view t
     const hb_glyph_position_t *position = hb_buffer_get_glyph_positions(buffer, &count);
     for (unsigned i = 0; i < count; ++i)
         glyphs.push_back(TShapedGlyph{static_cast<std::uint16_t>(info[i].codepoint), static_cast<int>(info[i].cluster),
-                                      static_cast<int>(std::lround(position[i].x_advance * 1000.0 / upem))});
+                                      static_cast<int>(std::lround(position[i].x_advance * 1000.0 / upem)),
+                                      static_cast<int>(std::lround(position[i].x_offset * 1000.0 / upem)),
+                                      static_cast<int>(std::lround(position[i].y_offset * 1000.0 / upem))});
     hb_buffer_destroy(buffer);
     return glyphs;
 }

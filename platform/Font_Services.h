@@ -50,6 +50,11 @@ struct TBidiRun {
 };
 // The runs of equal bidi level and script, in visual order (left to right).
 std::vector<TBidiRun> VisualRuns(std::u16string_view text, bool rightToLeftBase);
+// Whether a text's first strong letter reads right to left, which makes it
+// a right-to-left paragraph (false when it has no strong letter).
+bool StartsRightToLeft(std::u16string_view text);
+// Whether a text holds a letter that reads right to left.
+bool HasRightToLeftLetter(std::u16string_view text);
 // Whether a text needs shaping beyond one glyph per character.
 bool IsComplexText(std::u16string_view text);
 
@@ -59,6 +64,10 @@ struct TShapedGlyph {
     int Cluster = 0;
     // Thousandths of the em.
     int Advance = 0;
+    // Where the glyph is drawn from the pen, thousandths of the em, y up
+    // (a mark over its letter).
+    int XOffset = 0;
+    int YOffset = 0;
 };
 // The glyphs of a run in visual order.
 std::vector<TShapedGlyph> ShapeText(const TFontFile &file, std::u16string_view text, bool rightToLeft);

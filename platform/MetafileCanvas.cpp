@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Codepage1252.h"
 #include "platform/Font_Engine.h"
+#include "platform/Font_Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -541,7 +542,9 @@ void TMetafileCanvas::TextOut(int x, int y, std::string_view text)
     writer_->Point(TPoint{x, y});
     writer_->U32(static_cast<std::uint32_t>(chars));
     writer_->U32(76);  // offString
-    writer_->U32(0);   // options
+    // A text whose first strong letter reads right to left is a right-to-
+    // left line, as a text box shows it: the record says so for its readers.
+    writer_->U32(StartsRightToLeft(wide) ? 0x80u : 0u); // options: ETO_RTLREADING
     writer_->RectL(TRect{0, 0, -1, -1});
     writer_->U32(static_cast<std::uint32_t>(76 + stringBytes)); // offDx
     for (char16_t ch : wide)

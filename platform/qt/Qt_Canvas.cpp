@@ -11,9 +11,11 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <tuple>
 
 namespace tessaran {
 
@@ -180,7 +182,152 @@ bool drawFromCoveringFile(QPainter &painter, const TFont &font, std::u16string_v
     return true;
 }
 
+char32_t codeAt(std::u16string_view text, std::size_t i, std::size_t &units)
+{
+    units = 1;
+    char32_t code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        units = 2;
+    }
+    return code;
+}
+
+bool sameFile(const TFontFile &a, const TFontFile &b) { return a.Path == b.Path && a.FaceIndex == b.FaceIndex; }
+
+// A character that belongs with the letter before it: a mark, a joiner or
+// another format character, or a control. It is shaped in that letter's face.
+bool followsItsLetter(char32_t code)
+{
+    if (code < 0x20)
+        return true;
+    switch (QChar::category(code)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format: return true;
+    default: return false;
+    }
+}
+
+// The face's glyphs at a pixel size, kept for the program's life and never
+// destroyed: a font engine must not outlive the application object at exit.
+const QRawFont &rawFontFor(const TFontFile &file, int pixels)
+{
+    static auto &rawFonts = *new std::map<std::tuple<std::string, int, int>, QRawFont>;
+    const auto key = std::make_tuple(file.Path, file.FaceIndex, pixels);
+    auto found = rawFonts.find(key);
+    if (found == rawFonts.end()) {
+        QRawFont raw;
+        if (file.FaceIndex == 0) {
+            raw = QRawFont(QString::fromStdString(file.Path), pixels, QFont::PreferFullHinting);
+        } else {
+            // A member of a collection file: Qt finds it by its family.
+            QFont byFamily(QString::fromStdString(file.Family));
+            byFamily.setPixelSize(pixels);
+            byFamily.setHintingPreference(QFont::PreferFullHinting);
+            raw = QRawFont::fromFont(byFamily);
+        }
+        found = rawFonts.emplace(key, raw).first;
+    }
+    return found->second;
+}
+
+// The stretch of one bidi run [start, end) of text drawn from one face.
+struct FacePiece {
+    std::size_t Start = 0;
+    std::size_t End = 0;
+    TFontFile File;
+};
+
+// The faces that draw a run, in logical order: one face when a face has
+// every letter (the font's own, else the first that has a letter the own
+// face lacks, so that a word is shaped whole), otherwise each letter from
+// the face the font engine measures it in.
+std::vector<FacePiece> facePieces(const TFont &font, std::u16string_view text, std::size_t start, std::size_t end)
+{
+    const std::u16string_view run = text.substr(start, end - start);
+    const TFontFile own = FindFontFile(font);
+    std::vector<TFontFile> candidates{own};
+    std::vector<TFontFile> perCharacter;
+    for (std::size_t i = 0; i < run.size();) {
+        std::size_t units = 1;
+        const char32_t code = codeAt(run, i, units);
+        TFontFile file = own;
+        if (code >= 0x20)
+            file = FindFontFileForCharacter(font, code);
+        if (std::none_of(candidates.begin(), candidates.end(), [&](const TFontFile &c) { return sameFile(c, file); }))
+            candidates.push_back(file);
+        for (std::size_t k = 0; k < units; ++k)
+            perCharacter.push_back(file);
+        i += units;
+    }
+    for (const TFontFile &candidate : candidates)
+        if (FaceCoversText(candidate, run))
+            return {FacePiece{start, end, candidate}};
+    std::vector<FacePiece> pieces;
+    for (std::size_t i = 0; i < run.size();) {
+        std::size_t units = 1;
+        const char32_t code = codeAt(run, i, units);
+        const TFontFile &file = perCharacter[i];
+        if (!pieces.empty() && (sameFile(pieces.back().File, file) || followsItsLetter(code)))
+            pieces.back().End = start + i + units;
+        else
+            pieces.push_back(FacePiece{start + i, start + i + units, file});
+        i += units;
+    }
+    return pieces;
+}
+
 } // namespace
+
+bool IsLaidOutText(std::u16string_view text)
+{
+    if (std::all_of(text.begin(), text.end(), drawnAlone))
+        return false;
+    return HasRightToLeftLetter(text) || IsComplexText(text);
+}
+
+TLaidOutText LayOutText(const TFont &font, std::u16string_view text, double baseline)
+{
+    TLaidOutText laid;
+    if (text.empty())
+        return laid;
+    const int pixels = std::max(1, font.PixelHeight());
+    const double scale = pixels / 1000.0;
+    double pen = 0;
+    for (const TBidiRun &run : VisualRuns(text, StartsRightToLeft(text))) {
+        std::vector<FacePiece> pieces =
+            facePieces(font, text, static_cast<std::size_t>(run.Start), static_cast<std::size_t>(run.End));
+        // A right-to-left run reads from its right: its last piece comes first.
+        if (run.RightToLeft())
+            std::reverse(pieces.begin(), pieces.end());
+        for (const FacePiece &piece : pieces) {
+            const std::vector<TShapedGlyph> shaped =
+                ShapeText(piece.File, text.substr(piece.Start, piece.End - piece.Start), run.RightToLeft());
+            const QRawFont &raw = rawFontFor(piece.File, pixels);
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            for (const TShapedGlyph &glyph : shaped) {
+                glyphs.append(glyph.GlyphId);
+                positions.append(QPointF(pen + glyph.XOffset * scale, baseline - glyph.YOffset * scale));
+                pen += glyph.Advance * scale;
+            }
+            if (!raw.isValid() || glyphs.isEmpty())
+                continue;
+            QGlyphRun drawn;
+            drawn.setRawFont(raw);
+            drawn.setGlyphIndexes(glyphs);
+            drawn.setPositions(positions);
+            drawn.setUnderline(font.Style.Contains(TFontStyle::fsUnderline));
+            drawn.setStrikeOut(font.Style.Contains(TFontStyle::fsStrikeOut));
+            drawn.setRightToLeft(run.RightToLeft());
+            laid.Runs.push_back(drawn);
+        }
+    }
+    laid.Width = pen;
+    return laid;
+}
 
 TQtCanvas::TQtCanvas(QPaintDevice *device) : ownPainter_(std::make_unique<QPainter>(device)), painter_(ownPainter_.get())
 {
@@ -521,6 +668,22 @@ void TQtCanvas::TextOutAdvances(int x, int y, std::u16string_view text, std::spa
         painter_->fillRect(QRect(0, 0, width, metrics.Height), ToQColor(Brush.Color));
     painter_->setFont(ToQFont(Font));
     painter_->setPen(ToQColor(Font.Color));
+    // Right-to-left and joining letters only read right laid out as a
+    // whole, which takes the advances the shaping gives them.
+    if (IsLaidOutText(text)) {
+        TLaidOutText laid;
+        try {
+            laid = LayOutText(Font, text, metrics.Ascent);
+        } catch (const EFontError &) {
+            // No face to lay it out in: Qt draws what it can below.
+        }
+        if (!laid.Runs.empty()) {
+            for (const QGlyphRun &run : laid.Runs)
+                painter_->drawGlyphRun(QPointF(0, 0), run);
+            painter_->restore();
+            return;
+        }
+    }
     // On pictures only: a printer's or document's engine keeps a text's
     // characters with its glyphs only when given them character by character.
     if (image_ && drawAsOneGlyphRun(*painter_, text, advances, metrics.Ascent)) {

@@ -4,18 +4,22 @@
 // of Canvas.h (no antialiasing, right and bottom box edges outside, one-pixel
 // pens for widths 0 and 1); text is placed glyph by glyph at the advances
 // the font engine measures, so a text takes exactly the room that
-// TextExtent promised, whatever the painter's own font metrics.
+// TextExtent promised, whatever the painter's own font metrics. A text with
+// right-to-left letters, or letters that join or combine, is drawn laid out
+// instead (LayOutText): in reading order, joined, from its left edge.
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Path_Builder.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tessaran {
 
@@ -104,5 +108,20 @@ QColor ToQColor(TColor color);
 
 // The family name Qt knows the font engine's file for this font by.
 QFont ToQFont(const TFont &font);
+
+// A text laid out as it reads: the runs the bidirectional algorithm gives,
+// left to right, the text's first strong letter setting its direction; each
+// run shaped (Arabic letters joined) in the face that has its letters, which
+// for a letter the font's own face lacks is the face the font engine
+// measures it in. Glyphs stand on a baseline at y = baseline, from the
+// text's left edge at x = 0; Width is the pen's advance over them all.
+struct TLaidOutText {
+    std::vector<QGlyphRun> Runs;
+    double Width = 0;
+};
+TLaidOutText LayOutText(const TFont &font, std::u16string_view text, double baseline);
+// Whether a canvas draws the text laid out: it has a right-to-left letter,
+// or letters that join or combine. Other texts are drawn letter by letter.
+bool IsLaidOutText(std::u16string_view text);
 
 } // namespace tessaran

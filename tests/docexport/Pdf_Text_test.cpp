@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <unistd.h>
 
@@ -1267,6 +1268,15 @@ TEST_F(PdfText, AddressesFromEveryAllowedCharacterLinkWhole)
     // An escape stays one; a "%" that starts none is escaped itself.
     both("https://ex.org/a%20b", "https://ex.org/a%20b");
     both("https://ex.org/5%off", "https://ex.org/5%25off");
+    // Letters beyond ASCII: a host in its ASCII form, a path percent-encoded.
+    both("https://ex.org/Pumpe_f\u00fcr_Wasser", "https://ex.org/Pumpe_f%C3%BCr_Wasser");
+    both("https://m\u00fcnchen.example/x", "https://xn--mnchen-3ya.example/x");
+    both("https://ex.org/\u6cf5/a", "https://ex.org/%E6%B3%B5/a");
+    both("www.\u03b1\u03bd\u03c4\u03bb\u03af\u03b1.example/\u0444", "http://www.xn--kxadb2bj6b.example/%D1%84");
+    // Braces and bars around a mailbox are the sentence's, as quotes are.
+    cases.push_back({"{ops@plant.org", "mailto:ops@plant.org", "{", "}"});
+    cases.push_back({"|m14@ex.org", "mailto:m14@ex.org", "|", "|"});
+    cases.push_back({"|m14@ex.org", "mailto:m14@ex.org", "|", "|."});
 
     engine.Font().Name = "Liberation Sans";
     engine.Font().Size = 11;
@@ -1295,9 +1305,22 @@ TEST_F(PdfText, AddressesFromEveryAllowedCharacterLinkWhole)
         EXPECT_EQ(link.uri, c.uri) << word;
         ASSERT_EQ(page, static_cast<int>(i / perPage) + 1) << word;
         const auto &words = pages[static_cast<std::size_t>(page - 1)];
-        const auto found =
-            std::find_if(words.begin(), words.end(), [&](const PageWord &w) { return Unescaped(w.text) == word; });
-        ASSERT_NE(found, words.end()) << word;
+        // The reader's word, or the words it parts a word into where the
+        // script changes (Han letters stand alone).
+        std::optional<PageWord> found;
+        for (std::size_t w = 0; w < words.size() && !found; ++w) {
+            PageWord joined = words[w];
+            joined.text = Unescaped(joined.text);
+            for (std::size_t next = w + 1; joined.text.size() < word.size() && next < words.size() &&
+                                           std::abs(words[next].yMin - joined.yMin) < 1;
+                 ++next) {
+                joined.text += Unescaped(words[next].text);
+                joined.xMax = words[next].xMax;
+            }
+            if (joined.text == word)
+                found = joined;
+        }
+        ASSERT_TRUE(found) << word;
         EXPECT_NEAR(link.left, found->xMin + width(c.before), 0.5) << word;
         EXPECT_NEAR(link.right, found->xMax - width(c.after), 0.5) << word;
         const double middle = pageHeight - (found->yMin + found->yMax) / 2;
@@ -1333,6 +1356,12 @@ TEST_F(PdfText, RunsAtAnInputResolutionFollowOneAnotherAsDrawn)
          {"HR", "Bold", "and", "ital", "end"}},
         {TdeHAlignment::haRight, false, false, 1500, u"Plain right", {"Plain", "right"}},
         {TdeHAlignment::haLeft, false, true, 1800, u"Reads back", {"Reads", "back"}},
+        // Links lie over their addresses on the page.
+        {TdeHAlignment::haLeft, false, false, 2100, u"See https://ex.org/res300 here",
+         {"See", "https://ex.org/res300", "here"}},
+        {TdeHAlignment::haRight, false, false, 2400, u"Mail ops@plant.org now", {"Mail", "ops@plant.org", "now"}},
+        {TdeHAlignment::haCenter, true, false, 2700, u"<b>Go</b> www.ex.org//p\u00fcmpe now",
+         {"Go", "www.ex.org/p\u00fcmpe", "now"}},
     };
     const double x = 1500; // input pixels
     const std::string path = Write("input_resolution", [&] {
@@ -1374,6 +1403,29 @@ TEST_F(PdfText, RunsAtAnInputResolutionFollowOneAnotherAsDrawn)
             EXPECT_NEAR(right, point, 1) << name;
         else
             EXPECT_NEAR(left, point, 1) << name;
+    }
+    const struct {
+        std::string word, uri;
+    } addresses[] = {{"https://ex.org/res300", "https://ex.org/res300"},
+                     {"ops@plant.org", "mailto:ops@plant.org"},
+                     {"www.ex.org/p\u00fcmpe", "http://www.ex.org/p%C3%BCmpe"}};
+    const auto links = QpdfLinks(path);
+    ASSERT_EQ(links.size(), std::size(addresses));
+    const double pageHeight = 1123 * 72.0 / 96;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const auto &[page, link] = links[i];
+        const auto &address = addresses[i];
+        EXPECT_EQ(page, 1);
+        EXPECT_EQ(link.uri, address.uri);
+        const auto found = std::find_if(pages[0].begin(), pages[0].end(),
+                                        [&](const PageWord &w) { return Unescaped(w.text) == address.word; });
+        ASSERT_NE(found, pages[0].end()) << address.word;
+        EXPECT_NEAR(link.left, found->xMin, 1) << address.word;
+        EXPECT_NEAR(link.right, found->xMax, 1) << address.word;
+        const double middle = pageHeight - (found->yMin + found->yMax) / 2;
+        EXPECT_LT(link.bottom, middle) << address.word;
+        EXPECT_GT(link.top, middle) << address.word;
+        EXPECT_LT(link.top - link.bottom, 3 * (found->yMax - found->yMin)) << address.word;
     }
 }
 

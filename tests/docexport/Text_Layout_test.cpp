@@ -100,6 +100,22 @@ TEST(TextUtils, HyperlinksInText)
         // Sub-delimiters belong to a path; a closing "!" or quote does not.
         {u"See https://ex.org/a!b!", 5, u"https://ex.org/a!b"},
         {u"See 'https://ex.org/it's'", 6, u"https://ex.org/it's"},
+        // Letters of any script belong to a host or a path; punctuation of
+        // any script ends the address as ASCII punctuation does.
+        {u"See https://ex.org/Pumpe_f\u00FCr_Wasser now", 5, u"https://ex.org/Pumpe_f\u00FCr_Wasser"},
+        {u"See https://m\u00FCnchen.example/x.", 5, u"https://m\u00FCnchen.example/x"},
+        {u"See https://ex.org/\u6CF5/a\u3002", 5, u"https://ex.org/\u6CF5/a"},
+        {u"\u00BBhttps://ex.org/\u03B1\u00AB", 2, u"https://ex.org/\u03B1"},
+        {u"https://ex.org/\u0645\u0636\u062E\u0629\u060C next", 1, u"https://ex.org/\u0645\u0636\u062E\u0629"},
+        {u"www.\u00FCber.example\u201D", 1, u"www.\u00FCber.example"},
+        // Braces and bars around an address are the sentence's, as quotes are;
+        // one left open belongs to the mailbox.
+        {u"Mail {ops@plant.org} now", 7, u"ops@plant.org"},
+        {u"Mail |m14@ex.org| now", 7, u"m14@ex.org"},
+        {u"Mail '{ops@plant.org}'.", 8, u"ops@plant.org"},
+        {u"Mail {ops@plant.org now", 6, u"{ops@plant.org"},
+        {u"Mail |m14@ex.org now", 6, u"|m14@ex.org"},
+        {u"Mail {ops|@ex.org}", 7, u"ops|@ex.org"},
     };
     for (const auto &c : cases) {
         int start = 0;
@@ -108,6 +124,39 @@ TEST(TextUtils, HyperlinksInText)
         EXPECT_EQ(start, c.start) << Utf16ToUtf8(c.text);
         EXPECT_EQ(link, c.link) << Utf16ToUtf8(c.text);
     }
+}
+
+// What a link's target becomes: a host in another script in its ASCII form,
+// every other character beyond ASCII percent-encoded as UTF-8, or no
+// target at all when the address cannot be written whole.
+TEST(TextUtils, AddressesBeyondAsciiAreWrittenWholeAsUris)
+{
+    const struct {
+        const char16_t *address;
+        TdeLinkKind kind;
+        const char *uri;
+    } cases[] = {
+        {u"https://ex.org/Pumpe_f\u00FCr_Wasser", TdeLinkKind::lkWeb, "https://ex.org/Pumpe_f%C3%BCr_Wasser"},
+        {u"https://m\u00FCnchen.example/x", TdeLinkKind::lkWeb, "https://xn--mnchen-3ya.example/x"},
+        {u"https://M\u00DCNCHEN.example/x", TdeLinkKind::lkWeb, "https://xn--mnchen-3ya.example/x"},
+        {u"https://ex.org/\u6CF5/a", TdeLinkKind::lkWeb, "https://ex.org/%E6%B3%B5/a"},
+        // The samples of the Punycode standard.
+        {u"http://\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587.cn", TdeLinkKind::lkWeb,
+         "http://xn--ihqwcrb4cv8a8dqg056pqjye.cn"},
+        {u"http://\u043F\u043E\u0447\u0435\u043C\u0443\u0436\u0435\u043E\u043D\u0438\u043D\u0435"
+         u"\u0433\u043E\u0432\u043E\u0440\u044F\u0442\u043F\u043E\u0440\u0443\u0441\u0441\u043A\u0438.ru",
+         TdeLinkKind::lkWeb, "http://xn--b1abfaaepdrnnbgefbadotcwatmq2g4l.ru"},
+        {u"www.b\u00FCcher.example:8080/\u00E4?q=\u00F6#\u00FC", TdeLinkKind::lkWeb,
+         "www.xn--bcher-kva.example:8080/%C3%A4?q=%C3%B6#%C3%BC"},
+        {u"https://ex.org/\U0001F4A7", TdeLinkKind::lkWeb, "https://ex.org/%F0%9F%92%A7"},
+        {u"https://ex.org/a\xD800" u"b", TdeLinkKind::lkWeb, ""},
+        {u"https://ex.org/plain", TdeLinkKind::lkWeb, "https://ex.org/plain"},
+        {u"{ops@plant.org", TdeLinkKind::lkMail, "%7Bops@plant.org"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LinkAddressForURI(c.address, c.kind), c.uri) << Utf16ToUtf8(c.address);
+    // A host label longer in its ASCII form than a label may be.
+    EXPECT_EQ(LinkAddressForURI(u"https://" + WideString(60, u'\u00FC') + u".example/x", TdeLinkKind::lkWeb), "");
 }
 
 TEST(TextUtils, EveryWholeLinkOfATextInOrder)

@@ -208,5 +208,83 @@ TEST(MetafilePlayback, TheInterpretedPageLooksLikeTheScreenPlayback)
     }
 }
 
+// Lines of right-to-left and mixed scripts, in every style, read the same
+// on the screen and on the page made from the same recording: the runs in
+// the order the line's first strong letter sets, Arabic joined. Each line is
+// compared on its own, so that one line read backwards shows.
+TEST(MetafilePlayback, RightToLeftLinesReadTheSameOnTheScreenAndThePage)
+{
+    if (!HasTool("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const char *lines[] = {
+        "\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647 \u0627\u0644\u0631\u0626\u064a\u0633\u064a\u0629",
+        "\u05de\u05e9\u05d0\u05d1\u05ea \u05de\u05d9\u05dd \u05e8\u05d0\u05e9\u05d9\u05ea",
+        "\u0645\u0636\u062e\u0629 Pump 12 \u0627\u0644\u0645\u064a\u0627\u0647",
+        "\u05de\u05d9\u05dd P-7 \u05e8\u05d0\u05e9\u05d9\u05ea",
+        "Pump \u0645\u0636\u062e\u0629 3 A",
+    };
+    const TFontStyles styles[] = {{}, {TFontStyle::fsBold}, {TFontStyle::fsItalic}};
+    constexpr int lineHeight = 44;
+    TMetafile page;
+    page.Width = PageWidth;
+    page.Height = PageHeight;
+    {
+        TMetafileCanvas c(page);
+        c.Font.Name = "Arial";
+        c.Font.Size = 18;
+        c.Brush.Style = TBrushStyle::bsClear;
+        int y = 40;
+        for (const TFontStyles style : styles)
+            for (const char *line : lines) {
+                c.Font.Style = style;
+                c.TextOut(60, y, line);
+                y += lineHeight;
+            }
+        c.Close();
+    }
+    QImage screen(PageWidth, PageHeight, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        PlayMetafile(painter, page, QRectF(0, 0, PageWidth, PageHeight));
+    }
+    const fs::path folder = fs::temp_directory_path() / ("tessaran_playback_rtl_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    TdeCustomPDFEngine engine;
+    engine.Preferences().SetShowSetupDialog(false);
+    engine.Preferences().SetOpenAfterCreate(false);
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    engine.Page().SetLeftMargin(0);
+    engine.Page().SetTopMargin(0);
+    // Glyph numbers mean something only in the face they were shaped in.
+    engine.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
+    engine.SetFileName((folder / "page").string());
+    engine.BeginDoc();
+    TMetafile copy = page;
+    engine.PlayMetafile(copy);
+    engine.EndDoc();
+    const std::string pdf = (folder / "page.pdf").string();
+    ASSERT_EQ(RunCommand("pdftoppm -r 96 -aa no -aaVector no '" + pdf + "' '" + (folder / "page").string() + "'"), 0);
+    const Image rendered = ReadPPM((folder / "page-1.ppm").string());
+    ASSERT_GE(rendered.Height, PageHeight - 1);
+    for (std::size_t i = 0; i < std::size(styles) * std::size(lines); ++i) {
+        SCOPED_TRACE(std::string(lines[i % std::size(lines)]) + " in style " + std::to_string(i / std::size(lines)));
+        const int top = 40 + static_cast<int>(i) * lineHeight;
+        const QImage band = screen.copy(0, top - 6, PageWidth, lineHeight);
+        Image pdfBand{PageWidth, lineHeight, {}};
+        pdfBand.Rgb.resize(std::size_t(PageWidth) * lineHeight * 3);
+        for (int y = 0; y < lineHeight; ++y)
+            for (int x = 0; x < PageWidth; ++x)
+                std::copy_n(rendered.At(x, top - 6 + y), 3, &pdfBand.Rgb[(std::size_t(y) * PageWidth + x) * 3]);
+        const Comparison c = Compare(band, pdfBand);
+        EXPECT_GT(c.drawn, 300);
+        EXPECT_LT(double(c.different) / double(c.drawn), 0.2) << c.different << " of " << c.drawn;
+    }
+    if (!std::getenv("TESSARAN_KEEP_TEST_FILES"))
+        fs::remove_all(folder);
+    else
+        screen.save(QString::fromStdString((folder / "screen.png").string()));
+}
+
 } // namespace
 } // namespace tessaran

@@ -227,10 +227,27 @@ QImage textCharacterByCharacter(const QSize &size, const QTransform &view, const
     return image;
 }
 
+// A text with right-to-left or joining letters: its laid-out glyphs.
+QImage textLaidOut(const QSize &size, const QTransform &view, const TFont &font, int x, int y,
+                   std::u16string_view text)
+{
+    QImage image = whiteImage(size.width(), size.height());
+    QPainter painter(&image);
+    painter.setTransform(view);
+    painter.translate(x, y);
+    if (font.Escapement != 0)
+        painter.rotate(-font.Escapement / 10.0);
+    painter.setPen(ToQColor(font.Color));
+    for (const QGlyphRun &run : LayOutText(font, text, MeasureFont(font).Ascent).Runs)
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    return image;
+}
+
 TEST(QtCanvas, TextDrawsTheSamePixelsAsEachCharacterDrawnAlone)
 {
     // Labels as the drawing writes them, and characters that need another
-    // font, a shaper or two code units.
+    // font, a shaper or two code units. Right-to-left and joining letters
+    // are drawn laid out as a whole instead.
     const std::u16string texts[] = {u"f=0.0034",         u"0.0002 m\u00B3/sec", u"N513  4.1m",
                                     u"3.7220 bar.g",     u"\u00C4\u00E9 \u00B0C \u00B1 \u00BD", u"tab\there",
                                     u"soft\u00ADhyphen", u"\u4E2D\u6587 mixed",  u"A\U0001F600B",
@@ -270,7 +287,9 @@ TEST(QtCanvas, TextDrawsTheSamePixelsAsEachCharacterDrawnAlone)
                         canvas.Brush.Style = TBrushStyle::bsClear;
                         canvas.TextOutAdvances(90, 120, text, MeasureText(font, std::u16string_view(text)).Advances);
                     }
-                    const QImage expected = textCharacterByCharacter(size, view, font, 90, 120, text);
+                    const QImage expected = IsLaidOutText(text)
+                                                ? textLaidOut(size, view, font, 90, 120, text)
+                                                : textCharacterByCharacter(size, view, font, 90, 120, text);
                     ASSERT_EQ(image, expected) << QString::fromStdU16String(text).toStdString() << " in "
                                                << style.Name << " " << style.Size << " turned " << escapement
                                                << " scaled " << view.m11();

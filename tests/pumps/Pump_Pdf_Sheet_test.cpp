@@ -6,11 +6,17 @@
 #include "pumps/Pump_Pdf_Sheet.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -187,6 +193,68 @@ TEST_F(PumpPdfSheet, StandaloneSheetIsOnePortraitPageReadBackByOtherTools)
     const std::string third = Tool("pdftotext -layout '" + SheetPath() + "' -");
     EXPECT_EQ(third.find("Data Point (BEP)"), std::string::npos);
     EXPECT_NEAR(NumberAfter(third, "Flow:"), 20, 1e-9);
+}
+
+// The links of the notes lie over their addresses on the page, whatever
+// the screen's resolution the sheet is drawn at (registered once more on a
+// screen of 144 dots per inch). The rectangles are read by qpdf, the words
+// by pdftotext.
+TEST_F(PumpPdfSheet, LinksLieOverTheirAddressesAtTheScreensResolution)
+{
+    if (!HasTool("pdftotext") || !HasTool("qpdf") || !HasTool("/usr/bin/python3"))
+        GTEST_SKIP() << "poppler-utils, qpdf or python3 are not installed";
+    // The run registered for a screen of 144 dots per inch is on one.
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform).find("144dpi") != std::string::npos) {
+        EXPECT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 144);
+    }
+    TPumpDataForm form;
+    form.EditedPump.CopyPump(Pump());
+    form.EditedPump.Notes = {"Manual https://ex.org/pumps/p14 online", "Service ops@plant.org"};
+    form.EditedPump.calcPumpCurves(density());
+    form.CreatePDFPumpSheet(network, pumpPipe, form.EditedPump, *form.dePDFEngine1, true, false);
+    ASSERT_EQ(dialogs.Opened.size(), 1u);
+
+    const std::string script = folder.path().toStdString() + "/links.py";
+    std::ofstream(script) << "import json,sys\n"
+                             "o=json.load(sys.stdin)\n"
+                             "for k,v in o['qpdf'][1].items():\n"
+                             "  v=v.get('value',{})\n"
+                             "  if isinstance(v,dict) and v.get('/Subtype')=='/Link':\n"
+                             "    r=v['/Rect']\n"
+                             "    print(min(r[0],r[2]),min(r[1],r[3]),max(r[0],r[2]),max(r[1],r[3]),"
+                             "v['/A']['/URI'][2:])\n";
+    std::istringstream links(
+        Tool("qpdf --json=2 --json-key=qpdf '" + SheetPath() + "' | /usr/bin/python3 '" + script + "'"));
+    const std::string html = Tool("pdftotext -bbox '" + SheetPath() + "' -");
+    const double pageHeight = 1188;
+    std::map<std::string, std::string> found;
+    double left = 0, bottom = 0, right = 0, top = 0;
+    std::string uri;
+    while (links >> left >> bottom >> right >> top >> uri) {
+        SCOPED_TRACE(uri);
+        const std::string word = uri.starts_with("mailto:") ? uri.substr(7) : uri;
+        const std::smatch box = [&] {
+            std::smatch m;
+            std::regex_search(html, m,
+                              std::regex("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                                         "yMax=\"([-0-9.]+)\">" +
+                                         std::regex_replace(word, std::regex(R"([.?*+/\\])"), R"(\$&)") +
+                                         "</word>"));
+            return m;
+        }();
+        ASSERT_FALSE(box.empty()) << html;
+        const double xMin = std::stod(box[1]), yMin = std::stod(box[2]), xMax = std::stod(box[3]),
+                     yMax = std::stod(box[4]);
+        EXPECT_NEAR(left, xMin, 1);
+        EXPECT_NEAR(right, xMax, 1);
+        const double middle = pageHeight - (yMin + yMax) / 2;
+        EXPECT_LT(bottom, middle);
+        EXPECT_GT(top, middle);
+        found[word] = uri;
+    }
+    EXPECT_EQ(found, (std::map<std::string, std::string>{{"https://ex.org/pumps/p14", "https://ex.org/pumps/p14"},
+                                                         {"ops@plant.org", "mailto:ops@plant.org"}}));
 }
 
 TEST_F(PumpPdfSheet, RefusalsAndFailuresWriteNoFileOrSayWhere)
