@@ -214,6 +214,14 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         RestoreAllNodeLinksForPreventBackflow(Log);
 }
 
+bool TNetwork::anyCheckValveInLinks() const
+{
+    for (int i = 1; i <= NodeLinksCount; ++i)
+        if (GetPipe(NodeLinks[at(i)].PipeId).PreventBackflow)
+            return true;
+    return NodeLinksPreventBackflowCount > 0;
+}
+
 void TNetwork::copyEquationFlowsToPipes()
 {
     // The volume flows as of the last step taken.
@@ -362,6 +370,20 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     }
                 }
 
+                // A re-solve after the walk closed one valve can turn flow
+                // back through a valve the walk had passed, or leave a closed
+                // one with heads that would open it: this guess is then no
+                // solution, and the next one starts from the drawn links.
+                if (solved && anyCheckValveInLinks()) {
+                    ReCalcNetworkFromMatrixQVariables(solved, Log);
+                    if (solved && !checkValvesHold(Log)) {
+                        solved = false;
+                        status = StatusStoppedByNegativeFlow;
+                        RestoreAllNodeLinksForPreventBackflow(Log);
+                        PipeLoopsRemoveAllLoops();
+                        PipeLoopsGenerateAllLoops(Log);
+                    }
+                }
                 if (solved) {
                     balanceBeyondTheLoopTolerance(Log);
                     ReverseAnyNegativeFlowPipesForFinalSolution(solved, Log);

@@ -610,6 +610,8 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
                                    unitDecimals(ConfigOptions.UnitOfSurfacePressure), setting);
     };
 
+    // A pressure valve is judged on the accurate flows, not on a start.
+    const bool judgeValves = !isPreparatoryPass();
     bool endWalk = false;
     for (int i = NodeLinksCount; i >= 1 && !endWalk; --i) {
         const int pipeId = NodeLinks[at(i)].PipeId;
@@ -624,7 +626,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
             Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
             Log.Add("   Consider using a pump that can generate additional fluid head (additional pressure).");
         }
-        if (IsPipePRVNewControlPipe(pipeId)) {
+        if (judgeValves && IsPipePRVNewControlPipe(pipeId)) {
             solved = false;
             endWalk = true;
             Log.Add("The pressure downstream of the PRV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
@@ -633,7 +635,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
             Log.Add("This scenario is not automatically re-calculated.");
             Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(pipeId) + " " +
                     surfaceUnit + ".");
-        } else if (IsPipeBPVNewControlPipe(pipeId)) {
+        } else if (judgeValves && IsPipeBPVNewControlPipe(pipeId)) {
             solved = false;
             endWalk = true;
             Log.Add("The pressure upstream of the BPV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
@@ -649,9 +651,18 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
 
 // --- Prevent-backflow pipes that run backwards --------------------------------------------
 
+bool TNetwork::isPreparatoryPass() const
+{
+    return CurrentMethodOfSolution == LinearTheoryOnly && ConfigOptions.MethodOfSolution != LinearTheoryOnly;
+}
+
 void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResultsLog &Log)
 {
-    if (!(solved && IsNegativeFlowInAnyPipe()))
+    // Valves closed from start flows would be closed on a guess: the method
+    // that refines them closes its own, once, on its accurate flows.
+    if (!solved || isPreparatoryPass())
+        return;
+    if (!IsNegativeFlowInAnyPipe() && NodeLinksPreventBackflowCount == 0)
         return;
     bool anyClosed = false;
     for (int i = NodeLinksCount; i >= 1; --i) {
@@ -723,6 +734,10 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             }
         }
     }
+    // Whatever was closed, now or by an earlier pass, must still be held shut
+    // by the heads of this solution, and nothing may run backwards.
+    if (solved && NodeLinksPreventBackflowCount > 0 && !checkValvesHold(Log))
+        solved = false;
     if (!solved && NodeLinksPreventBackflowCount > 0) {
         RestoreAllNodeLinksForPreventBackflow(Log);
         Log.Add("System cannot be solved when backflow is prevented in these pipes.");
