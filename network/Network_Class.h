@@ -906,6 +906,9 @@ private:
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
     void copyEquationFlowsToPipes();
+    // Reverse flow through a pump is refused, except where the pump's pipe
+    // prevents backflow: its valve shuts instead, in the closing pass.
+    bool isNegativeFlowThroughPumpWithoutCheckValve() const;
     // A pipe that prevents backflow is among the links or closed aside.
     bool anyCheckValveInLinks() const;
     // The pressure loss of a pipe as the solution checks weigh it against its

@@ -126,7 +126,7 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
 
 void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log)
 {
-    if (IsNegativeFlowInAnyPipeWithPump()) {
+    if (isNegativeFlowThroughPumpWithoutCheckValve()) {
         solved = false;
         Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
         return;
@@ -185,9 +185,9 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                         " " + surfaceUnit + ".");
             }
         } else if (pipe.PreventBackflow) {
-            AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
-            RemoveLink(link.PipeId);
-            regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+            // Left open: the closing pass after the final run shuts it on
+            // accurate flows, where an approximate one could shut a valve
+            // the heads keep open.
         } else {
             const std::string question =
                 "Flow in " + pipe.Name + " is negative (" +
@@ -370,16 +370,17 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     }
                 }
 
-                // A re-solve after the walk closed one valve can turn flow
-                // back through a valve the walk had passed, or leave a closed
-                // one with heads that would open it: this guess is then no
-                // solution, and the next one starts from the drawn links.
+                // Check valves running backwards in the accurate flows are
+                // shut once and the network solved again; where that leaves
+                // a valve the heads would open, or one running backwards,
+                // this guess is no solution and the next starts from the
+                // drawn valves.
                 if (solved && anyCheckValveInLinks()) {
+                    copyEquationFlowsToPipes();
                     ReCalcNetworkFromMatrixQVariables(solved, Log);
-                    if (solved && !checkValvesHold(Log)) {
-                        solved = false;
+                    CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
+                    if (!solved) {
                         status = StatusStoppedByNegativeFlow;
-                        RestoreAllNodeLinksForPreventBackflow(Log);
                         PipeLoopsRemoveAllLoops();
                         PipeLoopsGenerateAllLoops(Log);
                     }

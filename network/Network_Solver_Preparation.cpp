@@ -597,7 +597,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
 {
     if (!IsNegativeFlowInAnyPipe())
         return;
-    if (IsNegativeFlowInAnyPipeWithPump())
+    if (isNegativeFlowThroughPumpWithoutCheckValve())
         Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
     solved = true;
     const std::string surfaceUnit = unitName(ConfigOptions.UnitOfSurfacePressure);
@@ -620,7 +620,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
             continue;
         HighlightPipeIdForNetworkFormTimer = pipeId;
         UserInterface->ProcessMessages();
-        if (pipe.PumpCount > 0 && pipe.PumpUseInCalc) {
+        if (pipe.PumpCount > 0 && pipe.PumpUseInCalc && !pipe.PreventBackflow) {
             solved = false;
             endWalk = true;
             Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
@@ -684,7 +684,12 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         // reported, not closed.
         PipeLoopsRemoveAllLoops();
         PipeLoopsGenerateAllLoops(Log);
+        // Generating the equations resets their loop balance to a coarse
+        // default: the re-solve keeps the balance the method solved to.
+        const double loopBalance_bar = MatrixEquations.MinHeadTermsAccuracy_bar;
         MatrixEquationsGenerate(MatrixEquations, Log, true);
+        if (CurrentMethodOfSolution != LinearTheoryOnly)
+            MatrixEquations.MinHeadTermsAccuracy_bar = loopBalance_bar;
         int status = 0;
         std::string statusText;
         switch (CurrentMethodOfSolution) {

@@ -235,6 +235,10 @@ Oracle BruteForce(const CheckValveNetwork &n)
                                       : state.Flow_m3s.at(valve) < 0.01 * largest)
             oracle.WellPosed = false;
     }
+    // A joint near absolute zero is refused for that, rightly.
+    for (const auto &[id, node] : n.Nodes)
+        if ((state.Head_m.at(id) - node.Elevation_m) * n.Density * Gravity_ms2 / 1e5 < -0.8)
+            oracle.WellPosed = false;
     for (const auto &[id, q] : state.Flow_m3s) {
         if (state.Closed.count(id))
             continue;
