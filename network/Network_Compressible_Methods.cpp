@@ -109,7 +109,9 @@ bool TNetwork::isNegativeFlowInAnyNonControlPipe() const
 {
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const int pipeId = NodeLinks[at(i)].PipeId;
-        if (GetPipe(pipeId).FlowUncompressed_m3s < 0 && !IsPipePRVOrBPVNewControlPipe(pipeId))
+        // A check valve keeps its direction; the closing pass shuts it.
+        if (GetPipe(pipeId).FlowUncompressed_m3s < 0 && !IsPipePRVOrBPVNewControlPipe(pipeId) &&
+            !GetPipe(pipeId).PreventBackflow)
             return true;
     }
     return false;

@@ -84,6 +84,37 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
                              "through it (by " +
                              formatFixed(8, drive) + " bar), so it cannot stay closed.");
     }
+    // Closed valves may cut joints off from every tank and end pressure: a
+    // demand there cannot be delivered, whatever the iterations balance.
+    if (NodeLinksPreventBackflowCount > 0) {
+        std::vector<char> reached(at(MaxNodes + 1), 0);
+        std::vector<int> stack;
+        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+            if (GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure) {
+                reached[at(id)] = 1;
+                stack.push_back(id);
+            }
+        while (!stack.empty()) {
+            const int node = stack.back();
+            stack.pop_back();
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                const int other = link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0;
+                if (other >= 1 && other <= MaxNodes && !reached[at(other)]) {
+                    reached[at(other)] = 1;
+                    stack.push_back(other);
+                }
+            }
+        }
+        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
+            const TNode &node = GetNode(id);
+            if (node.NodeType == Joint && !reached[at(id)] &&
+                (node.JointDischarge_m3s != 0 || node.JointSupply_m3s != 0 || node.JointDischarge_kgs != 0 ||
+                 node.JointSupply_kgs != 0))
+                broken.push_back("Node " + idText(id) + ", " + node.Name +
+                                 ": the pipes closed to prevent backflow cut its demand off from every supply.");
+        }
+    }
     if (broken.empty())
         return true;
     Log.Add(" ");

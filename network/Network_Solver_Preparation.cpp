@@ -12,6 +12,7 @@
 
 #include "network/Network_Class.h"
 
+#include "platform/Pascal.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
@@ -698,7 +699,31 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             MatrixEquationsAddEquivalentLengthForComponents(MatrixEquations, Log);
             MatrixEquations.LinearTheorySolveQkgsVariables(solved, status, statusText, Log);
             break;
-        case CompressibleNodeAdjust:
+        case CompressibleNodeAdjust: {
+            // Node adjust is solved again by its own iterations: its joint
+            // pressures decide its flows, and the equations' flows, weighed
+            // into pressures as a liquid's would be, would not balance them.
+            const auto &parameters = ConfigOptions.CalculationParameters;
+            auto iterate = [&] {
+                bool balanced = false;
+                double largestImbalance = 0, largestAdjustment = 0;
+                SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
+                    parameters[CompressibleNodeAdjustStopAdjustPBar],
+                    static_cast<int>(Trunc(parameters[CompressibleNodeAdjustMaxIterationsFinal])),
+                    parameters[CompressibleNodeAdjustDeltaMultiperFinal],
+                    parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec], solved, balanced, Log, largestImbalance,
+                    largestAdjustment);
+            };
+            iterate();
+            // Pipes the closing turned round are turned to their flow, as
+            // after every run of the method, and the run made again.
+            if (solved && isNegativeFlowInAnyNonControlPipe()) {
+                ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(solved, Log);
+                if (solved)
+                    iterate();
+            }
+            break;
+        }
         case CompressibleFlowAdjust:
             MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodIsothermal);
             break;
@@ -709,7 +734,8 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         if (StopCalculating)
             solved = false;
         if (solved) {
-            ReCalcNetworkFromMatrixQVariables(solved, Log);
+            if (CurrentMethodOfSolution != CompressibleNodeAdjust)
+                ReCalcNetworkFromMatrixQVariables(solved, Log);
             bool stillNegative = false;
             for (int i = 1; i <= NodeLinksCount; ++i) {
                 const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
