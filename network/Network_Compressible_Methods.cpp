@@ -355,7 +355,15 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
             CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(solved, Log);
             CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
         }
-        restoreAllPreparedLinks(Log);
+        // As the start of flow adjust, the valves shut here stay shut: the
+        // refinement starts from this balance, and its own closing pass
+        // judges them by the heads it finds.
+        const bool keepValvesShut = solved && ConfigOptions.MethodOfSolution == CompressibleFlowAdjust;
+        RestoreAllNodeLinksForPipesWithFlowControl(Log);
+        RestoreAllNodeLinksForPipesWithPumpsAtSetFlowRate(Log);
+        if (!keepValvesShut)
+            RestoreAllNodeLinksForPreventBackflow(Log);
+        SortNodeLinksByPipeId();
         SetAllPipeEntryAndExitVelocities();
         if (solved) {
             SetFlowControlPressureLosses(solved, Log, true);
