@@ -924,6 +924,11 @@ private:
     // one must carry its flow forward. The drive is that excess, in bar, with
     // the pipe's results worked out at zero flow between the two nodes.
     double closedCheckValveForwardDrive_bar(int pipeId, int fromNodeId, int toNodeId);
+    // The forward drive a shut check valve may show and still hold: the final
+    // balance, but never coarser than its absolute figure, since a gas
+    // network's share of its absolute pressure would let a valve stay shut
+    // against a drive that carries a real flow.
+    double checkValveAllowed_bar(double Pe) const;
     // Every check valve in the links carries its flow forward and every one
     // in the prevent-backflow table holds shut against the heads at its ends;
     // otherwise false, with a problem naming each valve that breaks the rule.

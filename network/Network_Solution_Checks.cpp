@@ -15,6 +15,7 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -58,6 +59,11 @@ double TNetwork::finalBalanceAllowed_bar(double Pe) const
     return (Pe + options.Atmosphere_bar_a) * percent / 100.0;
 }
 
+double TNetwork::checkValveAllowed_bar(double Pe) const
+{
+    return std::min(finalBalanceAllowed_bar(Pe), ConfigOptions.NodeBalancingToleranceFinal_bar);
+}
+
 double TNetwork::closedCheckValveForwardDrive_bar(int pipeId, int fromNodeId, int toNodeId)
 {
     TPipe &pipe = GetPipe(pipeId);
@@ -78,7 +84,7 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
     for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
         const TNodeLink link = NodeLinksPreventBackflow[at(i)];
         const double drive = closedCheckValveForwardDrive_bar(link.PipeId, link.FromNodeId, link.ToNodeId);
-        if (!(drive <= finalBalanceAllowed_bar(GetNode(link.ToNodeId).Pressure_Bar_g)))
+        if (!(drive <= checkValveAllowed_bar(GetNode(link.ToNodeId).Pressure_Bar_g)))
             broken.push_back("Pipe " + idText(link.PipeId) + ", " + GetPipe(link.PipeId).Name +
                              ": closed to prevent backflow, but the heads at its ends would drive flow forward "
                              "through it (by " +
@@ -199,7 +205,7 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 Log.Add(">>> Prevent BackFlow in Pipe " + idText(link.PipeId) +
                         " FAILED CHECK: the solution carries flow backwards through this pipe.");
                 Log.Add(" ");
-            } else if (!(error <= allowed)) {
+            } else if (!(error <= allowed) || (shut && !(d - L <= checkValveAllowed_bar(Pe)))) {
                 if (shut) {
                     if (d < L) {
                         Log.Add("Prevent BackFlow in Pipe " + idText(link.PipeId) +

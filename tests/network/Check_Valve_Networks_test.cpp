@@ -331,10 +331,12 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
             if (!answer.Verified) {
                 ++refused;
                 // Linear theory alone may fall short of the final balance.
-                if (method != LinearTheoryOnly)
+                if (method != LinearTheoryOnly) {
                     EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(answer.Log);
-                if (!onePassReaches)
+                }
+                if (!onePassReaches) {
                     EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+                }
                 continue;
             }
             ++verified;
@@ -667,8 +669,9 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
             if (!(solved && ok)) {
                 ++refused;
                 EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(log);
-                if (!onePassReaches)
+                if (!onePassReaches) {
                     EXPECT_TRUE(NamesAValve(n.Valves, log)) << LogText(log);
+                }
                 continue;
             }
             ++verified;
@@ -681,9 +684,10 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
                 EXPECT_NEAR(got, m, 2e-3 * largest) << "pipe " << id << "\n" << LogText(log);
                 if (std::count(n.Valves.begin(), n.Valves.end(), id)) {
                     EXPECT_GE(got, 0.0) << "valve " << id << " runs backwards";
-                    if (got == 0)
+                    if (got == 0) {
                         EXPECT_LE(network->GetNode(from).Pressure_Bar_g - network->GetNode(to).Pressure_Bar_g, 1e-4)
                             << "valve " << id << " is held shut against pressures that open it";
+                    }
                 }
             }
         }
