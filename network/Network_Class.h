@@ -933,6 +933,8 @@ private:
     // in the prevent-backflow table holds shut against the heads at its ends;
     // otherwise false, with a problem naming each valve that breaks the rule.
     bool checkValvesHold(TResultsLog &Log);
+    // Every valve in the prevent-backflow table holds shut, said silently.
+    bool closedCheckValvesHold();
     // A linear-theory pass that only prepares a later method: its flows are
     // a start, and the later method's own checks judge the valves.
     bool isPreparatoryPass() const;

@@ -185,9 +185,9 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                         " " + surfaceUnit + ".");
             }
         } else if (pipe.PreventBackflow) {
-            // Left open: the closing pass after the final run shuts it on
-            // accurate flows, where an approximate one could shut a valve
-            // the heads keep open.
+            AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
+            RemoveLink(link.PipeId);
+            regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
         } else {
             const std::string question =
                 "Flow in " + pipe.Name + " is negative (" +
@@ -378,6 +378,20 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                 if (solved && anyCheckValveInLinks()) {
                     copyEquationFlowsToPipes();
                     ReCalcNetworkFromMatrixQVariables(solved, Log);
+                    // The walk shut valves on approximate flows: where the
+                    // accurate heads would open one of them, every valve is
+                    // opened again and the accurate flows decide.
+                    if (NodeLinksPreventBackflowCount > 0 && !closedCheckValvesHold()) {
+                        RestoreAllNodeLinksForPreventBackflow(Log);
+                        PipeLoopsRemoveAllLoops();
+                        PipeLoopsGenerateAllLoops(Log);
+                        MatrixEquationsGenerate(MatrixEquations, Log, true);
+                        solveFinalBalance(solved, status, statusText, Log);
+                        if (solved) {
+                            copyEquationFlowsToPipes();
+                            ReCalcNetworkFromMatrixQVariables(solved, Log);
+                        }
+                    }
                     CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
                     if (!solved) {
                         status = StatusStoppedByNegativeFlow;

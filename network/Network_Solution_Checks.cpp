@@ -72,6 +72,17 @@ double TNetwork::closedCheckValveForwardDrive_bar(int pipeId, int fromNodeId, in
     return GetNode(fromNodeId).Pressure_Bar_g - GetNode(toNodeId).Pressure_Bar_g - pipeSolutionLoss_bar(pipeId);
 }
 
+bool TNetwork::closedCheckValvesHold()
+{
+    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
+        const TNodeLink link = NodeLinksPreventBackflow[at(i)];
+        if (!(closedCheckValveForwardDrive_bar(link.PipeId, link.FromNodeId, link.ToNodeId) <=
+              checkValveAllowed_bar(GetNode(link.ToNodeId).Pressure_Bar_g)))
+            return false;
+    }
+    return true;
+}
+
 bool TNetwork::checkValvesHold(TResultsLog &Log)
 {
     std::vector<std::string> broken;
