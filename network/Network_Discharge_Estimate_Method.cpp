@@ -188,6 +188,10 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
             regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+            // The rest of the walk reads the flows with this valve shut: a
+            // valve the shutting turned forward is not shut as well.
+            if (solved)
+                copyEquationFlowsToPipes();
         } else {
             const std::string question =
                 "Flow in " + pipe.Name + " is negative (" +

@@ -699,3 +699,122 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
 }
 
 } // namespace
+
+// --- The reported kinds, each on a small network ------------------------------------------
+
+namespace {
+
+// Liquid: joint A, 4.5 m up, fed from a tank at 25 m; joint B at ground
+// level fed from a tank at 22 m; a check valve from A to B; and a check
+// valve from B up to a tank at 40 m, drawn against the flow that tank would
+// push in. With everything open both valves run backwards. Shutting both
+// at once leaves A's head about 3 m above B's, yet A's pressure below B's:
+// the valve from A to B must open, as it does with only the other shut.
+struct TwoValveNetwork : CheckValveNetwork {
+    static constexpr int A = 1, B = 2, ValveAB = 2, ValveUp = 4;
+    TwoValveNetwork()
+    {
+        TNetwork probe;
+        Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+        Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+        Nodes[A] = RefNode{false, 0, 4.5, 0.005};
+        Nodes[B] = RefNode{false, 0, 0, 0.01};
+        Nodes[3] = RefNode{true, 25, 20, 0};
+        Nodes[4] = RefNode{true, 22, 2, 0};
+        Nodes[5] = RefNode{true, 40, 35, 0};
+        Pipes[1] = RefPipe{3, A, 200, 0.15, 0.000046};
+        Pipes[ValveAB] = RefPipe{A, B, 100, 0.1, 0.000046};
+        Pipes[3] = RefPipe{4, B, 300, 0.15, 0.000046};
+        Pipes[ValveUp] = RefPipe{B, 5, 100, 0.15, 0.000046};
+        Valves = {ValveAB, ValveUp};
+    }
+};
+
+} // namespace
+
+TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
+{
+    const TwoValveNetwork n;
+    const Oracle oracle = BruteForce(n);
+    ASSERT_EQ(oracle.Consistent.size(), 1u);
+    const ValveState &right = oracle.Consistent.front();
+    ASSERT_EQ(right.Closed, (std::set<int>{TwoValveNetwork::ValveUp}));
+    ASSERT_EQ(oracle.ClosedByOnePass, (std::set<int>{TwoValveNetwork::ValveAB, TwoValveNetwork::ValveUp}));
+    // Both shut: A's head is above B's while its pressure is below.
+    const std::optional<ValveState> bothShut = SolveState(n, oracle.ClosedByOnePass);
+    ASSERT_TRUE(bothShut);
+    EXPECT_GT(ForwardDrive_m(n, *bothShut, TwoValveNetwork::ValveAB), 1.0);
+    EXPECT_LT(bothShut->Head_m.at(TwoValveNetwork::A) - 4.5, bothShut->Head_m.at(TwoValveNetwork::B));
+
+    // The default method shuts both at once, and refuses, naming the valve.
+    const MethodAnswer newton = SolveWith(n, LinearTheoryThenNewton);
+    EXPECT_FALSE(newton.Verified) << LogText(newton.Log);
+    const std::string named = "Pipe 2, P2: closed to prevent backflow, but the heads at its ends would drive flow "
+                              "forward through it";
+    EXPECT_TRUE(std::any_of(newton.Log.Lines.begin(), newton.Log.Lines.end(),
+                            [&](const std::string &line) { return line.rfind(named, 0) == 0; }))
+        << LogText(newton.Log);
+    EXPECT_FALSE(std::count(newton.Log.Lines.begin(), newton.Log.Lines.end(),
+                            "Prevent BackFlow in Pipe 2 verified ok against start and end node pressures."));
+
+    // The discharge method shuts one valve at a time and finds the answer.
+    const MethodAnswer discharge = SolveWith(n, EstimateDischargeNewtonOnly);
+    ASSERT_TRUE(discharge.Verified) << LogText(discharge.Log);
+    double largest = 0;
+    for (const auto &[id, q] : right.Flow_m3s)
+        largest = std::max(largest, std::fabs(q));
+    for (const auto &[id, q] : right.Flow_m3s)
+        EXPECT_NEAR(discharge.Flow_m3s.at(id), q, 1e-4 * largest) << "pipe " << id;
+}
+
+// Generated networks on which a method once gave a wrong answer as verified:
+// the discharge method with flow backwards through a check valve, turned
+// round by the final reversal (6), or with a valve its walk shut on
+// approximate flows that the heads open (2); node adjust with backflow
+// through a valve (gas 59); flow adjust refusing what its node-adjust start
+// had found (gas 1).
+TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
+{
+    for (const unsigned seed : {2u, 6u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const CheckValveNetwork n = Generate(seed);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        const MethodAnswer answer = SolveWith(n, EstimateDischargeNewtonOnly);
+        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        double largest = 0;
+        for (const auto &[id, q] : oracle.Consistent.front().Flow_m3s)
+            largest = std::max(largest, std::fabs(q));
+        for (const auto &[id, q] : oracle.Consistent.front().Flow_m3s)
+            EXPECT_NEAR(answer.Flow_m3s.at(id), q, 1e-3 * largest) << "pipe " << id;
+        for (int valve : n.Valves)
+            for (const std::string &line : answer.Log.Lines)
+                EXPECT_NE(line, "  Pipe " + std::to_string(valve) + " direction changed to show positive flow.");
+    }
+    for (const auto &[seed, method] : {std::pair{59u, CompressibleNodeAdjust}, std::pair{1u, CompressibleFlowAdjust}}) {
+        SCOPED_TRACE("gas seed " + std::to_string(seed));
+        const GasCheckValveNetwork n = GenerateGas(seed);
+        const GasOracle oracle = BruteForceGas(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        TScriptedUserInterface ui;
+        ui.Answers.assign(400, true);
+        auto network = n.Build();
+        network->UserInterface = &ui;
+        network->ConfigOptions.MethodOfSolution = method;
+        bool solved = false, ok = false;
+        TResultsLog log, privateLog;
+        network->SolveNetwork(solved, ok, log, privateLog);
+        ASSERT_TRUE(solved && ok) << LogText(log);
+        const double density = network->FluidZones[1].Fluid.density_kgs_m3;
+        double largest = 0;
+        for (const auto &[id, m] : oracle.Consistent.front().Flow_kgs)
+            largest = std::max(largest, std::fabs(m));
+        for (const auto &[id, m] : oracle.Consistent.front().Flow_kgs) {
+            int from = 0, to = 0;
+            network->GetFromAndToNodeIds(id, from, to);
+            EXPECT_NEAR((from == n.Pipes.at(id).From ? 1 : -1) * network->GetPipe(id).FlowUncompressed_m3s * density, m,
+                        2e-3 * largest)
+                << "pipe " << id;
+        }
+    }
+}
