@@ -194,7 +194,7 @@ TEST(SolutionChecks, CheckValvesAreJudgedByHead)
     const Case cases[] = {
         // The inlet's pressure is lower, but it lies 4.5 m lower: its head
         // is 1.99 m above the outlet's, and flow would start.
-        {"inlet lower, head higher", 1.0, 1.0 + 0.0980665 * 2.51, -4.5, 0, 0, false, failed.c_str()},
+        {"inlet pressure lower, head higher", 1.0, 1.0 + 0.0980665 * 2.51, -4.5, 0, 0, false, failed.c_str()},
         // The inlet's pressure is higher, but the outlet lies 3 m higher.
         {"inlet pressure higher, head lower", 1.2, 1.0, 3.0, 0, 0, true, verifiedOk.c_str()},
         // Level ground: the pressures decide as the heads do.
