@@ -906,9 +906,38 @@ private:
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
     void copyEquationFlowsToPipes();
+    // Reverse flow through a pump is refused, except where the pump's pipe
+    // prevents backflow: its valve shuts instead, in the closing pass.
+    bool isNegativeFlowThroughPumpWithoutCheckValve() const;
+    // A pipe that prevents backflow is among the links or closed aside.
+    bool anyCheckValveInLinks() const;
     // The pressure loss of a pipe as the solution checks weigh it against its
     // end pressures (pumps negative, elevation included), in bar.
     double pipeSolutionLoss_bar(int pipeId) const;
+    // The balance error the final check allows a pipe whose end pressure is
+    // Pe, in bar.
+    double finalBalanceAllowed_bar(double Pe) const;
+    // The rule for a check valve (a pipe that prevents backflow). Flow follows
+    // head, not pressure: a closed valve holds while the pressure difference
+    // across it does not exceed its loss at zero flow (its elevation term and
+    // any pump's shut-off head) by more than the final balance allows; an open
+    // one must carry its flow forward. The drive is that excess, in bar, with
+    // the pipe's results worked out at zero flow between the two nodes.
+    double closedCheckValveForwardDrive_bar(int pipeId, int fromNodeId, int toNodeId);
+    // The forward drive a shut check valve may show and still hold: the final
+    // balance, but never coarser than its absolute figure, since a gas
+    // network's share of its absolute pressure would let a valve stay shut
+    // against a drive that carries a real flow.
+    double checkValveAllowed_bar(double Pe) const;
+    // Every check valve in the links carries its flow forward and every one
+    // in the prevent-backflow table holds shut against the heads at its ends;
+    // otherwise false, with a problem naming each valve that breaks the rule.
+    bool checkValvesHold(TResultsLog &Log);
+    // Every valve in the prevent-backflow table holds shut, said silently.
+    bool closedCheckValvesHold();
+    // A linear-theory pass that only prepares a later method: its flows are
+    // a start, and the later method's own checks judge the valves.
+    bool isPreparatoryPass() const;
     // Logs each real loop whose pipe losses do not add up to about nothing
     // round it, or whose flows are not those its losses balance; true when
     // there was one.

@@ -109,7 +109,9 @@ bool TNetwork::isNegativeFlowInAnyNonControlPipe() const
 {
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const int pipeId = NodeLinks[at(i)].PipeId;
-        if (GetPipe(pipeId).FlowUncompressed_m3s < 0 && !IsPipePRVOrBPVNewControlPipe(pipeId))
+        // A check valve keeps its direction; the closing pass shuts it.
+        if (GetPipe(pipeId).FlowUncompressed_m3s < 0 && !IsPipePRVOrBPVNewControlPipe(pipeId) &&
+            !GetPipe(pipeId).PreventBackflow)
             return true;
     }
     return false;
@@ -353,7 +355,15 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
             CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(solved, Log);
             CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
         }
-        restoreAllPreparedLinks(Log);
+        // As the start of flow adjust, the valves shut here stay shut: the
+        // refinement starts from this balance, and its own closing pass
+        // judges them by the heads it finds.
+        const bool keepValvesShut = solved && ConfigOptions.MethodOfSolution == CompressibleFlowAdjust;
+        RestoreAllNodeLinksForPipesWithFlowControl(Log);
+        RestoreAllNodeLinksForPipesWithPumpsAtSetFlowRate(Log);
+        if (!keepValvesShut)
+            RestoreAllNodeLinksForPreventBackflow(Log);
+        SortNodeLinksByPipeId();
         SetAllPipeEntryAndExitVelocities();
         if (solved) {
             SetFlowControlPressureLosses(solved, Log, true);

@@ -126,7 +126,7 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
 
 void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log)
 {
-    if (IsNegativeFlowInAnyPipeWithPump()) {
+    if (isNegativeFlowThroughPumpWithoutCheckValve()) {
         solved = false;
         Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
         return;
@@ -188,6 +188,10 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
             regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+            // The rest of the walk reads the flows with this valve shut: a
+            // valve the shutting turned forward is not shut as well.
+            if (solved)
+                copyEquationFlowsToPipes();
         } else {
             const std::string question =
                 "Flow in " + pipe.Name + " is negative (" +
@@ -212,6 +216,14 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     }
     if (!solved && NodeLinksPreventBackflowCount > 0)
         RestoreAllNodeLinksForPreventBackflow(Log);
+}
+
+bool TNetwork::anyCheckValveInLinks() const
+{
+    for (int i = 1; i <= NodeLinksCount; ++i)
+        if (GetPipe(NodeLinks[at(i)].PipeId).PreventBackflow)
+            return true;
+    return NodeLinksPreventBackflowCount > 0;
 }
 
 void TNetwork::copyEquationFlowsToPipes()
@@ -362,6 +374,35 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     }
                 }
 
+                // Check valves running backwards in the accurate flows are
+                // shut once and the network solved again; where that leaves
+                // a valve the heads would open, or one running backwards,
+                // this guess is no solution and the next starts from the
+                // drawn valves.
+                if (solved && anyCheckValveInLinks()) {
+                    copyEquationFlowsToPipes();
+                    ReCalcNetworkFromMatrixQVariables(solved, Log);
+                    // The walk shut valves on approximate flows: where the
+                    // accurate heads would open one of them, every valve is
+                    // opened again and the accurate flows decide.
+                    if (NodeLinksPreventBackflowCount > 0 && !closedCheckValvesHold()) {
+                        RestoreAllNodeLinksForPreventBackflow(Log);
+                        PipeLoopsRemoveAllLoops();
+                        PipeLoopsGenerateAllLoops(Log);
+                        MatrixEquationsGenerate(MatrixEquations, Log, true);
+                        solveFinalBalance(solved, status, statusText, Log);
+                        if (solved) {
+                            copyEquationFlowsToPipes();
+                            ReCalcNetworkFromMatrixQVariables(solved, Log);
+                        }
+                    }
+                    CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
+                    if (!solved) {
+                        status = StatusStoppedByNegativeFlow;
+                        PipeLoopsRemoveAllLoops();
+                        PipeLoopsGenerateAllLoops(Log);
+                    }
+                }
                 if (solved) {
                     balanceBeyondTheLoopTolerance(Log);
                     ReverseAnyNegativeFlowPipesForFinalSolution(solved, Log);

@@ -837,6 +837,23 @@ bool TNetwork::ReverseAnyNegativeFlowPipesForFinalSolution(bool &solved, TResult
                "automatically reversed to give a solution with positive flows:\r";
     }
     const int columns = std::min(e.DimensionX, NodeLinksCount);
+    // A pipe that prevents backflow is never turned round to show its
+    // backflow as forward flow: such a solution is no solution.
+    std::vector<std::string> backwards;
+    for (int c = 1; c <= columns; ++c) {
+        const int pipe = NodeLinks[at(c)].PipeId;
+        if (negative(c) && GetPipe(pipe).PreventBackflow)
+            backwards.push_back("Pipe " + std::to_string(pipe) + ", " + GetPipe(pipe).Name +
+                                ": flow runs backwards through this pipe, which is set to prevent backflow.");
+    }
+    if (!backwards.empty()) {
+        solved = false;
+        Log.Add(" ");
+        Log.Add(">>> PROBLEM:");
+        for (const std::string &line : backwards)
+            Log.Add(line);
+        return false;
+    }
     int n = 0;
     bool reversed = false;
     for (int c = 1; c <= columns; ++c) {
@@ -873,8 +890,16 @@ bool TNetwork::ReverseAnyNegativeFlowPipesForFinalSolution(bool &solved, TResult
 
 void TNetwork::ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(bool &solved, TResultsLog &Log)
 {
+    // A pipe that prevents backflow keeps its direction: the closing pass
+    // after the iterations shuts it if it still runs backwards then.
+    const auto reversible = [&](int pipe) {
+        return GetPipe(pipe).FlowUncompressed_m3s < 0 && !GetPipe(pipe).PreventBackflow;
+    };
+    bool anyReversible = false;
+    for (int k = 1; k <= NodeLinksCount; ++k)
+        anyReversible = anyReversible || reversible(NodeLinks[at(k)].PipeId);
     std::string text;
-    if (IsNegativeFlowInAnyPipe()) {
+    if (anyReversible) {
         Log.Add(" ");
         Log.Add("Negative Flow: Solution found with negative in some pipes.");
         text = "Solution found with negative flow in some pipes\r\rThe following pipe directions will be "
@@ -883,7 +908,7 @@ void TNetwork::ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(bool &solv
     int n = 0;
     for (int k = 1; k <= NodeLinksCount; ++k) {
         const int pipe = NodeLinks[at(k)].PipeId;
-        if (IsPipePRVOrBPVNewControlPipe(pipe) || !(GetPipe(pipe).FlowUncompressed_m3s < 0))
+        if (IsPipePRVOrBPVNewControlPipe(pipe) || !reversible(pipe))
             continue;
         ++n;
         if (n <= 10)
@@ -896,7 +921,7 @@ void TNetwork::ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(bool &solv
             for (int k = 1; k <= NodeLinksCount; ++k) {
                 TNodeLink &link = NodeLinks[at(k)];
                 TPipe &pipe = GetPipe(link.PipeId);
-                if (!(pipe.FlowUncompressed_m3s < 0))
+                if (!reversible(link.PipeId))
                     continue;
                 pipe.FlowUncompressed_m3s = -pipe.FlowUncompressed_m3s;
                 // The rise from start to end is now a fall: the next run and

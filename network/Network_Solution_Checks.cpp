@@ -15,6 +15,7 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -44,6 +45,100 @@ double TNetwork::pipeSolutionLoss_bar(int pipeId) const
         loss_mHd += pipe.FlowControlLoss_mHd_Fluid;
     return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, loss_mHd, GetPipeFluid(pipeId).density_kgs_m3) +
            pipe.PressureLossDueToElevationChange_Bar;
+}
+
+double TNetwork::finalBalanceAllowed_bar(double Pe) const
+{
+    const TConfigOptions &options = ConfigOptions;
+    if (!(options.IsMethodOfSolutionCompressibleEngine() && options.GasSystemCheckFinalNodeBalanceUsePercent))
+        return options.NodeBalancingToleranceFinal_bar;
+    const auto &parameters = options.CalculationParameters;
+    const double percent = options.MethodOfSolution == CompressibleNodeAdjust
+                               ? parameters[CompressibleNodeAdjustPressureTolerancePercent]
+                               : parameters[CompressibleFlowAdjustPressureTolerancePercent];
+    return (Pe + options.Atmosphere_bar_a) * percent / 100.0;
+}
+
+double TNetwork::checkValveAllowed_bar(double Pe) const
+{
+    return std::min(finalBalanceAllowed_bar(Pe), ConfigOptions.NodeBalancingToleranceFinal_bar);
+}
+
+double TNetwork::closedCheckValveForwardDrive_bar(int pipeId, int fromNodeId, int toNodeId)
+{
+    TPipe &pipe = GetPipe(pipeId);
+    pipe.FlowUncompressed_m3s = 0;
+    calcPipeInfoBetweenNodes(pipeId, fromNodeId, toNodeId);
+    return GetNode(fromNodeId).Pressure_Bar_g - GetNode(toNodeId).Pressure_Bar_g - pipeSolutionLoss_bar(pipeId);
+}
+
+bool TNetwork::closedCheckValvesHold()
+{
+    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
+        const TNodeLink link = NodeLinksPreventBackflow[at(i)];
+        if (!(closedCheckValveForwardDrive_bar(link.PipeId, link.FromNodeId, link.ToNodeId) <=
+              checkValveAllowed_bar(GetNode(link.ToNodeId).Pressure_Bar_g)))
+            return false;
+    }
+    return true;
+}
+
+bool TNetwork::checkValvesHold(TResultsLog &Log)
+{
+    std::vector<std::string> broken;
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
+        if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
+            broken.push_back("Pipe " + idText(NodeLinks[at(i)].PipeId) + ", " + pipe.Name +
+                             ": flow runs backwards through this pipe, which is set to prevent backflow.");
+    }
+    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
+        const TNodeLink link = NodeLinksPreventBackflow[at(i)];
+        const double drive = closedCheckValveForwardDrive_bar(link.PipeId, link.FromNodeId, link.ToNodeId);
+        if (!(drive <= checkValveAllowed_bar(GetNode(link.ToNodeId).Pressure_Bar_g)))
+            broken.push_back("Pipe " + idText(link.PipeId) + ", " + GetPipe(link.PipeId).Name +
+                             ": closed to prevent backflow, but the heads at its ends would drive flow forward "
+                             "through it (by " +
+                             formatFixed(8, drive) + " bar), so it cannot stay closed.");
+    }
+    // Closed valves may cut joints off from every tank and end pressure: a
+    // demand there cannot be delivered, whatever the iterations balance.
+    if (NodeLinksPreventBackflowCount > 0) {
+        std::vector<char> reached(at(MaxNodes + 1), 0);
+        std::vector<int> stack;
+        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+            if (GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure) {
+                reached[at(id)] = 1;
+                stack.push_back(id);
+            }
+        while (!stack.empty()) {
+            const int node = stack.back();
+            stack.pop_back();
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                const int other = link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0;
+                if (other >= 1 && other <= MaxNodes && !reached[at(other)]) {
+                    reached[at(other)] = 1;
+                    stack.push_back(other);
+                }
+            }
+        }
+        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
+            const TNode &node = GetNode(id);
+            if (node.NodeType == Joint && !reached[at(id)] &&
+                (node.JointDischarge_m3s != 0 || node.JointSupply_m3s != 0 || node.JointDischarge_kgs != 0 ||
+                 node.JointSupply_kgs != 0))
+                broken.push_back("Node " + idText(id) + ", " + node.Name +
+                                 ": the pipes closed to prevent backflow cut its demand off from every supply.");
+        }
+    }
+    if (broken.empty())
+        return true;
+    Log.Add(" ");
+    Log.Add(">>> PROBLEM:");
+    for (const std::string &line : broken)
+        Log.Add(line);
+    return false;
 }
 
 void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool FoundInvalid)
@@ -85,7 +180,9 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
             const double d = Ps - Pe;
             const double L = pipeSolutionLoss_bar(link.PipeId);
             const double error = std::fabs(d - L);
-            const bool closedByBackflow = pipe.PreventBackflow && Ps < Pe;
+            // A check valve shut against heads that would not drive it open.
+            const bool shut = pipe.PreventBackflow && pipe.FlowUncompressed_m3s == 0;
+            const bool closedByBackflow = shut && d < L;
             // A result that is not a number balances nothing.
             if (!(error <= HighestPressureBalancingToleranceFinal_bar) && !closedByBackflow &&
                 !std::isnan(HighestPressureBalancingToleranceFinal_bar)) {
@@ -109,15 +206,22 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
             const double percent = method == CompressibleNodeAdjust
                                        ? parameters[CompressibleNodeAdjustPressureTolerancePercent]
                                        : parameters[CompressibleFlowAdjustPressureTolerancePercent];
-            const double allowed =
-                usePercent ? (Pe + atmosphere) * percent / 100.0 : options.NodeBalancingToleranceFinal_bar;
+            const double allowed = finalBalanceAllowed_bar(Pe);
 
-            if (!(error <= allowed)) {
-                if (pipe.PreventBackflow) {
-                    if (Ps < Pe) {
+            if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0) {
+                SolutionOk = false;
+                preventBackflowFailed = true;
+                FinalPressureBalanceToleranceMaybeTooSmall = false;
+                Log.Add("*** PROBLEM WITH SOLUTION: ");
+                Log.Add(">>> Prevent BackFlow in Pipe " + idText(link.PipeId) +
+                        " FAILED CHECK: the solution carries flow backwards through this pipe.");
+                Log.Add(" ");
+            } else if (!(error <= allowed) || (shut && !(d - L <= checkValveAllowed_bar(Pe)))) {
+                if (shut) {
+                    if (d < L) {
                         Log.Add("Prevent BackFlow in Pipe " + idText(link.PipeId) +
                                 " verified ok against start and end node pressures.");
-                    } else if (Ps > Pe) {
+                    } else {
                         SolutionOk = false;
                         preventBackflowFailed = true;
                         FinalPressureBalanceToleranceMaybeTooSmall = false;

@@ -79,8 +79,11 @@ void TNetwork::SolveNetwork(bool &solved, bool &solutionOk, TResultsLog &Log, TR
             parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = kept;
             // Refining a start whose joints fell to absolute zero cannot
             // deliver the demands either.
-            if (StopCalculating || nodeAdjustJointsAtAbsoluteZero)
+            if (StopCalculating || nodeAdjustJointsAtAbsoluteZero) {
+                RestoreAllNodeLinksForPreventBackflow(Log);
+                SortNodeLinksByPipeId();
                 break;
+            }
             Log.Add(" ");
             Log.Add("Find Compressible Isothermal Flow Balance solution:");
             SolveNetworkNewtonCompressibleIsothermalFlowAdjustments(solved, solutionOk, Log, PrivateLog);

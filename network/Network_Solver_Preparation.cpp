@@ -12,6 +12,7 @@
 
 #include "network/Network_Class.h"
 
+#include "platform/Pascal.h"
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
@@ -597,7 +598,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
 {
     if (!IsNegativeFlowInAnyPipe())
         return;
-    if (IsNegativeFlowInAnyPipeWithPump())
+    if (isNegativeFlowThroughPumpWithoutCheckValve())
         Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
     solved = true;
     const std::string surfaceUnit = unitName(ConfigOptions.UnitOfSurfacePressure);
@@ -610,6 +611,8 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
                                    unitDecimals(ConfigOptions.UnitOfSurfacePressure), setting);
     };
 
+    // A pressure valve is judged on the accurate flows, not on a start.
+    const bool judgeValves = !isPreparatoryPass();
     bool endWalk = false;
     for (int i = NodeLinksCount; i >= 1 && !endWalk; --i) {
         const int pipeId = NodeLinks[at(i)].PipeId;
@@ -618,13 +621,13 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
             continue;
         HighlightPipeIdForNetworkFormTimer = pipeId;
         UserInterface->ProcessMessages();
-        if (pipe.PumpCount > 0 && pipe.PumpUseInCalc) {
+        if (pipe.PumpCount > 0 && pipe.PumpUseInCalc && !pipe.PreventBackflow) {
             solved = false;
             endWalk = true;
             Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
             Log.Add("   Consider using a pump that can generate additional fluid head (additional pressure).");
         }
-        if (IsPipePRVNewControlPipe(pipeId)) {
+        if (judgeValves && IsPipePRVNewControlPipe(pipeId)) {
             solved = false;
             endWalk = true;
             Log.Add("The pressure downstream of the PRV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
@@ -633,7 +636,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
             Log.Add("This scenario is not automatically re-calculated.");
             Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(pipeId) + " " +
                     surfaceUnit + ".");
-        } else if (IsPipeBPVNewControlPipe(pipeId)) {
+        } else if (judgeValves && IsPipeBPVNewControlPipe(pipeId)) {
             solved = false;
             endWalk = true;
             Log.Add("The pressure upstream of the BPV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
@@ -649,9 +652,18 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
 
 // --- Prevent-backflow pipes that run backwards --------------------------------------------
 
+bool TNetwork::isPreparatoryPass() const
+{
+    return CurrentMethodOfSolution == LinearTheoryOnly && ConfigOptions.MethodOfSolution != LinearTheoryOnly;
+}
+
 void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResultsLog &Log)
 {
-    if (!(solved && IsNegativeFlowInAnyPipe()))
+    // Valves closed from start flows would be closed on a guess: the method
+    // that refines them closes its own, once, on its accurate flows.
+    if (!solved || isPreparatoryPass())
+        return;
+    if (!IsNegativeFlowInAnyPipe() && NodeLinksPreventBackflowCount == 0)
         return;
     bool anyClosed = false;
     for (int i = NodeLinksCount; i >= 1; --i) {
@@ -673,7 +685,12 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         // reported, not closed.
         PipeLoopsRemoveAllLoops();
         PipeLoopsGenerateAllLoops(Log);
+        // Generating the equations resets their loop balance to a coarse
+        // default: the re-solve keeps the balance the method solved to.
+        const double loopBalance_bar = MatrixEquations.MinHeadTermsAccuracy_bar;
         MatrixEquationsGenerate(MatrixEquations, Log, true);
+        if (CurrentMethodOfSolution != LinearTheoryOnly)
+            MatrixEquations.MinHeadTermsAccuracy_bar = loopBalance_bar;
         int status = 0;
         std::string statusText;
         switch (CurrentMethodOfSolution) {
@@ -682,7 +699,31 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             MatrixEquationsAddEquivalentLengthForComponents(MatrixEquations, Log);
             MatrixEquations.LinearTheorySolveQkgsVariables(solved, status, statusText, Log);
             break;
-        case CompressibleNodeAdjust:
+        case CompressibleNodeAdjust: {
+            // Node adjust is solved again by its own iterations: its joint
+            // pressures decide its flows, and the equations' flows, weighed
+            // into pressures as a liquid's would be, would not balance them.
+            const auto &parameters = ConfigOptions.CalculationParameters;
+            auto iterate = [&] {
+                bool balanced = false;
+                double largestImbalance = 0, largestAdjustment = 0;
+                SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
+                    parameters[CompressibleNodeAdjustStopAdjustPBar],
+                    static_cast<int>(Trunc(parameters[CompressibleNodeAdjustMaxIterationsFinal])),
+                    parameters[CompressibleNodeAdjustDeltaMultiperFinal],
+                    parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec], solved, balanced, Log, largestImbalance,
+                    largestAdjustment);
+            };
+            iterate();
+            // Pipes the closing turned round are turned to their flow, as
+            // after every run of the method, and the run made again.
+            if (solved && isNegativeFlowInAnyNonControlPipe()) {
+                ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(solved, Log);
+                if (solved)
+                    iterate();
+            }
+            break;
+        }
         case CompressibleFlowAdjust:
             MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodIsothermal);
             break;
@@ -693,7 +734,8 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         if (StopCalculating)
             solved = false;
         if (solved) {
-            ReCalcNetworkFromMatrixQVariables(solved, Log);
+            if (CurrentMethodOfSolution != CompressibleNodeAdjust)
+                ReCalcNetworkFromMatrixQVariables(solved, Log);
             bool stillNegative = false;
             for (int i = 1; i <= NodeLinksCount; ++i) {
                 const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
@@ -723,6 +765,10 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             }
         }
     }
+    // Whatever was closed, now or by an earlier pass, must still be held shut
+    // by the heads of this solution, and nothing may run backwards.
+    if (solved && NodeLinksPreventBackflowCount > 0 && !checkValvesHold(Log))
+        solved = false;
     if (!solved && NodeLinksPreventBackflowCount > 0) {
         RestoreAllNodeLinksForPreventBackflow(Log);
         Log.Add("System cannot be solved when backflow is prevented in these pipes.");

@@ -477,3 +477,57 @@ TEST(NetworkCompressibleMethods, NodeAdjustEndsASweepThatCyclesWithTheReason)
                            }),
               gas.Log.Lines.end());
 }
+
+// A back-pressure valve relieving a branch into a main, set near the
+// pressure its inlet would have with the valve shut: the linear-theory start
+// may show it closed, but the accurate iterations hold its inlet at the
+// setting with gas relieved forward.
+TEST(NetworkCompressibleMethods, ABackPressureValveSetNearItsClosedPressureIsJudgedOnTheAccurateFlows)
+{
+    struct Layout {
+        AirNetwork Gas;
+        int Inlet = 0, Valve = 0;
+        explicit Layout(double setting_bar_g)
+        {
+            Gas.Network->ConfigOptions.MethodOfCalculationCompressible = PanhandleAIsomthermalFlowEquation;
+            const int supply = Gas.Fixed(Tank, 5);
+            Inlet = Gas.Joint(0.1);
+            const int main = Gas.Joint(0.05);
+            const int outlet = Gas.Fixed(EndPressure, 3);
+            Gas.Pipe(supply, Inlet, 300, 0.05);
+            Valve = Gas.Pipe(Inlet, main, 5, 0.1);
+            Gas.Pipe(main, outlet, 300, 0.1);
+            if (setting_bar_g > 0)
+                FitPressureValve(Gas.Network->GetPipe(Valve), BPV, setting_bar_g);
+        }
+        bool Solve(TMethodOfSolution method)
+        {
+            Gas.Network->ConfigOptions.MethodOfSolution = method;
+            Gas.Ui.Answers.assign(20, true); // pipes drawn against the flow are turned round
+            bool solved = false, ok = false;
+            Gas.Network->SolveNetwork(solved, ok, Gas.Log, Gas.PrivateLog);
+            return solved && ok;
+        }
+    };
+    for (TMethodOfSolution method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
+        SCOPED_TRACE(std::to_string(method));
+        // The inlet's pressure with the valve wide open, and with it shut.
+        Layout open(0);
+        ASSERT_TRUE(open.Solve(method));
+        const double openInlet = open.Gas.Network->GetNode(open.Inlet).Pressure_Bar_g;
+        Layout shut(0);
+        shut.Gas.Network->RemoveNodeLinkAddClosedPipeLink(shut.Valve);
+        ASSERT_TRUE(shut.Solve(method)) << ::testing::PrintToString(shut.Gas.Log.Lines);
+        const double shutInlet = shut.Gas.Network->GetNode(shut.Inlet).Pressure_Bar_g;
+        ASSERT_LT(openInlet + 0.5, shutInlet);
+
+        for (const double share : {0.5, 0.9, 0.97}) {
+            SCOPED_TRACE(share);
+            const double setting = openInlet + share * (shutInlet - openInlet);
+            Layout relief(setting);
+            EXPECT_TRUE(relief.Solve(method)) << ::testing::PrintToString(relief.Gas.Log.Lines);
+            EXPECT_NEAR(relief.Gas.Network->GetNode(relief.Inlet).Pressure_Bar_g, setting, 1e-6);
+            EXPECT_GT(relief.Gas.MassFlow(relief.Valve), 0.0);
+        }
+    }
+}

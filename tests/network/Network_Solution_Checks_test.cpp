@@ -52,6 +52,22 @@ struct OnePipe {
         Network->GetNode(End).Pressure_Bar_g = endPressure;
         Network->GetPipe(Pipe).FlowUncompressed_m3s = 0.001;
     }
+
+    // The pipe's flow set, with the joints' demands that balance it.
+    void SetFlow(double flow_m3s)
+    {
+        Network->GetPipe(Pipe).FlowUncompressed_m3s = flow_m3s;
+        auto demands = [&](int id, double supply, double discharge) {
+            TNode &node = Network->GetNode(id);
+            node.JointSupply_m3s = supply;
+            node.JointDischarge_m3s = discharge;
+            node.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
+                Network->FluidZones[1].Fluid, Network->ConfigOptions.Atmosphere_bar_a,
+                Network->ConfigOptions.GasFlowTemperaturePressureModel);
+        };
+        demands(Start, std::max(flow_m3s, 0.0), std::max(-flow_m3s, 0.0));
+        demands(End, std::max(-flow_m3s, 0.0), std::max(flow_m3s, 0.0));
+    }
 };
 
 TEST(SolutionChecks, BalanceErrorUpToTheToleranceIsVerified)
@@ -128,6 +144,7 @@ TEST(SolutionChecks, PreventBackflowPipes)
     {
         OnePipe n(1.0, 2.0);
         n.Network->GetPipe(n.Pipe).PreventBackflow = true;
+        n.SetFlow(0);
         TResultsLog log;
         bool ok = false;
         n.Network->CheckNetworkSolutionOk(log, ok);
@@ -140,6 +157,7 @@ TEST(SolutionChecks, PreventBackflowPipes)
     {
         OnePipe n(2.0, 1.0);
         n.Network->GetPipe(n.Pipe).PreventBackflow = true;
+        n.SetFlow(0);
         n.Network->FinalPressureBalanceToleranceMaybeTooSmall = true;
         TResultsLog log;
         bool ok = true;
@@ -150,6 +168,72 @@ TEST(SolutionChecks, PreventBackflowPipes)
         EXPECT_FALSE(Contains(log, ">>> Check Results"));
         ASSERT_EQ(n.Ui.Messages.size(), 1u);
         EXPECT_NE(n.Ui.Messages[0].Text.find("preventing backflow"), std::string::npos);
+    }
+}
+
+// A shut check valve is judged by the heads at its ends, not the
+// pressures: its loss at zero flow (the rise of the pipe, less any pump's
+// shut-off head) stands between them. One that runs backwards is never
+// verified.
+TEST(SolutionChecks, CheckValvesAreJudgedByHead)
+{
+    struct Case {
+        const char *Name;
+        double Start_bar_g, End_bar_g;
+        double Rise_m;      // from the valve's inlet to its outlet
+        double PumpHead_m;  // at zero flow, forward
+        double Flow_m3s;
+        bool Ok;
+        const char *Line;   // a line the log must hold
+    };
+    const std::string verifiedOk = "Prevent BackFlow in Pipe 1 verified ok against start and end node pressures.";
+    const std::string failed = ">>> Prevent BackFlow in Pipe 1 FAILED CHECK against start and end node pressures.";
+    const std::string backwards =
+        ">>> Prevent BackFlow in Pipe 1 FAILED CHECK: the solution carries flow backwards through this pipe.";
+    // 1 m of water is 0.0980665 bar at the default density of 1000 kg/m3.
+    const Case cases[] = {
+        // The inlet's pressure is lower, but it lies 4.5 m lower: its head
+        // is 1.99 m above the outlet's, and flow would start.
+        {"inlet pressure lower, head higher", 1.0, 1.0 + 0.0980665 * 2.51, -4.5, 0, 0, false, failed.c_str()},
+        // The inlet's pressure is higher, but the outlet lies 3 m higher.
+        {"inlet pressure higher, head lower", 1.2, 1.0, 3.0, 0, 0, true, verifiedOk.c_str()},
+        // Level ground: the pressures decide as the heads do.
+        {"outlet higher on level ground", 1.0, 2.0, 0, 0, 0, true, verifiedOk.c_str()},
+        // A pump in the pipe lifts 20 m at shut-off: 1 bar against it holds
+        // nothing shut.
+        {"pump's shut-off head opens it", 1.0, 2.0, 0, 20, 0, false, failed.c_str()},
+        {"pump's shut-off head is not enough", 1.0, 4.0, 0, 20, 0, true, verifiedOk.c_str()},
+        {"flow backwards", 2.0, 1.0, 0, 0, -0.001, false, backwards.c_str()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OnePipe n(c.Start_bar_g, c.End_bar_g);
+        TPipe &pipe = n.Network->GetPipe(n.Pipe);
+        pipe.PreventBackflow = true;
+        n.SetFlow(c.Flow_m3s);
+        pipe.PressureLossDueToElevationChange_Bar = 0.0980665 * c.Rise_m;
+        if (c.PumpHead_m > 0) {
+            pipe.PumpCount = 1;
+            pipe.PumpUseInCalc = true;
+            pipe.Pump.PumpType = PumpFixedHead;
+            pipe.Pump.SetFixedHead_FluidHead_m = c.PumpHead_m;
+            pipe.Pump_mHd_Fluid = c.PumpHead_m;
+        }
+        if (c.Flow_m3s < 0) {
+            // Backwards flow that balances its pipe.
+            n.Network->GetNode(n.Start).Pressure_Bar_g = 0;
+            n.Network->GetNode(n.End).Pressure_Bar_g = 0;
+        }
+        TResultsLog log;
+        bool ok = !c.Ok;
+        n.Network->CheckNetworkSolutionOk(log, ok);
+        EXPECT_EQ(ok, c.Ok) << ::testing::PrintToString(log.Lines);
+        EXPECT_TRUE(Contains(log, c.Line)) << ::testing::PrintToString(log.Lines);
+        EXPECT_EQ(Contains(log, ">>> Solution Verified."), c.Ok);
+        if (!c.Ok) {
+            ASSERT_EQ(n.Ui.Messages.size(), 1u);
+            EXPECT_NE(n.Ui.Messages[0].Text.find("preventing backflow"), std::string::npos);
+        }
     }
 }
 

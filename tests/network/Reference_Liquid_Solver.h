@@ -3,8 +3,8 @@
 // joints and tanks, written from first principles for the tests: unknown
 // heads at the joints, each pipe's flow from the head difference across it
 // by the Darcy-Weisbach law with the system's friction factor, and Newton's
-// method on the joints' mass balances with a dense elimination. Pipes carry
-// no pumps, valves, fittings or components.
+// method on the joints' mass balances with a dense elimination. A pipe may
+// carry a pump of fixed head; no valves, fittings or components.
 
 #include "units/Calculations.h"
 #include "units/Constants.h"
@@ -27,6 +27,7 @@ struct RefNode {
 struct RefPipe {
     int From = 0, To = 0;
     double Length_m = 0, Diameter_m = 0, Roughness_m = 0;
+    double PumpHead_m = 0; // added from From to To whatever the flow
 };
 
 class ReferenceLiquidSolver {
@@ -86,7 +87,7 @@ public:
             for (int j = 0; j < n; ++j)
                 residual[j] = -Nodes[joints[j]].Demand_m3s;
             for (const auto &[id, pipe] : Pipes) {
-                const double dh = Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m;
+                const double dh = Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m + pipe.PumpHead_m;
                 const double q = PipeFlow(pipe, dh);
                 const double step = 1e-7 * std::max(1.0, std::fabs(dh));
                 const double dq = (PipeFlow(pipe, dh + step) - PipeFlow(pipe, dh - step)) / (2 * step);
@@ -117,7 +118,7 @@ public:
         }
         Flow_m3s.clear();
         for (const auto &[id, pipe] : Pipes)
-            Flow_m3s[id] = PipeFlow(pipe, Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m);
+            Flow_m3s[id] = PipeFlow(pipe, Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m + pipe.PumpHead_m);
     }
 
     double Pressure_bar_g(int nodeId) const
