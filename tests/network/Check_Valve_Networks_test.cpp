@@ -777,7 +777,9 @@ TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
 
         // The discharge method shuts one valve at a time and finds the answer.
         const MethodAnswer discharge = SolveWith(n, EstimateDischargeNewtonOnly);
-        ASSERT_TRUE(discharge.Verified) << LogText(discharge.Log);
+        EXPECT_TRUE(discharge.Verified) << LogText(discharge.Log);
+        if (!discharge.Verified)
+            continue;
         double largest = 0;
         for (const auto &[id, q] : right.Flow_m3s)
             largest = std::max(largest, std::fabs(q));
