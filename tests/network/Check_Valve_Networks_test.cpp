@@ -788,15 +788,18 @@ TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
     }
 }
 
-// Generated networks on which a method once gave a wrong answer as verified:
-// the discharge method with flow backwards through a check valve, turned
-// round by the final reversal (6), or with a valve its walk shut on
-// approximate flows that the heads open (2); node adjust with backflow
-// through a valve (gas 59); flow adjust refusing what its node-adjust start
-// had found (gas 1).
+// Generated networks on which a method once gave a wrong answer as verified
+// or refused a right one: the discharge method with flow backwards through a
+// check valve, turned round by the final reversal (6), with a valve its walk
+// shut on approximate flows that the heads open (2), or with its walk
+// shutting the valves of both tanks' pipes on approximate flows and so
+// leaving nothing to solve (730); the default method with a valve shut
+// against heads that open it (657); node adjust with backflow through a
+// valve (gas 59); flow adjust refusing what its node-adjust start had found
+// (gas 1).
 TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
 {
-    for (const unsigned seed : {2u, 6u}) {
+    for (const unsigned seed : {2u, 6u, 730u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const CheckValveNetwork n = Generate(seed);
         const Oracle oracle = BruteForce(n);
@@ -811,6 +814,28 @@ TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
         for (int valve : n.Valves)
             for (const std::string &line : answer.Log.Lines)
                 EXPECT_NE(line, "  Pipe " + std::to_string(valve) + " direction changed to show positive flow.");
+    }
+    {
+        // Valve 7 runs backwards with every valve open, so the single closing
+        // pass shuts it with valves 1 and 2; its inlet then stands 4.9 m of
+        // head above its outlet, though at a lower pressure. The heads allow
+        // only valves 1 and 2 shut, which the pass cannot reach: refused,
+        // naming the valve.
+        const CheckValveNetwork n = Generate(657);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_EQ(oracle.Consistent.front().Closed, (std::set<int>{1, 2}));
+        ASSERT_EQ(oracle.ClosedByOnePass, (std::set<int>{1, 2, 7}));
+        for (const bool tight : {false, true}) {
+            SCOPED_TRACE(tight ? "seed 657, tight tolerances" : "seed 657, default tolerances");
+            const MethodAnswer newton = SolveWith(n, LinearTheoryThenNewton, tight);
+            EXPECT_FALSE(newton.Verified) << LogText(newton.Log);
+            const std::string named = "Pipe 7, P7: closed to prevent backflow, but the heads at its ends would "
+                                      "drive flow forward through it";
+            EXPECT_TRUE(std::any_of(newton.Log.Lines.begin(), newton.Log.Lines.end(),
+                                    [&](const std::string &line) { return line.rfind(named, 0) == 0; }))
+                << LogText(newton.Log);
+        }
     }
     for (const auto &[seed, method] : {std::pair{59u, CompressibleNodeAdjust}, std::pair{1u, CompressibleFlowAdjust}}) {
         SCOPED_TRACE("gas seed " + std::to_string(seed));
