@@ -805,7 +805,9 @@ TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
         const Oracle oracle = BruteForce(n);
         ASSERT_TRUE(oracle.WellPosed);
         const MethodAnswer answer = SolveWith(n, EstimateDischargeNewtonOnly);
-        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        EXPECT_TRUE(answer.Verified) << LogText(answer.Log);
+        if (!answer.Verified)
+            continue;
         double largest = 0;
         for (const auto &[id, q] : oracle.Consistent.front().Flow_m3s)
             largest = std::max(largest, std::fabs(q));
