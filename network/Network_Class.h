@@ -935,6 +935,9 @@ private:
     bool checkValvesHold(TResultsLog &Log);
     // Every valve in the prevent-backflow table holds shut, said silently.
     bool closedCheckValvesHold();
+    // Which nodes the links join to a tank or an end pressure, by node id;
+    // with a pipe id, as if that pipe's link were gone.
+    std::vector<char> nodesJoinedToFixedPressure(int leavingOutPipeId = 0) const;
     // A linear-theory pass that only prepares a later method: its flows are
     // a start, and the later method's own checks judge the valves.
     bool isPreparatoryPass() const;

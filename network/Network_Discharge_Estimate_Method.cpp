@@ -184,6 +184,11 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                 Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingText(link.PipeId) +
                         " " + surfaceUnit + ".");
             }
+        } else if (pipe.PreventBackflow && nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure()) {
+            // Shut, this valve would cut joints off from every tank and end
+            // pressure, leaving nothing to solve: on these approximate flows
+            // it stays open, and the closing pass on the accurate flows
+            // judges it.
         } else if (pipe.PreventBackflow) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);

@@ -83,6 +83,32 @@ bool TNetwork::closedCheckValvesHold()
     return true;
 }
 
+std::vector<char> TNetwork::nodesJoinedToFixedPressure(int leavingOutPipeId) const
+{
+    std::vector<char> reached(at(MaxNodes + 1), 0);
+    std::vector<int> stack;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        if (GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure) {
+            reached[at(id)] = 1;
+            stack.push_back(id);
+        }
+    while (!stack.empty()) {
+        const int node = stack.back();
+        stack.pop_back();
+        for (int i = 1; i <= NodeLinksCount; ++i) {
+            const TNodeLink &link = NodeLinks[at(i)];
+            if (link.PipeId == leavingOutPipeId)
+                continue;
+            const int other = link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0;
+            if (other >= 1 && other <= MaxNodes && !reached[at(other)]) {
+                reached[at(other)] = 1;
+                stack.push_back(other);
+            }
+        }
+    }
+    return reached;
+}
+
 bool TNetwork::checkValvesHold(TResultsLog &Log)
 {
     std::vector<std::string> broken;
@@ -104,25 +130,7 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
     // Closed valves may cut joints off from every tank and end pressure: a
     // demand there cannot be delivered, whatever the iterations balance.
     if (NodeLinksPreventBackflowCount > 0) {
-        std::vector<char> reached(at(MaxNodes + 1), 0);
-        std::vector<int> stack;
-        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
-            if (GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure) {
-                reached[at(id)] = 1;
-                stack.push_back(id);
-            }
-        while (!stack.empty()) {
-            const int node = stack.back();
-            stack.pop_back();
-            for (int i = 1; i <= NodeLinksCount; ++i) {
-                const TNodeLink &link = NodeLinks[at(i)];
-                const int other = link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0;
-                if (other >= 1 && other <= MaxNodes && !reached[at(other)]) {
-                    reached[at(other)] = 1;
-                    stack.push_back(other);
-                }
-            }
-        }
+        const std::vector<char> reached = nodesJoinedToFixedPressure();
         for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
             const TNode &node = GetNode(id);
             if (node.NodeType == Joint && !reached[at(id)] &&

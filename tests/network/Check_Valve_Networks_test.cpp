@@ -258,17 +258,23 @@ struct MethodAnswer {
     TResultsLog Log;
 };
 
-MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method)
+// Tight: the linear start balanced closely (as linear theory alone always
+// is here) and, for the default method, a final loop balance a hundred
+// times finer than its own.
+MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method, bool tight = false)
 {
     TScriptedUserInterface ui;
     ui.Answers.assign(400, true); // every reversal of an ordinary pipe is agreed to
     auto network = n.Build();
     network->UserInterface = &ui;
     network->ConfigOptions.MethodOfSolution = method;
-    if (method == LinearTheoryOnly) {
-        network->ConfigOptions.CalculationParameters[LinearTheoryFlowBalanceStopAdjustKgPerSec] = 1e-9;
-        network->ConfigOptions.CalculationParameters[LinearTheoryFlowBalanceStopRatioKgPerSec] = 1e-8;
+    auto &parameters = network->ConfigOptions.CalculationParameters;
+    if (method == LinearTheoryOnly || tight) {
+        parameters[LinearTheoryFlowBalanceStopAdjustKgPerSec] = 1e-9;
+        parameters[LinearTheoryFlowBalanceStopRatioKgPerSec] = 1e-8;
     }
+    if (tight)
+        parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar] /= 100;
     MethodAnswer answer;
     bool solved = false, ok = false;
     TResultsLog privateLog;
@@ -706,13 +712,16 @@ namespace {
 
 // Liquid: joint A, 4.5 m up, fed from a tank at 25 m; joint B at ground
 // level fed from a tank at 22 m; a check valve from A to B; and a check
-// valve from B up to a tank at 40 m, drawn against the flow that tank would
+// valve from B to a tank at 40 m, drawn against the flow that tank would
 // push in. With everything open both valves run backwards. Shutting both
 // at once leaves A's head about 3 m above B's, yet A's pressure below B's:
 // the valve from A to B must open, as it does with only the other shut.
+// The high tank stands either on a hill at 35 m (its pressure below B's)
+// or on the ground (its pressure above B's, so that a comparison of
+// pressures would pass both shut valves).
 struct TwoValveNetwork : CheckValveNetwork {
-    static constexpr int A = 1, B = 2, ValveAB = 2, ValveUp = 4;
-    TwoValveNetwork()
+    static constexpr int A = 1, B = 2, High = 5, ValveAB = 2, ValveUp = 4;
+    explicit TwoValveNetwork(double highTankElevation_m)
     {
         TNetwork probe;
         Density = probe.FluidZones[1].Fluid.density_kgs_m3;
@@ -721,11 +730,11 @@ struct TwoValveNetwork : CheckValveNetwork {
         Nodes[B] = RefNode{false, 0, 0, 0.01};
         Nodes[3] = RefNode{true, 25, 20, 0};
         Nodes[4] = RefNode{true, 22, 2, 0};
-        Nodes[5] = RefNode{true, 40, 35, 0};
+        Nodes[High] = RefNode{true, 40, highTankElevation_m, 0};
         Pipes[1] = RefPipe{3, A, 200, 0.15, 0.000046};
         Pipes[ValveAB] = RefPipe{A, B, 100, 0.1, 0.000046};
         Pipes[3] = RefPipe{4, B, 300, 0.15, 0.000046};
-        Pipes[ValveUp] = RefPipe{B, 5, 100, 0.15, 0.000046};
+        Pipes[ValveUp] = RefPipe{B, High, 100, 0.15, 0.000046};
         Valves = {ValveAB, ValveUp};
     }
 };
@@ -734,54 +743,71 @@ struct TwoValveNetwork : CheckValveNetwork {
 
 TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
 {
-    const TwoValveNetwork n;
-    const Oracle oracle = BruteForce(n);
-    ASSERT_EQ(oracle.Consistent.size(), 1u);
-    const ValveState &right = oracle.Consistent.front();
-    ASSERT_EQ(right.Closed, (std::set<int>{TwoValveNetwork::ValveUp}));
-    ASSERT_EQ(oracle.ClosedByOnePass, (std::set<int>{TwoValveNetwork::ValveAB, TwoValveNetwork::ValveUp}));
-    // Both shut: A's head is above B's while its pressure is below.
-    const std::optional<ValveState> bothShut = SolveState(n, oracle.ClosedByOnePass);
-    ASSERT_TRUE(bothShut);
-    EXPECT_GT(ForwardDrive_m(n, *bothShut, TwoValveNetwork::ValveAB), 1.0);
-    EXPECT_LT(bothShut->Head_m.at(TwoValveNetwork::A) - 4.5, bothShut->Head_m.at(TwoValveNetwork::B));
+    for (const double highTankElevation_m : {35.0, 0.0}) {
+        SCOPED_TRACE("high tank at " + std::to_string(highTankElevation_m) + " m");
+        const TwoValveNetwork n(highTankElevation_m);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_EQ(oracle.Consistent.size(), 1u);
+        const ValveState &right = oracle.Consistent.front();
+        ASSERT_EQ(right.Closed, (std::set<int>{TwoValveNetwork::ValveUp}));
+        ASSERT_EQ(oracle.ClosedByOnePass, (std::set<int>{TwoValveNetwork::ValveAB, TwoValveNetwork::ValveUp}));
+        // Both shut: A's head is above B's while its pressure is below.
+        const std::optional<ValveState> bothShut = SolveState(n, oracle.ClosedByOnePass);
+        ASSERT_TRUE(bothShut);
+        EXPECT_GT(ForwardDrive_m(n, *bothShut, TwoValveNetwork::ValveAB), 1.0);
+        EXPECT_LT(bothShut->Head_m.at(TwoValveNetwork::A) - 4.5, bothShut->Head_m.at(TwoValveNetwork::B));
+        EXPECT_EQ(bothShut->Head_m.at(TwoValveNetwork::B) < n.Nodes.at(TwoValveNetwork::High).Head_m -
+                                                                 highTankElevation_m,
+                  highTankElevation_m == 0);
 
-    // The default method shuts both at once, and refuses, naming the valve.
-    const MethodAnswer newton = SolveWith(n, LinearTheoryThenNewton);
-    EXPECT_FALSE(newton.Verified) << LogText(newton.Log);
-    const std::string named = "Pipe 2, P2: closed to prevent backflow, but the heads at its ends would drive flow "
-                              "forward through it";
-    EXPECT_TRUE(std::any_of(newton.Log.Lines.begin(), newton.Log.Lines.end(),
-                            [&](const std::string &line) { return line.rfind(named, 0) == 0; }))
-        << LogText(newton.Log);
-    EXPECT_FALSE(std::count(newton.Log.Lines.begin(), newton.Log.Lines.end(),
-                            "Prevent BackFlow in Pipe 2 verified ok against start and end node pressures."));
+        // The default method, at its own tolerances and at tight ones, shuts
+        // both at once, and refuses, naming the valve.
+        for (const bool tight : {false, true}) {
+            SCOPED_TRACE(tight ? "tight tolerances" : "default tolerances");
+            const MethodAnswer newton = SolveWith(n, LinearTheoryThenNewton, tight);
+            EXPECT_FALSE(newton.Verified) << LogText(newton.Log);
+            const std::string named = "Pipe 2, P2: closed to prevent backflow, but the heads at its ends would "
+                                      "drive flow forward through it";
+            EXPECT_TRUE(std::any_of(newton.Log.Lines.begin(), newton.Log.Lines.end(),
+                                    [&](const std::string &line) { return line.rfind(named, 0) == 0; }))
+                << LogText(newton.Log);
+            EXPECT_FALSE(std::count(newton.Log.Lines.begin(), newton.Log.Lines.end(),
+                                    "Prevent BackFlow in Pipe 2 verified ok against start and end node pressures."));
+        }
 
-    // The discharge method shuts one valve at a time and finds the answer.
-    const MethodAnswer discharge = SolveWith(n, EstimateDischargeNewtonOnly);
-    ASSERT_TRUE(discharge.Verified) << LogText(discharge.Log);
-    double largest = 0;
-    for (const auto &[id, q] : right.Flow_m3s)
-        largest = std::max(largest, std::fabs(q));
-    for (const auto &[id, q] : right.Flow_m3s)
-        EXPECT_NEAR(discharge.Flow_m3s.at(id), q, 1e-4 * largest) << "pipe " << id;
+        // The discharge method shuts one valve at a time and finds the answer.
+        const MethodAnswer discharge = SolveWith(n, EstimateDischargeNewtonOnly);
+        EXPECT_TRUE(discharge.Verified) << LogText(discharge.Log);
+        if (!discharge.Verified)
+            continue;
+        double largest = 0;
+        for (const auto &[id, q] : right.Flow_m3s)
+            largest = std::max(largest, std::fabs(q));
+        for (const auto &[id, q] : right.Flow_m3s)
+            EXPECT_NEAR(discharge.Flow_m3s.at(id), q, 1e-4 * largest) << "pipe " << id;
+    }
 }
 
-// Generated networks on which a method once gave a wrong answer as verified:
-// the discharge method with flow backwards through a check valve, turned
-// round by the final reversal (6), or with a valve its walk shut on
-// approximate flows that the heads open (2); node adjust with backflow
-// through a valve (gas 59); flow adjust refusing what its node-adjust start
-// had found (gas 1).
+// Generated networks on which a method once gave a wrong answer as verified
+// or refused a right one: the discharge method with flow backwards through a
+// check valve, turned round by the final reversal (6), with a valve its walk
+// shut on approximate flows that the heads open (2), or with its walk
+// shutting the valves of both tanks' pipes on approximate flows and so
+// leaving nothing to solve (730); the default method with a valve shut
+// against heads that open it (657); node adjust with backflow through a
+// valve (gas 59); flow adjust refusing what its node-adjust start had found
+// (gas 1).
 TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
 {
-    for (const unsigned seed : {2u, 6u}) {
+    for (const unsigned seed : {2u, 6u, 730u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const CheckValveNetwork n = Generate(seed);
         const Oracle oracle = BruteForce(n);
         ASSERT_TRUE(oracle.WellPosed);
         const MethodAnswer answer = SolveWith(n, EstimateDischargeNewtonOnly);
-        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        EXPECT_TRUE(answer.Verified) << LogText(answer.Log);
+        if (!answer.Verified)
+            continue;
         double largest = 0;
         for (const auto &[id, q] : oracle.Consistent.front().Flow_m3s)
             largest = std::max(largest, std::fabs(q));
@@ -790,6 +816,28 @@ TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
         for (int valve : n.Valves)
             for (const std::string &line : answer.Log.Lines)
                 EXPECT_NE(line, "  Pipe " + std::to_string(valve) + " direction changed to show positive flow.");
+    }
+    {
+        // Valve 7 runs backwards with every valve open, so the single closing
+        // pass shuts it with valves 1 and 2; its inlet then stands 4.9 m of
+        // head above its outlet, though at a lower pressure. The heads allow
+        // only valves 1 and 2 shut, which the pass cannot reach: refused,
+        // naming the valve.
+        const CheckValveNetwork n = Generate(657);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_EQ(oracle.Consistent.front().Closed, (std::set<int>{1, 2}));
+        ASSERT_EQ(oracle.ClosedByOnePass, (std::set<int>{1, 2, 7}));
+        for (const bool tight : {false, true}) {
+            SCOPED_TRACE(tight ? "seed 657, tight tolerances" : "seed 657, default tolerances");
+            const MethodAnswer newton = SolveWith(n, LinearTheoryThenNewton, tight);
+            EXPECT_FALSE(newton.Verified) << LogText(newton.Log);
+            const std::string named = "Pipe 7, P7: closed to prevent backflow, but the heads at its ends would "
+                                      "drive flow forward through it";
+            EXPECT_TRUE(std::any_of(newton.Log.Lines.begin(), newton.Log.Lines.end(),
+                                    [&](const std::string &line) { return line.rfind(named, 0) == 0; }))
+                << LogText(newton.Log);
+        }
     }
     for (const auto &[seed, method] : {std::pair{59u, CompressibleNodeAdjust}, std::pair{1u, CompressibleFlowAdjust}}) {
         SCOPED_TRACE("gas seed " + std::to_string(seed));
