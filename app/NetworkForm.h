@@ -590,7 +590,15 @@ public:
         std::string Origin;
         std::string BackupName;
         QDateTime Written{};
+        // Until the command that recovered it has shown it (labels placed,
+        // sizes matched to the tables): the work as shown is the work
+        // recovered.
+        bool Shown = false;
     };
+    // Called as a command that may have recovered a backup ends: a backup
+    // written later with the bytes of what is shown now holds the work
+    // recovered, unedited.
+    void RecoveredWorkShown();
     std::vector<TRecoveredTab> RecoveredTabs;
     // The tab other than the current one that holds this file, or 0.
     int OtherTabHoldingFile(const std::string &FileName) const;

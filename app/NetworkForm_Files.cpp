@@ -394,6 +394,7 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
+        RecoveredWorkShown();
         StatusBar1->repaint();
     } catch (const std::exception &) {
         armUnitsCommands(*this);
@@ -446,6 +447,7 @@ void TNetworkForm::Open1Click()
         UpdateFluidDisplay(true);
         UpdateDrawingMenuFromNetwork();
         RefreshScreen(true);
+        RecoveredWorkShown();
     } catch (const EFileRefused &refused) {
         // A pipe, a device or a file beyond the bound: said as it is.
         armUnitsCommands(*this);
@@ -469,6 +471,7 @@ void TNetworkForm::LoadFileName(const std::string &FileName)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
+        RecoveredWorkShown();
     } catch (const EFileRefused &refused) {
         armUnitsCommands(*this);
         info(std::string("Could not open specified file.\r\r") + refused.what() + "\r");
@@ -1160,6 +1163,24 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath, const 
     } catch (const std::exception &) {
         // The record is written again with the next automatic save.
     }
+}
+
+void TNetworkForm::RecoveredWorkShown()
+{
+    const auto recovered = std::find_if(RecoveredTabs.begin(), RecoveredTabs.end(), [this](const TRecoveredTab &tab) {
+        return tab.Network == CurrentNetwork && !tab.Shown;
+    });
+    if (recovered == RecoveredTabs.end())
+        return;
+    recovered->Shown = true;
+    for (TPendingBackup &backup : SessionBackups)
+        if (backup.Network == CurrentNetwork && backup.Name == recovered->BackupName) {
+            try {
+                backup.Content = BackupDigest(CurrentNetwork->FileBytes());
+            } catch (const std::exception &) {
+                // Too large to write: no round writes it as it is.
+            }
+        }
 }
 
 int TNetworkForm::OtherTabHoldingFile(const std::string &FileName) const

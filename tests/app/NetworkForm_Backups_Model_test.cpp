@@ -139,11 +139,13 @@ public:
         QDir(home_).mkpath("files/one");
         QDir(home_).mkpath("files/two");
         const std::vector<TKeptWork> expected = readJournal();
-        bool offered = false;
+        bool offered = false, followed = false;
         dialogs_.OnOffer = [&] {
             offered = true;
             checkOffer(expected);
-            return !checkOnly && pickEarlier(0.5);
+            // Declined mostly at the second start, followed mostly later.
+            followed = !checkOnly && pickEarlier(session_ == 2 ? 0.25 : 0.75);
+            return followed;
         };
         form_ = std::make_unique<TNetworkForm>();
         form_->CountryCode = "44";
@@ -162,12 +164,25 @@ public:
         if (::testing::Test::HasFailure())
             return;
         if (checkOnly) {
-            saveARecoveredBackup();
+            saveRecoveredBackups();
             return;
         }
         // The session's logout: the program's own handling of the signal.
         const TTerminationSignals termination([this] { form_->AutoSaveBeforeEnding(); },
                                               [this] { loggedOut_ = true; });
+        // The first session mostly begins with a file and a backup of work
+        // on it. A session that declined the offer mostly goes on with the
+        // file of a backup that waits: saved, the file then holds work later
+        // than the backup's. One that followed it often writes the recovered
+        // work again before any edit (a round, or the logout).
+        std::optional<int> first;
+        if (session_ == 1 && chance(0.7))
+            beginWithABackupOfAFile();
+        else if (offered && !followed && chance(0.8))
+            saveAWaitingBackupsFile();
+        else if (followed && chance(0.6))
+            first = chance(0.7) ? 9 : 11;
+        std::printf("STAT session %d offered %d followed %d earlier %zu\n", session_, int(offered), int(followed), earlier_.size());
         const int actions = 10 + static_cast<int>(pick(10));
         // Now and then soon after the start (a recovered backup not yet
         // written again), mostly later.
@@ -176,7 +191,7 @@ public:
                                                             actions - actions / 3)));
         for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
             writeJournal();
-            act(action, action == killAt);
+            act(action, action == killAt, action == 0 ? first : std::nullopt);
             // Shown when the session fails.
             std::printf("session %d, action %d: %s\n", session_, action, lastAction_.c_str());
             std::fflush(stdout);
@@ -221,23 +236,29 @@ private:
         }
     }
 
-    // The last start: one backup whose file is there is recovered and saved
-    // over that file, as the person who declined the offer before would.
-    void saveARecoveredBackup()
+    // The last start: each backup whose file is there is recovered, on a
+    // tab of its own, and saved over that file, as a person who declined
+    // the offer before would.
+    void saveRecoveredBackups()
     {
-        std::vector<std::size_t> saved;
-        for (std::size_t i = 0; i < earlier_.size(); ++i)
-            if (!earlier_[i].Origin.isEmpty() && QFileInfo::exists(earlier_[i].Origin))
-                saved.push_back(i);
-        if (saved.empty())
-            return;
-        const std::size_t entry = saved[pick(saved.size())];
-        dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
-        form_->OpenRecoverfromAutosaveFiles1->trigger();
-        recoverInto(current_, entry);
-        lastAction_ = "recover at the last start";
-        save();
-        expectSameAsModel("the last start's save");
+        for (std::size_t entry = 0; entry < earlier_.size() && !::testing::Test::HasFailure();) {
+            const QString origin = earlier_[entry].Origin;
+            if (origin.isEmpty() || !QFileInfo::exists(origin) || heldByATab(origin) || tabs_.size() == 4) {
+                ++entry;
+                continue;
+            }
+            if (tabs_[current_].Unsaved || !tabs_[current_].File.isEmpty()) {
+                form_->NewTab1->trigger();
+                tabs_.push_back(TModelTab{});
+                current_ = tabs_.size() - 1;
+            }
+            lastAction_ = "recovered at the last start and saved";
+            dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
+            form_->OpenRecoverfromAutosaveFiles1->trigger();
+            recoverInto(current_, entry);
+            save();
+            expectSameAsModel(lastAction_);
+        }
     }
 
     // What a kill now would leave, judged as the next start would judge it,
@@ -497,6 +518,7 @@ private:
         const qint64 fileSaved = asks ? 0 : QFileInfo(path).lastModified().toMSecsSinceEpoch();
         const std::size_t shown = dialogs_.Shown.size();
         form_->Save1->trigger();
+        if (!asks && tab.RecoveredTime) std::printf("STAT recovered save %s\n", fileSaved > *tab.RecoveredTime + ClockSlackMs ? "later" : "earlier");
         if (!asks && tab.RecoveredTime && fileSaved > *tab.RecoveredTime + ClockSlackMs) {
             const bool warned =
                 std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
@@ -510,7 +532,45 @@ private:
         tab = TModelTab{path, false, std::nullopt, std::nullopt};
     }
 
-    void act(int action, bool kill)
+    // A file saved, edited, and its work kept by a round.
+    void beginWithABackupOfAFile()
+    {
+        lastAction_ = "a file saved, edited and backed up";
+        const QString path = freshPath();
+        dialogs_.FileNames.push_back(path);
+        form_->SaveAs1->trigger();
+        tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
+        AddNodeAt(*form_->CurrentNetwork, 4400, 7000);
+        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        round(false, false, false);
+        expectSameAsModel(lastAction_);
+        checkAsIfKilledNow("after " + lastAction_);
+    }
+
+    // The file of a backup that waits, opened, edited and saved.
+    void saveAWaitingBackupsFile()
+    {
+        std::vector<QString> files;
+        for (const TModelEarlier &earlier : earlier_)
+            if (!earlier.Origin.isEmpty() && QFileInfo::exists(earlier.Origin) && !heldByATab(earlier.Origin))
+                files.push_back(earlier.Origin);
+        if (files.empty())
+            return;
+        lastAction_ = "the file of a waiting backup opened, edited and saved";
+        std::printf("STAT declined and saved a waiting file\n");
+        const QString path = files[pick(files.size())];
+        dialogs_.FileNames.push_back(path);
+        form_->Open1->trigger();
+        tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
+        AddNodeAt(*form_->CurrentNetwork, 4000, 7000 + 40 * session_);
+        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        save();
+        expectSameAsModel(lastAction_);
+        checkAsIfKilledNow("after " + lastAction_);
+    }
+
+    // One command; forced, the one chosen.
+    void act(int action, bool kill, std::optional<int> forced)
     {
         // A kill between two commands, or inside a round.
         const bool killInside = kill && chance(0.6);
@@ -525,7 +585,7 @@ private:
         static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
         // A kill inside a round, a logout's or the exception handler's write.
-        const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : command(random_);
+        const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
         switch (choice) {
         case 0:
         case 1: { // an edit
@@ -692,6 +752,7 @@ TEST(BackupModel, RandomKillsNeverLoseOrMixWork)
                 break;
             }
             const bool killed = child.exitStatus() == QProcess::CrashExit;
+            std::printf("%s", child.readAll().constData());
             if (last ? (!killed && child.exitCode() == 0) : killed)
                 continue;
             // The other seeds still run: how many fail says how common a fault is.

@@ -945,8 +945,8 @@ TEST_F(ExceptionHandlerBackup, WithATabOfTheSameNameCurrentItWritesOverNoOtherTa
     EXPECT_EQ(fileBytes(handlerBackup("A")), recovered);
     EXPECT_EQ(nodesIn(handlerBackup("A (tab 2)")), 2);
     // Killed before the close: both wait, each under its own file.
-    restart({}, QStringList{offerLine(handlerBackup("A"), filePath("one/A.trz")),
-                            offerLine(handlerBackup("A (tab 2)"), filePath("two/A.trz"))});
+    restart({}, QStringList{offerLine(handlerBackup("A (tab 2)"), filePath("two/A.trz")),
+                            offerLine(handlerBackup("A"), filePath("one/A.trz"))});
 }
 
 TEST_F(ExceptionHandlerBackup, AWriteThatFailsLeavesTheTabsBackupKeptAsItWas)
