@@ -27,7 +27,7 @@ struct TKeptWork {
     bool MayBeMissing = false;
     // When each of Contents was made (milliseconds since the epoch), where
     // the one who judges knows it.
-    std::vector<qint64> Times;
+    std::vector<qint64> Times{};
 };
 
 // A record line: the backup's name in the folder, the file it came from
@@ -35,7 +35,7 @@ struct TKeptWork {
 struct TRecordLine {
     QString Name;
     QString Origin;
-    QString Written;
+    QString Written{};
 };
 
 inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)

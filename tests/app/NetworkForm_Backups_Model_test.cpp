@@ -113,7 +113,7 @@ struct TModelTab {
     bool Unsaved = false;
     std::optional<QByteArray> Kept, Writing;
     qint64 KeptTime = 0, WritingTime = 0;
-    std::optional<qint64> WorkTime, RecoveredTime;
+    std::optional<qint64> WorkTime{}, RecoveredTime{};
 };
 
 // A backup an earlier session left, not yet recovered.
@@ -176,14 +176,20 @@ public:
         // than the backup's. One that followed it often writes the recovered
         // work again before any edit (a round, or the logout).
         std::optional<int> first;
-        if (session_ == 1 && chance(0.7))
+        bool shortSession = false;
+        if (session_ == 1 && chance(0.7)) {
             beginWithABackupOfAFile();
+            shortSession = true; // killed soon, while the backup mostly waits
+        }
         else if (offered && !followed && chance(0.8))
-            saveAWaitingBackupsFile();
+            shortSession = saveAWaitingBackupsFile();
         else if (followed && chance(0.6))
             first = chance(0.7) ? 9 : 11;
-        std::printf("STAT session %d offered %d followed %d earlier %zu\n", session_, int(offered), int(followed), earlier_.size());
-        const int actions = 10 + static_cast<int>(pick(10));
+        if (!lastAction_.empty()) {
+            std::printf("session %d begins: %s\n", session_, lastAction_.c_str());
+            std::fflush(stdout);
+        }
+        const int actions = shortSession ? 2 + static_cast<int>(pick(6)) : 10 + static_cast<int>(pick(10));
         // Now and then soon after the start (a recovered backup not yet
         // written again), mostly later.
         const int killAt = chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
@@ -518,7 +524,6 @@ private:
         const qint64 fileSaved = asks ? 0 : QFileInfo(path).lastModified().toMSecsSinceEpoch();
         const std::size_t shown = dialogs_.Shown.size();
         form_->Save1->trigger();
-        if (!asks && tab.RecoveredTime) std::printf("STAT recovered save %s\n", fileSaved > *tab.RecoveredTime + ClockSlackMs ? "later" : "earlier");
         if (!asks && tab.RecoveredTime && fileSaved > *tab.RecoveredTime + ClockSlackMs) {
             const bool warned =
                 std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
@@ -547,17 +552,17 @@ private:
         checkAsIfKilledNow("after " + lastAction_);
     }
 
-    // The file of a backup that waits, opened, edited and saved.
-    void saveAWaitingBackupsFile()
+    // The file of a backup that waits, opened, edited and saved; true when
+    // the backup was then recovered and written again.
+    bool saveAWaitingBackupsFile()
     {
         std::vector<QString> files;
         for (const TModelEarlier &earlier : earlier_)
             if (!earlier.Origin.isEmpty() && QFileInfo::exists(earlier.Origin) && !heldByATab(earlier.Origin))
                 files.push_back(earlier.Origin);
         if (files.empty())
-            return;
+            return false;
         lastAction_ = "the file of a waiting backup opened, edited and saved";
-        std::printf("STAT declined and saved a waiting file\n");
         const QString path = files[pick(files.size())];
         dialogs_.FileNames.push_back(path);
         form_->Open1->trigger();
@@ -567,6 +572,23 @@ private:
         save();
         expectSameAsModel(lastAction_);
         checkAsIfKilledNow("after " + lastAction_);
+        if (!chance(0.6))
+            return false;
+        // Then the backup recovered after all, in place of the file, and
+        // written again by a round before any edit.
+        lastAction_ = "then its backup recovered from the File menu and written again";
+        form_->FileNew1->trigger();
+        tabs_[current_] = TModelTab{};
+        std::size_t entry = 0;
+        while (entry < earlier_.size() && earlier_[entry].Origin != path)
+            ++entry;
+        dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
+        form_->OpenRecoverfromAutosaveFiles1->trigger();
+        recoverInto(current_, entry);
+        round(false, false, false);
+        expectSameAsModel(lastAction_);
+        checkAsIfKilledNow("after " + lastAction_);
+        return true;
     }
 
     // One command; forced, the one chosen.
@@ -752,7 +774,6 @@ TEST(BackupModel, RandomKillsNeverLoseOrMixWork)
                 break;
             }
             const bool killed = child.exitStatus() == QProcess::CrashExit;
-            std::printf("%s", child.readAll().constData());
             if (last ? (!killed && child.exitCode() == 0) : killed)
                 continue;
             // The other seeds still run: how many fail says how common a fault is.
