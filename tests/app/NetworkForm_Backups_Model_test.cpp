@@ -7,7 +7,7 @@
 // tab's work of its last completed round under its own file, no backup with
 // another file's network, nothing saved or given up. A Save of recovered
 // work over a file saved after that work was made says so before it writes;
-// the last start recovers one backup whose file is there and saves it.
+// the last start recovers each backup whose file is there and saves it.
 //
 // TESSARAN_BACKUP_SEEDS sets how many seeds run (default 24),
 // TESSARAN_BACKUP_FIRST_SEED the first of them.
