@@ -522,6 +522,13 @@ public:
         // The tab's network this session wrote it for; none for a backup
         // of an earlier session.
         const TNetwork *Network = nullptr;
+        // When the work it holds was made: written again unchanged (a
+        // recovered tab's round, the session ending), it keeps this time.
+        // The record carries it; a record line without one gives the file's.
+        QDateTime Written{};
+        // A digest of the bytes this session last wrote or recovered there,
+        // by which a write of the same work is known.
+        QByteArray Content{};
     };
     // Left by earlier sessions that did not end normally and not yet
     // recovered, or written by the exception handler: nothing writes over
@@ -552,7 +559,29 @@ public:
     // file the backup came from (or for no file), holds unsaved changes, and
     // the backup stays recorded as the tab's own until its work is saved or
     // given up.
-    void TakeOverRecoveredBackup(const std::string &BackupPath);
+    // Digest is the digest (BackupDigest) of the bytes read from it.
+    void TakeOverRecoveredBackup(const std::string &BackupPath, const QByteArray &Digest);
+    // The digest a backup's entry keeps of the bytes written there.
+    static QByteArray BackupDigest(const std::vector<std::uint8_t> &Bytes);
+    // Writes one tab's backup at Path (a temporary, renamed over it) and
+    // returns the record's entry for it: the time of its work stays the
+    // time the tab's entry gives while the bytes are the same as that
+    // entry's, else it is the time of this write. Raises when not written,
+    // leaving what Path held.
+    TPendingBackup WriteTabBackup(const TNetwork *Network, const std::string &Path, const std::string &Origin,
+                                  const std::vector<std::uint8_t> &Bytes);
+    // The exception handler's backup of the current tab, at Path (when
+    // Write), as a round writes it: afterwards the tab's backup, this one or
+    // the last good one before it when this is not written, is kept past
+    // the close that follows, and the record says so. Raises when not
+    // written.
+    void KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool Write);
+    // The name a tab's backup takes in the AutoSaveFiles folder: the one its
+    // recorded backup has while that waits, else the file's name with
+    // Ending, or with the tab's number where that name is held by a backup
+    // that waits, by another tab's, or by one Taken says is taken.
+    std::string TabBackupName(int Tab, const TNetwork *Network, const std::string &FileName, const std::string &Ending,
+                              const std::function<bool(const std::string &)> &Taken = {}) const;
     // A tab recovered from a backup, until its network is saved or replaced:
     // its first Save names the file it writes over, and never makes a file
     // that is not there without asking where.
@@ -560,8 +589,16 @@ public:
         const TNetwork *Network = nullptr;
         std::string Origin;
         std::string BackupName;
-        QDateTime Written;
+        QDateTime Written{};
+        // Until the command that recovered it has shown it (labels placed,
+        // sizes matched to the tables): the work as shown is the work
+        // recovered.
+        bool Shown = false;
     };
+    // Called as a command that may have recovered a backup ends: a backup
+    // written later with the bytes of what is shown now holds the work
+    // recovered, unedited.
+    void RecoveredWorkShown();
     std::vector<TRecoveredTab> RecoveredTabs;
     // The tab other than the current one that holds this file, or 0.
     int OtherTabHoldingFile(const std::string &FileName) const;

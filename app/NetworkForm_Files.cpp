@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -84,6 +86,21 @@ bool ownBackupFileName(const std::string &name)
 
 QString writtenAt(const QDateTime &time) { return QLocale().toString(time, QLocale::ShortFormat); }
 
+// When the work a waiting backup holds was made: as its record says, or
+// for a line from before the record said so, when the file was written.
+QDateTime workWritten(const std::string &folder, const TNetworkForm::TPendingBackup &backup)
+{
+    return backup.Written.isValid() ? backup.Written
+                                    : QFileInfo(QString::fromStdString(folder + backup.Name)).lastModified();
+}
+
+// Every backup is a network file: the handler's, the rounds', one cut to fit.
+bool backupFileName(const std::string &name)
+{
+    const std::string ending = std::string(".") + NetworkSuffix;
+    return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 // A name the record can hold and that stays inside the folder.
 bool plainBackupName(const std::string &name)
 {
@@ -132,14 +149,14 @@ QString recoveryNotes(const TNetworkForm &form)
     waiting.insert(waiting.end(), form.SessionBackups.begin(), form.SessionBackups.end());
     if (waiting.empty())
         return QString();
-    const QDir folder(QString::fromStdString(autoSaveFolder()));
+    const std::string folder = autoSaveFolder();
     QString notes = QStringLiteral("Backups waiting to be recovered:\r");
     for (const TNetworkForm::TPendingBackup &backup : waiting) {
         const QString name = QString::fromStdString(backup.Name);
         notes += name + ": of " +
                  (backup.Origin.empty() ? QStringLiteral("a system never saved")
                                         : QString::fromStdString(backup.Origin)) +
-                 ", written " + writtenAt(QFileInfo(folder.filePath(name)).lastModified()) + "\r";
+                 ", written " + writtenAt(workWritten(folder, backup)) + "\r";
     }
     return notes;
 }
@@ -207,7 +224,9 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     // A backup is read as the file it is, never through a link.
     const bool namedBackup = namedInAutoSaveFolder(path);
     const bool backup = namedBackup || inAutoSaveFolder(path);
-    TMemoryStream stream(ReadWholeFile(path, NetworkFileByteLimit(), !namedBackup));
+    std::vector<std::uint8_t> bytes = ReadWholeFile(path, NetworkFileByteLimit(), !namedBackup);
+    const QByteArray digest = backup ? TNetworkForm::BackupDigest(bytes) : QByteArray();
+    TMemoryStream stream(std::move(bytes));
     const bool loaded = form.CurrentNetwork->Load(stream);
     form.NetworkStates.SystemUpdatedSinceLoad = false;
     // A backup is recovered, not opened: saving it goes where its network
@@ -218,7 +237,7 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     if (!recovered)
         form.ReleaseBackupsOf(form.CurrentNetwork);
     if (recovered) {
-        form.TakeOverRecoveredBackup(path);
+        form.TakeOverRecoveredBackup(path, digest);
     } else if (loaded) {
         form.CurrentFilename = path;
         showFileName(form, path);
@@ -375,6 +394,7 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
+        RecoveredWorkShown();
         StatusBar1->repaint();
     } catch (const std::exception &) {
         armUnitsCommands(*this);
@@ -427,6 +447,7 @@ void TNetworkForm::Open1Click()
         UpdateFluidDisplay(true);
         UpdateDrawingMenuFromNetwork();
         RefreshScreen(true);
+        RecoveredWorkShown();
     } catch (const EFileRefused &refused) {
         // A pipe, a device or a file beyond the bound: said as it is.
         armUnitsCommands(*this);
@@ -450,6 +471,7 @@ void TNetworkForm::LoadFileName(const std::string &FileName)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
+        RecoveredWorkShown();
     } catch (const EFileRefused &refused) {
         armUnitsCommands(*this);
         info(std::string("Could not open specified file.\r\r") + refused.what() + "\r");
@@ -713,7 +735,7 @@ const char *const AutoSaveFailure =
 // from and when it was written.
 std::string backupLine(const std::string &folder, const TNetworkForm::TPendingBackup &backup)
 {
-    const QDateTime written = QFileInfo(QString::fromStdString(folder + backup.Name)).lastModified();
+    const QDateTime written = workWritten(folder, backup);
     return "    " + backup.Name + "\r        of " +
            (backup.Origin.empty() ? std::string("a system never saved") : backup.Origin) + ", written " +
            writtenAt(written).toStdString() + "\r";
@@ -743,42 +765,42 @@ std::string TNetworkForm::VisibleFileBaseName() const { return visibleBaseName(C
 
 std::string TNetworkForm::AutoSaveFileName() const { return autoSavePath(VisibleFileBaseName()); }
 
-std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool OnlyUnsaved) const
+std::string TNetworkForm::TabBackupName(int Tab, const TNetwork *Network, const std::string &FileName,
+                                        const std::string &Ending,
+                                        const std::function<bool(const std::string &)> &Taken) const
 {
-    std::vector<TAutoSaveTarget> targets;
-    // A name is free when no backup waiting to be recovered, no other tab's
-    // recorded backup and no backup of this round has it.
-    const auto usable = [this, &targets](const std::string &baseName, const TNetwork *network) {
-        const std::string name = autoSaveName(baseName);
-        return std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
-                            [&name](const TPendingBackup &kept) { return kept.Name == name; }) &&
-               std::none_of(SessionBackups.begin(), SessionBackups.end(),
-                            [&name, network](const TPendingBackup &kept) {
-                                return kept.Name == name && kept.Network != network;
-                            }) &&
-               std::none_of(targets.begin(), targets.end(),
-                            [&name](const TAutoSaveTarget &target) {
-                                return fileNamePart(target.Path) == QString::fromStdString(name);
-                            });
+    // A tab keeps the backup it has recorded for as long as it waits: a
+    // switch of tabs never hands its name to another.
+    for (const TPendingBackup &kept : SessionBackups)
+        if (kept.Network == Network)
+            return kept.Name;
+    const auto usable = [this, &Taken](const std::string &name) {
+        const auto named = [&name](const TPendingBackup &kept) { return kept.Name == name; };
+        return std::none_of(EarlierBackups.begin(), EarlierBackups.end(), named) &&
+               std::none_of(SessionBackups.begin(), SessionBackups.end(), named) && !(Taken && Taken(name));
     };
     // Two never-saved tabs, two files of one name in different folders, or a
     // backup an earlier session left under the usual name: the tab's number
     // keeps each backup apart.
-    const auto pathFor = [this, &usable](const std::string &fileName, int tab, const TNetwork *network) {
-        // A tab keeps the backup it has recorded for as long as it waits:
-        // a switch of tabs never hands its name to another.
-        for (const TPendingBackup &kept : SessionBackups)
-            if (kept.Network == network)
-                return autoSaveFolder() + kept.Name;
-        const std::string baseName = visibleBaseName(fileName);
-        if (usable(baseName, network))
-            return autoSavePath(baseName);
-        const std::string numbered = baseName + " (tab " + std::to_string(tab);
-        for (int round = 1;; ++round) {
-            const std::string candidate = numbered + (round == 1 ? "" : ", " + std::to_string(round)) + ")";
-            if (usable(candidate, network))
-                return autoSavePath(candidate);
-        }
+    const std::string baseName = visibleBaseName(FileName);
+    if (const std::string usual = FittedBackupName(baseName, Ending); usable(usual))
+        return usual;
+    const std::string numbered = baseName + " (tab " + std::to_string(Tab);
+    for (int round = 1;; ++round) {
+        const std::string candidate =
+            FittedBackupName(numbered + (round == 1 ? "" : ", " + std::to_string(round)) + ")", Ending);
+        if (usable(candidate))
+            return candidate;
+    }
+}
+
+std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool OnlyUnsaved) const
+{
+    std::vector<TAutoSaveTarget> targets;
+    const auto takenThisRound = [&targets](const std::string &name) {
+        return std::any_of(targets.begin(), targets.end(), [&name](const TAutoSaveTarget &target) {
+            return fileNamePart(target.Path) == QString::fromStdString(name);
+        });
     };
     // The current tab first, so that it has the usual name when it can.
     std::vector<int> order{CurrentTabIndex};
@@ -799,9 +821,78 @@ std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool On
         }
         if (network == nullptr)
             continue;
-        targets.push_back({network, pathFor(fileName, tab, network), fileName, unsaved});
+        targets.push_back(
+            {network, autoSaveFolder() + TabBackupName(tab, network, fileName, autoSaveEnding(), takenThisRound),
+             fileName, unsaved});
     }
     return targets;
+}
+
+QByteArray TNetworkForm::BackupDigest(const std::vector<std::uint8_t> &Bytes)
+{
+    return QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char *>(Bytes.data()), static_cast<qsizetype>(Bytes.size())),
+        QCryptographicHash::Sha256);
+}
+
+TNetworkForm::TPendingBackup TNetworkForm::WriteTabBackup(const TNetwork *Network, const std::string &Path,
+                                                          const std::string &Origin,
+                                                          const std::vector<std::uint8_t> &Bytes)
+{
+    // A link planted in the folder is replaced, never written through.
+    ReplaceFileAtomically(Path, Bytes);
+    const std::string name = fileNamePart(Path).toStdString();
+    TPendingBackup written{name, Origin, Network, QFileInfo(QString::fromStdString(Path)).lastModified(),
+                           BackupDigest(Bytes)};
+    // The same work written again (a recovered tab not yet edited, a round
+    // with nothing new) is no newer than it was: a Save of it must still see
+    // that the file holds later work.
+    for (const TPendingBackup &kept : SessionBackups)
+        if (kept.Network == Network && kept.Name == name && kept.Content == written.Content &&
+            kept.Written.isValid())
+            written.Written = kept.Written;
+    return written;
+}
+
+void TNetworkForm::KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool Write)
+{
+    std::exception_ptr failure;
+    if (Write) {
+        try {
+            if (BackupRoundStep)
+                BackupRoundStep(Path);
+            TPendingBackup written = WriteTabBackup(CurrentNetwork, Path, CurrentFilename, CurrentNetwork->FileBytes());
+            std::erase_if(SessionBackups, [&](const TPendingBackup &backup) {
+                return backup.Name == written.Name || backup.Network == CurrentNetwork;
+            });
+            SessionBackups.push_back(std::move(written));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // Kept as an earlier session's backup is, past the close that follows:
+    // the close lets this session's others go.
+    for (auto backup = SessionBackups.begin(); backup != SessionBackups.end();) {
+        if (backup->Network != CurrentNetwork) {
+            ++backup;
+            continue;
+        }
+        EarlierBackups.push_back({backup->Name, backup->Origin, nullptr, backup->Written});
+        backup = SessionBackups.erase(backup);
+    }
+    // The record last, as in a round.
+    try {
+        if (BackupRoundStep)
+            BackupRoundStep(backupRecordPath());
+        WriteBackupRecord(true);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (BackupRoundStep)
+        BackupRoundStep(std::string());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TNetworkForm::TimerAutoSaveTimer() { autoSave(false, false); }
@@ -845,30 +936,32 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
             }
             if (BackupRoundStep)
                 BackupRoundStep(target.Path);
-            // A link planted in the folder is replaced, never written through.
-            if (beforeCalculation) {
+            if (beforeCalculation)
                 RefuseFileAboveLimit(static_cast<std::int64_t>(NetworkBeforeCalculation.size()),
                                      NetworkFileByteLimit());
-                ReplaceFileAtomically(target.Path, NetworkBeforeCalculation);
-            } else {
-                ReplaceFileAtomically(target.Path, target.Network->FileBytes());
-            }
+            TPendingBackup written = WriteTabBackup(
+                target.Network, target.Path, target.Origin,
+                beforeCalculation ? NetworkBeforeCalculation : target.Network->FileBytes());
             // One waiting backup a tab, the one just written; a name written
             // over with saved work holds nothing that waits.
             std::erase_if(SessionBackups, [&](const TPendingBackup &backup) {
                 return backup.Name == name || (target.Unsaved && backup.Network == target.Network);
             });
             if (target.Unsaved)
-                SessionBackups.push_back({name, target.Origin, target.Network});
+                SessionBackups.push_back(std::move(written));
         } catch (const EFileTooLarge &tooLarge) {
             // A backup that could not be opened would only stand in for the
-            // one before it.
+            // one before it. Only a tab whose backup waits has one to keep.
+            const bool kept = std::any_of(SessionBackups.begin(), SessionBackups.end(), [&](const TPendingBackup &b) {
+                return b.Network == target.Network && backupFileThere(QString::fromStdString(folder + b.Name));
+            });
             if (failure.empty())
                 failure = "Autosave of current file failed.\r\rThe backup of " +
                           (target.Origin.empty() ? std::string("a system never saved") : target.Origin) +
-                          " was not written: " + tooLarge.what() +
-                          "\r\rAn earlier backup of it is kept as it was. Pictures (background pictures, pump "
-                          "logos and sheets) take most of a system's file: remove some or make them smaller.";
+                          " was not written: " + tooLarge.what() + "\r\r" +
+                          (kept ? "An earlier backup of it is kept as it was. " : "") +
+                          "Pictures (background pictures, pump logos and sheets) take most of a system's file: "
+                          "remove some or make them smaller.";
         } catch (const EDiskFull &) {
             failure = "Autosave of current file failed.\r\rThe disk that holds the Auto Save Folder: " + folder +
                       " is full.\r\rPlease make room on the disk; automatic saving tries again every five "
@@ -918,8 +1011,9 @@ void TNetworkForm::ReadBackupRecord()
         // What it lists is unknown: it stays as it is, and no backup there is
         // written over (recovered, one stands for no file).
         BackupRecordUnreadable = true;
+        // The exception handler's backups among them.
         for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
-            if (ownBackupFileName(name.toStdString()) && name.toStdString() != fileNamePart(path).toStdString())
+            if (backupFileName(name.toStdString()))
                 EarlierBackups.push_back({name.toStdString(), std::string()});
         startUpMessage(TMessageKind::Warning,
                        "The record of backups waiting to be recovered cannot be read:\r\r" + std::string(error.what()) +
@@ -931,12 +1025,19 @@ void TNetworkForm::ReadBackupRecord()
     std::istringstream lines(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(lines, line)) {
+        // The backup's name, a tab, its file; since the record keeps the
+        // time of each backup's work, a tab and that time.
         const std::size_t tab = line.find('\t');
-        TPendingBackup backup{line.substr(0, tab), tab == std::string::npos ? std::string() : line.substr(tab + 1)};
+        const std::size_t timeTab = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+        TPendingBackup backup{line.substr(0, tab),
+                              tab == std::string::npos ? std::string() : line.substr(tab + 1, timeTab - tab - 1)};
+        if (timeTab != std::string::npos)
+            backup.Written = QDateTime::fromString(QString::fromStdString(line.substr(timeTab + 1)), Qt::ISODateWithMs);
         // Only backups still there, each once, with a file the record could
-        // have been given.
-        const bool there =
-            plainBackupName(backup.Name) && backupFileThere(folder.filePath(QString::fromStdString(backup.Name)));
+        // have been given. A backup is a network file: a line naming the
+        // record itself, or a save's temporary, names none.
+        const bool there = plainBackupName(backup.Name) && backupFileName(backup.Name) &&
+                           backupFileThere(folder.filePath(QString::fromStdString(backup.Name)));
         if (!there || backup.Origin.find_first_of("\t\r\n") != std::string::npos ||
             (!backup.Origin.empty() && backup.Origin.front() != '/'))
             continue;
@@ -957,7 +1058,10 @@ void TNetworkForm::WriteBackupRecord(bool WithSessionBackups)
     std::string text;
     for (const TPendingBackup &backup : pending)
         if (plainBackupName(backup.Name) && backup.Origin.find_first_of("\t\r\n") == std::string::npos)
-            text += backup.Name + "\t" + backup.Origin + "\n";
+            text += backup.Name + "\t" + backup.Origin +
+                    (backup.Written.isValid() ? "\t" + backup.Written.toUTC().toString(Qt::ISODateWithMs).toStdString()
+                                              : std::string()) +
+                    "\n";
     const std::string path = backupRecordPath();
     if (text.empty()) {
         QFile::remove(QString::fromStdString(path));
@@ -1018,14 +1122,20 @@ void TNetworkForm::OfferRecoveryOfEarlierBackups()
         OpenRecoverfromAutosaveFiles1Click();
 }
 
-void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
+void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath, const QByteArray &Digest)
 {
     const std::string name = fileNamePart(BackupPath).toStdString();
     std::string origin;
+    // A backup the record does not name (a file put there by hand) holds
+    // work of when it was written.
+    QDateTime written = QFileInfo(QString::fromStdString(BackupPath)).lastModified();
     for (const std::vector<TPendingBackup> *held : {&EarlierBackups, &SessionBackups})
         for (const TPendingBackup &backup : *held)
-            if (backup.Name == name)
+            if (backup.Name == name) {
                 origin = backup.Origin;
+                if (backup.Written.isValid())
+                    written = backup.Written;
+            }
     // A file that another tab holds stays with that tab: this one then
     // stands for no file, and Save asks where.
     if (!origin.empty() && OtherTabHoldingFile(origin) != 0)
@@ -1043,16 +1153,34 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     std::erase_if(RecoveredTabs, [this](const TRecoveredTab &tab) { return tab.Network == CurrentNetwork; });
     std::erase_if(SessionBackups, [this](const TPendingBackup &backup) { return backup.Network == CurrentNetwork; });
     std::erase_if(EarlierBackups, [&name](const TPendingBackup &backup) { return backup.Name == name; });
+    // Written again unchanged, it keeps the time of the work recovered.
     if (std::none_of(SessionBackups.begin(), SessionBackups.end(),
                      [&name](const TPendingBackup &backup) { return backup.Name == name; }))
-        SessionBackups.push_back({name, origin, CurrentNetwork});
-    RecoveredTabs.push_back(
-        {CurrentNetwork, origin, name, QFileInfo(QString::fromStdString(BackupPath)).lastModified()});
+        SessionBackups.push_back({name, origin, CurrentNetwork, written, Digest});
+    RecoveredTabs.push_back({CurrentNetwork, origin, name, written});
     try {
         WriteBackupRecord(true);
     } catch (const std::exception &) {
         // The record is written again with the next automatic save.
     }
+}
+
+void TNetworkForm::RecoveredWorkShown()
+{
+    const auto recovered = std::find_if(RecoveredTabs.begin(), RecoveredTabs.end(), [this](const TRecoveredTab &tab) {
+        return tab.Network == CurrentNetwork && !tab.Shown;
+    });
+    if (recovered == RecoveredTabs.end())
+        return;
+    recovered->Shown = true;
+    for (TPendingBackup &backup : SessionBackups)
+        if (backup.Network == CurrentNetwork && backup.Name == recovered->BackupName) {
+            try {
+                backup.Content = BackupDigest(CurrentNetwork->FileBytes());
+            } catch (const std::exception &) {
+                // Too large to write: no round writes it as it is.
+            }
+        }
 }
 
 int TNetworkForm::OtherTabHoldingFile(const std::string &FileName) const

@@ -461,15 +461,10 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
     TimerAutoSave->stop();
     const std::string autoSaveFolder = WritableProgramDataFolder("AutoSaveFiles");
     MakeWritableFolder(autoSaveFolder);
-    // Never over a backup still waiting to be recovered.
-    const auto waiting = [this](const std::string &name) {
-        return std::any_of(EarlierBackups.begin(), EarlierBackups.end(),
-                           [&name](const TPendingBackup &backup) { return backup.Name == name; });
-    };
-    std::string backupName = FittedBackupName(VisibleFileBaseName(), ".trz");
-    for (int round = 2; waiting(backupName); ++round)
-        backupName = FittedBackupName(VisibleFileBaseName() + " (" + std::to_string(round) + ")", ".trz");
-    const std::string backupPath = autoSaveFolder + backupName;
+    // The tab's own backup while one waits, as its rounds write it; else a
+    // name no waiting backup and no other tab's holds.
+    const std::string backupPath =
+        autoSaveFolder + TabBackupName(CurrentTabIndex, CurrentNetwork, CurrentFilename, ".trz");
     // A network that failed mid-calculation holds the solver's prepared
     // links and stand-in items: saving it would store a damaged system.
     if (!CurrentNetwork->IsCalculating() &&
@@ -478,25 +473,22 @@ void TNetworkForm::GlobalExceptionHandler(const std::exception &)
                               autoSaveFolder.substr(0, autoSaveFolder.size() - 1) + "\r\r" +
                               "Do you wish to also try and save your current system now as " + "\r\r" + backupPath +
                               "?" + "\r\r")) {
-        QFile existing(QString::fromStdString(backupPath));
-        if (existing.exists() && !existing.remove()) {
-            Messages.ShowMessage(TMessageKind::Information,
-                                 "Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
-                                 "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
-                                     autoSaveFolder.substr(0, autoSaveFolder.size() - 1) + "\r\r");
-        } else {
-            try {
-                // A link planted in the folder is replaced, never written through.
-                ReplaceFileAtomically(backupPath, CurrentNetwork->FileBytes());
-                // Kept, as the session's own backups are not, past the
-                // normal close that follows.
-                EarlierBackups.push_back({backupName, CurrentFilename});
-                WriteBackupRecord(true);
-            } catch (const std::exception &error) {
+        const QFileInfo existing(QString::fromStdString(backupPath));
+        // What the folder's permissions keep is left as it is.
+        const bool locked = !existing.isSymLink() && existing.exists() && !existing.isWritable();
+        try {
+            // Never removed before the new one is written: until then it may
+            // be the only copy of the tab's work.
+            KeepCurrentTabBackupPastTheEnd(backupPath, !locked);
+            if (locked)
                 Messages.ShowMessage(TMessageKind::Information,
-                                     "Autosave of current file failed.\r\rCould not write the file:\r" + backupPath +
-                                         "\r\rThe error was: " + error.what());
-            }
+                                     "Autosave of current file failed.\r\rCould not remove existing autosave file.\r\r"
+                                     "Please check the file permissions of the AutoSaveFiles folder:\r\r" +
+                                         autoSaveFolder.substr(0, autoSaveFolder.size() - 1) + "\r\r");
+        } catch (const std::exception &error) {
+            Messages.ShowMessage(TMessageKind::Information,
+                                 "Autosave of current file failed.\r\rCould not write the file:\r" + backupPath +
+                                     "\r\rThe error was: " + error.what());
         }
     }
     Messages.ShowMessage(TMessageKind::Information, "The Tessaran application will now be closed.\r\r"

@@ -25,12 +25,17 @@ struct TKeptWork {
     // The first backup of a tab, in a round cut short after the record was
     // written: it may be offered or not.
     bool MayBeMissing = false;
+    // When each of Contents was made (milliseconds since the epoch), where
+    // the one who judges knows it.
+    std::vector<qint64> Times{};
 };
 
-// A record line: the backup's name in the folder and the file it came from.
+// A record line: the backup's name in the folder, the file it came from
+// and, where the line gives it, when its work was made.
 struct TRecordLine {
     QString Name;
     QString Origin;
+    QString Written{};
 };
 
 inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)
@@ -44,9 +49,9 @@ inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)
         for (const QByteArray &line : record.readAll().split('\n')) {
             if (line.isEmpty())
                 continue;
-            const qsizetype tab = line.indexOf('\t');
-            lines.push_back(
-                {QString::fromUtf8(line.left(tab)), tab < 0 ? QString() : QString::fromUtf8(line.mid(tab + 1))});
+            const QList<QByteArray> fields = line.split('\t');
+            lines.push_back({QString::fromUtf8(fields.value(0)), QString::fromUtf8(fields.value(1)),
+                             QString::fromUtf8(fields.value(2))});
         }
     }
     return lines;

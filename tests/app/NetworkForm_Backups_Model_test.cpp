@@ -1,10 +1,13 @@
 // The automatic backups as a person meets them over several sessions, each
-// ended by a kill: seeded random sequences of file commands on two or three
-// tabs, run by the real window in a process of its own that is killed
-// (SIGKILL) between two commands or between two files of a round. Every
+// ended by a kill, a logout (SIGTERM) or the exception handler: seeded
+// random sequences of file commands on two or three tabs, run by the real
+// window in a process of its own that is killed (SIGKILL) between two
+// commands or between two files of a round or of the handler's write. Every
 // start then checks what it offers against what the sessions did: each
 // tab's work of its last completed round under its own file, no backup with
-// another file's network, nothing saved or given up.
+// another file's network, nothing saved or given up. A Save of recovered
+// work over a file saved after that work was made says so before it writes;
+// the last start recovers each backup whose file is there and saves it.
 //
 // TESSARAN_BACKUP_SEEDS sets how many seeds run (default 24),
 // TESSARAN_BACKUP_FIRST_SEED the first of them.
@@ -12,10 +15,13 @@
 #include "Main_Window_Fixture.h"
 
 #include "app/Program_Folder.h"
+#include "app/Termination_Signals.h"
 #include "platform/Stream.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,11 +34,18 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <stdexcept>
 
 namespace tessaran::test {
 namespace {
 
 const char *const ModelFolderVariable = "TESSARAN_BACKUP_MODEL_DIR";
+const QString LaterWorkWarning = "The file holds work saved after the backup was written.";
+// A file's time is the clock's, coarsened by the file system: a save this
+// much after a work was made is after it, whoever measures.
+constexpr qint64 ClockSlackMs = 50;
+
+qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
 
 QByteArray networkBytes(const TNetwork &network)
 {
@@ -92,17 +105,22 @@ private:
 
 // What the sessions know of a tab: its file, whether it holds unsaved work,
 // the work its last completed round kept (or recovery brought back), and
-// the work a round under way is writing.
+// the work a round under way is writing, each with when it was made (at the
+// earliest); when the work was made as it is now, unless edited since; and
+// for a tab recovered, when the recovered work was made.
 struct TModelTab {
     QString File;
     bool Unsaved = false;
     std::optional<QByteArray> Kept, Writing;
+    qint64 KeptTime = 0, WritingTime = 0;
+    std::optional<qint64> WorkTime{}, RecoveredTime{};
 };
 
 // A backup an earlier session left, not yet recovered.
 struct TModelEarlier {
     QString Name, Origin;
     QByteArray Content;
+    qint64 Time = 0;
 };
 
 // One killed session (or, the last, one that only starts and checks).
@@ -121,11 +139,13 @@ public:
         QDir(home_).mkpath("files/one");
         QDir(home_).mkpath("files/two");
         const std::vector<TKeptWork> expected = readJournal();
-        bool offered = false;
+        bool offered = false, followed = false;
         dialogs_.OnOffer = [&] {
             offered = true;
             checkOffer(expected);
-            return !checkOnly && pickEarlier(0.5);
+            // Declined mostly at the second start, followed mostly later.
+            followed = !checkOnly && pickEarlier(session_ == 2 ? 0.25 : 0.75);
+            return followed;
         };
         form_ = std::make_unique<TNetworkForm>();
         form_->CountryCode = "44";
@@ -141,9 +161,35 @@ public:
             recovering_.reset();
         }
         expectSameAsModel("the start");
-        if (checkOnly || ::testing::Test::HasFailure())
+        if (::testing::Test::HasFailure())
             return;
-        const int actions = 10 + static_cast<int>(pick(10));
+        if (checkOnly) {
+            saveRecoveredBackups();
+            return;
+        }
+        // The session's logout: the program's own handling of the signal.
+        const TTerminationSignals termination([this] { form_->AutoSaveBeforeEnding(); },
+                                              [this] { loggedOut_ = true; });
+        // The first session mostly begins with a file and a backup of work
+        // on it. A session that declined the offer mostly goes on with the
+        // file of a backup that waits: saved, the file then holds work later
+        // than the backup's. One that followed it often writes the recovered
+        // work again before any edit (a round, or the logout).
+        std::optional<int> first;
+        bool shortSession = false;
+        if (session_ == 1 && chance(0.7)) {
+            beginWithABackupOfAFile();
+            shortSession = true; // killed soon, while the backup mostly waits
+        }
+        else if (offered && !followed && chance(0.8))
+            shortSession = saveAWaitingBackupsFile();
+        else if (followed && chance(0.6))
+            first = chance(0.7) ? 9 : 11;
+        if (!lastAction_.empty()) {
+            std::printf("session %d begins: %s\n", session_, lastAction_.c_str());
+            std::fflush(stdout);
+        }
+        const int actions = shortSession ? 2 + static_cast<int>(pick(6)) : 10 + static_cast<int>(pick(10));
         // Now and then soon after the start (a recovered backup not yet
         // written again), mostly later.
         const int killAt = chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
@@ -151,10 +197,12 @@ public:
                                                             actions - actions / 3)));
         for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
             writeJournal();
-            act(action, action == killAt);
+            act(action, action == killAt, action == 0 ? first : std::nullopt);
             // Shown when the session fails.
             std::printf("session %d, action %d: %s\n", session_, action, lastAction_.c_str());
             std::fflush(stdout);
+            if (ended_)
+                break;
             expectSameAsModel("action " + std::to_string(action) + " (" + lastAction_ + ")");
             checkAsIfKilledNow("after action " + std::to_string(action) + " (" + lastAction_ + ")");
         }
@@ -183,8 +231,40 @@ private:
         const std::string fault = MisplacedWork(autoSaveFolder(), lines, expected);
         EXPECT_EQ(fault, "") << "session " << session_ << " starts";
         earlier_.clear();
-        for (const TRecordLine &line : lines)
-            earlier_.push_back({line.Name, line.Origin, BackupBytes(autoSaveFolder(), line.Name)});
+        for (const TRecordLine &line : lines) {
+            TModelEarlier earlier{line.Name, line.Origin, BackupBytes(autoSaveFolder(), line.Name)};
+            // When the work was made: the latest the model knows for it.
+            for (const TKeptWork &work : expected)
+                for (std::size_t i = 0; i < work.Contents.size() && i < work.Times.size(); ++i)
+                    if (work.Origin == earlier.Origin && work.Contents[i] == earlier.Content)
+                        earlier.Time = std::max(earlier.Time, work.Times[i]);
+            earlier_.push_back(earlier);
+        }
+    }
+
+    // The last start: each backup whose file is there is recovered, on a
+    // tab of its own, and saved over that file, as a person who declined
+    // the offer before would.
+    void saveRecoveredBackups()
+    {
+        for (std::size_t entry = 0; entry < earlier_.size() && !::testing::Test::HasFailure();) {
+            const QString origin = earlier_[entry].Origin;
+            if (origin.isEmpty() || !QFileInfo::exists(origin) || heldByATab(origin) || tabs_.size() == 4) {
+                ++entry;
+                continue;
+            }
+            if (tabs_[current_].Unsaved || !tabs_[current_].File.isEmpty()) {
+                form_->NewTab1->trigger();
+                tabs_.push_back(TModelTab{});
+                current_ = tabs_.size() - 1;
+            }
+            lastAction_ = "recovered at the last start and saved";
+            dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
+            form_->OpenRecoverfromAutosaveFiles1->trigger();
+            recoverInto(current_, entry);
+            save();
+            expectSameAsModel(lastAction_);
+        }
     }
 
     // What a kill now would leave, judged as the next start would judge it,
@@ -220,6 +300,8 @@ private:
         for (std::size_t other = 0; other < tabs_.size(); ++other)
             held = held || (other != tab && !earlier.Origin.isEmpty() && tabs_[other].File == earlier.Origin);
         tabs_[tab] = TModelTab{held ? QString() : earlier.Origin, true, earlier.Content, std::nullopt};
+        tabs_[tab].KeptTime = earlier.Time;
+        tabs_[tab].WorkTime = tabs_[tab].RecoveredTime = earlier.Time;
     }
 
     TNetwork &networkOf(std::size_t tab)
@@ -259,15 +341,18 @@ private:
     {
         std::vector<TKeptWork> kept;
         for (const TModelEarlier &earlier : earlier_)
-            kept.push_back({earlier.Origin, {earlier.Content}});
+            kept.push_back({earlier.Origin, {earlier.Content}, false, {earlier.Time}});
         for (const TModelTab &tab : tabs_) {
             TKeptWork work{tab.File, {}};
-            if (tab.Kept)
+            if (tab.Kept) {
                 work.Contents.push_back(*tab.Kept);
+                work.Times.push_back(tab.KeptTime);
+            }
             // A round cut short may have written this tab's backup already;
             // a first backup counts once the record names it.
             if (tab.Writing) {
                 work.Contents.push_back(*tab.Writing);
+                work.Times.push_back(tab.WritingTime);
                 work.MayBeMissing = !tab.Kept;
             }
             if (!work.Contents.empty())
@@ -282,8 +367,8 @@ private:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         for (const TKeptWork &work : expectedNow()) {
             file.write((work.MayBeMissing ? "M\t" : "W\t") + work.Origin.toUtf8() + "\n");
-            for (const QByteArray &content : work.Contents)
-                file.write("C\t" + content.toBase64() + "\n");
+            for (std::size_t i = 0; i < work.Contents.size(); ++i)
+                file.write("C\t" + work.Contents[i].toBase64() + "\t" + QByteArray::number(work.Times[i]) + "\n");
         }
         ASSERT_TRUE(file.commit());
     }
@@ -297,8 +382,11 @@ private:
         for (const QByteArray &line : file.readAll().split('\n')) {
             if (line.startsWith("W\t") || line.startsWith("M\t"))
                 kept.push_back({QString::fromUtf8(line.mid(2)), {}, line.startsWith("M")});
-            else if (line.startsWith("C\t") && !kept.empty())
-                kept.back().Contents.push_back(QByteArray::fromBase64(line.mid(2)));
+            else if (line.startsWith("C\t") && !kept.empty()) {
+                const QList<QByteArray> fields = line.split('\t');
+                kept.back().Contents.push_back(QByteArray::fromBase64(fields.value(1)));
+                kept.back().Times.push_back(fields.value(2).toLongLong());
+            }
         }
         return kept;
     }
@@ -327,13 +415,26 @@ private:
         current_ = tab;
     }
 
-    // A round of automatic saves; killed at a random file of it when asked,
-    // or written on a disk that has no room.
-    void round(bool kill, bool diskFull, bool sessionEnds)
+    // Waits for the program to take a signal it was sent.
+    void waitFor(const bool &flag, const char *what)
     {
+        QDeadlineTimer deadline(5000);
+        while (!flag && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(flag) << what;
+    }
+
+    // A round of automatic saves; killed at a random file of it when asked,
+    // or written on a disk that has no room. At a logout the round is the
+    // program's own answer to a real SIGTERM, and the session ends with it.
+    void round(bool kill, bool diskFull, bool logout)
+    {
+        const qint64 started = now();
         for (std::size_t tab = 0; tab < tabs_.size(); ++tab)
-            if (tabs_[tab].Unsaved && !diskFull)
+            if (tabs_[tab].Unsaved && !diskFull) {
                 tabs_[tab].Writing = networkBytes(networkOf(tab));
+                tabs_[tab].WritingTime = tabs_[tab].WorkTime.value_or(started);
+            }
         writeJournal();
         const int killAtStep = kill ? 1 + static_cast<int>(pick(tabs_.size() + 2)) : 0;
         int step = 0;
@@ -345,19 +446,153 @@ private:
             if (step == killAtStep && !::testing::Test::HasFailure())
                 std::raise(SIGKILL);
         };
-        if (sessionEnds)
-            form_->AutoSaveBeforeEnding();
-        else
+        if (logout) {
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+            waitFor(loggedOut_, "the logout's backups written");
+            ended_ = true;
+        } else {
             form_->TimerAutoSaveTimer();
+        }
         form_->BackupRoundStep = nullptr;
         for (TModelTab &tab : tabs_) {
-            if (tab.Writing)
+            if (tab.Writing) {
                 tab.Kept = tab.Writing;
+                tab.WorkTime = tab.KeptTime = tab.WritingTime;
+            }
             tab.Writing.reset();
         }
     }
 
-    void act(int action, bool kill)
+    // An unexpected fault reaches the exception handler, and the person
+    // answers Yes to its backup: the current tab's work is written as a
+    // round writes it (killed at a step when asked, or refused for its size
+    // now and then). The window then closes, the person letting every other
+    // tab's work go, and the session ends.
+    void crash(bool kill)
+    {
+        TModelTab &tab = tabs_[current_];
+        const bool tooLarge = !kill && chance(0.4);
+        if (!tooLarge) {
+            tab.Writing = networkBytes(networkOf(current_));
+            tab.WritingTime = tab.WorkTime.value_or(now());
+        }
+        writeJournal();
+        const int killAtStep = kill ? 1 + static_cast<int>(pick(3)) : 0;
+        int step = 0;
+        form_->BackupRoundStep = [&](const std::string &) {
+            ++step;
+            checkAsIfKilledNow("at step " + std::to_string(step) + " of the exception handler's backup");
+            if (step == killAtStep && !::testing::Test::HasFailure())
+                std::raise(SIGKILL);
+        };
+        const std::size_t shown = dialogs_.Shown.size();
+        if (tooLarge)
+            SetNetworkFileByteLimit(16);
+        form_->GlobalExceptionHandler(std::runtime_error("an unexpected fault"));
+        SetNetworkFileByteLimit(MaxNetworkFileBytes);
+        form_->BackupRoundStep = nullptr;
+        EXPECT_TRUE(std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
+                                [](const QString &text) {
+                                    return text.startsWith("A backup of your current system is automatically saved");
+                                }))
+            << "the exception handler offers no backup";
+        if (tab.Writing) {
+            tab.Kept = tab.Writing;
+            tab.WorkTime = tab.KeptTime = tab.WritingTime;
+        }
+        tab.Writing.reset();
+        checkAsIfKilledNow("after the exception handler's backup");
+        QDeadlineTimer deadline(5000);
+        while (form_->isVisible() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(form_->isVisible()) << "the window closes after the exception handler";
+        const TModelTab kept = tab;
+        tabs_.assign(1, kept);
+        current_ = 0;
+        ended_ = true;
+    }
+
+    // Ctrl+S, or Save As where there is no file. Recovered work saved over
+    // its file must say first when the file holds work saved after it.
+    void save()
+    {
+        TModelTab &tab = tabs_[current_];
+        const bool asks = tab.File.isEmpty() || !QFileInfo::exists(tab.File);
+        const QString path = asks ? freshPath() : tab.File;
+        if (asks)
+            dialogs_.FileNames.push_back(path);
+        const qint64 fileSaved = asks ? 0 : QFileInfo(path).lastModified().toMSecsSinceEpoch();
+        const std::size_t shown = dialogs_.Shown.size();
+        form_->Save1->trigger();
+        if (!asks && tab.RecoveredTime && fileSaved > *tab.RecoveredTime + ClockSlackMs) {
+            const bool warned =
+                std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
+                            [](const QString &text) { return text.contains(LaterWorkWarning); });
+            EXPECT_TRUE(warned) << "session " << session_ << ": saving recovered work made at "
+                                << QDateTime::fromMSecsSinceEpoch(*tab.RecoveredTime).toString(Qt::ISODateWithMs).toStdString()
+                                << " over " << path.toStdString() << ", saved at "
+                                << QDateTime::fromMSecsSinceEpoch(fileSaved).toString(Qt::ISODateWithMs).toStdString()
+                                << ", did not say that the file holds later work";
+        }
+        tab = TModelTab{path, false, std::nullopt, std::nullopt};
+    }
+
+    // A file saved, edited, and its work kept by a round.
+    void beginWithABackupOfAFile()
+    {
+        lastAction_ = "a file saved, edited and backed up";
+        const QString path = freshPath();
+        dialogs_.FileNames.push_back(path);
+        form_->SaveAs1->trigger();
+        tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
+        AddNodeAt(*form_->CurrentNetwork, 4400, 7000);
+        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        round(false, false, false);
+        expectSameAsModel(lastAction_);
+        checkAsIfKilledNow("after " + lastAction_);
+    }
+
+    // The file of a backup that waits, opened, edited and saved; true when
+    // the backup was then recovered and written again.
+    bool saveAWaitingBackupsFile()
+    {
+        std::vector<QString> files;
+        for (const TModelEarlier &earlier : earlier_)
+            if (!earlier.Origin.isEmpty() && QFileInfo::exists(earlier.Origin) && !heldByATab(earlier.Origin))
+                files.push_back(earlier.Origin);
+        if (files.empty())
+            return false;
+        lastAction_ = "the file of a waiting backup opened, edited and saved";
+        const QString path = files[pick(files.size())];
+        dialogs_.FileNames.push_back(path);
+        form_->Open1->trigger();
+        tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
+        AddNodeAt(*form_->CurrentNetwork, 4000, 7000 + 40 * session_);
+        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        save();
+        expectSameAsModel(lastAction_);
+        checkAsIfKilledNow("after " + lastAction_);
+        if (!chance(0.6))
+            return false;
+        // Then the backup recovered after all, in place of the file, and
+        // written again by a round before any edit.
+        lastAction_ = "then its backup recovered from the File menu and written again";
+        form_->FileNew1->trigger();
+        tabs_[current_] = TModelTab{};
+        std::size_t entry = 0;
+        while (entry < earlier_.size() && earlier_[entry].Origin != path)
+            ++entry;
+        dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
+        form_->OpenRecoverfromAutosaveFiles1->trigger();
+        recoverInto(current_, entry);
+        round(false, false, false);
+        expectSameAsModel(lastAction_);
+        checkAsIfKilledNow("after " + lastAction_);
+        return true;
+    }
+
+    // One command; forced, the one chosen.
+    void act(int action, bool kill, std::optional<int> forced)
     {
         // A kill between two commands, or inside a round.
         const bool killInside = kill && chance(0.6);
@@ -369,9 +604,10 @@ private:
         TModelTab &tab = tabs_[current_];
         // Edits, switches and rounds most, where work moves between tabs and
         // backups; every other command now and then.
-        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 1, 1, 3, 0, 1, 1};
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
-        const int choice = killInside ? 9 : command(random_);
+        // A kill inside a round, a logout's or the exception handler's write.
+        const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
         switch (choice) {
         case 0:
         case 1: { // an edit
@@ -380,6 +616,7 @@ private:
             AddNodeAt(*form_->CurrentNetwork, 4000 + 40 * (mark % 100), 4000 + 40 * (mark / 100));
             form_->NetworkStates.SystemUpdatedSinceLoad = true;
             tab.Unsaved = true;
+            tab.WorkTime.reset();
             return;
         }
         case 2:
@@ -398,16 +635,10 @@ private:
                 return;
             }
             break;
-        case 4: { // Ctrl+S, or Save As where there is no file
+        case 4:
             lastAction_ = "save";
-            const bool asks = tab.File.isEmpty() || !QFileInfo::exists(tab.File);
-            const QString path = asks ? freshPath() : tab.File;
-            if (asks)
-                dialogs_.FileNames.push_back(path);
-            form_->Save1->trigger();
-            tab = TModelTab{path, false, std::nullopt, std::nullopt};
+            save();
             return;
-        }
         case 5: {
             lastAction_ = "save as";
             const QString path = freshPath();
@@ -432,6 +663,15 @@ private:
                     files.push_back(home_ + "/" + name);
             if (files.empty())
                 break;
+            // Mostly a file whose backup waits (the offer declined): saved
+            // again, it holds work later than the backup's.
+            std::vector<QString> waiting;
+            for (const QString &file : files)
+                if (std::any_of(earlier_.begin(), earlier_.end(),
+                                [&file](const TModelEarlier &earlier) { return earlier.Origin == file; }))
+                    waiting.push_back(file);
+            if (!waiting.empty() && chance(0.7))
+                files = waiting;
             lastAction_ = "open over";
             const QString path = files[pick(files.size())];
             dialogs_.FileNames.push_back(path);
@@ -454,9 +694,9 @@ private:
             round(kill, false, false);
             return;
         case 11: {
-            const bool diskFull = chance(0.5);
-            lastAction_ = diskFull ? "round on a full disk" : "round as the session ends";
-            round(false, diskFull, !diskFull);
+            const bool diskFull = !kill && chance(0.5);
+            lastAction_ = diskFull ? "round on a full disk" : kill ? "logout, killed" : "logout";
+            round(kill, diskFull, !diskFull);
             return;
         }
         case 12: // the work given up for a new grid
@@ -464,11 +704,16 @@ private:
             form_->FileNew1->trigger();
             tab = TModelTab{};
             return;
+        case 13:
+            lastAction_ = kill ? "exception handler, killed" : "exception handler";
+            crash(kill);
+            return;
         }
         lastAction_ = "edit";
         AddNodeAt(*form_->CurrentNetwork, 4000 + 40 * (action % 50), 6000 + 40 * session_);
         form_->NetworkStates.SystemUpdatedSinceLoad = true;
         tab.Unsaved = true;
+        tab.WorkTime.reset();
     }
 
     QString home_;
@@ -481,6 +726,8 @@ private:
     std::vector<TModelEarlier> earlier_;
     std::optional<std::size_t> recovering_;
     std::string lastAction_;
+    // The session ended by a logout or the exception handler.
+    bool loggedOut_ = false, ended_ = false;
 };
 
 // Run by the test below in a process of its own.

@@ -97,16 +97,23 @@ protected:
         return folder.path() + "/AutoSaveFiles/" + baseName + "_" + machine() + ".trz";
     }
     QString recordPath() const { return folder.path() + "/AutoSaveFiles/Backups_" + machine() + ".txt"; }
-    static QString writtenAt(const QString &path)
+    // When the work a backup holds was made: as the record's line says, or
+    // when the file was written for a line that does not say.
+    QDateTime workMade(const QString &backup) const
     {
-        return QLocale().toString(QFileInfo(path).lastModified(), QLocale::ShortFormat);
+        for (const TRecordLine &line : RecordLinesIn(folder.path() + "/AutoSaveFiles"))
+            if (line.Name == QFileInfo(backup).fileName() && !line.Written.isEmpty())
+                return QDateTime::fromString(line.Written, Qt::ISODateWithMs);
+        return QFileInfo(backup).lastModified();
     }
+    static QString writtenAt(const QDateTime &time) { return QLocale().toString(time, QLocale::ShortFormat); }
+    static QString writtenAt(const QString &path) { return writtenAt(QFileInfo(path).lastModified()); }
     // A waiting backup as the start-up offer lists it.
     QString offerLine(const QString &backup, const QString &origin) const
     {
         return "    " + QFileInfo(backup).fileName() + "\r        of " +
                (origin.isEmpty() ? QStringLiteral("a system never saved") : origin) + ", written " +
-               writtenAt(backup) + "\r";
+               writtenAt(workMade(backup)) + "\r";
     }
     // The offer of these waiting backups (as offerLine gives each): a few
     // named in the question, the rest behind its details button.
@@ -123,11 +130,15 @@ protected:
                "Do you wish to recover a system from the AutoSave Files now?";
     }
     // The question Save asks of a tab recovered from this backup.
-    static QString recoveredOverwrite(const QString &file, const QString &backup)
+    QString recoveredOverwrite(const QString &file, const QString &backup) const
     {
-        const QDateTime written = QFileInfo(backup).lastModified(), saved = QFileInfo(file).lastModified();
+        return recoveredOverwrite(file, workMade(backup));
+    }
+    static QString recoveredOverwrite(const QString &file, const QDateTime &written)
+    {
+        const QDateTime saved = QFileInfo(file).lastModified();
         return "File already exists. Do wish to overwrite? \r\r" + file +
-               "\r\rThis system was recovered from a backup written " + writtenAt(backup) +
+               "\r\rThis system was recovered from a backup written " + writtenAt(written) +
                "; the file was last saved " + writtenAt(file) + "." +
                (saved > written ? "\r\rThe file holds work saved after the backup was written." : "") + "\r";
     }
@@ -772,6 +783,193 @@ TEST_F(FileCommands, AFileTooLargeToOpenAgainIsNeverWritten)
     }
 }
 
+// A backup carries the time its work was made, not the time its file was
+// last written: the rounds and the logout of a session that recovered it
+// write it again unchanged, and the next Save of it still says that the
+// file holds work saved later. Once edited, its work is as new as the
+// round that writes it.
+TEST_F(FileCommands, RecoveredWorkKeepsItsTimeUntilEditedSoASaveOverLaterWorkSaysSo)
+{
+    const QString b = filePath("B.trz");
+    AddNodeAt(Net(), ox + 800, oy + 800);
+    dialogs.FileNames.push_back(b);
+    form->SaveAs1->trigger();
+    addTwoTanks(); // not saved
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->TimerAutoSaveTimer();
+    const QString backup = autoSavePath("B");
+    ASSERT_EQ(nodesIn(backup), 3);
+    const QDateTime made = workMade(backup);
+    EXPECT_EQ(made, QFileInfo(backup).lastModified());
+
+    // Killed. The next session declines the offer, saves other work in
+    // B.trz and ends normally: the backup still waits.
+    QThread::msleep(50);
+    restart({}, QStringList{offerLine(backup, b)}, false);
+    dialogs.FileNames.push_back(b);
+    form->Open1->trigger();
+    AddNodeAt(Net(), ox + 900, oy + 300, Tank);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    ExpectQuestion(Overwrite, true);
+    form->Save1->trigger();
+    ASSERT_EQ(nodesIn(b), 2);
+    ASSERT_TRUE(form->close());
+
+    // The next follows the offer; a round and then the logout write the
+    // recovered work again as it was.
+    QThread::msleep(50);
+    dialogs.FileNames.push_back(backup);
+    restart({}, QStringList{offerLine(backup, b)}, true);
+    ASSERT_EQ(Nodes(), 3);
+    form->TimerAutoSaveTimer();
+    QThread::msleep(50);
+    form->AutoSaveBeforeEnding();
+    EXPECT_EQ(nodesIn(backup), 3);
+    EXPECT_EQ(workMade(backup), made);
+
+    // Logged out. Recovered at the next start, its Save says what it would
+    // replace, and No keeps B.trz.
+    dialogs.FileNames.push_back(backup);
+    restart({}, QStringList{offerLine(backup, b)}, true);
+    const QString question = recoveredOverwrite(b, made);
+    ASSERT_TRUE(question.contains("The file holds work saved after the backup was written."));
+    ExpectQuestion(question, false);
+    form->Save1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(nodesIn(b), 2);
+
+    // Edited, the work is new.
+    AddNodeAt(Net(), ox + 1000, oy + 1000);
+    form->TimerAutoSaveTimer();
+    ASSERT_EQ(nodesIn(backup), 4);
+    EXPECT_GT(workMade(backup), made);
+    EXPECT_EQ(workMade(backup), QFileInfo(backup).lastModified());
+}
+
+// A round refused for its size keeps the tab's earlier backup, and says so
+// only where the tab has one.
+TEST_F(FileCommands, ARoundRefusedForSizeSaysAnEarlierBackupIsKeptOnlyWhereThereIsOne)
+{
+    struct Row {
+        const char *name;
+        bool backupBefore;
+    };
+    for (const Row &row : {Row{"the first round of a network never saved", false},
+                           Row{"a round after one that was written", true}}) {
+        SCOPED_TRACE(row.name);
+        form->AutoSaveErrorShown = false;
+        AddNodeAt(Net(), ox + 100 * Nodes(), oy + 300, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        if (row.backupBefore) {
+            form->TimerAutoSaveTimer();
+            AddNodeAt(Net(), ox + 100 * Nodes(), oy + 300, Tank);
+        }
+        const QByteArray before = fileBytes(autoSavePath("No Name"));
+        const auto bytes = static_cast<std::int64_t>(networkBytes(Net()).size());
+        {
+            const TNetworkFileLimit limit(bytes - 1);
+            dialogs.Expect(TDialogKind::Information,
+                           "Autosave of current file failed.\r\rThe backup of a system never saved was not written: "
+                           "the file would be " +
+                               QString::number(bytes) + " bytes, larger than " + QString::number(bytes - 1) +
+                               " bytes, the limit for this file: it could not be opened again.\r\r" +
+                               (row.backupBefore ? "An earlier backup of it is kept as it was. " : "") +
+                               "Pictures (background pictures, pump logos and sheets) take most of a system's "
+                               "file: remove some or make them smaller.");
+            form->TimerAutoSaveTimer();
+        }
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(QFile::exists(autoSavePath("No Name")), row.backupBefore);
+        EXPECT_EQ(fileBytes(autoSavePath("No Name")), before);
+    }
+}
+
+// The exception handler's backup of the current tab is written as a round
+// writes it: under the tab's own name, never over a name another tab's
+// backup holds, to a temporary renamed over it, so that a write that fails
+// leaves the backup there as it was, still recorded.
+class ExceptionHandlerBackup : public FileCommands {
+protected:
+    QString handlerBackup(const QString &baseName) const
+    {
+        return folder.path() + "/AutoSaveFiles/" + baseName + ".trz";
+    }
+    void expectHandler(const QString &backup, const QString &failure = QString())
+    {
+        ExpectQuestion("A backup of your current system is automatically saved periodically in\r\r" + folder.path() +
+                           "/AutoSaveFiles\r\rDo you wish to also try and save your current system now as \r\r" +
+                           backup + "?\r\r",
+                       true);
+        if (!failure.isEmpty())
+            dialogs.Expect(TDialogKind::Information, "Autosave of current file failed.\r\rCould not write the file:\r" +
+                                                         backup + "\r\rThe error was: " + failure);
+        dialogs.Expect(TDialogKind::Information, "The Tessaran application will now be closed.\r\r"
+                                                 "You may then restart Tessaran and continue with your work.\r\r");
+        form->GlobalExceptionHandler(std::runtime_error("an unexpected fault"));
+        EXPECT_TRUE(dialogs.AllShown());
+    }
+    // one/A.trz with unsaved work kept by the handler, then recovered into
+    // tab 1 at the next start: 3 nodes.
+    void recoverAHandlerBackup()
+    {
+        ASSERT_TRUE(QDir(files.path()).mkpath("one"));
+        ASSERT_TRUE(QDir(files.path()).mkpath("two"));
+        AddNodeAt(Net(), ox + 800, oy + 800);
+        dialogs.FileNames.push_back(filePath("one/A.trz"));
+        form->SaveAs1->trigger();
+        addTwoTanks();
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        expectHandler(handlerBackup("A"));
+        ASSERT_EQ(nodesIn(handlerBackup("A")), 3);
+        dialogs.FileNames.push_back(handlerBackup("A"));
+        restart({}, QStringList{offerLine(handlerBackup("A"), filePath("one/A.trz"))}, true);
+        ASSERT_EQ(form->CurrentFilename, filePath("one/A.trz").toStdString());
+        ASSERT_EQ(Nodes(), 3);
+        recovered = fileBytes(handlerBackup("A"));
+    }
+    QByteArray recovered;
+};
+
+TEST_F(ExceptionHandlerBackup, WithATabOfTheSameNameCurrentItWritesOverNoOtherTabsBackup)
+{
+    recoverAHandlerBackup();
+    TNetwork other;
+    AddNodeAt(other, 9000, 6000);
+    other.SaveToFile(filePath("two/A.trz").toStdString());
+    form->NewTab1Click();
+    dialogs.FileNames.push_back(filePath("two/A.trz"));
+    form->Open1->trigger();
+    AddNodeAt(Net(), ox + 300, oy + 300);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    expectHandler(handlerBackup("A (tab 2)"));
+    EXPECT_EQ(fileBytes(handlerBackup("A")), recovered);
+    EXPECT_EQ(nodesIn(handlerBackup("A (tab 2)")), 2);
+    // Killed before the close: both wait, each under its own file.
+    restart({}, QStringList{offerLine(handlerBackup("A (tab 2)"), filePath("two/A.trz")),
+                            offerLine(handlerBackup("A"), filePath("one/A.trz"))});
+}
+
+TEST_F(ExceptionHandlerBackup, AWriteThatFailsLeavesTheTabsBackupKeptAsItWas)
+{
+    recoverAHandlerBackup();
+    AddNodeAt(Net(), ox + 300, oy + 300);
+    const auto bytes = static_cast<std::int64_t>(networkBytes(Net()).size());
+    {
+        const TNetworkFileLimit limit(bytes - 1);
+        expectHandler(handlerBackup("A"), "the file would be " + QString::number(bytes) + " bytes, larger than " +
+                                              QString::number(bytes - 1) +
+                                              " bytes, the limit for this file: it could not be opened again.");
+    }
+    EXPECT_EQ(fileBytes(handlerBackup("A")), recovered);
+    // The close that follows lets the session's backups go, not this one.
+    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                   "Do you wish to continue to close the application?",
+                   true);
+    QTRY_VERIFY(!form->isVisible());
+    EXPECT_TRUE(dialogs.AllShown());
+    restart({}, QStringList{offerLine(handlerBackup("A"), filePath("one/A.trz"))});
+}
+
 // Only a plain file of the AutoSaveFiles folder is a backup: a link (to a
 // file outside, say), a pipe or a folder named in the record is not offered,
 // and picked in the recovery dialog it is refused, so that nothing is
@@ -794,6 +992,8 @@ TEST_F(FileCommands, OnlyAPlainFileInTheAutoSaveFolderIsOfferedOrOpenedAsABackup
         ASSERT_TRUE(record.open(QIODevice::WriteOnly));
         for (const QString &path : planted)
             record.write((QFileInfo(path).fileName() + "\t" + outside + "\n").toUtf8());
+        // The record is a plain file of the folder, but no backup.
+        record.write((QFileInfo(recordPath()).fileName() + "\t" + outside + "\n").toUtf8());
     }
     restart({}, std::nullopt);
     for (const QString &path : planted) {
@@ -996,7 +1196,7 @@ TEST_F(FileCommands, RecoveryNamesEachBackupsFileAndWritesOnlyWhereThePersonChos
     EXPECT_EQ(dialogs.FileDialogs.back().Folder, folder.path() + "/AutoSaveFiles/");
     const QString notes = dialogs.FileDialogs.back().Notes;
     EXPECT_TRUE(notes.contains(QFileInfo(autoSavePath("A")).fileName() + ": of " + a + ", written " +
-                               writtenAt(autoSavePath("A"))))
+                               writtenAt(workMade(autoSavePath("A")))))
         << notes.toStdString();
     EXPECT_TRUE(notes.contains(QFileInfo(ghostBackup).fileName() + ": of " + ghost)) << notes.toStdString();
     {
