@@ -86,6 +86,9 @@ TFlowControlForm::TFlowControlForm(QWidget *parent) : QDialog(parent)
         Named<QCheckBox>("CheckBoxIncludeDpRange", QStringLiteral("Specify Allowable dP Range (Optional)"), this);
     RightEditFromDpRange = Named<TRightEdit>("RightEditFromDpRange", this);
     RightEditToDpRange = Named<TRightEdit>("RightEditToDpRange", this);
+    // An emptied box is set to zero, with a word, when OK is pressed.
+    for (TRightEdit *box : {RightEditFlowControl, RightEditFromDpRange, RightEditToDpRange})
+        AcceptBlankEntry(box);
     LabelFromDpRangeUnits = Named<QLabel>("LabelFromDpRangeUnits", this);
     LabelToDpRangeUnits = Named<QLabel>("LabelToDpRangeUnits", this);
     CheckBoxCompressibleChokedFlow =
@@ -448,24 +451,27 @@ void TFlowControlForm::rangeTicked(bool ticked)
     }
 }
 
-// A box that does not hold a value its quantity allows (empty, "-5" for a
-// flow, an unfinished "1e") is refused as a whole: never read as zero nor
-// as part of what was typed. The box, and the valve, get back the value the
-// valve held when the dialog opened.
+// An empty box is said to be set to zero, and shows 0. A box that does not
+// hold a value its quantity allows ("-5" for a flow, an unfinished "1e") is
+// refused as a whole: never read as zero nor as part of what was typed. The
+// box, and the valve, get back the value the valve held when the dialog
+// opened.
 bool TFlowControlForm::checkBox(TRightEdit *box, bool allowNegative, const QString &emptyMessage,
                                 const QString &invalidMessage)
 {
-    const bool empty = box->text().trimmed().isEmpty();
+    const QString text = HeldText(box);
+    const bool empty = text.trimmed().isEmpty();
     bool valid = false;
     if (!empty)
-        ReadRealFromEntry(box->text().toStdString(), valid, true, allowNegative,
-                          static_cast<char>(LocaleDecimalSeparator()));
-    // A refused key alone (a lone "-") left the box holding what it held.
-    if (valid && EntryReadsAsTyped(box))
+        ReadRealFromEntry(text.toStdString(), valid, true, allowNegative, static_cast<char>(LocaleDecimalSeparator()));
+    if (valid)
         return true;
     Dialogs().ShowMessage(TDialogKind::Information, empty ? emptyMessage : invalidMessage, this);
-    putBackStoredValue(box);
-    ForgetRefusedKeys(box);
+    // An empty box is set to zero, as its message says.
+    if (empty)
+        box->setText(QStringLiteral("0"));
+    else
+        putBackStoredValue(box);
     return false;
 }
 

@@ -604,7 +604,7 @@ void TPipeDataForm::UpdateValueForSelectedTabAndColumnAndRow(int Tab, int Choice
     const auto number = [&](bool allowZero, bool allowNegative) {
         bool valid = false;
         const double value = readTypedCellNumber(text, valid, allowZero, allowNegative);
-        Valid = valid && !HoldsRefusedKey(EditUpdateValue);
+        Valid = valid;
         return value;
     };
     const bool isName = choice.endsWith(QStringLiteral("Name"));

@@ -308,10 +308,12 @@ protected:
             QObject::connect(box, &QLineEdit::textChanged, box, [&told](const QString &text) { told = text; });
         box->selectAll();
         QTest::keyClicks(box, typed);
-        // Only an entry that holds a refused key, the other separator or
+        // Only an entry that lost a refused key, holds the other separator or
         // exponent notation ("1e3" is not the number a plain box shows) is
         // refused, and only such a one is corrected.
-        const bool refusable = !EntryReadsAsTyped(box) || box->text().contains(QLatin1Char('e'), Qt::CaseInsensitive);
+        const bool refusable = box->text() != typed ||
+                               HoldsOtherDecimalSeparator(box->text(), static_cast<char>(LocaleDecimalSeparator())) ||
+                               box->text().contains(QLatin1Char('e'), Qt::CaseInsensitive);
         if (correction != TCorrection::None && !refusable) {
             QObject::disconnect(listening);
             box->setText(before);
@@ -328,7 +330,7 @@ protected:
         }
         if (correction != TCorrection::None) {
             QTest::keyClicks(box, "7");
-            EXPECT_TRUE(EntryReadsAsTyped(box)) << "the correction is a number typed as shown: " << name.toStdString();
+            EXPECT_EQ(box->text(), QStringLiteral("7")) << "the correction is a number typed as shown: " << name.toStdString();
         }
         const std::size_t messagesBefore = recorder_->Messages.size();
         if (leave)
@@ -346,9 +348,8 @@ protected:
         if (!box->isVisible())
             return true;
         // A committed entry is one the box reads as it shows it.
-        EXPECT_TRUE(EntryReadsAsTyped(box)) << "after the commit the box still holds an entry it does not read as "
-                                               "shown: \""
-                                            << box->text().toStdString() << "\"";
+        EXPECT_EQ(HeldText(box), box->text()) << "after the commit the box holds other than it shows: \""
+                                              << box->text().toStdString() << "\"";
         if (refusable && correction == TCorrection::None) {
             EXPECT_TRUE(refused) << "the entry was not refused with \"" << refusal.toStdString() << ": <box>\"";
             EXPECT_EQ(box->text(), before) << "the held number is shown again";
