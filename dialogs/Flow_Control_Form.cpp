@@ -505,26 +505,26 @@ void TFlowControlForm::ButtonOKClick()
     bool ok = true;
     if (RadioButtonFCV->isChecked()) {
         ok &= checkBox(RightEditFlowControl, false,
-                       QStringLiteral("Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the "
+                       QStringLiteral("Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the "
                                       "Flow to a valid value."),
                        QStringLiteral("Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease "
                                       "reset the Flow to a valid value."));
     } else {
         pipe_->FlowControlPositionPercentageAlongPipe = RadioButtonPRV->isChecked() ? 98.0 : 3.0;
         ok &= checkBox(RightEditFlowControl, true,
-                       QStringLiteral("Pressure value is empty. \r\rThe stored Pressure is put back. \r\rPlease "
+                       QStringLiteral("Pressure value is empty. \r\rPressure will be set to zero. \r\rPlease "
                                       "reset the Pressure to a valid value."),
                        QStringLiteral("Pressure value entered is invalid. \r\rThe stored Pressure is put back. "
                                       "\r\rPlease reset the Pressure to a valid value."));
     }
     if (CheckBoxIncludeDpRange->isChecked()) {
         const bool from = checkBox(RightEditFromDpRange, false,
-                                   QStringLiteral("From dP value is empty. \r\rThe stored From dP is put back. "
+                                   QStringLiteral("From dP value is empty. \r\rFrom dP will be set to zero. "
                                                   "\r\rPlease reset the From dP to a valid value."),
                                    QStringLiteral("From dP value entered is invalid. \r\rThe stored From dP is put "
                                                   "back. \r\rPlease reset the From dP to a valid value."));
         const bool to = checkBox(RightEditToDpRange, false,
-                                 QStringLiteral("To dP value is empty. \r\rThe stored To dP is put back. \r\rPlease "
+                                 QStringLiteral("To dP value is empty. \r\rTo dP will be set to zero. \r\rPlease "
                                                 "reset the To dP to a valid value."),
                                  QStringLiteral("To dP value entered is invalid. \r\rThe stored To dP is put back. "
                                                 "\r\rPlease reset the To dP to a valid value."));

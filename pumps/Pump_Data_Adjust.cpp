@@ -936,14 +936,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
     bool valid = false;
     std::int32_t speed = ReadIntegerFromEdit(RightEditPumpSpeedRpmGraph, valid, false, false);
     if (!valid) {
-        // A speed of 0 is no speed: the entry is refused whole, the speed
-        // the pump runs at shown again.
-        if (!RightEditPumpSpeedRpmGraph->text().trimmed().isEmpty()) {
-            ++filling_;
-            RightEditPumpSpeedRpmGraph->setText(QString::number(p.PumpSpeedRpmGraph));
-            --filling_;
-            Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(QStringLiteral("Speed")), this);
-        }
+        // A typed speed of 0 was refused when its entry was committed.
         return;
     }
     // Keep it within the pump's speed limits.
@@ -990,14 +983,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpImpellerDiameterGraph()
     const TUnit unit = p.ImpellerDiameterDisplayUnit;
     const double typed = ReadRealFromEdit(RightEditPumpImpellerDiameterGraph, valid, false, false);
     if (!valid) {
-        // As the speed: a typed entry that does not read is refused whole,
-        // the diameter the pump runs at shown again.
-        if (!RightEditPumpImpellerDiameterGraph->text().trimmed().isEmpty()) {
-            ++filling_;
-            RightEditPumpImpellerDiameterGraph->setText(q(convertUnitToString(unt_m, unit, 3, p.ImpellerDiameter_m)));
-            --filling_;
-            Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(QStringLiteral("Diameter")), this);
-        }
+        // As the speed: refused when its entry was committed.
         return;
     }
     double D = convertUnit(unit, unt_m, typed);
