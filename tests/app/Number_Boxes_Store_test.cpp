@@ -308,6 +308,7 @@ protected:
         n.GetNode(joint_).Elevation_m = 20;
         pumped_ = test::AddPipeBetween(n, tanks_.Low, joint_);
         n.GetPipe(pumped_).Length_m = 50;
+        n.GetPipe(pumped_).Pump.PumpMotorRpm = 2900;
         text_ = n.AddFreeText("Note", 4100, 4100, clWhite, 10, TFontStyles{});
         baseline_ = NetworkBytes();
         fluid_ = n.FluidZones[1].Fluid;
@@ -628,7 +629,7 @@ protected:
             break;
         case TWay::MenuPaste:
             QGuiApplication::clipboard()->setText(text);
-            PickFromOwnMenu(editor, "edit-paste");
+            PickFromOwnMenu(editor, "&Paste");
             break;
         case TWay::Dropped: {
             // Dropped into the emptied box, as dragged from another program.
@@ -668,7 +669,7 @@ protected:
                 QTest::keyClick(editor, Qt::Key_9);
             }
             if (box)
-                PickFromOwnMenu(editor, "edit-undo");
+                PickFromOwnMenu(editor, "&Undo");
             break;
         }
         Settle();
@@ -677,27 +678,32 @@ protected:
     // Opens the box's own context menu and clicks the named action in it.
     static void PickFromOwnMenu(QLineEdit *editor, const char *action)
     {
-        bool picked = false;
-        // A timer of this call's own: gone with it if no menu came up.
-        QTimer pick;
-        pick.setSingleShot(true);
-        QObject::connect(&pick, &QTimer::timeout, [&picked, action] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *item : menu->actions())
-                if (item->objectName() == QLatin1String(action) && item->isEnabled()) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-                    picked = true;
-                    break;
-                }
-            if (!picked)
-                menu->close();
-        });
-        pick.start(0);
         QContextMenuEvent event(QContextMenuEvent::Mouse, editor->rect().center(),
                                 editor->mapToGlobal(editor->rect().center()));
         QApplication::sendEvent(editor, &event);
+        Settle();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "the box's menu did not come up";
+            return;
+        }
+        // The action by its caption, the shortcut after a tab aside.
+        const QString caption = QLineEdit::tr(action);
+        for (QAction *item : menu->actions())
+            if (item->text().section('\t', 0, 0) == caption && item->isEnabled()) {
+                // Chosen from the keyboard: the menu takes no click until
+                // the mouse has moved over it.
+                menu->setActiveAction(item);
+                QTest::keyClick(menu, Qt::Key_Return);
+                Settle();
+                return;
+            }
+        if (std::getenv("TESSARAN_ENTRY_TRACE"))
+            for (QAction *item : menu->actions())
+                std::cout << "menu: " << item->objectName().toStdString() << " " << item->text().toStdString() << " "
+                          << item->isEnabled() << "\n";
+        menu->close();
+        Settle();
     }
 
     // A key pressed and let go in the editor, which the press may have
@@ -861,7 +867,7 @@ protected:
                 stored = Commit(window, f, editor, entry->Commit);
                 out.Said.assign(answers_->Messages.begin() + static_cast<std::ptrdiff_t>(before),
                                 answers_->Messages.end());
-                out.Shown = target.Grid.isEmpty() ? shownAtCommit_ : Shown(window, target, nullptr);
+                out.Shown = Shown(window, target, target.Grid.isEmpty() ? editor : nullptr);
                 if (correction && window->isVisible()) {
                     QString heldAgain, name;
                     if (QLineEdit *again = Reach(window, target, heldAgain, name)) {
@@ -1001,11 +1007,12 @@ protected:
                 Finding(f, target, step, "refused, yet the model no longer holds what it held (\"" + entered.Held +
                                              "\")" + Differences(f, entered.Model, untouched.Model));
         } else {
-            if (!IsPlainNumber(step.Text) && entered.Shown == step.Text && entered.Shown != entered.Held)
+            // An empty box stands where its form gives a blank a meaning.
+            if (!IsPlainNumber(step.Text) && !step.Text.isEmpty() && entered.Shown == step.Text &&
+                entered.Shown != entered.Held)
                 Finding(f, target, step, "taken without a word although it is no number; messages: " +
                                              said(entered.Said));
-            if (!IsPlainNumber(entered.Shown) && !(entered.Shown.isEmpty() && entered.Held.isEmpty()) &&
-                entered.Shown != entered.Held)
+            if (!IsPlainNumber(entered.Shown) && !entered.Shown.isEmpty() && entered.Shown != entered.Held)
                 Finding(f, target, step, "the box shows \"" + entered.Shown + "\", no number, and nothing was said");
             const TOutcome &typed = Reference(f, target, entered.Shown.trimmed());
             if (entered.Model != typed.Model)
@@ -1088,7 +1095,8 @@ protected:
     // holds what the box showed as the entry was committed, or one refusal
     // naming the box came, the box shows its held text, the model holds
     // what it held, and the command after it acts.
-    void GeneratedStep(const TForm &f, const TTarget &target, const TStep &step, const QString &seedName)
+    // Returns how many refusals the step met.
+    int GeneratedStep(const TForm &f, const TTarget &target, const TStep &step, const QString &seedName)
     {
         SCOPED_TRACE((seedName + ": " + f.Name + " / " + target.Label() + " \"" + step.Text + "\" " +
                       WayName(step.Way) + ", " + CommitName(step.Commit))
@@ -1165,12 +1173,16 @@ protected:
             }
         });
         if (!reached)
-            return;
+            return 0;
         ++cases_;
         const std::vector<QString> said(answers_->Messages.begin() + static_cast<std::ptrdiff_t>(before),
                                         answers_->Messages.end());
         const int refusals = CountAnyRefusals(said);
         const std::vector<std::uint8_t> model = f.Read();
+        if (std::getenv("TESSARAN_ENTRY_TRACE"))
+            std::cout << seedName.toStdString() << ": held \"" << held.toStdString() << "\" shown \""
+                      << shown.toStdString() << "\" said: " << QStringList(said.begin(), said.end()).join(" / ").toStdString()
+                      << "\n";
         QStringList all;
         for (const QString &m : said)
             all << m.left(80);
@@ -1187,7 +1199,7 @@ protected:
                 finding("refused, yet the model no longer holds what it held" + Differences(f, model, untouched.Model));
             if (!commandActed)
                 finding("the command after the refusal did nothing");
-            return;
+            return refusals;
         }
         if (closedByWayOut) {
             // Escaped, the dialog's work is given up; closed, some forms
@@ -1195,7 +1207,7 @@ protected:
             if (model != Unstored(f, target).Model && model != Reference(f, target, shown.trimmed()).Model)
                 finding("closed with \"" + shown + "\" shown, yet the model holds neither that nor what it held" +
                         Differences(f, model, Unstored(f, target).Model));
-            return;
+            return 0;
         }
         if (!commandActed && !commandAnswered && !f.Store.isEmpty())
             finding("the store did nothing, and nothing was said: " + all.join(" / "));
@@ -1205,7 +1217,7 @@ protected:
             if (model != Unstored(f, target).Model)
                 finding("the store was answered and the dialog closed unstored, yet the model changed" +
                         Differences(f, model, Unstored(f, target).Model));
-            return;
+            return 0;
         }
         if (!IsPlainNumber(shown) && !shown.trimmed().isEmpty() && shown != held)
             finding("the box shows \"" + shown + "\", no number, and nothing was said");
@@ -1213,6 +1225,7 @@ protected:
         if (model != typed.Model)
             finding("the box showed \"" + shown + "\" but the model holds other than typing it stores" +
                     (CountRefusals(typed.Said) ? " (typing it is refused)" : "") + Differences(f, model, typed.Model));
+        return 0;
     }
 
     QString shownAtCommit_;
@@ -1295,6 +1308,85 @@ TEST_F(NumberBoxesStore, SeededStepsKeepWhatEveryBoxShowsAndItsModelOne)
         }
     }
     std::cout << "generated steps: " << cases_ << " over " << reachable.size() << " forms\n";
+}
+
+// The entries a person reported, each a step as the generated ones take:
+// whether it is refused, and that nothing ends the program, the model holds
+// what the box shows, and the command after a refusal acts.
+TEST_F(NumberBoxesStore, ReportedEntriesAreStoredAsShownOrRefusedAndTheNextCommandActs)
+{
+    form->NewTab1Click();
+    Settle();
+    QTest::mouseClick(form->TabControl1, Qt::LeftButton, {}, form->TabControl1->tabRect(0).center());
+    Settle();
+    ASSERT_EQ(form->TabControl1->count(), 2);
+    const QString other = QLocale().decimalPoint() == "." ? "," : ".";
+    const QString digits = "0" + QLocale().decimalPoint() + "00000";
+    enum TVerdict { Stored, Refused };
+    struct TRow {
+        const char *Form;
+        QString Box; // a box's name, or a grid's column title
+        QString Text;
+        TWay Way;
+        TCommit Commit;
+        TVerdict Verdict;
+    };
+    const std::vector<TRow> rows{
+        // A refusal inside the menu bar's shortcut, or a message over a
+        // cell editor the grid deletes, ended the program.
+        {"pipe panel", "RightEditPipeDiameter", "-", TWay::Typed, TCommit::AltLetter, Stored},
+        {"pipe panel", "RightEditPipeDiameter", " 250", TWay::MenuPaste, TCommit::AltLetter, Stored},
+        {"pipe panel", "RightEditPipeDiameter", "250 ", TWay::MenuPaste, TCommit::AltLetter, Stored},
+        {"pipe panel", "RightEditPipeDiameter", "1" + other + "5", TWay::MenuPaste, TCommit::AltLetter, Refused},
+        {"pump editor, curve", "Flow", digits, TWay::Typed, TCommit::Enter, Stored},
+        // Pasted by the box's menu, as by Ctrl+V.
+        {"pump editor, curve", "RightEditPumpSpeedMinRpm", "1500 ", TWay::MenuPaste, TCommit::ButtonWithoutFocus,
+         Stored},
+        {"pump editor, curve", "RightEditPumpMotorRpm", "3000 ", TWay::MenuPaste, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditImpellerDiameter", "190 ", TWay::MenuPaste, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditPumpSpeedMinRpm", "2900 rpm", TWay::MenuPaste, TCommit::Tab, Refused},
+        {"pump editor, curve", "RightEditPumpSpeed", " 2500", TWay::MenuPaste, TCommit::Tab, Stored},
+        {"pipe panel", "RightEditPipeLength", "1e3", TWay::MenuPaste, TCommit::Enter, Refused},
+        {"pipe panel", "RightEditPipeRoughness", "1e3", TWay::MenuPaste, TCommit::Enter, Refused},
+        {"tank panel", "RightEditSurfacePressure", "1e3", TWay::MenuPaste, TCommit::Enter, Refused},
+        {"pipe panel", "RightEditPipeLength", "250 ", TWay::MenuPaste, TCommit::Enter, Stored},
+        {"pipe panel", "RightEditPipeLength", " 250", TWay::MenuPaste, TCommit::Enter, Stored},
+        // Tab bars: the main window's own, and the panel's.
+        {"pipe panel", "RightEditPipeLength", "250", TWay::Typed, TCommit::MainTabBar, Stored},
+        {"pipe panel", "RightEditPipeLength", "1" + other + "5", TWay::Pasted, TCommit::PanelTab, Refused},
+        // A motor speed of 0 is no speed.
+        {"pump editor, curve", "RightEditPumpMotorRpm", "0", TWay::Typed, TCommit::Tab, Refused},
+        // A refusal spends its one command; the next acts.
+        {"pipe panel", "RightEditPipeLength", "1" + other + "5", TWay::Pasted, TCommit::ButtonWithoutFocus, Refused},
+        {"pump editor, curve", "RightEditPumpMotorRpm", "1" + other + "5", TWay::Pasted,
+         TCommit::ButtonWithoutFocus, Refused},
+        {"pipe panel", "RightEditPipeLength", "1" + other + "5", TWay::MenuPaste, TCommit::CtrlS, Refused},
+        {"pump editor, curve", "RightEditPumpMotorRpm", "1" + other + "5", TWay::MenuPaste, TCommit::Close, Refused},
+        {"pump editor, curve", "Flow", "1" + other + "5", TWay::Pasted, TCommit::ButtonWithoutFocus, Refused},
+        // An empty box where the form gives a blank its meaning.
+        {"flow control", "RightEditFlowControl", "", TWay::Typed, TCommit::Enter, Stored},
+        {"demands", "RightEditDemandOutFlow", "", TWay::Typed, TCommit::Tab, Stored},
+        {"free text", "EditAngle", "", TWay::Typed, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditImpellerDiameterMin", "", TWay::Typed, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditPumpSpeedMaxRpm", "", TWay::Typed, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditPreferredOpRegionFromPercent", "", TWay::Typed, TCommit::Tab, Stored},
+    };
+    std::vector<TForm> forms = Forms();
+    std::map<QString, TForm *> byName;
+    for (TForm &f : forms)
+        byName[f.Name] = &f;
+    for (const TRow &row : rows) {
+        TForm &f = *byName.at(row.Form);
+        if (f.Targets.empty())
+            FindTargets(f);
+        const auto target = std::find_if(f.Targets.begin(), f.Targets.end(), [&row](const TTarget &t) {
+            return t.Grid.isEmpty() ? t.Box == row.Box : t.Header == row.Box;
+        });
+        ASSERT_NE(target, f.Targets.end()) << row.Form << " / " << row.Box.toStdString();
+        const QString label = QString(row.Form) + " / " + row.Box + " \"" + row.Text + "\"";
+        const int refusals = GeneratedStep(f, *target, {row.Text, row.Way, row.Commit}, "reported");
+        EXPECT_EQ(refusals, row.Verdict == Refused ? 1 : 0) << label.toStdString();
+    }
 }
 
 TEST_F(NumberBoxesStore, WhatABoxShowsIsWhatItsFormStoresOrTheEntryIsRefusedWhole)

@@ -4,9 +4,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
@@ -403,7 +405,17 @@ TRightEdit::TRightEdit(QWidget *AOwner) : QLineEdit(AOwner)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     entryGuard();
+    // The person's edits reach no one until committed, so a change heard
+    // here is the program's (clear() among them, which Qt counts as an
+    // edit): the box holds what the program put there. Connected first,
+    // before any form listens.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        setProperty(HeldTextProperty, text);
+        setModified(false);
+    });
 }
+
+void TRightEdit::clear() { setText(QString()); }
 
 bool TRightEdit::event(QEvent *event)
 {
@@ -478,6 +490,41 @@ void TRightEdit::keyPressEvent(QKeyEvent *event)
     }
     if (self)
         noteUserEdit(this);
+}
+
+void TRightEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu stays up after this event: its edits come later, from the
+    // menu's own click, and are the person's edits like any other.
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's own edits, known by their captions (the shortcut after a
+    // tab aside).
+    const std::pair<QString, void (QLineEdit::*)()> edits[] = {{QLineEdit::tr("&Undo"), &QLineEdit::undo},
+                                                               {QLineEdit::tr("&Redo"), &QLineEdit::redo},
+                                                               {QLineEdit::tr("Cu&t"), &QLineEdit::cut},
+                                                               {QLineEdit::tr("&Paste"), &QLineEdit::paste},
+                                                               {QLineEdit::tr("Delete"), &QLineEdit::del}};
+    for (QAction *action : menu->actions())
+        for (const auto &[name, edit] : edits)
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == name) {
+                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                connect(action, &QAction::triggered, this, [this, edit = edit] {
+                    if (!isModified())
+                        setProperty(HeldTextProperty, text());
+                    QPointer<TRightEdit> self(this);
+                    {
+                        TSilentWhile silent(this);
+                        (this->*edit)();
+                    }
+                    if (self)
+                        noteUserEdit(this);
+                });
+            }
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void TRightEdit::focusInEvent(QFocusEvent *event)

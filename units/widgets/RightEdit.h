@@ -34,6 +34,8 @@ class TRightEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TRightEdit(QWidget *AOwner = nullptr);
+    // Empties the box as the program's own text, never as an entry.
+    void clear();
 
     // The edit box's key-press event: called with each typed character
     // (printable keys, backspace, tab and Enter) before the box takes it;
@@ -45,6 +47,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 };
