@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Stored_Text_Check.h"
@@ -30,8 +31,10 @@ void warnInvalidEntry(TRightEdit *box)
     QPalette tinted = saved;
     tinted.setColor(QPalette::Base, QColor(255, 255, 0));
     box->setPalette(tinted);
+    QPointer<TRightEdit> alive(box);
     Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(EntryName(box)), box->window());
-    box->setPalette(saved);
+    if (alive)
+        box->setPalette(saved);
 }
 
 // A diameter box read back in the unit it shows: the stored value itself

@@ -432,7 +432,7 @@ TEST_F(FluidManagerForm, ADensityCorrectedAfterARefusedKeyIsAddedAsShown)
             QLineEdit *box = f.User.Density;
             box->setFocus();
             QTest::keyClicks(box, "-5");
-            ASSERT_TRUE(HoldsRefusedKey(box));
+            ASSERT_EQ(box->text(), "5") << "the minus is refused";
             if (correction == OverSelection) {
                 box->selectAll();
                 QTest::keyClick(box, Qt::Key_Backspace);

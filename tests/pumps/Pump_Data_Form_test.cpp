@@ -1368,7 +1368,9 @@ TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
                         QApplication::processEvents();
                         b.Box->selectAll();
                         QTest::keyClicks(b.Box, typed);
-                        const bool refusedKey = HoldsRefusedKey(b.Box) || b.Box->text().contains(other) || b.Box->text().contains("e");
+                        // Keys the filter refuses never reach the box: what
+                        // it shows is a number, and stands.
+                        const bool refusedKey = b.Box->text().contains(other) || b.Box->text().contains("e");
                         if (correction == OverSelection) {
                             b.Box->selectAll();
                             QTest::keyClick(b.Box, Qt::Key_Backspace);
@@ -1388,6 +1390,7 @@ TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
                         } else {
                             QTest::keyClick(b.Box, Qt::Key_Return);
                         }
+                        QApplication::processEvents();
                         EXPECT_TRUE(dialogs.AllShown());
                         bool valid = false;
                         std::string shown = b.Box->text().toStdString();

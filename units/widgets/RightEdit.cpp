@@ -816,7 +816,11 @@ void ShowInvalidNumericEntry(TRightEdit *control, const QColor &colour, int form
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), messageText(QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size()))),
                     QMessageBox::Ok, control->window());
     box.move(control->x() + formLeft + xOffset, control->y() + formTop + yOffset);
+    // The message's own event loop may see the box go (a form closing).
+    QPointer<TRightEdit> alive(control);
     box.exec();
+    if (!alive)
+        return;
     control->setPalette(saved);
     if (control->isEnabled())
         control->setFocus();
