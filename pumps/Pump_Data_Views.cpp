@@ -192,13 +192,7 @@ void TPumpDataForm::connectViews()
     RightEditSystemCurveStartHead->OnKeyPress = [](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, false, 5, 2);
     };
-    // An empty static head stores 0.
-    AcceptBlankEntry(RightEditSystemCurveStartHead);
-    SetEntryCheck(RightEditSystemCurveStartHead, QStringLiteral("Static"), [this] {
-        bool valid = false;
-        ReadRealFromEdit(RightEditSystemCurveStartHead, valid, true, false);
-        return valid || HeldText(RightEditSystemCurveStartHead).trimmed().isEmpty();
-    });
+    SetEntryName(RightEditSystemCurveStartHead, QStringLiteral("Static"));
     onClick(ButtonGraphOptionsOk, [this] { ButtonGraphOptionsOkClick(); });
     onClick(ButtonCancel, [this] { ButtonCancelClick(); });
     onClick(BitBtnGraphOptionsPanelMove, [this] { BitBtnGraphOptionsPanelMoveClick(); });
