@@ -214,7 +214,9 @@ TEST_F(PumpDataForm, ATypedSetSpeedIsStoredAsMeantOrRefusedWhole)
     const struct {
         QString typed;
         int stored; // 0: refused
-    } cases[] = {{"-2000", 0}, {"1e3", 0}, {"1" + other + "5", 0}, {"2" + other + "000", 0}, {"", 0}, {"2000", 2000}};
+    } cases[] = {{"-2000", 2000},       {"1e3", 13},          {"1" + other + "5", 15},
+                 {"2" + other + "000", 2000}, {"^-2000", 0},   {"^1e3", 0},
+                 {"^1" + other + "5", 0}, {"^2" + other + "000", 0}, {"", 0}, {"2000", 2000}};
     Open([&](TPumpDataForm &f) {
         Click(f.RadioButtonFixedSpeed);
         for (const auto &c : cases) {
@@ -225,7 +227,9 @@ TEST_F(PumpDataForm, ATypedSetSpeedIsStoredAsMeantOrRefusedWhole)
             QApplication::processEvents();
             f.RightEditPumpSpeed->selectAll();
             QTest::keyClick(f.RightEditPumpSpeed, Qt::Key_Backspace);
-            QTest::keyClicks(f.RightEditPumpSpeed, c.typed);
+            // Typed, the keys the filter refuses never reach the box; pasted
+            // ("^"), the text is judged whole.
+            test::TypeOrPaste(f.RightEditPumpSpeed, c.typed);
             if (c.stored == 0)
                 dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Speed");
             QTest::keyClick(f.RightEditPumpSpeed, Qt::Key_Return);
