@@ -916,6 +916,17 @@ TEST_F(PumpDataForm, ReadOutFlowIsTakenWholeUntilTheUserEditsIt)
         const QString headAtTyped =
             q(formatForUnit(unt_m_hd_fluid, f.EditedPump.calcPumpHead_mHd_Fluid(typed_m3s, density())));
         ASSERT_NE(headAtTyped, headAtFlow) << "the case must tell the two apart";
+        // Retyped as it was shown, the box holds what it held: nothing changes.
+        f.RightEditFlow->setFocus();
+        f.RightEditFlow->selectAll();
+        QTest::keyClicks(f.RightEditFlow, flowShown);
+        QTest::keyClick(f.RightEditFlow, Qt::Key_Return);
+        EXPECT_EQ(f.RightEditHead->text(), test::Localised(headAtFlow)) << "a flow retyped as shown is no entry";
+        // Another flow typed, then the one shown: that entry is the person's,
+        // read as typed.
+        f.RightEditFlow->selectAll();
+        QTest::keyClicks(f.RightEditFlow, "1");
+        QTest::keyClick(f.RightEditFlow, Qt::Key_Tab);
         f.RightEditFlow->setFocus();
         f.RightEditFlow->selectAll();
         QTest::keyClicks(f.RightEditFlow, flowShown);
@@ -988,8 +999,7 @@ TEST_F(PumpDataForm, EntryBoxes)
         // Key filters: no sign and at most 6 digits.
         QTest::keyClicks(f.RightEditPumpSpeed, "-12345");
         EXPECT_EQ(f.RightEditPumpSpeed->text().size(), 6);
-        // "-12345" shown as 12345 is refused when the next entry opens.
-        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Speed");
+        // The keys the filter took stand as shown when the next entry opens.
         f.RightEditPumpStages->clear();
         QTest::keyClicks(f.RightEditPumpStages, "123");
         EXPECT_EQ(f.RightEditPumpStages->text(), "12");
@@ -1557,18 +1567,15 @@ TEST_F(PumpDataForm, PastedEntriesAreStoredAsShownOrRefusedWhole)
     }
 }
 
-// Motor rpm at 0, "2,900" typed (a separator the locale does not use) and
+// Motor rpm at 0, "2,900" pasted (a separator the locale does not use) and
 // Enter: refused, and Save Pump to Pipe stores the 0 it held, not the 2
-// typed on the way.
+// on the way.
 TEST_F(PumpDataForm, ARefusedEntryLeavesThePumpAsItWas)
 {
     pump.PumpMotorRpm = 0;
     Open([&](TPumpDataForm &f) {
         Click(f.RadioButtonFixedSpeed);
-        f.RightEditPumpMotorRpm->setFocus();
-        QApplication::processEvents();
-        f.RightEditPumpMotorRpm->selectAll();
-        QTest::keyClicks(f.RightEditPumpMotorRpm, "2" + test::OtherDecimalSeparator() + "900");
+        PasteInto(f.RightEditPumpMotorRpm, "2" + test::OtherDecimalSeparator() + "900");
         dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Motor rpm");
         QTest::keyClick(f.RightEditPumpMotorRpm, Qt::Key_Return);
         EXPECT_TRUE(dialogs.AllShown());
