@@ -1422,8 +1422,8 @@ TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
     });
 }
 
-// Min Speed "-1500" and Max Speed "3500x" corrected to 3200, then Save Pump
-// to Pipe: the pipe's pump holds what the boxes show.
+// Min Speed "-1500" and Max Speed "3500x" pasted and corrected to 3200,
+// then Save Pump to Pipe: the pipe's pump holds what the boxes show.
 TEST_F(PumpDataForm, SpeedLimitsSavedToThePipeAreTheOnesShown)
 {
     pump.PumpSpeedMinRpm = 1000;
@@ -1434,7 +1434,8 @@ TEST_F(PumpDataForm, SpeedLimitsSavedToThePipeAreTheOnesShown)
         f.RightEditPumpSpeedMinRpm->setFocus();
         QApplication::processEvents();
         f.RightEditPumpSpeedMinRpm->selectAll();
-        QTest::keyClicks(f.RightEditPumpSpeedMinRpm, "-1500");
+        QApplication::clipboard()->setText("-1500");
+        QTest::keySequence(f.RightEditPumpSpeedMinRpm, QKeySequence::Paste);
         dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Min Speed");
         f.RightEditPumpSpeedMaxRpm->setFocus();
         QApplication::processEvents();
@@ -1480,7 +1481,9 @@ TEST_F(PumpDataForm, CurveGridCellsStoreWhatTheyShowOrKeepWhatTheyHeld)
                         editor = open;
                 ASSERT_NE(editor, nullptr);
                 editor->selectAll();
-                QTest::keyClicks(editor, c.typed);
+                // Pasted, the text is judged whole ("-3" typed would be 3).
+                QApplication::clipboard()->setText(c.typed);
+                QTest::keySequence(editor, QKeySequence::Paste);
                 if (c.kept.isEmpty())
                     dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
                 if (leave)
@@ -1623,7 +1626,8 @@ TEST_F(PumpDataForm, EnterOnARefusedCurveCellDoesNotEndTheProgram)
                     editor = open;
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
-            QTest::keyClicks(editor, typed);
+            QApplication::clipboard()->setText(typed);
+            QTest::keySequence(editor, QKeySequence::Paste);
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
             QTest::keyClick(editor, Qt::Key_Return);
             QTest::qWait(60);
