@@ -799,7 +799,8 @@ TEST_F(PumpDataForm, ACommandThatTakesNoFocusCommitsTheOpenCellFirst)
     } cases[] = {{"40", false, 40},
                  {"40" + own + "5 ", true, 40.5},
                  {" 41", true, 41},
-                 {"-3", false, -1},
+                 {"-3", false, 3},
+                 {"-3", true, -1},
                  {"1e3", true, -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + (c.paste ? " pasted" : " typed"));

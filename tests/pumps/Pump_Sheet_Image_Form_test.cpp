@@ -775,8 +775,8 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
             ASSERT_TRUE(valid) << f.RightEditXMax->text().toStdString();
             EXPECT_NEAR(shown, f.Calibration.xMax, 1e-12);
         }
-        // A key refused after the 100, or over it, then Enter: nothing of the
-        // 100 is lost and nothing is said.
+        // A key refused after the 100, or over it, then the box left:
+        // nothing of the 100 is lost and nothing is said.
         for (bool overIt : {false, true}) {
             SCOPED_TRACE(overIt ? "\"-\" over 100" : "\"m\" after 100");
             TWarningCloser warnings;
@@ -785,7 +785,7 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
             if (!overIt)
                 f.RightEditXMax->end(false);
             QTest::keyClicks(f.RightEditXMax, overIt ? "-" : "m");
-            QTest::keyClick(f.RightEditXMax, Qt::Key_Return);
+            QTest::keyClick(f.RightEditXMax, Qt::Key_Tab);
             QApplication::processEvents();
             EXPECT_TRUE(dialogs.AllShown());
             EXPECT_EQ(warnings.Texts, QStringList{});
