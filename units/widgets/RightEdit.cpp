@@ -629,10 +629,17 @@ bool FilterFileNameKey(const QLineEdit *, char16_t &key, bool allowPoint)
 
 namespace {
 
-// A number box is read as the value it holds; a plain line edit as it shows.
+// A number box is read as the value it holds. A plain line edit is read as
+// it shows, but for a typed text with the other decimal separator ("1,5"
+// or "2,000" under a point), which is never guessed at and reads as nothing.
 std::string textToRead(const QLineEdit *control)
 {
-    return (qobject_cast<const TRightEdit *>(control) ? heldTextOf(control) : control->text()).toStdString();
+    if (qobject_cast<const TRightEdit *>(control))
+        return heldTextOf(control).toStdString();
+    if (control->isModified() &&
+        HoldsOtherDecimalSeparator(control->text(), narrowSeparator(LocaleDecimalSeparator())))
+        return {};
+    return control->text().toStdString();
 }
 
 } // namespace
