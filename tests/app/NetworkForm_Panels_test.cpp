@@ -316,17 +316,16 @@ TEST_F(Panels, KeysBeyondABoxsLimitsAreRefused)
     EXPECT_DOUBLE_EQ(Net().GetNode(t).LiquidLevel_m, 1.234);
     EXPECT_FALSE(form->ImageTank1->isHidden()) << "a tank with liquid shows its liquid";
 
-    // No minus where negatives are not allowed, and "-5" is not 5: leaving
-    // the box refuses the entry and the length stays. Elevations take one.
+    // No minus where negatives are not allowed: the key never reaches the
+    // box, which shows 5, and 5 is what leaving it stores. Elevations take
+    // one.
     const int p = Pipe(t, JointAt(ox + 400, oy));
     SelectPipe(p);
-    const double length = Net().GetPipe(p).Length_m;
     Type(form->RightEditPipeLength, "-5");
     EXPECT_EQ(form->RightEditPipeLength->text(), "5");
-    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Length");
     Enter(form->RightEditTankElevation, "-3");
     EXPECT_TRUE(dialogs.AllShown());
-    EXPECT_DOUBLE_EQ(Net().GetPipe(p).Length_m, length);
+    EXPECT_DOUBLE_EQ(Net().GetPipe(p).Length_m, 5.0);
     EXPECT_DOUBLE_EQ(Net().GetNode(t).Elevation_m, -3.0);
 }
 

@@ -360,8 +360,9 @@ protected:
             EXPECT_TRUE(refused) << "the entry was not refused with \"" << refusal.toStdString() << ": <box>\"";
             EXPECT_EQ(box->text(), before) << "the held number is shown again";
         } else if (emptied && correction == TCorrection::None) {
-            if (refused)
+            if (refused) {
                 EXPECT_EQ(box->text(), before) << "the held number is shown again";
+            }
         } else {
             EXPECT_FALSE(refused) << "an entry typed as shown was refused";
         }
