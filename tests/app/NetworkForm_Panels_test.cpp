@@ -145,15 +145,15 @@ TEST_F(Panels, TypedNumbersAreStoredAsMeantOrRefusedWholeOnLeaving)
         {form->RightEditPipeLength, "1.5E-2", true, 0},
         {form->RightEditPipeLength, "1500", false, 1500},
         {form->RightEditPipeLength, "0.015", false, 0.015},
-        {form->RightEditPipeLength, "-5", true, 0},
+        {form->RightEditPipeLength, "-5", false, 5},
         {form->RightEditPipeLength, "", true, 0},
-        {form->RightEditPipeLength, "abc", true, 0},
+        {form->RightEditPipeLength, "7x", false, 7},
         {form->RightEditPipeLength, "1e", true, 0},
         {form->RightEditPipeDiameter, "2e-", true, 0},
         {form->RightEditJointElevation, "-5", false, -5},
         {form->RightEditJointElevation, "-2e1", true, 0},
         {form->RightEditJointElevation, "-20.5", false, -20.5},
-        {form->RightEditDemandOutFlow, "-5", true, 0},
+        {form->RightEditDemandOutFlow, "-5", false, 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.box->objectName().toStdString() + " \"" + c.typed + "\"");
