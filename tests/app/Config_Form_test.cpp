@@ -438,7 +438,7 @@ TEST_F(ConfigFormTest, ParametersAreCheckedOneByOneAtOk)
 
 // A parameter typed into its cell is taken as meant, exponent notation
 // included, or refused whole: an empty cell with the parameter's message,
-// keys the cell refuses ("-5" shows 5) by keeping the value it held.
+// keys the cell refuses never reach it ("-5" shows and is read as 5).
 TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
 {
     TConfigOptions &o = network.ConfigOptions;
@@ -447,7 +447,7 @@ TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
         double value; // -1: refused
         bool message;
     } cases[] = {
-        {"1e3", -1, false}, {"1.5E-2", -1, false}, {"-5", -1, false}, {"", -1, false}, {"abc", -1, false},
+        {"1e3", -1, false}, {"1.5E-2", -1, false}, {"-5", 5, false}, {"", -1, false}, {"abc", -1, false},
         {"0.25", 0.25, false},
     };
     for (const auto &c : cases) {

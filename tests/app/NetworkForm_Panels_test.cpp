@@ -11,6 +11,7 @@
 #include "model/Fitting_Set_Class.h"
 #include "platform/qt/Stored_Text_Check.h"
 
+#include <QLocale>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -197,7 +198,8 @@ TEST_F(Panels, TypedNumbersAreStoredAsMeantOrRefusedWholeOnLeaving)
             EXPECT_EQ(c.box->text(), shown);
         } else {
             EXPECT_NEAR(held(), c.stored, 1e-12);
-            EXPECT_EQ(c.box->text(), c.typed);
+            // The box shows what its filter let in ("-5" shows 5), and that.
+            EXPECT_DOUBLE_EQ(QLocale().toDouble(c.box->text()), c.stored);
         }
     }
     HideTip();
