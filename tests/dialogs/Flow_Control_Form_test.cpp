@@ -186,15 +186,15 @@ TEST_F(FlowControlForm, UnitListsAndAUnitChangeUndoneByCancel)
 
 TEST_F(FlowControlForm, OkChecksEveryEntry)
 {
-    const QString emptyFlow = "Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the Flow to a "
+    const QString emptyFlow = "Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the Flow to a "
                               "valid value.";
     const QString invalidFlow = "Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease reset the "
                                 "Flow to a valid value.";
-    const QString emptyFrom = "From dP value is empty. \r\rThe stored From dP is put back. \r\rPlease reset the From "
+    const QString emptyFrom = "From dP value is empty. \r\rFrom dP will be set to zero. \r\rPlease reset the From "
                               "dP to a valid value.";
     const QString invalidFrom = "From dP value entered is invalid. \r\rThe stored From dP is put back. \r\rPlease "
                                 "reset the From dP to a valid value.";
-    const QString emptyTo = "To dP value is empty. \r\rThe stored To dP is put back. \r\rPlease reset the To dP to a "
+    const QString emptyTo = "To dP value is empty. \r\rTo dP will be set to zero. \r\rPlease reset the To dP to a "
                             "valid value.";
     const QString invalidTo = "To dP value entered is invalid. \r\rThe stored To dP is put back. \r\rPlease reset the "
                               "To dP to a valid value.";
@@ -226,15 +226,15 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
             dialogs.Expect(TDialogKind::Information, *message);
         bool stayedOpen = false;
         Open(aToB, [&](TFlowControlForm &f) {
-            const QString stored = f.RightEditFlowControl->text();
             f.RightEditFlowControl->setText(c.flow);
             f.CheckBoxIncludeDpRange->setChecked(withRange);
             f.RightEditFromDpRange->setText(c.from);
             f.RightEditToDpRange->setText(c.to);
             Click(f.ButtonOK);
             stayedOpen = f.isVisible();
+            // An empty flow is set to zero, as its message says.
             if (c.flow.isEmpty()) {
-                EXPECT_EQ(f.RightEditFlowControl->text(), stored);
+                EXPECT_EQ(f.RightEditFlowControl->text(), "0");
             }
         });
         EXPECT_EQ(stayedOpen, !c.messages.empty()) << c.flow.toStdString() << " " << c.from.toStdString();
@@ -254,7 +254,7 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
 // of 0, "-5" (its minus refused) is not 5, an unfinished "1e" is not 1.
 TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
 {
-    const QString emptyFlow = "Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the Flow to a "
+    const QString emptyFlow = "Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the Flow to a "
                               "valid value.";
     const QString invalidFlow = "Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease reset the "
                                 "Flow to a valid value.";
@@ -425,7 +425,7 @@ TEST_F(FlowControlForm, CancelDeleteAndResultsModeLeaveTheValveAsTheyShould)
     pipe.FlowControl.Name = "Valve 1";
 
     // A PRV refused on OK, then Cancel: nothing moved.
-    dialogs.Expect(TDialogKind::Information, "Pressure value is empty. \r\rThe stored Pressure is put back. "
+    dialogs.Expect(TDialogKind::Information, "Pressure value is empty. \r\rPressure will be set to zero. "
                                              "\r\rPlease reset the Pressure to a valid value.");
     Open(aToB, [](TFlowControlForm &f) {
         Click(f.RadioButtonPRV);
