@@ -188,7 +188,10 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             f.InternalDiameterEdit->selectAll();
             QTest::keyClicks(f.InternalDiameterEdit, "100");
             EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), volume);
+            // Leaving the box (the window is not active here, so the focus
+            // change is not delivered): its commit, then its signal.
             f.WallThicknessEdit->setFocus();
+            CommitNumericEntry(f.InternalDiameterEdit);
             emit f.InternalDiameterEdit->editingFinished();
             EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), test::Localised("0.7854"));
 
