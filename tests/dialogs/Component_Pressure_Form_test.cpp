@@ -617,15 +617,12 @@ TEST_F(ComponentPressureForm, SymbolImagesAndTheirWrappingStyles)
     EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.ImageIndex, 13);
 }
 
-// A coefficient typed into its box is stored as meant, or refused whole at
-// OK: "-5", whose minus the box refuses, is not stored as 5, nor an empty
-// box as anything; keys all refused leave the held coefficient, shown and
-// stored.
 // A coefficient typed or pasted into its box is stored as the box shows it,
 // or refused whole. Typed, a key the filter refuses never reaches the box
-// ("-5" shows 5, "1,5" under a point shows 15); pasted, the whole text is
-// judged, and an entry that is no plain number is refused naming the box
-// when OK takes the focus: that click does nothing more.
+// ("-5" shows 5, "1,5" under a point shows 15; keys all refused leave the
+// held coefficient); pasted, the whole text is judged. An entry that is no
+// plain number, or an emptied box, is refused naming the box when OK takes
+// the focus: that click does nothing more.
 TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
 {
     const struct {

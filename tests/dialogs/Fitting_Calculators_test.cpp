@@ -258,7 +258,8 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
     const std::vector<Case> cases = {
         {true, "1000", "4950.00", {}},
         {true, "0.015", "", {largeBelowSmall}},
-        // Exponent notation is not a plain number: refused whole like "-5".
+        // Exponent notation is not a plain number: refused whole like a pasted
+        // "-5".
         // The click on Calculate commits the entry first; the box refuses it,
         // shows what it held (nothing), and the click is spent.
         {true, "1e3", "", {InvalidEntry + ": LargeDiameterEdit"}},
@@ -274,7 +275,7 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
         {false, "0.015", "1.00", {}},
         {false, "1e3", "", {InvalidEntry + ": SmallDiameterEdit"}},
         {false, "1.5E-2", "", {InvalidEntry + ": SmallDiameterEdit"}},
-        {false, "-5", "1.00", {}},
+        {false, "-500", "0.88", {}},
         {false, "^-5", "", {InvalidEntry + ": SmallDiameterEdit"}},
         {false, "^5 mm", "", {InvalidEntry + ": SmallDiameterEdit"}},
         {false, "", "", {InvalidEntry}},
