@@ -231,6 +231,12 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            // A press whose focus change refused the entry is spent.
+            if (spendPress_) {
+                spendPress_ = false;
+                spentRelease_ = true;
+                return true;
+            }
             // A new press acts, whether the spent one's release came or
             // went to the message.
             spentRelease_ = false;
@@ -280,8 +286,19 @@ protected:
         }
     }
 
+public:
+    // The application gives a pressed widget the focus before any filter
+    // sees its press: an entry refused as the focus leaves for a press
+    // spends that press. Only the press being dispatched: never a later one.
+    void SpendPress()
+    {
+        spendPress_ = true;
+        QTimer::singleShot(0, this, [this] { spendPress_ = false; });
+    }
+
 private:
     bool spentRelease_ = false;
+    bool spendPress_ = false;
 };
 
 TOpenEntryGuard *entryGuard()
@@ -546,7 +563,9 @@ void TRightEdit::focusOutEvent(QFocusEvent *event)
         return;
     }
     QPointer<TRightEdit> self(this);
-    CommitNumericEntry(this);
+    if (!CommitNumericEntry(this) && event->reason() == Qt::MouseFocusReason)
+        if (TOpenEntryGuard *guard = entryGuard())
+            guard->SpendPress();
     if (self)
         QLineEdit::focusOutEvent(event);
 }
