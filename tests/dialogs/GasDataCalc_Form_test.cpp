@@ -237,6 +237,19 @@ TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
         // What is calculated with is what the box showed.
         EXPECT_NEAR(test::PointNumber(shown.replace(sep, ".")), c.pressure_bar_g, 1e-12);
     }
+
+    // A box that holds no pressure is the form's to refuse.
+    toDatabase = false;
+    dialogs.Expect(TDialogKind::Warning, "Valid values must be provided for Temperature, Pressure.");
+    Open([&](TFormGasDataCalc &f) {
+        f.ComboBoxGasName->setCurrentIndex(f.ComboBoxGasName->findText("Testgas"));
+        f.EditTemperature->setText("50");
+        f.EditPressure->setText("");
+        Click(f.CalculateGasDataBitBtn);
+        EXPECT_FALSE(f.SaveToFluidDatabaseBitBtn->isEnabled());
+    });
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_FALSE(toDatabase);
 }
 
 TEST_F(GasDataCalc, LongTablesLoadTheirFirst5000Rows)
