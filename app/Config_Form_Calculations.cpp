@@ -166,33 +166,18 @@ void TConfigForm::createCalculationsPage()
     RightEditNodeBalancingTolerance->OnKeyPress = [](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, false, 3, 6);
     };
-    // These boxes store as they are typed; an entry that does not read as
-    // typed ("-5" shown as 5, "1,5", an empty box) is refused whole when it
-    // is committed, and the value held before it is shown again.
-    auto refusedWhole = [this](TRightEdit *edit, const QString &name, double TConfigOptions::*field, bool allowZero,
-                               std::function<std::string(double)> shown) {
-        auto held = std::make_shared<double>(working_.*field);
-        RefuseInvalidEntryOnCommit(
-            edit, name,
-            [edit, allowZero] {
-                bool valid = false;
-                ReadRealFromEdit(edit, valid, allowZero, false);
-                return valid;
-            },
-            [this, held, field] { *held = working_.*field; },
-            [this, edit, held, field, shown] {
-                working_.*field = *held;
-                showText(edit, shown(*held));
-            });
+    // These boxes store what their entry commits; a number the value cannot
+    // take (a Z of 0) is refused whole, and the value held is shown again.
+    auto refusedWhole = [](TRightEdit *edit, const QString &name, bool allowZero) {
+        SetEntryCheck(edit, name, [edit, allowZero] {
+            bool valid = false;
+            ReadRealFromEdit(edit, valid, allowZero, false);
+            return valid;
+        });
     };
-    refusedWhole(RightEditZ, "Z", &TConfigOptions::ZCompressibilityFactor, false,
-                 [](double value) { return formatFixed(6, value); });
-    refusedWhole(RightEditPipelineEfficiency, "Efficiency", &TConfigOptions::PipelineEfficiencyE, false,
-                 [](double value) { return formatFixed(3, value); });
-    refusedWhole(RightEditNodeBalancingTolerance, "Final Node Balance to", &TConfigOptions::NodeBalancingToleranceFinal_bar,
-                 true, [this](double bar) {
-                     return formatFixed(6, convertPressure(unt_Bar_G, working_.UnitOfPressure, bar, 0, 0));
-                 });
+    refusedWhole(RightEditZ, "Z", false);
+    refusedWhole(RightEditPipelineEfficiency, "Efficiency", false);
+    refusedWhole(RightEditNodeBalancingTolerance, "Final Node Balance to", true);
 
     auto *parameters = new QGroupBox(" Calculation Parameters ", PanelConfigCalculations);
     page->addWidget(parameters, 1);

@@ -151,25 +151,12 @@ void TConfigForm::createPipeDataPage()
             if (valid)
                 (*DefaultPipeCopy).*field = convertUnit(working_.*unit, unt_m, value);
         });
-        // An entry that does not read as typed is refused whole when committed.
-        auto held = std::make_shared<double>(0.0);
-        RefuseInvalidEntryOnCommit(
-            edit, name,
-            [edit] {
-                bool valid = false;
-                ReadRealFromEdit(edit, valid, true, false);
-                return valid;
-            },
-            [this, held, field] {
-                if (DefaultPipeCopy)
-                    *held = (*DefaultPipeCopy).*field;
-            },
-            [this, edit, held, unit, field] {
-                (*DefaultPipeCopy).*field = *held;
-                showText(edit, field == &TPipe::InnerRoughness_m
-                                   ? convertUnitToString(unt_m, working_.*unit, 6, *held)
-                                   : convertAndFormat(unt_m, working_.*unit, *held));
-            });
+        // An entry that is no value is refused whole when committed.
+        SetEntryCheck(edit, name, [edit] {
+            bool valid = false;
+            ReadRealFromEdit(edit, valid, true, false);
+            return valid;
+        });
     };
     store(RightEditPipeDiameter, QStringLiteral("Internal Diameter"), &TConfigOptions::UnitOfDiameter, &TPipe::InnerDiameter_m);
     store(RightEditPipeRoughness, QStringLiteral("Roughness"), &TConfigOptions::UnitOfRoughness, &TPipe::InnerRoughness_m);
@@ -488,19 +475,11 @@ void TConfigForm::createNodeDataPage()
         if (valid)
             RememberedElevation_m = convertUnit(working_.UnitOfElevation, unt_m, value);
     });
-    auto heldElevation = std::make_shared<double>(0.0);
-    RefuseInvalidEntryOnCommit(
-        RightEditJointElevation, QStringLiteral("Elevation"),
-        [this] {
-            bool valid = false;
-            ReadRealFromEdit(RightEditJointElevation, valid, true, true);
-            return valid && RightEditJointElevation->text().trimmed() != QStringLiteral("-");
-        },
-        [this, heldElevation] { *heldElevation = RememberedElevation_m; },
-        [this, heldElevation] {
-            RememberedElevation_m = *heldElevation;
-            showText(RightEditJointElevation, convertAndFormat(unt_m, working_.UnitOfElevation, RememberedElevation_m));
-        });
+    SetEntryCheck(RightEditJointElevation, QStringLiteral("Elevation"), [this] {
+        bool valid = false;
+        ReadRealFromEdit(RightEditJointElevation, valid, true, true);
+        return valid;
+    });
 
     auto *copy = new QGroupBox(" Copy Node Data to Selected Items:", group);
     page->addWidget(copy, 1);

@@ -7,7 +7,6 @@
 #include "app/NetworkForm.h"
 
 #include "app/NetworkForm_Panels.h"
-#include "dialogs/Entry_Values.h"
 #include "drawing/Canvas_Drawings.h"
 #include "drawing/Node_Symbols.h"
 #include "platform/Codepage1252.h"
@@ -79,17 +78,6 @@ int storedNotesLength(const QString &text)
 }
 
 QString notesText(const std::vector<std::string> &notes) { return QString::fromStdString(JoinLines(notes)).replace("\r\n", "\n"); }
-
-// The pipe or node a panel entry writes into, when the id names one.
-TPipe *entryPipe(TNetwork *network, int id)
-{
-    return network && id >= 1 && id <= TNetwork::MaxPipes ? &network->GetPipe(id) : nullptr;
-}
-
-TNode *entryNode(TNetwork *network, int id)
-{
-    return network && id >= 1 && id <= TNetwork::MaxNodes ? &network->GetNode(id) : nullptr;
-}
 
 // A text with at least one digit: a lone minus sign or separator writes nothing.
 bool hasDigit(const QString &text)
@@ -413,83 +401,18 @@ void TNetworkForm::createPanelControls()
              unitDecs(&TConfigOptions::UnitOfElevation));
     filtered(RightEditDemandOutFlow, false, unitDigits(&TConfigOptions::UnitOfFlow), unitDecs(&TConfigOptions::UnitOfFlow));
     filtered(RightEditDemandInFlow, false, fixed(6), fixed(3));
-    // Typing writes only values a box's rules allow, so a refused one (a
-    // diameter of 0, an empty box, "-5" in a length, an unfinished "1e")
-    // would stay on show while the item keeps another value. Leaving such a
-    // box refuses the whole entry: the user is told, the item gets back the
-    // value it held when the entry began (a "1" typed on the way to "1e3" is
-    // not kept), and the box shows it again.
+    // A box's rule lets through numbers the item takes not (a diameter of
+    // 0): such an entry is refused as a whole when committed, named, and the
+    // item keeps the value it held.
     auto checkedOnExit = [this](TRightEdit *edit, bool allowZero, bool allowNegative, bool pipeBox) {
-        struct TEntry {
-            int Id = 0;
-            TPipeEntryValues Pipe;
-            TNodeEntryValues Node;
-        };
-        auto entry = std::make_shared<TEntry>();
-        auto begin = [this, entry, pipeBox] {
-            entry->Id = 0;
-            if (!CurrentNetwork)
-                return;
+        SetEntryCheck(edit, QString(), [this, edit, allowZero, allowNegative, pipeBox] {
             const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
-            if (pipeBox) {
-                if (const TPipe *pipe = entryPipe(CurrentNetwork, id)) {
-                    entry->Pipe = TPipeEntryValues::Of(*pipe);
-                    entry->Id = id;
-                }
-            } else if (const TNode *node = entryNode(CurrentNetwork, id)) {
-                entry->Node = TNodeEntryValues::Of(*node);
-                entry->Id = id;
-            }
-        };
-        edit->OnEnter = [begin](TRightEdit *) { begin(); };
-        // The item gets back the exact values it held when the entry began,
-        // and the box shows them again.
-        auto putBack = [this, edit, pipeBox, entry](int id) {
-            if (entry->Id == id) {
-                if (pipeBox) {
-                    if (TPipe *pipe = entryPipe(CurrentNetwork, id))
-                        entry->Pipe.PutBack(*pipe);
-                } else if (TNode *node = entryNode(CurrentNetwork, id)) {
-                    entry->Node.PutBack(*node);
-                }
-            }
-            ForgetRefusedKeys(edit);
-            if (pipeBox)
-                UpdatePanelsPipe(id, false);
-            else
-                UpdatePanelsNode(id, false);
-        };
-        // An entry the box refuses puts back the item's exact values.
-        SetEntryPutBack(edit, [this, pipeBox, putBack] {
-            const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
-            if (!CurrentNetwork || id <= 0)
-                return;
-            putBack(id);
-            RefreshScreenImageOnly(true);
-        });
-        connect(edit, &QLineEdit::editingFinished, this,
-                [this, edit, allowZero, allowNegative, pipeBox, begin, putBack] {
-            const int id = pipeBox ? NetworkStates.CurrentPipeIdSelected : NetworkStates.CurrentNodeIdSelected;
-            if (!CurrentNetwork || ResultsMode || !edit->isEnabled() || id <= 0)
-                return;
-            // The box refused the entry itself, put the item back and said
-            // so: one refusal, one message.
-            if (EntryRefusedOnCommit(edit)) {
-                begin();
-                return;
-            }
+            if (!CurrentNetwork || ResultsMode || id <= 0)
+                return true;
             bool valid = false;
             ReadRealFromEdit(edit, valid, allowZero, allowNegative);
-            const QString text = edit->text();
-            if (valid && !HoldsRefusedKey(edit) &&
-                std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
-                // The entry stands; what follows in the box is a new one.
-                begin();
-                return;
-            }
-            putBack(id);
-            Messages.ShowMessage(TMessageKind::Warning, InvalidEntryMessage(EntryName(edit)).toStdString());
-            RefreshScreenImageOnly(true);
+            const QString text = HeldText(edit);
+            return valid && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
         });
     };
     checkedOnExit(RightEditPipeLength, true, false, true);

@@ -94,15 +94,10 @@ double readReal(const QString &text, bool &valid, bool allowZero, bool allowNega
     return ReadRealFromEntry(text.toStdString(), valid, allowZero, allowNegative, separator());
 }
 
-// A box whose filter refused a key beside taken ones ("-5" shows 5) does
-// not hold what it shows; a refused key alone (a lone "-") left the box
-// holding what it held, and that is read.
+// A box is read as the value it holds.
 double readReal(const TRightEdit *box, bool &valid, bool allowZero, bool allowNegative)
 {
-    const double value = readReal(box->text(), valid, allowZero, allowNegative);
-    if (!EntryReadsAsTyped(box))
-        valid = false;
-    return value;
+    return readReal(HeldText(box), valid, allowZero, allowNegative);
 }
 
 } // namespace

@@ -70,6 +70,8 @@ TDemandsForm::TDemandsForm(QWidget *parent) : QDialog(parent)
 
     for (TRightEdit *box : {RightEditDemandInFlow, RightEditDemandOutFlow}) {
         SelectAllOnEntry(box);
+        // An emptied box is a demand of zero, set when OK is pressed.
+        AcceptBlankEntry(box);
         box->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
             if (resultsMode_) {
                 key = KeyNone;
@@ -233,18 +235,30 @@ void TDemandsForm::unitChanged(int index)
     fillBox(RightEditDemandOutFlow, out_);
 }
 
-// A box that does not hold a demand (empty, "-5", an unfinished "1e") is
-// refused as a whole: it is never read as zero nor as part of what was
-// typed. The box gets back the demand the node holds and the dialog stays
-// open.
+// An empty box sets its demand to zero, with a word saying so. A box that
+// does not hold a demand ("-5", an unfinished "1e") is refused as a whole:
+// it is never read as zero nor as part of what was typed. The box gets back
+// the demand the node holds and the dialog stays open.
 bool TDemandsForm::entriesValid()
 {
     bool allValid = true;
     const auto check = [this, &allValid](TRightEdit *box, TDemand &demand, const TDemand &stored,
                                          const QString &which) {
+        const QString text = HeldText(box);
+        if (text.trimmed().isEmpty()) {
+            Dialogs().ShowMessage(TDialogKind::Information,
+                                  QStringLiteral("Joint %1 Flow value entered was not valid (may have been empty). "
+                                                 "\r\rThe value will be set to zero. \r\rPlease reset the %1 Flow to "
+                                                 "a valid value.")
+                                      .arg(which),
+                                  this);
+            demand = TDemand{};
+            fillBox(box, demand);
+            return;
+        }
         bool valid = false;
-        ReadRealFromEntry(box->text().toStdString(), valid, true, false, static_cast<char>(LocaleDecimalSeparator()));
-        if (valid && !HoldsRefusedKey(box) && EntryReadsAsTyped(box))
+        ReadRealFromEntry(text.toStdString(), valid, true, false, static_cast<char>(LocaleDecimalSeparator()));
+        if (valid)
             return;
         Dialogs().ShowMessage(TDialogKind::Information,
                               QStringLiteral("Joint %1 Flow value entered was not valid (may have been empty). "
@@ -254,7 +268,6 @@ bool TDemandsForm::entriesValid()
                               this);
         demand = stored;
         fillBox(box, demand);
-        ForgetRefusedKeys(box);
         if (allValid)
             box->setFocus();
         allValid = false;

@@ -40,9 +40,8 @@ protected:
             box_->isVisible()) {
             bool valid = false;
             ReadPositiveRealFromEdit(box_, valid, false);
-            if (!valid || HoldsRefusedKey(box_)) {
+            if (!valid) {
                 box_->setText(QStringLiteral("0.00"));
-                ForgetRefusedKeys(box_);
                 warn_(box_);
             }
         }
@@ -150,14 +149,6 @@ bool TFittingCalculationForm::ReadBox(TRightEdit *box, double &value)
 {
     bool valid = false;
     value = ReadPositiveRealFromEdit(box, valid, false);
-    if (HoldsRefusedKey(box)) {
-        // What the box shows is not what was typed: it is not read, and
-        // nothing of it stays behind to be read at the next try.
-        valid = false;
-        value = -1.0;
-        box->setText(QStringLiteral("0.00"));
-        ForgetRefusedKeys(box);
-    }
     if (!valid)
         ShowInvalidEntry(box);
     return valid;

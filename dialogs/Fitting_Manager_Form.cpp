@@ -1026,16 +1026,13 @@ void TFittingManagerForm::ChangeImageButtonClick()
 
 bool TFittingManagerForm::readK(double &k)
 {
-    std::string text = KValueEdit->text().toStdString();
+    std::string text = HeldText(KValueEdit).toStdString();
     const char separator = static_cast<char>(LocaleDecimalSeparator());
     NormaliseDecimalSeparator(text, separator);
     bool valid = false;
     // A negative K would make the fitting add pressure. The K is read as
-    // typed ("1.5E-2"); a box whose filter refused a key ("-5" shows 5)
-    // does not hold the K it shows.
+    // typed ("1.5E-2").
     k = ReadRealFromEntry(text, valid, true, false, separator);
-    if (HoldsRefusedKey(KValueEdit) || !EntryReadsAsTyped(KValueEdit))
-        valid = false;
     if (!valid)
         Dialogs().ShowMessage(TDialogKind::Information, KNotValid, this);
     return valid;
@@ -1046,7 +1043,7 @@ TFitting TFittingManagerForm::buildFitting()
     if (MetricDiameterComboBox->currentIndex() < 0)
         SetPipeSizeToNA();
     double k = 0;
-    std::string text = KValueEdit->text().toStdString();
+    std::string text = HeldText(KValueEdit).toStdString();
     const char separator = static_cast<char>(LocaleDecimalSeparator());
     NormaliseDecimalSeparator(text, separator);
     bool valid = false;

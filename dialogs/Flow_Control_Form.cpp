@@ -86,6 +86,9 @@ TFlowControlForm::TFlowControlForm(QWidget *parent) : QDialog(parent)
         Named<QCheckBox>("CheckBoxIncludeDpRange", QStringLiteral("Specify Allowable dP Range (Optional)"), this);
     RightEditFromDpRange = Named<TRightEdit>("RightEditFromDpRange", this);
     RightEditToDpRange = Named<TRightEdit>("RightEditToDpRange", this);
+    // An emptied box is set to zero, with a word, when OK is pressed.
+    for (TRightEdit *box : {RightEditFlowControl, RightEditFromDpRange, RightEditToDpRange})
+        AcceptBlankEntry(box);
     LabelFromDpRangeUnits = Named<QLabel>("LabelFromDpRangeUnits", this);
     LabelToDpRangeUnits = Named<QLabel>("LabelToDpRangeUnits", this);
     CheckBoxCompressibleChokedFlow =
@@ -448,24 +451,27 @@ void TFlowControlForm::rangeTicked(bool ticked)
     }
 }
 
-// A box that does not hold a value its quantity allows (empty, "-5" for a
-// flow, an unfinished "1e") is refused as a whole: never read as zero nor
-// as part of what was typed. The box, and the valve, get back the value the
-// valve held when the dialog opened.
+// An empty box is said to be set to zero, and shows 0. A box that does not
+// hold a value its quantity allows ("-5" for a flow, an unfinished "1e") is
+// refused as a whole: never read as zero nor as part of what was typed. The
+// box, and the valve, get back the value the valve held when the dialog
+// opened.
 bool TFlowControlForm::checkBox(TRightEdit *box, bool allowNegative, const QString &emptyMessage,
                                 const QString &invalidMessage)
 {
-    const bool empty = box->text().trimmed().isEmpty();
+    const QString text = HeldText(box);
+    const bool empty = text.trimmed().isEmpty();
     bool valid = false;
     if (!empty)
-        ReadRealFromEntry(box->text().toStdString(), valid, true, allowNegative,
-                          static_cast<char>(LocaleDecimalSeparator()));
-    // A refused key alone (a lone "-") left the box holding what it held.
-    if (valid && EntryReadsAsTyped(box))
+        ReadRealFromEntry(text.toStdString(), valid, true, allowNegative, static_cast<char>(LocaleDecimalSeparator()));
+    if (valid)
         return true;
     Dialogs().ShowMessage(TDialogKind::Information, empty ? emptyMessage : invalidMessage, this);
-    putBackStoredValue(box);
-    ForgetRefusedKeys(box);
+    // An empty box is set to zero, as its message says.
+    if (empty)
+        box->setText(QStringLiteral("0"));
+    else
+        putBackStoredValue(box);
     return false;
 }
 
@@ -499,26 +505,26 @@ void TFlowControlForm::ButtonOKClick()
     bool ok = true;
     if (RadioButtonFCV->isChecked()) {
         ok &= checkBox(RightEditFlowControl, false,
-                       QStringLiteral("Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the "
+                       QStringLiteral("Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the "
                                       "Flow to a valid value."),
                        QStringLiteral("Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease "
                                       "reset the Flow to a valid value."));
     } else {
         pipe_->FlowControlPositionPercentageAlongPipe = RadioButtonPRV->isChecked() ? 98.0 : 3.0;
         ok &= checkBox(RightEditFlowControl, true,
-                       QStringLiteral("Pressure value is empty. \r\rThe stored Pressure is put back. \r\rPlease "
+                       QStringLiteral("Pressure value is empty. \r\rPressure will be set to zero. \r\rPlease "
                                       "reset the Pressure to a valid value."),
                        QStringLiteral("Pressure value entered is invalid. \r\rThe stored Pressure is put back. "
                                       "\r\rPlease reset the Pressure to a valid value."));
     }
     if (CheckBoxIncludeDpRange->isChecked()) {
         const bool from = checkBox(RightEditFromDpRange, false,
-                                   QStringLiteral("From dP value is empty. \r\rThe stored From dP is put back. "
+                                   QStringLiteral("From dP value is empty. \r\rFrom dP will be set to zero. "
                                                   "\r\rPlease reset the From dP to a valid value."),
                                    QStringLiteral("From dP value entered is invalid. \r\rThe stored From dP is put "
                                                   "back. \r\rPlease reset the From dP to a valid value."));
         const bool to = checkBox(RightEditToDpRange, false,
-                                 QStringLiteral("To dP value is empty. \r\rThe stored To dP is put back. \r\rPlease "
+                                 QStringLiteral("To dP value is empty. \r\rTo dP will be set to zero. \r\rPlease "
                                                 "reset the To dP to a valid value."),
                                  QStringLiteral("To dP value entered is invalid. \r\rThe stored To dP is put back. "
                                                 "\r\rPlease reset the To dP to a valid value."));

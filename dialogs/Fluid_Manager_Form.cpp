@@ -868,7 +868,7 @@ bool TFluidDataManagerForm::readBoxes(const TFluidBoxes &boxes, bool forSave, TF
     // An empty last box stands for no value; anything else typed there is
     // stored as typed or refused.
     double last = ReadRealFromEdit(boxes.LastValue, valid, true, false);
-    if (!valid && (!boxes.LastValue->text().trimmed().isEmpty() || HoldsRefusedKey(boxes.LastValue))) {
+    if (!valid && !HeldText(boxes.LastValue).trimmed().isEmpty()) {
         reason = boxes.State->currentText() == "Gas" ? QStringLiteral("Specific Heat Ratio value is incorrect")
                                                      : QStringLiteral("Vapour Pressure value is incorrect");
         return false;

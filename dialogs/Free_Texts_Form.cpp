@@ -115,6 +115,8 @@ TFreeTextsForm::TFreeTextsForm(QWidget *parent) : QDialog(parent)
 
     EditAngle = Named<TRightEdit>("EditAngle", this);
     EditAngle->OnKeyPress = [](TRightEdit *sender, char16_t &key) { FilterIntegerKey(sender, key, true, 4); };
+    // An empty angle is an angle of 0.
+    AcceptBlankEntry(EditAngle);
     CheckBoxLeftAlign = Named<QCheckBox>("CheckBoxLeftAlign", QStringLiteral("Left Align to Grid"), this);
     CheckBoxTopAlign = Named<QCheckBox>("CheckBoxTopAlign", QStringLiteral("Top Align to Grid"), this);
 

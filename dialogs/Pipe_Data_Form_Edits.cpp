@@ -55,11 +55,11 @@ double readTypedCellNumber(const QString &text, bool &valid, bool allowZero, boo
 }
 
 // A cell's number, judged as a number box judges its whole text: "1e3" is
-// refused, never taken as 1000.
+// refused, never taken as 1000, and "+5" is not the 5 it would store.
 double readCellNumber(const QString &text, bool &valid, bool allowNegative)
 {
     const double value = readTypedCellNumber(text, valid, true, allowNegative);
-    if (holdsExponent(text))
+    if (holdsExponent(text) || text.trimmed().startsWith(QLatin1Char('+')))
         valid = false;
     return value;
 }
@@ -604,7 +604,7 @@ void TPipeDataForm::UpdateValueForSelectedTabAndColumnAndRow(int Tab, int Choice
     const auto number = [&](bool allowZero, bool allowNegative) {
         bool valid = false;
         const double value = readTypedCellNumber(text, valid, allowZero, allowNegative);
-        Valid = valid && !HoldsRefusedKey(EditUpdateValue);
+        Valid = valid;
         return value;
     };
     const bool isName = choice.endsWith(QStringLiteral("Name"));

@@ -55,16 +55,10 @@ const QString CannotSaveSize =
 char separator() { return static_cast<char>(LocaleDecimalSeparator()); }
 
 // A typed size as the person meant it ("1e3", "1.5E-2"), or nothing: a box
-// that took keys with a refused one ("-5" shows 5), or a typed other decimal
-// separator, does not hold what it shows. Refused keys alone leave the
-// box's number as it was.
+// is read as the value it holds.
 double readPositive(const QLineEdit *box, bool &valid)
 {
-    const double value = ReadRealFromEntry(box->text().trimmed().toStdString(), valid, false, false, separator());
-    if (EntryReadsAsTyped(box))
-        return value;
-    valid = false;
-    return -1.0;
+    return ReadRealFromEntry(HeldText(box).trimmed().toStdString(), valid, false, false, separator());
 }
 
 // A material name becomes part of a file name: it must not lead out of the

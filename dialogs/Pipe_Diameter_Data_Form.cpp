@@ -60,16 +60,10 @@ const QString NotValidFile = QStringLiteral("Cannot load pipe and diameter data.
 char separator() { return static_cast<char>(LocaleDecimalSeparator()); }
 
 // A typed size as the person meant it ("1e3", "1.5E-2"), or nothing: a box
-// that took keys with a refused one ("-5" shows 5), or a typed other decimal
-// separator, does not hold what it shows. Refused keys alone leave the
-// box's number as it was.
+// is read as the value it holds.
 double readBox(const QLineEdit *box, bool &valid)
 {
-    const double value = ReadRealFromEntry(box->text().trimmed().toStdString(), valid, false, false, separator());
-    if (EntryReadsAsTyped(box))
-        return value;
-    valid = false;
-    return -1.0;
+    return ReadRealFromEntry(HeldText(box).trimmed().toStdString(), valid, false, false, separator());
 }
 
 bool isPlaceholder(const TPipe &pipe) { return pipe.NominalDiameterMetric < 0; }
@@ -972,8 +966,8 @@ void TPipeDiameterDataForm::SavePipeClick()
         return;
     const auto orZero = [](const QLineEdit *box) {
         bool valid = false;
-        const double value = ReadRealFromEntry(box->text().trimmed().toStdString(), valid, true, false, separator());
-        return valid && EntryReadsAsTyped(box) ? value : 0.0;
+        const double value = ReadRealFromEntry(HeldText(box).trimmed().toStdString(), valid, true, false, separator());
+        return valid ? value : 0.0;
     };
     diameter = readBox(InternalDiameterEdit, diameterValid);
     const double wall = orZero(WallThicknessEdit);

@@ -495,6 +495,18 @@ void TPumpDataForm::connectAdjustment()
     auto onClick = [this](QAbstractButton *button, auto handler) {
         connect(button, &QAbstractButton::clicked, this, handler);
     };
+    // A speed or diameter of 0 is refused when committed, as any entry that
+    // is no number.
+    SetEntryCheck(RightEditPumpSpeedRpmGraph, QStringLiteral("Speed"), [this] {
+        bool valid = false;
+        ReadIntegerFromEdit(RightEditPumpSpeedRpmGraph, valid, false, false);
+        return valid || HeldText(RightEditPumpSpeedRpmGraph).trimmed().isEmpty();
+    });
+    SetEntryCheck(RightEditPumpImpellerDiameterGraph, QStringLiteral("Diameter"), [this] {
+        bool valid = false;
+        ReadRealFromEdit(RightEditPumpImpellerDiameterGraph, valid, false, false);
+        return valid || HeldText(RightEditPumpImpellerDiameterGraph).trimmed().isEmpty();
+    });
     connect(RightEditPumpSpeedRpmGraph, &QLineEdit::editingFinished, this, [this] {
         if (!filling_)
             UpdateFormFromRightEditPumpSpeedRpmGraph();
@@ -924,16 +936,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpSpeedRpmGraph()
     bool valid = false;
     std::int32_t speed = ReadIntegerFromEdit(RightEditPumpSpeedRpmGraph, valid, false, false);
     if (!valid) {
-        // "-2000" shows 2000, and a typed entry that does not read is not a
-        // speed: the entry is refused whole, the speed the pump runs at
-        // shown again.
-        if (HoldsRefusedKey(RightEditPumpSpeedRpmGraph) || RightEditPumpSpeedRpmGraph->isModified()) {
-            ForgetRefusedKeys(RightEditPumpSpeedRpmGraph);
-            ++filling_;
-            RightEditPumpSpeedRpmGraph->setText(QString::number(p.PumpSpeedRpmGraph));
-            --filling_;
-            Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(QStringLiteral("Speed")), this);
-        }
+        // A typed speed of 0 was refused when its entry was committed.
         return;
     }
     // Keep it within the pump's speed limits.
@@ -980,15 +983,7 @@ void TPumpDataForm::UpdateFormFromRightEditPumpImpellerDiameterGraph()
     const TUnit unit = p.ImpellerDiameterDisplayUnit;
     const double typed = ReadRealFromEdit(RightEditPumpImpellerDiameterGraph, valid, false, false);
     if (!valid) {
-        // As the speed: a typed entry that does not read is refused whole,
-        // the diameter the pump runs at shown again.
-        if (HoldsRefusedKey(RightEditPumpImpellerDiameterGraph) || RightEditPumpImpellerDiameterGraph->isModified()) {
-            ForgetRefusedKeys(RightEditPumpImpellerDiameterGraph);
-            ++filling_;
-            RightEditPumpImpellerDiameterGraph->setText(q(convertUnitToString(unt_m, unit, 3, p.ImpellerDiameter_m)));
-            --filling_;
-            Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(QStringLiteral("Diameter")), this);
-        }
+        // As the speed: refused when its entry was committed.
         return;
     }
     double D = convertUnit(unit, unt_m, typed);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include "platform/qt/Dialog_Service.h"
 #include "platform/qt/Stored_Text_Check.h"
@@ -30,8 +31,10 @@ void warnInvalidEntry(TRightEdit *box)
     QPalette tinted = saved;
     tinted.setColor(QPalette::Base, QColor(255, 255, 0));
     box->setPalette(tinted);
+    QPointer<TRightEdit> alive(box);
     Dialogs().ShowMessage(TDialogKind::Warning, InvalidEntryMessage(EntryName(box)), box->window());
-    box->setPalette(saved);
+    if (alive)
+        box->setPalette(saved);
 }
 
 // A diameter box read back in the unit it shows: the stored value itself
@@ -77,31 +80,21 @@ void TPumpDataForm::connectEntries()
         });
     };
     onChange(RightEditPumpSpeed, [this] { pumpSpeedChanged(); });
-    {
-        struct TSpeeds {
-            std::int32_t Speed = 0, BaseData = 0, Graph = 0;
-        };
-        auto held = std::make_shared<TSpeeds>();
-        RefuseInvalidEntryOnCommit(
-            RightEditPumpSpeed, QStringLiteral("Set Speed"),
-            [this] {
-                bool valid = false;
-                ReadIntegerFromEdit(RightEditPumpSpeed, valid, true, false);
-                return valid;
-            },
-            [this, held] {
-                *held = {EditedPump.Speed_rpm, EditedPump.BaseDataSpeed_rpm, EditedPump.PumpSpeedRpmGraph};
-            },
-            [this, held] {
-                EditedPump.Speed_rpm = held->Speed;
-                EditedPump.BaseDataSpeed_rpm = held->BaseData;
-                EditedPump.PumpSpeedRpmGraph = held->Graph;
-                ++filling_;
-                RightEditPumpSpeed->setText(QString::number(held->Speed));
-                RightEditPumpSpeedRpmGraph->setText(QString::number(held->Graph));
-                --filling_;
-            });
-    }
+    SetEntryCheck(RightEditPumpSpeed, QStringLiteral("Set Speed"), [this] {
+        bool valid = false;
+        ReadIntegerFromEdit(RightEditPumpSpeed, valid, true, false);
+        return valid;
+    });
+    // A motor speed of 0 is no speed: it is refused, where it would stand
+    // in the box while the pump kept its speed.
+    SetEntryCheck(RightEditPumpMotorRpm, QString(), [this] {
+        bool valid = false;
+        return ReadIntegerFromEdit(RightEditPumpMotorRpm, valid, false, false) > 0 && valid;
+    });
+    // An empty limit is no limit (0).
+    for (TRightEdit *box : {RightEditImpellerDiameterMin, RightEditImpellerDiameterMax, RightEditPumpSpeedMinRpm,
+                            RightEditPumpSpeedMaxRpm})
+        AcceptBlankEntry(box);
     onChange(RightEditImpellerDiameter, [this] { impellerDiameterChanged(); });
     onChange(RightEditImpellerDiameterMin,
              [this] { impellerLimitChanged(RightEditImpellerDiameterMin, EditedPump.PumpImpellerDiameterMin_m); });
@@ -141,10 +134,6 @@ void TPumpDataForm::connectEntries()
 
 void TPumpDataForm::pumpSpeedChanged()
 {
-    // An entry holding a refused key ("-2000" shown as 2000) is not stored
-    // while it is typed; it is refused whole when committed.
-    if (HoldsRefusedKey(RightEditPumpSpeed))
-        return;
     bool valid = false;
     const int speed = ReadIntegerFromEdit(RightEditPumpSpeed, valid, true, false);
     if (!valid) {

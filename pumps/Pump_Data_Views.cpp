@@ -192,26 +192,7 @@ void TPumpDataForm::connectViews()
     RightEditSystemCurveStartHead->OnKeyPress = [](TRightEdit *sender, char16_t &key) {
         FilterRealKey(sender, key, false, 5, 2);
     };
-    {
-        auto held = std::make_shared<double>(0);
-        RefuseInvalidEntryOnCommit(
-            RightEditSystemCurveStartHead, QStringLiteral("Static"),
-            [this] {
-                bool valid = false;
-                ReadRealFromEdit(RightEditSystemCurveStartHead, valid, true, false);
-                return valid || RightEditSystemCurveStartHead->text().trimmed().isEmpty();
-            },
-            [this, held] { *held = EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; },
-            [this, held] {
-                const double kept = *held;
-                EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd = kept;
-                ++filling_;
-                RightEditSystemCurveStartHead->setText(q(convertHeadPressureUnitToString(
-                    unt_m_hd_fluid, EditedPump.PumpPoints.HeadDisplayUnit, 2, kept, density_)));
-                --filling_;
-                DrawPumpGraphAndCheckData(true);
-            });
-    }
+    SetEntryName(RightEditSystemCurveStartHead, QStringLiteral("Static"));
     onClick(ButtonGraphOptionsOk, [this] { ButtonGraphOptionsOkClick(); });
     onClick(ButtonCancel, [this] { ButtonCancelClick(); });
     onClick(BitBtnGraphOptionsPanelMove, [this] { BitBtnGraphOptionsPanelMoveClick(); });
@@ -240,63 +221,27 @@ void TPumpDataForm::connectViews()
         if (!filling_)
             preferredRegionChanged(RightEditPreferredOpRegionToPercent, EditedPump.PreferredOpRegionToPercent);
     });
-    for (auto [box, field, name] :
-         {std::tuple{RightEditPreferredOpRegionFromPercent, &EditedPump.PreferredOpRegionFromPercent,
-                     QStringLiteral("Preferred Operating Region From")},
-          std::tuple{RightEditPreferredOpRegionToPercent, &EditedPump.PreferredOpRegionToPercent,
-                     QStringLiteral("Preferred Operating Region To")}}) {
-        auto held = std::make_shared<std::int32_t>(0);
-        RefuseInvalidEntryOnCommit(
-            box, name,
-            [box = box] {
-                bool valid = false;
-                ReadIntegerFromEdit(box, valid, true, false);
-                return valid || box->text().trimmed().isEmpty();
-            },
-            [field = field, held] { *held = *field; },
-            [this, box = box, field = field, held] {
-                *field = *held;
-                ++filling_;
-                box->setText(QString::number(*held));
-                --filling_;
-            });
+    for (auto [box, name] :
+         {std::pair{RightEditPreferredOpRegionFromPercent, QStringLiteral("Preferred Operating Region From")},
+          std::pair{RightEditPreferredOpRegionToPercent, QStringLiteral("Preferred Operating Region To")}}) {
+        // An empty box stores 0.
+        AcceptBlankEntry(box);
+        SetEntryCheck(box, name, [box = box] {
+            bool valid = false;
+            ReadIntegerFromEdit(box, valid, true, false);
+            return valid || HeldText(box).trimmed().isEmpty();
+        });
     }
 
     // The read-out.
     onClick(ButtonCalcCurvePoint, [this] { ButtonCalcCurvePointClick(); });
     // A flow the user edits is theirs, even where it reads as the form wrote it.
     connect(RightEditFlow, &QLineEdit::textEdited, this, [this] { readoutFlowText_.clear(); });
-    // A read-out entry that does not read is refused whole on commit, and the
-    // point shown before it is shown again.
-    {
-        struct TShownPoint {
-            QString Flow, Head, FormFlowText;
-            double FormFlow_m3s = 0;
-        };
-        auto held = std::make_shared<TShownPoint>();
-        // A box holding an entry it will refuse stands for the text it held.
-        auto begin = [this, held] {
-            *held = {HeldText(RightEditFlow), HeldText(RightEditHead), readoutFlowText_, readoutFlow_m3s_};
-        };
-        auto putBack = [this, held] {
-            const TShownPoint shown = *held;
-            readoutFlowText_ = shown.FormFlowText;
-            readoutFlow_m3s_ = shown.FormFlow_m3s;
-            ++filling_;
-            RightEditFlow->setText(shown.Flow);
-            RightEditHead->setText(shown.Head);
-            --filling_;
-        };
-        for (auto [box, name] : {std::pair{RightEditFlow, QStringLiteral("Flow")},
-                                 std::pair{RightEditHead, QStringLiteral("Head")}})
-            RefuseInvalidEntryOnCommit(
-                box, name,
-                [box = box] {
-                    bool valid = false;
-                    ReadRealFromEdit(box, valid, true, false);
-                    return valid || box->text().trimmed().isEmpty() || EntryReadsAsTyped(box);
-                },
-                begin, putBack);
+    // A read-out box may be left empty: the other box gives the point.
+    for (auto [box, name] :
+         {std::pair{RightEditFlow, QStringLiteral("Flow")}, std::pair{RightEditHead, QStringLiteral("Head")}}) {
+        AcceptBlankEntry(box);
+        SetEntryName(box, name);
     }
     RightEditFlow->OnKeyPress = [this](TRightEdit *sender, char16_t &key) {
         if (key == u'\r') {
@@ -616,15 +561,11 @@ void TPumpDataForm::BitBtnGraphOptionsPanelMoveClick()
 
 void TPumpDataForm::preferredRegionChanged(TRightEdit *box, std::int32_t &field)
 {
-    const QString text = box->text().trimmed();
+    const QString text = HeldText(box).trimmed();
     if (text.isEmpty()) {
         field = 0;
         return;
     }
-    // An entry that is not what was typed ("-5" shows 5) is refused whole
-    // when committed; until then the region keeps what it held.
-    if (RefusedKeyChangedText(box) || !EntryReadsAsTyped(box))
-        return;
     bool valid = false;
     const std::int32_t value = ReadIntegerFromEdit(box, valid, true, false);
     if (valid) {
@@ -697,10 +638,6 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
         bool valid = true;
         double Q = 0;
         if (!shownReadoutFlow(Q)) {
-            // An entry that is not what was typed is refused whole when the
-            // box commits it.
-            if (!EntryReadsAsTyped(RightEditFlow))
-                return;
             const double typed = ReadRealFromEdit(RightEditFlow, valid, true, false);
             Q = valid ? FlowConvert(flowUnit, unt_m3_sec, typed, rho) : -1;
         }
@@ -737,8 +674,6 @@ void TPumpDataForm::ButtonCalcCurvePointClick()
     }
     // A head typed in a pressure unit is taken as a column of the pumped
     // fluid: the curve it is looked up on is in metres of fluid.
-    if (!EntryReadsAsTyped(RightEditHead))
-        return;
     bool valid = false;
     const double typed = ReadRealFromEdit(RightEditHead, valid, true, false);
     const double H = valid ? convertHeadPressureUnit(headUnit, unt_m_hd_fluid, typed, rho) : -1;

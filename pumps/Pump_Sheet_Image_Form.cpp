@@ -37,16 +37,13 @@
 namespace tessaran {
 namespace {
 
-// How far a box typed key by key holds a number of 0 or more. A text still
-// being typed ("1e", "1.5E-") is not yet one, and a box whose filter
-// refused a sign or letter ("-5" shows 5) does not hold what it shows.
+// How far the text a box holds is a number of 0 or more. A text still
+// being typed ("1e", "1.5E-") is not yet one.
 enum class TTypedEntry { Empty, Number, Unfinished, Refused };
 
 TTypedEntry readTypedEntry(const TRightEdit *box, double &value)
 {
-    const std::string text = box->text().toStdString();
-    if (HoldsRefusedKey(box))
-        return TTypedEntry::Refused;
+    const std::string text = HeldText(box).toStdString();
     if (text.empty())
         return TTypedEntry::Empty;
     bool valid = false;
@@ -57,16 +54,6 @@ TTypedEntry readTypedEntry(const TRightEdit *box, double &value)
     }
     return IsRealTextBeingTyped(text, static_cast<char>(LocaleDecimalSeparator())) ? TTypedEntry::Unfinished
                                                                                     : TTypedEntry::Refused;
-}
-
-// A refused sign or letter takes the whole entry with it: the box is
-// emptied, so that it never shows a number the form does not hold.
-void dropRefusedEntry(TRightEdit *box)
-{
-    if (!HoldsRefusedKey(box))
-        return;
-    box->clear();
-    ForgetRefusedKeys(box);
 }
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
@@ -1163,7 +1150,6 @@ void TPumpSheetImageForm::efficEdited()
     if (entry == TTypedEntry::Empty)
         return;
     // Nothing of an entry that is not (yet) a number stands.
-    dropRefusedEntry(RightEditEffic);
     Effic[static_cast<std::size_t>(CurrentPoint)] = entry == TTypedEntry::Number ? v : 0;
     SetDataType(QStringLiteral("Effic"));
     PumpSheetImageOverlayUpdatePoints();
@@ -1177,7 +1163,6 @@ void TPumpSheetImageForm::npshrEdited()
     const TTypedEntry entry = readTypedEntry(RightEditNPSHr, v);
     if (entry == TTypedEntry::Empty)
         return;
-    dropRefusedEntry(RightEditNPSHr);
     NPSHr_mHd[static_cast<std::size_t>(CurrentPoint)] =
         entry == TTypedEntry::Number ? convertHeadPressureUnit(yUnit, unt_m_hd_fluid, v, Density_kgm3) : 0;
     PumpSheetImageOverlayUpdatePoints();
@@ -1482,9 +1467,6 @@ void TPumpSheetImageForm::scaleBoxEdited(TRightEdit *box, double &value, bool le
         return;
     case TTypedEntry::Refused:
         value = 0;
-        if (leaving && !HoldsRefusedKey(box))
-            return; // said when it was typed
-        dropRefusedEntry(box);
         ShowInvalidNumericEntry(box, Qt::yellow, x(), y(), 0, 0);
         return;
     }
@@ -1492,14 +1474,12 @@ void TPumpSheetImageForm::scaleBoxEdited(TRightEdit *box, double &value, bool le
 
 void TPumpSheetImageForm::speedEdited()
 {
-    if (filling_ || (RightEditSpeed->text().isEmpty() && !HoldsRefusedKey(RightEditSpeed)))
+    if (filling_ || HeldText(RightEditSpeed).isEmpty())
         return;
     bool valid = false;
     const int v = ReadIntegerFromEdit(RightEditSpeed, valid, true, false);
-    valid = valid && !HoldsRefusedKey(RightEditSpeed);
     WorkingPump.ImportedPumpSheet.PumpSpeed_rpm = valid ? v : 0;
     if (!valid) {
-        dropRefusedEntry(RightEditSpeed);
         ShowInvalidNumericEntry(RightEditSpeed, Qt::yellow, x(), y(), 0, 0);
     }
 }
@@ -1516,7 +1496,6 @@ void TPumpSheetImageForm::diameterEdited()
         entry == TTypedEntry::Number ? convertUnit(WorkingPump.ImpellerDiameterDisplayUnit, unt_m, v) : 0;
     // A number still being typed is refused only if the box is left so.
     if (entry == TTypedEntry::Refused || (entry == TTypedEntry::Unfinished && !RightEditDiameter->hasFocus())) {
-        dropRefusedEntry(RightEditDiameter);
         ShowInvalidNumericEntry(RightEditDiameter, Qt::yellow, x(), y(), 0, 0);
     }
 }

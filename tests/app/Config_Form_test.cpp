@@ -438,7 +438,7 @@ TEST_F(ConfigFormTest, ParametersAreCheckedOneByOneAtOk)
 
 // A parameter typed into its cell is taken as meant, exponent notation
 // included, or refused whole: an empty cell with the parameter's message,
-// keys the cell refuses ("-5" shows 5) by keeping the value it held.
+// keys the cell refuses never reach it ("-5" shows and is read as 5).
 TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
 {
     TConfigOptions &o = network.ConfigOptions;
@@ -447,7 +447,7 @@ TEST_F(ConfigFormTest, TypedParametersAreReadAsMeantOrRefusedWhole)
         double value; // -1: refused
         bool message;
     } cases[] = {
-        {"1e3", -1, false}, {"1.5E-2", -1, false}, {"-5", -1, false}, {"", -1, false}, {"abc", -1, false},
+        {"1e3", -1, false}, {"1.5E-2", -1, false}, {"-5", 5, false}, {"", -1, false}, {"abc", -1, false},
         {"0.25", 0.25, false},
     };
     for (const auto &c : cases) {
@@ -551,7 +551,9 @@ TEST_F(ConfigFormTest, EnterOnARefusedParameterCellDoesNotEndTheProgram)
         QLineEdit *editor = OpenParameterCell(f.ValueListEditor1, 23);
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        QTest::keyClicks(editor, "1" + test::OtherDecimalSeparator() + "5");
+        // Pasted, the text is judged whole (typed, the separator key would
+        // never reach the cell).
+        test::TypeOrPaste(editor, "^1#5");
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::qWait(60);
         Click(f.ButtonOK);
@@ -598,10 +600,6 @@ TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
             o.Atmosphere_bar_a = atmosphere;
             o.DefaultPipe->Length_m = length;
             const double before = b.Field();
-            // "2,000" with its comma refused runs into the digit limit first.
-            if (c.Typed == "2,000" && b.Digits < 4)
-                dialogs.Expect(TDialogKind::Information, "Maximum number of pre-decimal digits reached.\r\rDelete some "
-                                                         "pre-decimal digits and then update the value as required.");
             // Anything but a plain number (a refused key, the other
             // separator, an exponent, an emptied box): the box refuses the
             // entry itself, with its own warning.
@@ -622,7 +620,10 @@ TEST_F(ConfigFormTest, TypedOptionsAreStoredAsMeantOrRefusedWhole)
                 QApplication::processEvents();
                 box->selectAll();
                 QTest::keyClick(box, Qt::Key_Backspace);
-                QTest::keyClicks(box, c.Typed);
+                // Pasted, so the box judges the whole text (typed, its filter
+                // would refuse the keys one by one).
+                if (!c.Typed.isEmpty())
+                    test::TypeOrPaste(box, "^" + c.Typed);
                 QTest::keyClick(box, Qt::Key_Return);
                 if (f.isVisible())
                     Click(f.ButtonOK);

@@ -175,15 +175,12 @@ TEST_F(PrintingTest, PageCountsOutsideOneToNineAreRefusedAndTheFormStaysOpen)
         printing.ButtonPrint->click();
         EXPECT_TRUE(printing.isVisible()) << c.wide << " by " << c.high;
     }
-    // A key the box refuses leaves a count on show that was not typed:
-    // "-5" shows 5, and is not printed on 5 pages.
+    // An entry not yet committed is not what the box holds: Print, pressed
+    // by the program, reads what it holds (nothing), and refuses that.
     for (const char *typed : {"-5"}) {
         printing.RightEditPagesWide->clear();
         printing.RightEditPagesWide->setFocus();
         QTest::keyClicks(printing.RightEditPagesWide, typed);
-        // Print reads the box, which refuses the entry first and shows what
-        // it held (nothing), which Print then refuses.
-        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Scale to fit");
         dialogs.Expect(TDialogKind::Information, "Page wide and page high values are not valid.\r");
         printing.ButtonPrint->click();
         EXPECT_TRUE(printing.isVisible()) << typed;

@@ -25,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,7 +38,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -97,10 +102,33 @@ private:
     TDialogService *previous_;
 };
 
-enum class TWay { Typed, Pasted };
-enum class TCommit { Enter, Tab, ClickElsewhere, ButtonWithoutFocus };
+// The ways a text arrives in a box: typed, Ctrl+V, the box's own context
+// menu Paste, dropped, a middle-button paste of the selection, undone.
+enum class TWay { Typed, Pasted, MenuPaste, Dropped, MiddleButton, Undone };
+// The ways an entry ends: Enter, Tab, a click into another box or on a
+// button that takes no focus, on the main window's network tabs or the
+// panel's own Pipes/Nodes tabs, Alt+F, Ctrl+S, closing the dialog, Escape.
+enum class TCommit { Enter, Tab, ClickElsewhere, ButtonWithoutFocus, MainTabBar, PanelTab, AltLetter, CtrlS, Close,
+                     Escape };
 
-const char *WayName(TWay way) { return way == TWay::Typed ? "typed" : "pasted"; }
+const char *WayName(TWay way)
+{
+    switch (way) {
+    case TWay::Typed:
+        return "typed";
+    case TWay::Pasted:
+        return "pasted";
+    case TWay::MenuPaste:
+        return "pasted by the box's menu";
+    case TWay::Dropped:
+        return "dropped";
+    case TWay::MiddleButton:
+        return "pasted by the middle button";
+    case TWay::Undone:
+        return "undone to";
+    }
+    return "";
+}
 
 const char *CommitName(TCommit commit)
 {
@@ -113,6 +141,18 @@ const char *CommitName(TCommit commit)
         return "a click into another box";
     case TCommit::ButtonWithoutFocus:
         return "a button that takes no focus";
+    case TCommit::MainTabBar:
+        return "a click on the other network's tab";
+    case TCommit::PanelTab:
+        return "a click on the panel's other tab";
+    case TCommit::AltLetter:
+        return "Alt+F";
+    case TCommit::CtrlS:
+        return "Ctrl+S";
+    case TCommit::Close:
+        return "closing the dialog";
+    case TCommit::Escape:
+        return "Escape";
     }
     return "";
 }
@@ -192,6 +232,18 @@ struct TOutcome {
 
 bool IsRefusal(const QString &message) { return message.startsWith(InvalidEntryMessage(QString())); }
 
+// The edit grid's cells keep a refusal of their own.
+bool IsGridRefusal(const QString &message)
+{
+    return message.startsWith("Value entered is not valid for this cell");
+}
+
+int CountAnyRefusals(const std::vector<QString> &said)
+{
+    return static_cast<int>(std::count_if(said.begin(), said.end(),
+                                          [](const QString &m) { return IsRefusal(m) || IsGridRefusal(m); }));
+}
+
 int CountRefusals(const std::vector<QString> &said)
 {
     return static_cast<int>(std::count_if(said.begin(), said.end(), IsRefusal));
@@ -256,6 +308,7 @@ protected:
         n.GetNode(joint_).Elevation_m = 20;
         pumped_ = test::AddPipeBetween(n, tanks_.Low, joint_);
         n.GetPipe(pumped_).Length_m = 50;
+        n.GetPipe(pumped_).Pump.PumpMotorRpm = 2900;
         text_ = n.AddFreeText("Note", 4100, 4100, clWhite, 10, TFontStyles{});
         baseline_ = NetworkBytes();
         fluid_ = n.FluidZones[1].Fluid;
@@ -561,16 +614,96 @@ protected:
 
     static void Put(QLineEdit *editor, const QString &text, TWay way)
     {
+        QPointer<QLineEdit> box(editor);
         editor->selectAll();
-        if (way == TWay::Typed) {
+        switch (way) {
+        case TWay::Typed:
             if (text.isEmpty())
                 QTest::keyClick(editor, Qt::Key_Backspace);
             else
                 QTest::keyClicks(editor, text);
-        } else {
+            break;
+        case TWay::Pasted:
             QGuiApplication::clipboard()->setText(text);
             QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case TWay::MenuPaste:
+            QGuiApplication::clipboard()->setText(text);
+            PickFromOwnMenu(editor, "&Paste");
+            break;
+        case TWay::Dropped: {
+            // Dropped into the emptied box, as dragged from another program.
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            auto *mime = new QMimeData;
+            mime->setText(text);
+            const QPoint at = editor->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(editor, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            if (box)
+                QApplication::sendEvent(editor, &move);
+            QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            if (box)
+                QApplication::sendEvent(editor, &drop);
+            delete mime;
+            break;
         }
+        case TWay::MiddleButton:
+            // Where the platform has no selection, the middle button pastes
+            // nothing; the clipboard's own paste stands in.
+            if (QGuiApplication::clipboard()->supportsSelection()) {
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+                QTest::mouseClick(editor, Qt::MiddleButton, {}, editor->rect().center());
+            } else {
+                QGuiApplication::clipboard()->setText(text);
+                QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            }
+            break;
+        case TWay::Undone:
+            // The text pasted, then typed over and undone by the box's menu.
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            if (box) {
+                editor->selectAll();
+                QTest::keyClick(editor, Qt::Key_9);
+            }
+            if (box)
+                PickFromOwnMenu(editor, "&Undo");
+            break;
+        }
+        Settle();
+    }
+
+    // Opens the box's own context menu and clicks the named action in it.
+    static void PickFromOwnMenu(QLineEdit *editor, const char *action)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, editor->rect().center(),
+                                editor->mapToGlobal(editor->rect().center()));
+        QApplication::sendEvent(editor, &event);
+        Settle();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "the box's menu did not come up";
+            return;
+        }
+        // The action by its caption, the shortcut after a tab aside.
+        const QString caption = QLineEdit::tr(action);
+        for (QAction *item : menu->actions())
+            if (item->text().section('\t', 0, 0) == caption && item->isEnabled()) {
+                // Chosen from the keyboard: the menu takes no click until
+                // the mouse has moved over it.
+                menu->setActiveAction(item);
+                QTest::keyClick(menu, Qt::Key_Return);
+                Settle();
+                return;
+            }
+        if (std::getenv("TESSARAN_ENTRY_TRACE"))
+            for (QAction *item : menu->actions())
+                std::cout << "menu: " << item->objectName().toStdString() << " " << item->text().toStdString() << " "
+                          << item->isEnabled() << "\n";
+        menu->close();
+        Settle();
     }
 
     // A key pressed and let go in the editor, which the press may have
@@ -608,10 +741,22 @@ protected:
         return nullptr;
     }
 
-    // Commits the entry; true when the commit also pressed the store.
+    static void CloseMenus()
+    {
+        for (int left = 5; QApplication::activePopupWidget() && left > 0; --left) {
+            QApplication::activePopupWidget()->close();
+            Settle();
+        }
+    }
+
+    // Commits the entry; true when the commit also pressed the store. What
+    // the box showed as the commit acted is kept in shownAtCommit_, before
+    // anything shows the item again.
     bool Commit(QWidget *window, const TForm &f, QLineEdit *editor, TCommit commit)
     {
         bool stored = false;
+        QPointer<QLineEdit> alive(editor);
+        shownAtCommit_ = editor->text();
         switch (commit) {
         case TCommit::Enter:
             Key(editor, Qt::Key_Return);
@@ -629,12 +774,62 @@ protected:
             if (QAbstractButton *button = ButtonWithoutFocus(window, f)) {
                 QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
                 stored = !f.Store.isEmpty();
+                shownAtCommit_ = alive ? alive->text() : shownAtCommit_;
                 if (f.ShowAgain)
                     f.ShowAgain();
             }
             break;
+        case TCommit::MainTabBar:
+            // The other network's tab, then back to the walked one.
+            if (form->TabControl1->count() > 1 && window == form.get()) {
+                QTest::mouseClick(form->TabControl1, Qt::LeftButton, {}, form->TabControl1->tabRect(1).center());
+                Settle();
+                shownAtCommit_ = alive ? alive->text() : shownAtCommit_;
+                if (form->TabControl1->currentIndex() != 0) {
+                    QTest::mouseClick(form->TabControl1, Qt::LeftButton, {}, form->TabControl1->tabRect(0).center());
+                    Settle();
+                    if (f.ShowAgain)
+                        f.ShowAgain();
+                }
+            }
+            break;
+        case TCommit::PanelTab:
+            if (window == form.get() && form->TabControlLeftMenu->isVisible()) {
+                QTabBar *tabs = form->TabControlLeftMenu;
+                const int was = tabs->currentIndex();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1 - was).center());
+                Settle();
+                shownAtCommit_ = alive ? alive->text() : shownAtCommit_;
+                if (tabs->currentIndex() != was) {
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(was).center());
+                    Settle();
+                }
+                if (f.ShowAgain)
+                    f.ShowAgain();
+            }
+            break;
+        case TCommit::AltLetter:
+            QTest::keyClick(editor, Qt::Key_F, Qt::AltModifier);
+            Settle();
+            shownAtCommit_ = alive ? alive->text() : shownAtCommit_;
+            CloseMenus();
+            break;
+        case TCommit::CtrlS:
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+            break;
+        case TCommit::Close:
+            if (window != form.get())
+                window->close();
+            break;
+        case TCommit::Escape:
+            Key(editor, Qt::Key_Escape);
+            break;
         }
         Settle();
+        CloseMenus();
+        if (alive && commit != TCommit::ButtonWithoutFocus && commit != TCommit::MainTabBar &&
+            commit != TCommit::PanelTab && commit != TCommit::AltLetter)
+            shownAtCommit_ = alive->text();
         QToolTip::hideText();
         return stored;
     }
@@ -812,11 +1007,12 @@ protected:
                 Finding(f, target, step, "refused, yet the model no longer holds what it held (\"" + entered.Held +
                                              "\")" + Differences(f, entered.Model, untouched.Model));
         } else {
-            if (!IsPlainNumber(step.Text) && entered.Shown == step.Text && entered.Shown != entered.Held)
+            // An empty box stands where its form gives a blank a meaning.
+            if (!IsPlainNumber(step.Text) && !step.Text.isEmpty() && entered.Shown == step.Text &&
+                entered.Shown != entered.Held)
                 Finding(f, target, step, "taken without a word although it is no number; messages: " +
                                              said(entered.Said));
-            if (!IsPlainNumber(entered.Shown) && !(entered.Shown.isEmpty() && entered.Held.isEmpty()) &&
-                entered.Shown != entered.Held)
+            if (!IsPlainNumber(entered.Shown) && !entered.Shown.isEmpty() && entered.Shown != entered.Held)
                 Finding(f, target, step, "the box shows \"" + entered.Shown + "\", no number, and nothing was said");
             const TOutcome &typed = Reference(f, target, entered.Shown.trimmed());
             if (entered.Model != typed.Model)
@@ -892,6 +1088,147 @@ protected:
         }
     }
 
+    // One generated step: the form opened, the entry put in one way and
+    // ended another, then one more command: the form's store clicked (a
+    // dialog closes on it) or, in the main window, a click on the other
+    // network's tab (which switches to it). Read back: either the model
+    // holds what the box showed as the entry was committed, or one refusal
+    // naming the box came, the box shows its held text, the model holds
+    // what it held, and the command after it acts.
+    // Returns how many refusals the step met.
+    int GeneratedStep(const TForm &f, const TTarget &target, const TStep &step, const QString &seedName)
+    {
+        SCOPED_TRACE((seedName + ": " + f.Name + " / " + target.Label() + " \"" + step.Text + "\" " +
+                      WayName(step.Way) + ", " + CommitName(step.Commit))
+                         .toStdString());
+        const TOutcome &untouched = Reference(f, target, std::nullopt);
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        Settle();
+        f.Reset();
+        bool reached = false, closedByWayOut = false, commandActed = false, openAfterWayOut = false,
+             commandAnswered = false;
+        int refusalsAtWayOut = 0;
+        QString held, name, shown, refusedShows;
+        const std::size_t before = answers_->Messages.size();
+        f.Open([&](QWidget *window) {
+            QLineEdit *editor = Reach(window, target, held, name);
+            if (!editor)
+                return;
+            reached = true;
+            QPointer<QLineEdit> alive(editor);
+            Put(editor, step.Text, step.Way);
+            if (!alive)
+                return;
+            // What the box shows as its entry ends, and what its forms are
+            // told when it is committed.
+            const QString entry = editor->text();
+            std::optional<QString> told;
+            const QMetaObject::Connection listening = QObject::connect(
+                editor, &QLineEdit::textEdited, editor, [&told](const QString &text) { told = text; });
+            const bool stored = Commit(window, f, editor, step.Commit);
+            QObject::disconnect(listening);
+            shown = !target.Grid.isEmpty() ? Shown(window, target, nullptr) : told ? *told : entry;
+            refusedShows = target.Grid.isEmpty() ? shownAtCommit_ : shown;
+            refusalsAtWayOut = CountAnyRefusals({answers_->Messages.begin() + static_cast<std::ptrdiff_t>(before),
+                                              answers_->Messages.end()});
+            openAfterWayOut = alive && HeldText(alive) != alive->text();
+            if (!window->isVisible()) {
+                closedByWayOut = !stored;
+                commandActed = true;
+                return;
+            }
+            // One more command, clicked as a person clicks; a refusal it
+            // met spends it, and the same command once more acts.
+            for (int attempt = 0; attempt < 2 && !commandActed; ++attempt) {
+                const std::size_t at = answers_->Messages.size();
+                if (openAfterWayOut && alive)
+                    shown = alive->text();
+                if (f.Store.isEmpty()) {
+                    const int was = form->TabControl1->currentIndex();
+                    QTest::mouseClick(form->TabControl1, Qt::LeftButton, {},
+                                      form->TabControl1->tabRect(1 - was).center());
+                    Settle();
+                    commandActed = form->TabControl1->currentIndex() != was;
+                    if (commandActed) {
+                        QTest::mouseClick(form->TabControl1, Qt::LeftButton, {},
+                                          form->TabControl1->tabRect(was).center());
+                        Settle();
+                    }
+                } else if (auto *button = OwnChild<QAbstractButton>(window, f.Store);
+                           button && button->isVisible() && button->isEnabled()) {
+                    Reveal(button);
+                    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                    Settle();
+                    commandActed = !window->isVisible();
+                } else {
+                    break;
+                }
+                // The form may answer its store with a word of its own (a
+                // curve of too few points): the command acted.
+                commandAnswered = answers_->Messages.size() > at;
+                if (CountAnyRefusals({answers_->Messages.begin() + static_cast<std::ptrdiff_t>(at),
+                                      answers_->Messages.end()}) == 0)
+                    break;
+            }
+        });
+        if (!reached)
+            return 0;
+        ++cases_;
+        const std::vector<QString> said(answers_->Messages.begin() + static_cast<std::ptrdiff_t>(before),
+                                        answers_->Messages.end());
+        const int refusals = CountAnyRefusals(said);
+        const std::vector<std::uint8_t> model = f.Read();
+        if (std::getenv("TESSARAN_ENTRY_TRACE"))
+            std::cout << seedName.toStdString() << ": held \"" << held.toStdString() << "\" shown \""
+                      << shown.toStdString() << "\" said: " << QStringList(said.begin(), said.end()).join(" / ").toStdString()
+                      << "\n";
+        QStringList all;
+        for (const QString &m : said)
+            all << m.left(80);
+        const auto finding = [&](const QString &what) { Finding(f, target, step, what + " [" + seedName + "]"); };
+        if (refusals > 1)
+            finding("more than one refusal: " + all.join(" / "));
+        if (refusals > 0) {
+            const auto refusal = std::find_if(said.begin(), said.end(), IsRefusal);
+            if (refusal != said.end() && *refusal != InvalidEntryMessage(name))
+                finding("the refusal does not name the box " + name + ": " + *refusal);
+            if (refusalsAtWayOut > 0 && refusedShows != held)
+                finding("refused, yet the box shows \"" + refusedShows + "\", not its held \"" + held + "\"");
+            if (model != untouched.Model && model != Unstored(f, target).Model)
+                finding("refused, yet the model no longer holds what it held" + Differences(f, model, untouched.Model));
+            if (!commandActed)
+                finding("the command after the refusal did nothing");
+            return refusals;
+        }
+        if (closedByWayOut) {
+            // Escaped, the dialog's work is given up; closed, some forms
+            // store as their OK would.
+            if (model != Unstored(f, target).Model && model != Reference(f, target, shown.trimmed()).Model)
+                finding("closed with \"" + shown + "\" shown, yet the model holds neither that nor what it held" +
+                        Differences(f, model, Unstored(f, target).Model));
+            return 0;
+        }
+        if (!commandActed && !commandAnswered && !f.Store.isEmpty())
+            finding("the store did nothing, and nothing was said: " + all.join(" / "));
+        if (!commandActed && commandAnswered) {
+            // The form kept its dialog open with a word of its own (an empty
+            // flow set to zero): closed then, nothing of it is stored.
+            if (model != Unstored(f, target).Model)
+                finding("the store was answered and the dialog closed unstored, yet the model changed" +
+                        Differences(f, model, Unstored(f, target).Model));
+            return 0;
+        }
+        if (!IsPlainNumber(shown) && !shown.trimmed().isEmpty() && shown != held)
+            finding("the box shows \"" + shown + "\", no number, and nothing was said");
+        const TOutcome &typed = Reference(f, target, shown.trimmed());
+        if (model != typed.Model)
+            finding("the box showed \"" + shown + "\" but the model holds other than typing it stores" +
+                    (CountRefusals(typed.Said) ? " (typing it is refused)" : "") + Differences(f, model, typed.Model));
+        return 0;
+    }
+
+    QString shownAtCommit_;
     std::optional<TAnsweringDialogs> answers_;
     QTimer messageWatch_;
     test::TTwoTanks tanks_;
@@ -905,6 +1242,152 @@ protected:
     QStringList reached_;
     std::map<QString, TOutcome> references_;
 };
+
+// Seeded random steps over the boxes the walk reaches, with the main window
+// holding a second network's tab: each step a box, a way in, a text, a way
+// out and one more command. TESSARAN_ENTRY_SEEDS sets how many seeds run
+// (each a few steps), TESSARAN_ENTRY_FIRST_SEED the first.
+TEST_F(NumberBoxesStore, SeededStepsKeepWhatEveryBoxShowsAndItsModelOne)
+{
+    // The second network's tab, with the walked network in front again.
+    form->NewTab1Click();
+    Settle();
+    QTest::mouseClick(form->TabControl1, Qt::LeftButton, {}, form->TabControl1->tabRect(0).center());
+    Settle();
+    ASSERT_EQ(form->TabControl1->count(), 2);
+    ASSERT_EQ(NetworkBytes(), baseline_) << "the walked network is in front";
+    int seeds = 32, first = 1;
+    if (const char *value = std::getenv("TESSARAN_ENTRY_SEEDS"); value && std::atoi(value) > 0)
+        seeds = std::atoi(value);
+    if (const char *value = std::getenv("TESSARAN_ENTRY_FIRST_SEED"))
+        first = std::atoi(value);
+    std::vector<TForm> forms = Forms();
+    // The forms a step may reach, with their targets found once.
+    std::vector<TForm *> reachable;
+    for (TForm &f : forms) {
+        if (const char *only = std::getenv("TESSARAN_WALK_FORMS"); only && !f.Name.contains(QString::fromUtf8(only)))
+            continue;
+        FindTargets(f);
+        // A panel's steps stay on its own item's boxes: the boxes of the
+        // other panel may still be up from the last item shown.
+        if (f.Store.isEmpty())
+            std::erase_if(f.Targets, [&f](const TTarget &target) {
+                return target.Box.startsWith("RightEditPipe") != f.Name.startsWith("pipe");
+            });
+        if (!f.Targets.empty())
+            reachable.push_back(&f);
+    }
+    ASSERT_FALSE(reachable.empty());
+    const QString other = QLocale().decimalPoint() == "." ? "," : ".";
+    const QStringList texts{"250", " 250", "250 ", "1" + other + "5", "2" + other + "000", "2900 rpm", "1e3", "-",
+                            "", "7", "0" + QLocale().decimalPoint() + "5", "-5", "+5", "1e"};
+    const std::vector<TWay> ways{TWay::Typed,   TWay::Pasted,       TWay::MenuPaste,
+                                 TWay::Dropped, TWay::MiddleButton, TWay::Undone};
+    const std::vector<TCommit> panelOuts{TCommit::Enter,      TCommit::Tab,      TCommit::ClickElsewhere,
+                                         TCommit::ButtonWithoutFocus, TCommit::MainTabBar, TCommit::PanelTab,
+                                         TCommit::AltLetter,  TCommit::CtrlS,    TCommit::Escape};
+    const std::vector<TCommit> dialogOuts{TCommit::Enter,     TCommit::Tab,   TCommit::ClickElsewhere,
+                                          TCommit::ButtonWithoutFocus, TCommit::AltLetter, TCommit::Close,
+                                          TCommit::Escape};
+    constexpr int StepsPerSeed = 4;
+    for (int seed = first; seed < first + seeds; ++seed) {
+        std::mt19937 random(static_cast<std::uint32_t>(seed));
+        const auto pick = [&random](std::size_t count) {
+            return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, count - 1)(random));
+        };
+        for (int step = 0; step < StepsPerSeed; ++step) {
+            const TForm &f = *reachable[pick(reachable.size())];
+            const TTarget &target = f.Targets[pick(f.Targets.size())];
+            const std::vector<TCommit> &outs = f.Store.isEmpty() ? panelOuts : dialogOuts;
+            TStep generated{texts[static_cast<qsizetype>(pick(static_cast<std::size_t>(texts.size())))],
+                            ways[pick(ways.size())], outs[pick(outs.size())]};
+            // A grid cell's editor has no menu of the form's own to close.
+            if (!target.Grid.isEmpty() && generated.Commit == TCommit::Close)
+                generated.Commit = TCommit::Enter;
+            GeneratedStep(f, target, generated, "seed " + QString::number(seed) + " step " + QString::number(step));
+        }
+    }
+    std::cout << "generated steps: " << cases_ << " over " << reachable.size() << " forms\n";
+}
+
+// The entries a person reported, each a step as the generated ones take:
+// whether it is refused, and that nothing ends the program, the model holds
+// what the box shows, and the command after a refusal acts.
+TEST_F(NumberBoxesStore, ReportedEntriesAreStoredAsShownOrRefusedAndTheNextCommandActs)
+{
+    form->NewTab1Click();
+    Settle();
+    QTest::mouseClick(form->TabControl1, Qt::LeftButton, {}, form->TabControl1->tabRect(0).center());
+    Settle();
+    ASSERT_EQ(form->TabControl1->count(), 2);
+    const QString other = QLocale().decimalPoint() == "." ? "," : ".";
+    const QString digits = "0" + QLocale().decimalPoint() + "00000";
+    enum TVerdict { Stored, Refused };
+    struct TRow {
+        const char *Form;
+        QString Box; // a box's name, or a grid's column title
+        QString Text;
+        TWay Way;
+        TCommit Commit;
+        TVerdict Verdict;
+    };
+    const std::vector<TRow> rows{
+        // A refusal inside the menu bar's shortcut, or a message over a
+        // cell editor the grid deletes, ended the program.
+        {"pipe panel", "RightEditPipeDiameter", "-", TWay::Typed, TCommit::AltLetter, Stored},
+        {"pipe panel", "RightEditPipeDiameter", " 250", TWay::MenuPaste, TCommit::AltLetter, Stored},
+        {"pipe panel", "RightEditPipeDiameter", "250 ", TWay::MenuPaste, TCommit::AltLetter, Stored},
+        {"pipe panel", "RightEditPipeDiameter", "1" + other + "5", TWay::MenuPaste, TCommit::AltLetter, Refused},
+        {"pump editor, curve", "Flow", digits, TWay::Typed, TCommit::Enter, Stored},
+        // Pasted by the box's menu, as by Ctrl+V.
+        {"pump editor, curve", "RightEditPumpSpeedMinRpm", "1500 ", TWay::MenuPaste, TCommit::ButtonWithoutFocus,
+         Stored},
+        {"pump editor, curve", "RightEditPumpMotorRpm", "3000 ", TWay::MenuPaste, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditImpellerDiameter", "190 ", TWay::MenuPaste, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditPumpSpeedMinRpm", "2900 rpm", TWay::MenuPaste, TCommit::Tab, Refused},
+        {"pump editor, curve", "RightEditPumpSpeed", " 2500", TWay::MenuPaste, TCommit::Tab, Stored},
+        {"pipe panel", "RightEditPipeLength", "1e3", TWay::MenuPaste, TCommit::Enter, Refused},
+        {"pipe panel", "RightEditPipeRoughness", "1e3", TWay::MenuPaste, TCommit::Enter, Refused},
+        {"tank panel", "RightEditSurfacePressure", "1e3", TWay::MenuPaste, TCommit::Enter, Refused},
+        {"pipe panel", "RightEditPipeLength", "250 ", TWay::MenuPaste, TCommit::Enter, Stored},
+        {"pipe panel", "RightEditPipeLength", " 250", TWay::MenuPaste, TCommit::Enter, Stored},
+        // Tab bars: the main window's own, and the panel's.
+        {"pipe panel", "RightEditPipeLength", "250", TWay::Typed, TCommit::MainTabBar, Stored},
+        {"pipe panel", "RightEditPipeLength", "1" + other + "5", TWay::Pasted, TCommit::PanelTab, Refused},
+        // A motor speed of 0 is no speed.
+        {"pump editor, curve", "RightEditPumpMotorRpm", "0", TWay::Typed, TCommit::Tab, Refused},
+        // A refusal spends its one command; the next acts.
+        {"pipe panel", "RightEditPipeLength", "1" + other + "5", TWay::Pasted, TCommit::ButtonWithoutFocus, Refused},
+        {"pump editor, curve", "RightEditPumpMotorRpm", "1" + other + "5", TWay::Pasted,
+         TCommit::ButtonWithoutFocus, Refused},
+        {"pipe panel", "RightEditPipeLength", "1" + other + "5", TWay::MenuPaste, TCommit::CtrlS, Refused},
+        {"pump editor, curve", "RightEditPumpMotorRpm", "1" + other + "5", TWay::MenuPaste, TCommit::Close, Refused},
+        {"pump editor, curve", "Flow", "1" + other + "5", TWay::Pasted, TCommit::ButtonWithoutFocus, Refused},
+        // An empty box where the form gives a blank its meaning.
+        {"flow control", "RightEditFlowControl", "", TWay::Typed, TCommit::Enter, Stored},
+        {"demands", "RightEditDemandOutFlow", "", TWay::Typed, TCommit::Tab, Stored},
+        {"free text", "EditAngle", "", TWay::Typed, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditImpellerDiameterMin", "", TWay::Typed, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditPumpSpeedMaxRpm", "", TWay::Typed, TCommit::Tab, Stored},
+        {"pump editor, curve", "RightEditPreferredOpRegionFromPercent", "", TWay::Typed, TCommit::Tab, Stored},
+    };
+    std::vector<TForm> forms = Forms();
+    std::map<QString, TForm *> byName;
+    for (TForm &f : forms)
+        byName[f.Name] = &f;
+    for (const TRow &row : rows) {
+        TForm &f = *byName.at(row.Form);
+        if (f.Targets.empty())
+            FindTargets(f);
+        const auto target = std::find_if(f.Targets.begin(), f.Targets.end(), [&row](const TTarget &t) {
+            return t.Grid.isEmpty() ? t.Box == row.Box : t.Header == row.Box;
+        });
+        ASSERT_NE(target, f.Targets.end()) << row.Form << " / " << row.Box.toStdString();
+        const QString label = QString(row.Form) + " / " + row.Box + " \"" + row.Text + "\"";
+        const int refusals = GeneratedStep(f, *target, {row.Text, row.Way, row.Commit}, "reported");
+        EXPECT_EQ(refusals, row.Verdict == Refused ? 1 : 0) << label.toStdString();
+    }
+}
 
 TEST_F(NumberBoxesStore, WhatABoxShowsIsWhatItsFormStoresOrTheEntryIsRefusedWhole)
 {

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTabBar>
@@ -308,10 +309,17 @@ protected:
             QObject::connect(box, &QLineEdit::textChanged, box, [&told](const QString &text) { told = text; });
         box->selectAll();
         QTest::keyClicks(box, typed);
-        // Only an entry that holds a refused key, the other separator or
-        // exponent notation ("1e3" is not the number a plain box shows) is
-        // refused, and only such a one is corrected.
-        const bool refusable = !EntryReadsAsTyped(box) || box->text().contains(QLatin1Char('e'), Qt::CaseInsensitive);
+        // The key filter refuses keys one by one; the commit judges what the
+        // box then shows. Only a text that is no plain number (a lone sign,
+        // the other separator, exponent notation) is refused, and only such
+        // a one is corrected. An emptied box is refused, or stands where its
+        // form gives a blank a meaning. A box without a key filter has no
+        // rule to judge by.
+        const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
+        const QRegularExpression plain("^-?([0-9]+(" + separator + "[0-9]*)?|" + separator + "[0-9]+)$");
+        const bool emptied = box->text().trimmed().isEmpty() && !before.trimmed().isEmpty();
+        const bool refusable = box->OnKeyPress && !emptied && !box->text().trimmed().isEmpty() &&
+                               !plain.match(box->text().trimmed()).hasMatch();
         if (correction != TCorrection::None && !refusable) {
             QObject::disconnect(listening);
             box->setText(before);
@@ -328,7 +336,7 @@ protected:
         }
         if (correction != TCorrection::None) {
             QTest::keyClicks(box, "7");
-            EXPECT_TRUE(EntryReadsAsTyped(box)) << "the correction is a number typed as shown: " << name.toStdString();
+            EXPECT_EQ(box->text(), QStringLiteral("7")) << "the correction is a number typed as shown: " << name.toStdString();
         }
         const std::size_t messagesBefore = recorder_->Messages.size();
         if (leave)
@@ -346,12 +354,15 @@ protected:
         if (!box->isVisible())
             return true;
         // A committed entry is one the box reads as it shows it.
-        EXPECT_TRUE(EntryReadsAsTyped(box)) << "after the commit the box still holds an entry it does not read as "
-                                               "shown: \""
-                                            << box->text().toStdString() << "\"";
+        EXPECT_EQ(HeldText(box), box->text()) << "after the commit the box holds other than it shows: \""
+                                              << box->text().toStdString() << "\"";
         if (refusable && correction == TCorrection::None) {
             EXPECT_TRUE(refused) << "the entry was not refused with \"" << refusal.toStdString() << ": <box>\"";
             EXPECT_EQ(box->text(), before) << "the held number is shown again";
+        } else if (emptied && correction == TCorrection::None) {
+            if (refused) {
+                EXPECT_EQ(box->text(), before) << "the held number is shown again";
+            }
         } else {
             EXPECT_FALSE(refused) << "an entry typed as shown was refused";
         }

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -616,29 +617,28 @@ TEST_F(ComponentPressureForm, SymbolImagesAndTheirWrappingStyles)
     EXPECT_EQ(Pipe(liquidPipe).ComponentPressure.ImageIndex, 13);
 }
 
-// A coefficient typed into its box is stored as meant, or refused whole at
-// OK: "-5", whose minus the box refuses, is not stored as 5, nor an empty
-// box as anything; keys all refused leave the held coefficient, shown and
-// stored.
+// A coefficient typed or pasted into its box is stored as the box shows it,
+// or refused whole. Typed, a key the filter refuses never reaches the box
+// ("-5" shows 5, "1,5" under a point shows 15; keys all refused leave the
+// held coefficient); pasted, the whole text is judged. An entry that is no
+// plain number, or an emptied box, is refused naming the box when OK takes
+// the focus: that click does nothing more.
 TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
 {
     const struct {
         QString typed;
         double cv; // -1: refused
     } cases[] = {
-        {"25", 25}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", 4.5},
-        {"5-", -1},    {"1#5", -1},       {"2#000", -1}, {"^1#5", -1}, {"^2#000", -1},
+        {"25", 25},    {"0.015", 0.015}, {"1e3", -1},    {"1.5E-2", -1}, {"-5", 5},        {"", -1},
+        {"abc", 4.5},  {"5-", 5},        {"1#5", 15},    {"2#000", 2000}, {"^1#5", -1},    {"^2#000", -1},
+        {"^-5", -1},   {"^1e3", -1},     {"^ 25 ", 25},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         Pipe(liquidPipe).ComponentPressure.Cv = 4.5;
-        // An entry the box refuses is refused when OK takes the focus, and
-        // that click does nothing more; the form's own check refuses the rest.
         // The emptied box held a Cv: the box refuses that entry too.
-        if (test::RefusedByTheBox(c.typed) || c.typed.isEmpty())
+        if (c.cv < 0)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Cv");
-        else if (c.cv < 0)
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
         Open(liquidPipe, [&](TComponentPressureForm &f) {
             Click(f.RadioButtonComponentCv);
             f.RightEditCv->setFocus();
@@ -647,9 +647,17 @@ TEST_F(ComponentPressureForm, TypedCoefficientIsStoredAsMeantOrRefusedWhole)
                 QTest::keyClick(f.RightEditCv, Qt::Key_Backspace);
             else
                 test::TypeOrPaste(f.RightEditCv, test::Localised(c.typed));
+            const QString shown = f.RightEditCv->text();
             Click(f.ButtonOK);
             EXPECT_EQ(f.isVisible(), c.cv < 0);
+            if (c.cv < 0) {
+                EXPECT_EQ(f.RightEditCv->text(), test::Localised("4.5000"));
+                return;
+            }
+            // What the box showed is what is stored.
+            EXPECT_DOUBLE_EQ(QLocale().toDouble(shown.trimmed()), c.cv);
         });
+        QToolTip::hideText();
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_DOUBLE_EQ(Pipe(liquidPipe).ComponentPressure.Cv, c.cv < 0 ? 4.5 : c.cv);
     }

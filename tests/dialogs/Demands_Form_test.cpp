@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -30,8 +31,8 @@ void HideTip()
     (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
 }
 
-const QString OutFlowInvalid = "Joint Out Flow value entered was not valid (may have been empty). \r\rThe stored Out "
-                               "Flow is put back. \r\rPlease enter a valid Out Flow or Cancel.";
+const QString OutFlowSetToZero = "Joint Out Flow value entered was not valid (may have been empty). \r\rThe value will "
+                                 "be set to zero. \r\rPlease reset the Out Flow to a valid value.";
 
 void Click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -146,17 +147,16 @@ TEST_F(DemandsForm, WriteBackOfEveryFormAndItsMessages)
         double in, out;
     };
     const Case cases[] = {
-        // An emptied box is never a demand of 0: OK is refused, the box
-        // shows the stored demand again, and a second OK keeps it.
+        // An emptied box is a demand of 0, with the form's message; the box
+        // shows it.
         {"empty out-flow", 0.02, 0.01,
          [](TDemandsForm &f) {
              f.RightEditDemandOutFlow->clear();
              Click(f.ButtonOK);
-             EXPECT_TRUE(f.isVisible());
-             EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("0.0100"));
-             Click(f.ButtonOK);
+             EXPECT_FALSE(f.isVisible());
+             EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("0.0000"));
          },
-         {OutFlowInvalid}, 0.02, 0.01},
+         {OutFlowSetToZero}, 0.02, 0},
         {"Clear", 0.02, 0.01,
          [](TDemandsForm &f) {
              Click(f.ButtonClear);
@@ -214,43 +214,46 @@ TEST_F(DemandsForm, AVolumeUnitForAGasAlwaysGivesTheLongNotice)
     EXPECT_NEAR(node.JointSupply_SCMH, 100, 1e-9);
 }
 
-// What the user types is stored as meant, exponent notation included, or
-// refused as a whole at OK: the box gets back the stored demand and the
-// dialog stays open. "-5" (the minus refused) is not 5, "1e" is not 1, and
-// an empty box is not 0.
+// What the user types or pastes is stored as the box shows it, or refused
+// whole. Typed, a key the filter refuses never reaches the box ("-5" shows
+// 5); pasted, the whole text is judged. An entry that is no plain number
+// ("1e3", "1e", pasted "1,5" under a point) is refused naming the box when
+// OK takes the focus: the click does nothing more, the box shows the stored
+// demand again and a second OK keeps it. An emptied box is a demand of 0,
+// with the form's message.
 TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
 {
+    enum TOutcome { Stored, Refused, SetToZero };
     const struct {
         const char *typed;
-        bool accepted;
-        double shown; // in the settings' flow unit, when accepted
+        TOutcome outcome;
+        double shown; // in the settings' flow unit, when stored
     } cases[] = {
-        {"1e3", false, 0}, {"1.5E-2", false, 0}, {"25", true, 25},     {"-5", false, 0},
-        {"", false, 0},      {"abc", false, 0},       {"1e", false, 0},      {"2e-", false, 0},
-        {"5-", false, 0},    {"1#5", false, 0},       {"2#000", false, 0},
-        {"^1#5", false, 0},   {"^2#000", false, 0},
+        {"1e3", Refused, 0},   {"1.5E-2", Refused, 0}, {"25", Stored, 25},       {"-5", Stored, 5},
+        {"", SetToZero, 0},    {"abc", SetToZero, 0},  {"1e", Refused, 0},       {"2e-", Refused, 0},
+        {"5-", Stored, 5},     {"1#5", Stored, 15},    {"2#000", Stored, 2000},  {"^1#5", Refused, 0},
+        {"^2#000", Refused, 0}, {"^-5", Refused, 0},   {"^ 25 ", Stored, 25},    {"^2900 l", Refused, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         node.JointDemandUseFlowType = VolumeFlow;
         node.JointSupply_m3s = 0.02;
         node.JointDischarge_m3s = 0.01;
-        // An entry the box refuses is refused when OK takes the focus, and
-        // that click does nothing more; the form's own check refuses the rest.
-        // Letters typed into the emptied box are refused keys after the
-        // Backspace that emptied it, and the emptied box held a number: the
-        // box refuses those entries too.
-        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc" || QString(c.typed).isEmpty())
+        if (c.outcome == Refused)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Out Flow");
-        else if (!c.accepted)
-            dialogs.Expect(TDialogKind::Information, OutFlowInvalid);
+        else if (c.outcome == SetToZero)
+            dialogs.Expect(TDialogKind::Information, OutFlowSetToZero);
         Open(water, [&](TDemandsForm &f) {
             f.RightEditDemandOutFlow->setFocus();
             f.RightEditDemandOutFlow->selectAll();
             QTest::keyClick(f.RightEditDemandOutFlow, Qt::Key_Backspace);
             test::TypeOrPaste(f.RightEditDemandOutFlow, test::Typed(c.typed));
+            const QString shown = f.RightEditDemandOutFlow->text();
             Click(f.ButtonOK);
-            if (c.accepted)
+            if (c.outcome == Stored) {
+                EXPECT_DOUBLE_EQ(QLocale().toDouble(shown.trimmed()), c.shown) << "what the box showed is stored";
+            }
+            if (c.outcome != Refused)
                 return;
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(f.RightEditDemandOutFlow->text(), test::Localised("0.0100"));
@@ -261,10 +264,18 @@ TEST_F(DemandsForm, TypedDemandsAreStoredAsMeantOrRefusedWhole)
         HideTip();
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_DOUBLE_EQ(node.JointSupply_m3s, 0.02);
-        if (c.accepted)
+        switch (c.outcome) {
+        case Stored:
             EXPECT_NEAR(node.JointDischarge_m3s, Convert(settings.UnitOfFlow, unt_m3_sec, c.shown, water), 1e-15);
-        else
+            break;
+        case Refused:
             EXPECT_DOUBLE_EQ(node.JointDischarge_m3s, 0.01);
+            break;
+        case SetToZero:
+            EXPECT_DOUBLE_EQ(node.JointDischarge_m3s, 0);
+            EXPECT_DOUBLE_EQ(node.JointDischarge_kgs, 0);
+            break;
+        }
     }
 }
 

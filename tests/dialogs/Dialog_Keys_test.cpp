@@ -168,7 +168,8 @@ TEST_F(DialogKeys, EscapeCancelsAndEnterConfirmsEveryDialog)
          [&](QDialog &) {
              gravity.EditSpecificGravity->setFocus();
              QTest::keyClicks(gravity.EditSpecificGravity, "1");
-             gravity.BitBtnCalcDensity->click();
+             // Clicked as a person clicks: the entry is committed first.
+             QTest::mouseClick(gravity.BitBtnCalcDensity, Qt::LeftButton);
              gravity.EditSpecificGravity->setFocus();
          },
          // The density counts only when saved.
@@ -259,7 +260,9 @@ TEST_F(DialogKeys, EnterAfterCalculatingKeepsTheGasDensity)
                    Qt::Key_Return, [&](QDialog &) {
                        form.EditSpecificGravity->setFocus();
                        QTest::keyClicks(form.EditSpecificGravity, "1");
-                       form.BitBtnCalcDensity->click();
+                       // The calculator reads what the box holds: the
+                       // person's click commits the entry first.
+                       QTest::mouseClick(form.BitBtnCalcDensity, Qt::LeftButton);
                        form.EditSpecificGravity->setFocus();
                    });
     EXPECT_TRUE(saved);
@@ -722,6 +725,9 @@ TEST_F(DatabaseDialogKeys, WrongNumbersThenEnterGiveAMessageAndLoseNothing)
                 QTest::keyClick(box, Qt::Key_Backspace);
             else
                 QTest::keyClicks(box, c.Typed);
+            // A refused key's message comes once the key is done, before
+            // the person presses Enter.
+            QApplication::processEvents();
             EXPECT_FALSE(box->text().contains(letters)) << "the box took letters";
         });
         EXPECT_EQ(result, refusedByTheBox ? -2 : c.Result);

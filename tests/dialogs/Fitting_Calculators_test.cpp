@@ -17,6 +17,7 @@
 #include "dialogs/Fitting_PipeEntranceCalculation_Form.h"
 #include "dialogs/Fitting_Sudden_Forms.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -241,9 +242,10 @@ TEST(FittingCalculators, LeavingABadBoxPutsZeroInItAndWarnsBesideIt)
 namespace tessaran {
 namespace {
 
-// What is typed into a sudden-change box is read as meant, exponent
-// notation included, or refused whole: "-5" shows 5 (the minus is refused)
-// and must not be taken for 5.
+// What is typed or pasted into a sudden-change box is read as the box shows
+// it, or refused whole. Typed, a key the filter refuses never reaches the
+// box ("-5" shows 5 and is read as 5); pasted, the whole text is judged
+// ("-5" is refused naming the box).
 TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
 {
     const QString largeBelowSmall = "The large diameter value cannot\rbe less than the small diameter";
@@ -256,19 +258,26 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
     const std::vector<Case> cases = {
         {true, "1000", "4950.00", {}},
         {true, "0.015", "", {largeBelowSmall}},
-        // Exponent notation is not a plain number: refused whole like "-5".
+        // Exponent notation is not a plain number: refused whole like a pasted
+        // "-5".
         // The click on Calculate commits the entry first; the box refuses it,
         // shows what it held (nothing), and the click is spent.
         {true, "1e3", "", {InvalidEntry + ": LargeDiameterEdit"}},
         {true, "1.5E-2", "", {InvalidEntry + ": LargeDiameterEdit"}},
-        {true, "-5", "", {InvalidEntry + ": LargeDiameterEdit"}},
+        // The minus never reaches the box: 5, below the small diameter.
+        {true, "-5", "", {largeBelowSmall}},
+        {true, "^-5", "", {InvalidEntry + ": LargeDiameterEdit"}},
+        {true, "^1e3", "", {InvalidEntry + ": LargeDiameterEdit"}},
+        {true, "^ 1000 ", "4950.00", {}},
         {true, "", "", {InvalidEntry, largeBelowSmall}},
         {true, "abc", "", {InvalidEntry, largeBelowSmall}},
         {false, "1000", "0.56", {}},
         {false, "0.015", "1.00", {}},
         {false, "1e3", "", {InvalidEntry + ": SmallDiameterEdit"}},
         {false, "1.5E-2", "", {InvalidEntry + ": SmallDiameterEdit"}},
-        {false, "-5", "", {InvalidEntry + ": SmallDiameterEdit"}},
+        {false, "-500", "0.88", {}},
+        {false, "^-5", "", {InvalidEntry + ": SmallDiameterEdit"}},
+        {false, "^5 mm", "", {InvalidEntry + ": SmallDiameterEdit"}},
         {false, "", "", {InvalidEntry}},
         {false, "abc", "", {InvalidEntry}},
     };
@@ -291,13 +300,17 @@ TEST(FittingCalculators, SuddenFormsReadTypedEntriesAsMeantOrRefuseThem)
             form.reset(enlargement);
         }
         box->clear();
-        QTest::keyClicks(box, test::Localised(c.typed));
+        test::TypeOrPaste(box, test::Localised(c.typed));
+        const QString shown = box->text();
         QTest::mouseClick(form->CalculateBitBtn, Qt::LeftButton);
+        // A result is worked from what the box showed.
+        if (!c.k.isEmpty()) {
+            EXPECT_EQ(box->text(), shown.trimmed());
+        }
         EXPECT_EQ(form->KResultText(), test::Localised(c.k));
         EXPECT_EQ(form->CalculationValid(), !c.k.isEmpty());
         if (!c.messages.filter(InvalidEntry).isEmpty()) {
             // Nothing of the refused entry is left to be read at the next try.
-            EXPECT_FALSE(HoldsRefusedKey(box));
             EXPECT_NE(box->text(), "5");
         }
     }

@@ -450,42 +450,72 @@ TEST_F(FittingManagerForm, NewFittingsThatWouldBreakTheDatabaseAreRefused)
 // reach the pipe as 5, nor an empty box as 0.
 TEST_F(FittingManagerForm, TypedKIsReadAsMeantOrRefusedWhole)
 {
+    // Who refuses the entry: nobody, the box itself when Add takes the
+    // focus (that click then does nothing more), or the form's own check.
+    enum class TRefusal { None, ByTheBox, ByTheForm };
     const struct {
+        QString held; // the K the box holds before the entry
         QString typed;
-        double k; // -1: refused
+        double k; // what Add stores; -1: refused
+        TRefusal refusal;
     } cases[] = {
-        {"25", 25}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", -1},
-        {"5-", -1},    {"1#5", -1},       {"^1#5", -1}, {"^2#000", -1},
+        {"2", "25", 25, TRefusal::None},
+        {"2", "0.015", 0.015, TRefusal::None},
+        // Typed, refused keys never reach the box: it shows, and Add
+        // stores, what the filter left.
+        {"2", "-5", 5, TRefusal::None},
+        {"2", "5-", 5, TRefusal::None},
+        {"2", "1#5", 15, TRefusal::None},
+        {"2", "abc", 2, TRefusal::None},
+        // Exponents pass the key filter; the whole text is no plain number.
+        {"2", "1e3", -1, TRefusal::ByTheBox},
+        {"2", "1.5E-2", -1, TRefusal::ByTheBox},
+        // Pasted texts are judged whole.
+        {"2", "^ 25 ", 25, TRefusal::None},
+        {"2", "^-5", -1, TRefusal::ByTheBox},
+        {"2", "^5-", -1, TRefusal::ByTheBox},
+        {"2", "^abc", -1, TRefusal::ByTheBox},
+        {"2", "^1#5", -1, TRefusal::ByTheBox},
+        {"2", "^2#000", -1, TRefusal::ByTheBox},
+        // An emptied box that held a K is refused by the box; a box that
+        // never held one is left to the form.
+        {"2", "", -1, TRefusal::ByTheBox},
+        {"", "", -1, TRefusal::ByTheForm},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        const int fittingsBefore = pipe.FittingCount;
-        const double totalBefore = pipe.CalculateTotal_KValue();
-        // An entry the box refuses is refused when Add takes the focus, and
-        // that click does nothing more; the form's own check refuses the rest.
-        // The emptied box held a K: the box refuses that entry too.
-        if (test::RefusedByTheBox(c.typed) || c.typed.isEmpty())
+        SCOPED_TRACE(("held '" + c.held + "', entry '" + c.typed + "'").toStdString());
+        pipe.Clear();
+        if (c.refusal == TRefusal::ByTheBox)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: K value");
-        else if (c.k < 0)
+        else if (c.refusal == TRefusal::ByTheForm)
             dialogs.Expect(TDialogKind::Information, "The 'K' value is not valid");
+        QString shownAfterAdd;
         Open(6, [&](TFittingManagerForm &f) {
             Click(f.CreateNewFittingBitBtn);
+            f.KValueEdit->setText(test::Localised(c.held));
             f.KValueEdit->setFocus();
             f.KValueEdit->selectAll();
-            if (c.typed.isEmpty())
-                QTest::keyClick(f.KValueEdit, Qt::Key_Backspace);
-            else
+            if (c.typed.isEmpty()) {
+                if (!c.held.isEmpty())
+                    QTest::keyClick(f.KValueEdit, Qt::Key_Backspace);
+            } else {
                 test::TypeOrPaste(f.KValueEdit, test::Localised(c.typed));
+            }
             Click(f.AddToPipeBitBtn);
+            shownAfterAdd = f.KValueEdit->text();
             Click(f.SaveBitBtn);
         });
         EXPECT_TRUE(dialogs.AllShown());
         if (c.k < 0) {
-            EXPECT_EQ(pipe.FittingCount, fittingsBefore);
-            EXPECT_DOUBLE_EQ(pipe.CalculateTotal_KValue(), totalBefore);
+            EXPECT_EQ(pipe.FittingCount, 0);
+            EXPECT_DOUBLE_EQ(pipe.CalculateTotal_KValue(), 0);
+            // A refusal puts back what the box held.
+            EXPECT_EQ(shownAfterAdd, test::Localised(c.held));
         } else {
-            EXPECT_EQ(pipe.FittingCount, fittingsBefore + 1);
-            EXPECT_NEAR(pipe.CalculateTotal_KValue(), totalBefore + c.k, 1e-12);
+            ASSERT_EQ(pipe.FittingCount, 1);
+            EXPECT_NEAR(pipe.CalculateTotal_KValue(), c.k, 1e-12);
+            // What is stored is what the box showed.
+            EXPECT_NEAR(test::PointNumber(QString(shownAfterAdd).replace(',', '.')), c.k, 1e-12);
         }
     }
 }

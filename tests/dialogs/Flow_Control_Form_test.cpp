@@ -186,15 +186,15 @@ TEST_F(FlowControlForm, UnitListsAndAUnitChangeUndoneByCancel)
 
 TEST_F(FlowControlForm, OkChecksEveryEntry)
 {
-    const QString emptyFlow = "Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the Flow to a "
+    const QString emptyFlow = "Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the Flow to a "
                               "valid value.";
     const QString invalidFlow = "Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease reset the "
                                 "Flow to a valid value.";
-    const QString emptyFrom = "From dP value is empty. \r\rThe stored From dP is put back. \r\rPlease reset the From "
+    const QString emptyFrom = "From dP value is empty. \r\rFrom dP will be set to zero. \r\rPlease reset the From "
                               "dP to a valid value.";
     const QString invalidFrom = "From dP value entered is invalid. \r\rThe stored From dP is put back. \r\rPlease "
                                 "reset the From dP to a valid value.";
-    const QString emptyTo = "To dP value is empty. \r\rThe stored To dP is put back. \r\rPlease reset the To dP to a "
+    const QString emptyTo = "To dP value is empty. \r\rTo dP will be set to zero. \r\rPlease reset the To dP to a "
                             "valid value.";
     const QString invalidTo = "To dP value entered is invalid. \r\rThe stored To dP is put back. \r\rPlease reset the "
                               "To dP to a valid value.";
@@ -226,15 +226,15 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
             dialogs.Expect(TDialogKind::Information, *message);
         bool stayedOpen = false;
         Open(aToB, [&](TFlowControlForm &f) {
-            const QString stored = f.RightEditFlowControl->text();
             f.RightEditFlowControl->setText(c.flow);
             f.CheckBoxIncludeDpRange->setChecked(withRange);
             f.RightEditFromDpRange->setText(c.from);
             f.RightEditToDpRange->setText(c.to);
             Click(f.ButtonOK);
             stayedOpen = f.isVisible();
+            // An empty flow is set to zero, as its message says.
             if (c.flow.isEmpty()) {
-                EXPECT_EQ(f.RightEditFlowControl->text(), stored);
+                EXPECT_EQ(f.RightEditFlowControl->text(), "0");
             }
         });
         EXPECT_EQ(stayedOpen, !c.messages.empty()) << c.flow.toStdString() << " " << c.from.toStdString();
@@ -248,26 +248,32 @@ TEST_F(FlowControlForm, OkChecksEveryEntry)
     EXPECT_DOUBLE_EQ(valve.FlowControl_m3s, 0.01);
 }
 
-// The valve's flow is what the user typed, exponent notation included, or
-// the typing is refused as a whole at OK: the box and the valve get back
-// the stored flow and the dialog stays open. An emptied box is not a flow
-// of 0, "-5" (its minus refused) is not 5, an unfinished "1e" is not 1.
+// The valve's flow is what the box shows once its entry is committed:
+// refused keys never reach the box ("-0.005" shows and stores 0.005), a
+// text that is no plain number (exponents, pasted signs or separators) is
+// refused whole when OK takes the focus, and that click does nothing more:
+// the box gets back the stored flow and the dialog stays open. An emptied
+// box is set to zero, as its message says.
 TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
 {
-    const QString emptyFlow = "Flow value is empty. \r\rThe stored Flow is put back. \r\rPlease reset the Flow to a "
+    const QString emptyFlow = "Flow value is empty. \r\rFlow will be set to zero. \r\rPlease reset the Flow to a "
                               "valid value.";
-    const QString invalidFlow = "Flow value entered is invalid. \r\rThe stored Flow is put back. \r\rPlease reset the "
-                                "Flow to a valid value.";
+    enum class TRefusal { None, ByTheBox, Empty };
     const struct {
-        const char *typed;
-        const QString *message;
+        const char *typed; // after a Backspace that empties the box
+        TRefusal refusal;
         double flow_m3s;
     } cases[] = {
-        {"0.015", nullptr, 0.015}, {"1.5E-2", &invalidFlow, 0.01}, {"2e-2", &invalidFlow, 0.01}, {"0", nullptr, 0},
-        {"", &emptyFlow, 0.01},     {"-5", &invalidFlow, 0.01}, {"abc", &emptyFlow, 0.01},
-        {"1e", &invalidFlow, 0.01}, {"1.5E-", &invalidFlow, 0.01}, {"5-", &invalidFlow, 0.01},
-        {"1#5", &invalidFlow, 0.01}, {"2#000", &invalidFlow, 0.01},
-        {"^1#5", &invalidFlow, 0.01}, {"^2#000", &invalidFlow, 0.01},
+        {"0.015", TRefusal::None, 0.015},       {"0", TRefusal::None, 0},
+        {"-0.005", TRefusal::None, 0.005},      {"0.005-", TRefusal::None, 0.005},
+        {"0.01#5", TRefusal::None, 0.015},      {"^ 0.015 ", TRefusal::None, 0.015},
+        {"1.5E-2", TRefusal::ByTheBox, 0.01},   {"2e-2", TRefusal::ByTheBox, 0.01},
+        {"1e", TRefusal::ByTheBox, 0.01},       {"1.5E-", TRefusal::ByTheBox, 0.01},
+        {"^-0.005", TRefusal::ByTheBox, 0.01},  {"^0.005-", TRefusal::ByTheBox, 0.01},
+        {"^1#5", TRefusal::ByTheBox, 0.01},     {"^2#000", TRefusal::ByTheBox, 0.01},
+        {"^abc", TRefusal::ByTheBox, 0.01},     {"", TRefusal::Empty, 0},
+        // Letters alone are refused keys: the box stays empty.
+        {"abc", TRefusal::Empty, 0},
     };
     TPipe &pipe = Pipe(aToB);
     for (const auto &c : cases) {
@@ -277,14 +283,11 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
         pipe.FlowControl.FlowControlFlowType = VolumeFlow;
         pipe.FlowControl.FlowControlDisplayUnit = unt_m3_sec;
         pipe.FlowControl.FlowControl_m3s = 0.01;
-        // An entry the box refuses is refused when OK takes the focus, and
-        // that click does nothing more; the form's own check refuses the rest.
-        // Letters typed into the emptied box are refused keys after the
-        // Backspace that emptied it: the box refuses that entry too.
-        if (test::RefusedByTheBox(c.typed) || QString(c.typed) == "abc" || QString(c.typed).isEmpty())
+        if (c.refusal == TRefusal::ByTheBox)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Flow");
-        else if (c.message)
-            dialogs.Expect(TDialogKind::Information, *c.message);
+        else if (c.refusal == TRefusal::Empty)
+            dialogs.Expect(TDialogKind::Information, emptyFlow);
+        QString shown;
         Open(aToB, [&](TFlowControlForm &f) {
             const QString stored = f.RightEditFlowControl->text();
             f.RightEditFlowControl->setFocus();
@@ -292,16 +295,19 @@ TEST_F(FlowControlForm, TypedFlowsAreStoredAsMeantOrRefusedWhole)
             QTest::keyClick(f.RightEditFlowControl, Qt::Key_Backspace);
             test::TypeOrPaste(f.RightEditFlowControl, test::Typed(c.typed));
             Click(f.ButtonOK);
-            if (!c.message)
-                return;
-            EXPECT_TRUE(f.isVisible());
-            EXPECT_EQ(f.RightEditFlowControl->text(), stored);
-            Click(f.ButtonOK);
-            EXPECT_FALSE(f.isVisible()) << "the flow put back is a valid one";
+            if (c.refusal != TRefusal::None) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(f.RightEditFlowControl->text(), c.refusal == TRefusal::Empty ? QString("0") : stored);
+                Click(f.ButtonOK);
+            }
+            EXPECT_FALSE(f.isVisible()) << "the flow shown is a valid one";
+            shown = f.RightEditFlowControl->text();
         });
         QToolTip::hideText();
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_NEAR(pipe.FlowControl.FlowControl_m3s, c.flow_m3s, 1e-15);
+        // What is stored is what the box showed.
+        EXPECT_NEAR(test::PointNumber(shown.replace(',', '.')), c.flow_m3s, 1e-15);
     }
 }
 
@@ -425,7 +431,7 @@ TEST_F(FlowControlForm, CancelDeleteAndResultsModeLeaveTheValveAsTheyShould)
     pipe.FlowControl.Name = "Valve 1";
 
     // A PRV refused on OK, then Cancel: nothing moved.
-    dialogs.Expect(TDialogKind::Information, "Pressure value is empty. \r\rThe stored Pressure is put back. "
+    dialogs.Expect(TDialogKind::Information, "Pressure value is empty. \r\rPressure will be set to zero. "
                                              "\r\rPlease reset the Pressure to a valid value.");
     Open(aToB, [](TFlowControlForm &f) {
         Click(f.RadioButtonPRV);

@@ -32,6 +32,7 @@
 #include "support/Not_Regular_Files.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "support/qt/Stored_Text_Typing.h"
+#include "support/qt/Typed_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 
@@ -321,33 +322,52 @@ TEST_F(FluidManagerForm, AddRefusesBadEntriesWithTheirReason)
 // where the point is the separator. An empty vapour pressure is no value.
 TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
 {
-    const QString sep = QLocale().decimalPoint();
-    const QString other = sep == "." ? "," : ".";
+    // Who refuses the entry: nobody, the box itself when Add takes the
+    // focus (that click then adds nothing), or the form's own check.
+    enum class TRefusal { None, ByTheBox, ByTheForm };
     const struct {
-        int box; // 4: density, 6: vapour pressure
+        int box; // 4: density, 6: vapour pressure; also the field the file holds it in
         QString typed;
-        const char *stored; // the density as the file holds it, "" when not checked; nullptr: refused
-    } cases[] = {{4, "-5", nullptr},           {4, "", nullptr},           {4, "1e3", nullptr},
-                 {4, "1" + sep + "5", "1.500"}, {4, "1" + other + "5", nullptr}, {4, "2" + other + "000", nullptr},
-                 {6, "-5", nullptr},           {6, "", ""},                {6, "1e1", nullptr},
-                 {6, "1" + other + "5", nullptr}};
+        TRefusal refusal;
+        const char *stored; // the typed box's field as the file holds it
+    } cases[] = {
+        // Typed, refused keys never reach the box: it shows, and Add
+        // stores, what the filter left.
+        {4, "-5", TRefusal::None, "5.000"},
+        {4, "1.5", TRefusal::None, "1.500"},
+        {4, "1#5", TRefusal::None, "15.000"},
+        {4, "2#000", TRefusal::None, "2000.000"},
+        {6, "-5", TRefusal::None, "5.000000"},
+        {6, "1#5", TRefusal::None, "15.000000"},
+        // Exponents pass the key filter; the whole text is no plain number.
+        {4, "1e3", TRefusal::ByTheBox, nullptr},
+        {6, "1e1", TRefusal::ByTheBox, nullptr},
+        // Pasted texts are judged whole.
+        {4, "^-5", TRefusal::ByTheBox, nullptr},
+        {4, "^1#5", TRefusal::ByTheBox, nullptr},
+        {4, "^2#000", TRefusal::ByTheBox, nullptr},
+        {6, "^-5", TRefusal::ByTheBox, nullptr},
+        {6, "^1#5", TRefusal::ByTheBox, nullptr},
+        // Left empty: the density is required; no vapour pressure is 0.
+        {4, "", TRefusal::ByTheForm, nullptr},
+        {6, "", TRefusal::None, "0.000000"},
+    };
     TFluid zone;
     int added = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.box) + " " + c.typed.toStdString());
         const std::string before = test::WithPoints(Read("trn_Liquids.trliu"));
         const QString name = "Oil" + QString::number(added);
-        // An entry holding a refused key is refused by the box when Add
-        // takes the focus, and that click adds nothing.
-        if (c.typed.startsWith('-') || c.typed.contains(other) || c.typed.contains('e'))
+        if (c.refusal == TRefusal::ByTheBox)
             dialogs.Expect(TDialogKind::Warning, QString("Numeric entry is not valid: ") +
                                                      (c.box == 4 ? "Density kg/m³" : "Vapour Press. kPa (abs)"));
-        else if (c.stored)
-            dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
-        else
+        else if (c.refusal == TRefusal::ByTheForm)
             dialogs.Expect(TDialogKind::Warning, QString("The fluid data cannot be added.\r") +
                                                      (c.box == 4 ? "Density" : "Vapour Pressure") +
                                                      " value is incorrect\rPlease correct the data.");
+        else
+            dialogs.Expect(TDialogKind::Confirmation, AddQuestion, DialogYes);
+        QString shown;
         Open(zone, true, [&](TFluidDataManagerForm &f) {
             Click(f.CreateNewEntryBitBtn);
             QStringList texts = {name, "", "20", "0", "900", "5", ""};
@@ -357,20 +377,31 @@ TEST_F(FluidManagerForm, TypedNumbersOfANewFluidAreStoredAsMeantOrRefusedWhole)
             f.activateWindow();
             (void)QTest::qWaitForWindowActive(&f);
             box->setFocus();
-            QTest::keyClicks(box, c.typed);
+            test::TypeOrPaste(box, test::Typed(c.typed));
             Click(f.AddNewEntryBitBtn);
+            shown = box->text();
         });
         EXPECT_TRUE(dialogs.AllShown());
         const std::string after = test::WithPoints(Read("trn_Liquids.trliu"));
-        if (c.stored) {
-            EXPECT_NE(after.find(name.toStdString() + "~|~~|~293.150~|~0.000~|~" +
-                                 (*c.stored ? std::string(c.stored) : std::string("900.000")) + "~|~"),
-                      std::string::npos)
-                << after;
-            ++added;
-        } else {
+        if (!c.stored) {
             EXPECT_EQ(after, before);
+            // A refusal puts back what the box held.
+            EXPECT_EQ(shown, "");
+            continue;
         }
+        const std::string line = "\n" + name.toStdString() + "~|~";
+        const std::size_t at = after.find(line);
+        ASSERT_NE(at, std::string::npos) << after;
+        const QStringList fields = QString::fromStdString(after.substr(at + 1, after.find('\r', at + 1) - at - 1))
+                                       .split("~|~");
+        ASSERT_GT(fields.size(), 6) << after;
+        EXPECT_EQ(fields[2], "293.150");
+        EXPECT_EQ(fields[4], c.box == 4 ? QString(c.stored) : QString("900.000"));
+        if (c.box == 6)
+            EXPECT_EQ(fields[6], c.stored);
+        // What is stored is what the box showed.
+        EXPECT_DOUBLE_EQ(test::PointNumber(c.stored), QLocale().toDouble(shown));
+        ++added;
     }
 }
 
@@ -432,7 +463,7 @@ TEST_F(FluidManagerForm, ADensityCorrectedAfterARefusedKeyIsAddedAsShown)
             QLineEdit *box = f.User.Density;
             box->setFocus();
             QTest::keyClicks(box, "-5");
-            ASSERT_TRUE(HoldsRefusedKey(box));
+            ASSERT_EQ(box->text(), "5") << "the minus is refused";
             if (correction == OverSelection) {
                 box->selectAll();
                 QTest::keyClick(box, Qt::Key_Backspace);

@@ -142,15 +142,14 @@ TEST_F(FormImageEdit, ScaledSizesOutsideTheSheetAreRefused)
     // The boxes take five digits and no sign or decimals.
     dialogs.Expect(TDialogKind::Information, "Maximum number of post-decimal digits reached.\r\rDelete some "
                                              "post-decimal digits and then update the value as required.");
-    // "1." shown for "-1.5" is not the entry: Enter refuses it whole and the
-    // box holds what it held (nothing), so the form closes as it was.
-    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Width");
+    // The refused keys of "-1.5" never reach the box: it shows "1.", and
+    // Enter commits what it shows.
     Open([](TFormImageEdit &f) {
         f.RightEditScaledWidth->clear();
         QTest::keyClicks(f.RightEditScaledWidth, test::Typed("-1.5"));
         EXPECT_EQ(f.RightEditScaledWidth->text(), test::Typed("1."));
         QTest::keyClick(f.RightEditScaledWidth, Qt::Key_Return);
-        EXPECT_EQ(f.RightEditScaledWidth->text(), "");
+        EXPECT_EQ(HeldText(f.RightEditScaledWidth), f.RightEditScaledWidth->text());
     });
     EXPECT_TRUE(dialogs.AllShown());
 }

@@ -21,6 +21,7 @@
 
 #include "dialogs/Gravity_Helper_Form.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/qt/Typed_Entry.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -179,35 +180,35 @@ TEST_F(GasDataCalc, ChangedInputsTakeBackTheResult)
     EXPECT_EQ(fluid.name, "Water");
 }
 
-// The pressure is calculated with as typed, or refused whole: "-5", whose
-// minus the box refuses, is not calculated as +5, and the separator that is
-// not the locale's is never guessed at.
+// The pressure calculated with is what the box shows once its entry is
+// committed: refused keys never reach the box ("-0.5" shows and is
+// calculated as 0.5), and a text that is no plain number (exponents, pasted
+// signs or the separator that is not the locale's, never guessed at) is
+// refused whole by the box when Calculate takes the focus.
 TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
 {
     const QString sep = QLocale().decimalPoint();
-    const QString other = sep == "." ? "," : ".";
     const struct {
-        QString typed;
-        double pressure_bar_g; // -1: refused
-    } cases[] = {{"-5", -1},           {"", -1},  {"5e-1", -1}, {"0" + sep + "5", 0.5}, {"1" + sep + "5", 1.5},
-                 {"1" + other + "5", -1}, {"2" + other + "000", -1}};
+        QString typed; // after a Backspace that empties the box
+        double pressure_bar_g; // -1: refused by the box
+    } cases[] = {
+        {"0.5", 0.5},  {"1.5", 1.5},     {"-0.5", 0.5},    {"0.1#5", 0.15},   {"^ 0.5 ", 0.5},
+        {"5e-1", -1},  {"", -1},         {"^-0.5", -1},    {"^1#5", -1},      {"^2#000", -1},
+        {"^abc", -1},
+    };
     Square();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         toDatabase = false;
         fluid.pressure_bar_g = 9;
-        // An entry holding a refused key, the other separator or exponent
-        // notation, or the box emptied of the pressure it held, is refused
-        // by the box when Calculate reads it: the
-        // pressure it held is shown again, and what is calculated and saved
-        // is that pressure.
-        const bool refusedByTheBox = c.typed.startsWith('-') || c.typed.contains(other) || c.typed.contains('e') ||
-                                     c.typed.isEmpty();
+        // A refused entry, the box emptied of the pressure it held among
+        // them, spends the click on Calculate: the pressure it held is shown
+        // again, and what is calculated and saved is that pressure.
+        const bool refusedByTheBox = c.pressure_bar_g < 0;
         if (refusedByTheBox)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Pressure");
-        else if (c.pressure_bar_g < 0)
-            dialogs.Expect(TDialogKind::Warning, "Valid values must be provided for Temperature, Pressure.");
         QString held, shown;
+        bool savable = false;
         Open([&](TFormGasDataCalc &f) {
             f.ComboBoxGasName->setCurrentIndex(f.ComboBoxGasName->findText("Testgas"));
             f.EditTemperature->setText("50");
@@ -215,13 +216,11 @@ TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
             f.EditPressure->setFocus();
             f.EditPressure->selectAll();
             QTest::keyClick(f.EditPressure, Qt::Key_Backspace);
-            QTest::keyClicks(f.EditPressure, c.typed);
+            test::TypeOrPaste(f.EditPressure, test::Typed(c.typed));
             Click(f.CalculateGasDataBitBtn);
             shown = f.EditPressure->text();
-            if (!refusedByTheBox) {
-                EXPECT_EQ(f.SaveToFluidDatabaseBitBtn->isEnabled(), c.pressure_bar_g >= 0);
-            }
-            if (f.SaveToFluidDatabaseBitBtn->isEnabled())
+            savable = f.SaveToFluidDatabaseBitBtn->isEnabled();
+            if (savable)
                 Click(f.SaveToFluidDatabaseBitBtn);
         });
         EXPECT_TRUE(dialogs.AllShown());
@@ -232,9 +231,25 @@ TEST_F(GasDataCalc, TypedPressuresAreCalculatedAsMeantOrRefusedWhole)
             }
             continue;
         }
-        EXPECT_EQ(toDatabase, c.pressure_bar_g >= 0);
-        EXPECT_NEAR(fluid.pressure_bar_g, c.pressure_bar_g >= 0 ? c.pressure_bar_g : 9, 1e-12);
+        EXPECT_TRUE(savable);
+        EXPECT_TRUE(toDatabase);
+        EXPECT_NEAR(fluid.pressure_bar_g, c.pressure_bar_g, 1e-12);
+        // What is calculated with is what the box showed.
+        EXPECT_NEAR(test::PointNumber(shown.replace(sep, ".")), c.pressure_bar_g, 1e-12);
     }
+
+    // A box that holds no pressure is the form's to refuse.
+    toDatabase = false;
+    dialogs.Expect(TDialogKind::Warning, "Valid values must be provided for Temperature, Pressure.");
+    Open([&](TFormGasDataCalc &f) {
+        f.ComboBoxGasName->setCurrentIndex(f.ComboBoxGasName->findText("Testgas"));
+        f.EditTemperature->setText("50");
+        f.EditPressure->setText("");
+        Click(f.CalculateGasDataBitBtn);
+        EXPECT_FALSE(f.SaveToFluidDatabaseBitBtn->isEnabled());
+    });
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_FALSE(toDatabase);
 }
 
 TEST_F(GasDataCalc, LongTablesLoadTheirFirst5000Rows)

@@ -188,7 +188,10 @@ TEST_F(PipeDiameterDataForm, OpensOnThePipesTableAndSwitchesUnits)
             f.InternalDiameterEdit->selectAll();
             QTest::keyClicks(f.InternalDiameterEdit, "100");
             EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), volume);
+            // Leaving the box (the window is not active here, so the focus
+            // change is not delivered): its commit, then its signal.
             f.WallThicknessEdit->setFocus();
+            CommitNumericEntry(f.InternalDiameterEdit);
             emit f.InternalDiameterEdit->editingFinished();
             EXPECT_EQ(f.ChosenSizeStringGrid->Cells(5, 1), test::Localised("0.7854"));
 
@@ -501,29 +504,48 @@ TEST_F(PipeDiameterDataForm, MaterialsAndSchedulesNameACharacterTheFileCannotHol
 namespace tessaran {
 namespace {
 
-// The roughness typed into the size band is saved as meant, exponent
-// notation included, or refused whole with the form's message: "-5", whose
-// minus the box refuses, is not saved as 5, nor an empty box as 0.
+// The roughness saved is what the box shows once its entry is committed:
+// refused keys never reach the box ("-5" shows and is saved as 5), a text
+// that is no plain number (exponents, pasted signs or separators) is
+// refused whole by the box when Save takes the focus, and a box left empty
+// is refused by the form: never saved as 0.
 TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
 {
+    enum class TRefusal { None, ByTheBox, ByTheForm };
     struct Case {
-        QString typed;
-        double roughness_m; // 0: refused, the pipe keeps its own
+        QString typed; // into the emptied box
+        TRefusal refusal;
+        double roughness_m; // when saved
     };
     const std::vector<Case> cases = {
-        {"2", 0.002}, {"0.015", 1.5e-5}, {"1e3", 0}, {"1.5E-2", 0}, {"-5", 0}, {"", 0}, {"abc", 0},
-        {"5-", 0},    {"1#5", 0},          {"^1#5", 0}, {"^2#000", 0},
+        {"2", TRefusal::None, 0.002},
+        {"0.015", TRefusal::None, 1.5e-5},
+        {"-5", TRefusal::None, 0.005},
+        {"5-", TRefusal::None, 0.005},
+        {"1#5", TRefusal::None, 0.015},
+        {"^ 2 ", TRefusal::None, 0.002},
+        {"1e3", TRefusal::ByTheBox, 0},
+        {"1.5E-2", TRefusal::ByTheBox, 0},
+        {"^-5", TRefusal::ByTheBox, 0},
+        {"^5-", TRefusal::ByTheBox, 0},
+        {"^abc", TRefusal::ByTheBox, 0},
+        {"^1#5", TRefusal::ByTheBox, 0},
+        {"^2#000", TRefusal::ByTheBox, 0},
+        {"", TRefusal::ByTheForm, 0},
+        // Letters alone are refused keys: the box stays empty.
+        {"abc", TRefusal::ByTheForm, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         pipe.InnerRoughness_m = 0.000045;
         // An entry the box refuses is refused when Save takes the focus, and
-        // that click does nothing more; the form's own check refuses the rest.
-        if (test::RefusedByTheBox(c.typed))
+        // that click does nothing more.
+        if (c.refusal == TRefusal::ByTheBox)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Internal Roughness (mm)");
-        else if (c.roughness_m == 0)
+        else if (c.refusal == TRefusal::ByTheForm)
             dialogs.Expect(TDialogKind::Information, "The Internal Roughness must be set.");
-        Open([&c](TPipeDiameterDataForm &f) {
+        QString shown;
+        Open([&](TPipeDiameterDataForm &f) {
             f.InternalDiameterEdit->setText(test::Localised("100"));
             f.WallThicknessEdit->setText(test::Localised("5"));
             f.OutsideDiameterEdit->setText(test::Localised("110"));
@@ -531,10 +553,19 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
             f.RoughnessEdit->clear();
             test::TypeOrPaste(f.RoughnessEdit, test::Localised(c.typed));
             Click(f.SavePipeButton);
-            EXPECT_EQ(f.isVisible(), c.roughness_m == 0);
+            EXPECT_EQ(f.isVisible(), c.refusal != TRefusal::None);
+            shown = f.RoughnessEdit->text();
         });
-        EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, c.roughness_m == 0 ? 0.000045 : c.roughness_m);
         EXPECT_TRUE(dialogs.AllShown());
+        if (c.refusal != TRefusal::None) {
+            EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, 0.000045);
+            // A refusal puts back what the box held.
+            EXPECT_EQ(shown, "");
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(pipe.InnerRoughness_m, c.roughness_m);
+        // What is saved is what the box showed, in mm.
+        EXPECT_NEAR(test::PointNumber(shown.replace(',', '.')) / 1000, c.roughness_m, 1e-15);
     }
 }
 
@@ -542,13 +573,13 @@ TEST_F(PipeDiameterDataForm, SavePipeReadsTypedRoughnessAsMeantOrRefusesIt)
 // transferred afterwards fills the box anew and is saved without retyping.
 TEST_F(PipeDiameterDataForm, ARefusedRoughnessDoesNotOutliveItsEntry)
 {
-    // The box refuses "-5" (shown as 5) itself when Save takes the focus,
-    // and that click is spent.
+    // The box refuses a pasted "-5" itself when Save takes the focus, and
+    // that click is spent.
     dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Internal Roughness (mm)");
     Open([](TPipeDiameterDataForm &f) {
         f.RoughnessEdit->setFocus();
         f.RoughnessEdit->selectAll();
-        QTest::keyClicks(f.RoughnessEdit, "-5");
+        test::TypeOrPaste(f.RoughnessEdit, "^-5");
         Click(f.SavePipeButton);
         ASSERT_TRUE(f.isVisible());
         PickRow(f.PipeDiameterDataStringGrid, 2);

@@ -157,14 +157,15 @@ TEST_F(PumpAdjust, PredictionTable)
         EXPECT_EQ(f.EditedPump.PumpSpeedRpmGraph, 1000);
         TypeSpeed(f, "abc"); // ignored silently
         EXPECT_EQ(f.EditedPump.Speed_rpm, 1000);
-        // "-2000" shows 2000, whose minus the box refused: the entry is
-        // refused whole and the speed run at is shown again.
+        // "-2000" pasted: the entry is refused whole and the speed run at
+        // is shown again.
         TypeSpeed(f, "1000");
         f.RightEditPumpSpeedRpmGraph->setFocus();
         f.RightEditPumpSpeedRpmGraph->selectAll();
-        QTest::keyClicks(f.RightEditPumpSpeedRpmGraph, "-2000");
+        test::TypeOrPaste(f.RightEditPumpSpeedRpmGraph, "^-2000");
         dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Speed");
         QTest::keyClick(f.RightEditPumpSpeedRpmGraph, Qt::Key_Return);
+        QApplication::processEvents();
         EXPECT_TRUE(dialogs.AllShown());
         EXPECT_EQ(f.EditedPump.Speed_rpm, 1000);
         EXPECT_EQ(f.RightEditPumpSpeedRpmGraph->text(), "1000");
@@ -180,8 +181,8 @@ TEST_F(PumpAdjust, PredictionTable)
 // The graph's diameter and speed, the system curve's static head and the
 // read-out's flow and head, typed as a person types them: each entry is
 // taken as typed or refused whole with a warning naming the box, and what
-// the box held before stays. A number with the other decimal separator is
-// refused pasted as well as typed.
+// the box held before stays. Entries that are no plain number are pasted:
+// typed, the filter refuses their keys one by one.
 TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
 {
     const QString other = test::OtherDecimalSeparator();
@@ -198,29 +199,29 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             double taken = -1; // -1: refused whole
             QString message = {}; // another message than the refusal, for an entry taken
         } cases[] = {
-            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "-5"},
-            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "5-"},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "^-5"},
+            {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "^5-"},
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; },
-             "1" + other + "5"},
+             "^1" + other + "5"},
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, ""},
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; },
              "^240#5"},
             {"RightEditPumpImpellerDiameterGraph", "Diameter", [&] { return f.EditedPump.ImpellerDiameter_m; }, "230",
              0.23},
-            {"RightEditPumpSpeedRpmGraph", "Speed", [&] { return double(f.EditedPump.Speed_rpm); }, "5-"},
+            {"RightEditPumpSpeedRpmGraph", "Speed", [&] { return double(f.EditedPump.Speed_rpm); }, "^5-"},
             {"RightEditPumpSpeedRpmGraph", "Speed", [&] { return double(f.EditedPump.Speed_rpm); }, ""},
             {"RightEditSystemCurveStartHead", "Static",
-             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "-5"},
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^-5"},
             {"RightEditSystemCurveStartHead", "Static",
-             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "5-"},
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^5-"},
             {"RightEditSystemCurveStartHead", "Static",
-             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "1e3"},
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^1e3"},
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "100", 100},
             {"RightEditSystemCurveStartHead", "Static",
-             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "1" + other + "5"},
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^1" + other + "5"},
             {"RightEditSystemCurveStartHead", "Static",
-             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "2" + other + "000"},
+             [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^2" + other + "000"},
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, "^2#000"},
             {"RightEditSystemCurveStartHead", "Static",
@@ -228,26 +229,26 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             {"RightEditSystemCurveStartHead", "Static",
              [&] { return f.EditedPump.PumpGraphOptions.SystemCurveHeadStart_mHd; }, test::Typed("12.5"), 12.5},
             {"RightEditPreferredOpRegionFromPercent", "Preferred Operating Region From",
-             [&] { return double(f.EditedPump.PreferredOpRegionFromPercent); }, "-5"},
+             [&] { return double(f.EditedPump.PreferredOpRegionFromPercent); }, "^-5"},
             {"RightEditPreferredOpRegionFromPercent", "Preferred Operating Region From",
-             [&] { return double(f.EditedPump.PreferredOpRegionFromPercent); }, "5-"},
+             [&] { return double(f.EditedPump.PreferredOpRegionFromPercent); }, "^5-"},
             {"RightEditPreferredOpRegionToPercent", "Preferred Operating Region To",
              [&] { return double(f.EditedPump.PreferredOpRegionToPercent); }, "^1#5"},
             {"RightEditPreferredOpRegionToPercent", "Preferred Operating Region To",
              [&] { return double(f.EditedPump.PreferredOpRegionToPercent); }, "125", 125},
-            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "-5"},
-            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "5-"},
-            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "1" + other + "5"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^-5"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^5-"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^1" + other + "5"},
             {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); },
-             "2" + other + "000"},
+             "^2" + other + "000"},
             {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^2#000"},
             // Exponent notation is not a plain number: refused whole, never
             // read as the 13 it would be without its "e".
-            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "1e3"},
-            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "-5"},
-            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "5-"},
-            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "1" + other + "5"},
-            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "1e3"},
+            {"RightEditFlow", "Flow", [&] { return QLocale().toDouble(f.RightEditHead->text()); }, "^1e3"},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "^-5"},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "^5-"},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "^1" + other + "5"},
+            {"RightEditHead", "Head", [&] { return QLocale().toDouble(f.RightEditFlow->text()); }, "^1e3"},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString());
@@ -272,6 +273,7 @@ TEST_F(PumpAdjust, TypedGraphEntriesAreTakenAsTypedOrRefusedWhole)
             else if (!c.message.isEmpty())
                 dialogs.Expect(TDialogKind::Information, c.message);
             QTest::keyClick(edit, Qt::Key_Return);
+            QApplication::processEvents();
             EXPECT_TRUE(dialogs.AllShown());
             if (refused) {
                 EXPECT_EQ(c.held(), before);

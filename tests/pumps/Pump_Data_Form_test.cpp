@@ -214,7 +214,9 @@ TEST_F(PumpDataForm, ATypedSetSpeedIsStoredAsMeantOrRefusedWhole)
     const struct {
         QString typed;
         int stored; // 0: refused
-    } cases[] = {{"-2000", 0}, {"1e3", 0}, {"1" + other + "5", 0}, {"2" + other + "000", 0}, {"", 0}, {"2000", 2000}};
+    } cases[] = {{"-2000", 2000},       {"1e3", 13},          {"1" + other + "5", 15},
+                 {"2" + other + "000", 2000}, {"^-2000", 0},   {"^1e3", 0},
+                 {"^1" + other + "5", 0}, {"^2" + other + "000", 0}, {"", 0}, {"2000", 2000}};
     Open([&](TPumpDataForm &f) {
         Click(f.RadioButtonFixedSpeed);
         for (const auto &c : cases) {
@@ -225,7 +227,9 @@ TEST_F(PumpDataForm, ATypedSetSpeedIsStoredAsMeantOrRefusedWhole)
             QApplication::processEvents();
             f.RightEditPumpSpeed->selectAll();
             QTest::keyClick(f.RightEditPumpSpeed, Qt::Key_Backspace);
-            QTest::keyClicks(f.RightEditPumpSpeed, c.typed);
+            // Typed, the keys the filter refuses never reach the box; pasted
+            // ("^"), the text is judged whole.
+            test::TypeOrPaste(f.RightEditPumpSpeed, c.typed);
             if (c.stored == 0)
                 dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Speed");
             QTest::keyClick(f.RightEditPumpSpeed, Qt::Key_Return);
@@ -795,7 +799,8 @@ TEST_F(PumpDataForm, ACommandThatTakesNoFocusCommitsTheOpenCellFirst)
     } cases[] = {{"40", false, 40},
                  {"40" + own + "5 ", true, 40.5},
                  {" 41", true, 41},
-                 {"-3", false, -1},
+                 {"-3", false, 3},
+                 {"-3", true, -1},
                  {"1e3", true, -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + (c.paste ? " pasted" : " typed"));
@@ -912,6 +917,17 @@ TEST_F(PumpDataForm, ReadOutFlowIsTakenWholeUntilTheUserEditsIt)
         const QString headAtTyped =
             q(formatForUnit(unt_m_hd_fluid, f.EditedPump.calcPumpHead_mHd_Fluid(typed_m3s, density())));
         ASSERT_NE(headAtTyped, headAtFlow) << "the case must tell the two apart";
+        // Retyped as it was shown, the box holds what it held: nothing changes.
+        f.RightEditFlow->setFocus();
+        f.RightEditFlow->selectAll();
+        QTest::keyClicks(f.RightEditFlow, flowShown);
+        QTest::keyClick(f.RightEditFlow, Qt::Key_Return);
+        EXPECT_EQ(f.RightEditHead->text(), test::Localised(headAtFlow)) << "a flow retyped as shown is no entry";
+        // Another flow typed, then the one shown: that entry is the person's,
+        // read as typed.
+        f.RightEditFlow->selectAll();
+        QTest::keyClicks(f.RightEditFlow, "1");
+        QTest::keyClick(f.RightEditFlow, Qt::Key_Tab);
         f.RightEditFlow->setFocus();
         f.RightEditFlow->selectAll();
         QTest::keyClicks(f.RightEditFlow, flowShown);
@@ -984,8 +1000,7 @@ TEST_F(PumpDataForm, EntryBoxes)
         // Key filters: no sign and at most 6 digits.
         QTest::keyClicks(f.RightEditPumpSpeed, "-12345");
         EXPECT_EQ(f.RightEditPumpSpeed->text().size(), 6);
-        // "-12345" shown as 12345 is refused when the next entry opens.
-        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Set Speed");
+        // The keys the filter took stand as shown when the next entry opens.
         f.RightEditPumpStages->clear();
         QTest::keyClicks(f.RightEditPumpStages, "123");
         EXPECT_EQ(f.RightEditPumpStages->text(), "12");
@@ -1368,7 +1383,9 @@ TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
                         QApplication::processEvents();
                         b.Box->selectAll();
                         QTest::keyClicks(b.Box, typed);
-                        const bool refusedKey = HoldsRefusedKey(b.Box) || b.Box->text().contains(other) || b.Box->text().contains("e");
+                        // Keys the filter refuses never reach the box: what
+                        // it shows is a number, and stands.
+                        const bool refusedKey = b.Box->text().contains(other) || b.Box->text().contains("e");
                         if (correction == OverSelection) {
                             b.Box->selectAll();
                             QTest::keyClick(b.Box, Qt::Key_Backspace);
@@ -1388,6 +1405,7 @@ TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
                         } else {
                             QTest::keyClick(b.Box, Qt::Key_Return);
                         }
+                        QApplication::processEvents();
                         EXPECT_TRUE(dialogs.AllShown());
                         bool valid = false;
                         std::string shown = b.Box->text().toStdString();
@@ -1405,8 +1423,8 @@ TEST_F(PumpDataForm, EveryEntryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
     });
 }
 
-// Min Speed "-1500" and Max Speed "3500x" corrected to 3200, then Save Pump
-// to Pipe: the pipe's pump holds what the boxes show.
+// Min Speed "-1500" and Max Speed "3500x" pasted and corrected to 3200,
+// then Save Pump to Pipe: the pipe's pump holds what the boxes show.
 TEST_F(PumpDataForm, SpeedLimitsSavedToThePipeAreTheOnesShown)
 {
     pump.PumpSpeedMinRpm = 1000;
@@ -1417,7 +1435,8 @@ TEST_F(PumpDataForm, SpeedLimitsSavedToThePipeAreTheOnesShown)
         f.RightEditPumpSpeedMinRpm->setFocus();
         QApplication::processEvents();
         f.RightEditPumpSpeedMinRpm->selectAll();
-        QTest::keyClicks(f.RightEditPumpSpeedMinRpm, "-1500");
+        QApplication::clipboard()->setText("-1500");
+        QTest::keySequence(f.RightEditPumpSpeedMinRpm, QKeySequence::Paste);
         dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Min Speed");
         f.RightEditPumpSpeedMaxRpm->setFocus();
         QApplication::processEvents();
@@ -1463,7 +1482,9 @@ TEST_F(PumpDataForm, CurveGridCellsStoreWhatTheyShowOrKeepWhatTheyHeld)
                         editor = open;
                 ASSERT_NE(editor, nullptr);
                 editor->selectAll();
-                QTest::keyClicks(editor, c.typed);
+                // Pasted, the text is judged whole ("-3" typed would be 3).
+                QApplication::clipboard()->setText(c.typed);
+                QTest::keySequence(editor, QKeySequence::Paste);
                 if (c.kept.isEmpty())
                     dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
                 if (leave)
@@ -1550,18 +1571,15 @@ TEST_F(PumpDataForm, PastedEntriesAreStoredAsShownOrRefusedWhole)
     }
 }
 
-// Motor rpm at 0, "2,900" typed (a separator the locale does not use) and
+// Motor rpm at 0, "2,900" pasted (a separator the locale does not use) and
 // Enter: refused, and Save Pump to Pipe stores the 0 it held, not the 2
-// typed on the way.
+// on the way.
 TEST_F(PumpDataForm, ARefusedEntryLeavesThePumpAsItWas)
 {
     pump.PumpMotorRpm = 0;
     Open([&](TPumpDataForm &f) {
         Click(f.RadioButtonFixedSpeed);
-        f.RightEditPumpMotorRpm->setFocus();
-        QApplication::processEvents();
-        f.RightEditPumpMotorRpm->selectAll();
-        QTest::keyClicks(f.RightEditPumpMotorRpm, "2" + test::OtherDecimalSeparator() + "900");
+        PasteInto(f.RightEditPumpMotorRpm, "2" + test::OtherDecimalSeparator() + "900");
         dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Motor rpm");
         QTest::keyClick(f.RightEditPumpMotorRpm, Qt::Key_Return);
         EXPECT_TRUE(dialogs.AllShown());
@@ -1609,7 +1627,8 @@ TEST_F(PumpDataForm, EnterOnARefusedCurveCellDoesNotEndTheProgram)
                     editor = open;
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
-            QTest::keyClicks(editor, typed);
+            QApplication::clipboard()->setText(typed);
+            QTest::keySequence(editor, QKeySequence::Paste);
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
             QTest::keyClick(editor, Qt::Key_Return);
             QTest::qWait(60);

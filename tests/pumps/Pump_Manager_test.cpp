@@ -467,7 +467,8 @@ TEST_F(PumpManager, TypedSearchValuesAreSearchedAsMeantOrRefused)
                 const bool refused = keys != "1e3" || b.whole;
                 if (refused)
                     dialogs.Expect(TDialogKind::Error, QString("Numeric entry is not valid: ") + b.name);
-                Click(f.BitBtnFindPumps);
+                // Clicked as a person clicks: the press commits the entry.
+                QTest::mouseClick(f.BitBtnFindPumps, Qt::LeftButton);
                 EXPECT_TRUE(dialogs.AllShown());
                 EXPECT_EQ(f.GroupBoxResults->title().startsWith("Filtered Results: "), !refused);
             }

@@ -180,16 +180,14 @@ TEST_F(PumpPdfSheet, StandaloneSheetIsOnePortraitPageReadBackByOtherTools)
     EXPECT_NEAR(NumberAfter(second, "Flow:"), 20, 1e-9);
     EXPECT_NEAR(NumberAfter(second, "Efficiency:"), form.EditedPump.calcPumpEfficiency(20 / 3600.0, density()), 0.01);
 
-    // A read-out flow typed in exponent notation is not a plain number: the
-    // sheet reading the box commits the entry, which is refused whole, and
-    // the data point stays the 20 the box held.
+    // A read-out flow typed but not yet committed ("2E1", no plain number)
+    // is not what the box holds: the sheet reads the 20 it holds.
     form.RightEditFlow->selectAll();
     QTest::keyClicks(form.RightEditFlow, "2E1");
     ASSERT_EQ(form.RightEditFlow->text(), "2E1");
-    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
     form.CreatePDFPumpSheet(network, pumpPipe, form.EditedPump, *form.dePDFEngine1, true, false);
     EXPECT_TRUE(dialogs.AllShown());
-    EXPECT_EQ(form.RightEditFlow->text(), "20");
+    EXPECT_EQ(HeldText(form.RightEditFlow), "20");
     const std::string third = Tool("pdftotext -layout '" + SheetPath() + "' -");
     EXPECT_EQ(third.find("Data Point (BEP)"), std::string::npos);
     EXPECT_NEAR(NumberAfter(third, "Flow:"), 20, 1e-9);

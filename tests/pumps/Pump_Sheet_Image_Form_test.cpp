@@ -723,9 +723,9 @@ private:
 };
 
 // What is typed into a scale box or a point cell is held as shown, or
-// refused whole: "-5", whose minus the box refuses, is not held as 5,
-// exponent notation is not a plain number, and a cell that is not a number shows again what its
-// point holds.
+// refused whole: the keys the box refuses never reach it ("-5" shows and
+// is held as 5), keys refused alone leave it as it was, and exponent
+// notation or an emptied box or cell is refused, showing what it held.
 TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
 {
     const QString picture = WriteCurvePicture(folder.path(), "bmp");
@@ -735,13 +735,13 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
         bool Warned;
     } boxCases[] = {
         {"250", 250, false}, {"0.015", 0.015, false}, {"1e3", -1, false}, {"1.5E-2", -1, false},
-        {"-5", -1, false},   {"", -1, false},         {"abc", -1, false},
+        {"-5", 5, false},    {"", -1, false},         {"abc", -1, false},  {"-", -1, false},
     };
     const struct {
         QString Typed;
         double Held; // NPSHr of the point, m: -1 for what it held before
     } cellCases[] = {
-        {"250", 250}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", -1}, {"", -1}, {"abc", -1},
+        {"250", 250}, {"0.015", 0.015}, {"1e3", -1}, {"1.5E-2", -1}, {"-5", 5}, {"", -1}, {"abc", -1},
     };
     Open([&](TPumpSheetImageForm &f) {
         f.activateWindow();
@@ -760,9 +760,9 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
                 QTest::keyClick(f.RightEditXMax, Qt::Key_Backspace);
             else
                 QTest::keyClicks(f.RightEditXMax, test::Typed(c.Typed));
-            // "-5", exponent notation, the emptied box: the box refuses the
-            // entry when it is left, and shows and keeps the 100 it held.
-            if (c.Typed == "-5" || c.Typed.contains('E', Qt::CaseInsensitive) || c.Typed.isEmpty())
+            // Exponent notation, the emptied box: refused when it is left,
+            // showing and keeping the 100 it held.
+            if (c.Typed.isEmpty() || c.Typed.contains('E', Qt::CaseInsensitive))
                 dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: X Max");
             f.RightEditYMax->setFocus();
             QApplication::processEvents();
@@ -772,10 +772,25 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
             bool valid = false;
             const double shown = ReadRealFromEdit(f.RightEditXMax->text().toStdString(), valid, true, false,
                                                   static_cast<char>(LocaleDecimalSeparator()));
-            if (valid)
-                EXPECT_NEAR(shown, f.Calibration.xMax, 1e-12);
-            else
-                EXPECT_EQ(f.Calibration.xMax, c.Typed.isEmpty() ? 100 : 0);
+            ASSERT_TRUE(valid) << f.RightEditXMax->text().toStdString();
+            EXPECT_NEAR(shown, f.Calibration.xMax, 1e-12);
+        }
+        // A key refused after the 100, or over it, then the box left:
+        // nothing of the 100 is lost and nothing is said.
+        for (bool overIt : {false, true}) {
+            SCOPED_TRACE(overIt ? "\"-\" over 100" : "\"m\" after 100");
+            TWarningCloser warnings;
+            f.RightEditXMax->setFocus();
+            f.RightEditXMax->selectAll();
+            if (!overIt)
+                f.RightEditXMax->end(false);
+            QTest::keyClicks(f.RightEditXMax, overIt ? "-" : "m");
+            QTest::keyClick(f.RightEditXMax, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_EQ(warnings.Texts, QStringList{});
+            EXPECT_DOUBLE_EQ(f.Calibration.xMax, 100);
+            EXPECT_EQ(HeldText(f.RightEditXMax), f.RightEditXMax->text());
         }
     });
 
@@ -803,7 +818,7 @@ TEST_F(PumpSheetImageForm, TypedScalesAndCellsAreHeldAsMeantOrRefusedWhole)
             Pick(f.ComboBoxDataType, "NPSHr");
             // Letters alone over the selected cell leave it as it was: nothing
             // to refuse.
-            if (c.Held < 0 && c.Typed != "abc")
+            if (c.Typed.isEmpty() || c.Typed.contains('E', Qt::CaseInsensitive))
                 dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: NPSHr");
             QTableWidget *grid = f.StringGridPoints;
             grid->setCurrentCell(2, 1);

@@ -79,9 +79,11 @@ TEST(RightEdit, KeyPressHandlerFiltersTypedKeys)
     Type(&edit, "12a.3-.4x");
     EXPECT_EQ(edit.text(), "12.34");
 
+    // The message comes once the key has been handled.
     SeenBox seen;
-    CloseNextModal(seen);
     Type(&edit, "5");  // a third decimal
+    CloseNextModal(seen);
+    QApplication::processEvents();
     EXPECT_EQ(edit.text(), "12.34");
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.icon, QMessageBox::Information);
@@ -142,8 +144,14 @@ TEST(RightEdit, RefusedKeysAreNamedBesideTheBox)
 // at "1e3"; a sign or letter a filter refuses marks the entry, so that the
 // box refuses "-5" shown as 5 when it is committed. A key that starts
 // the text afresh, or the box taking the focus, starts a clean entry.
-TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
+// The box holds one text and shows another while an entry is open: the
+// key filter only refuses keys, the readers read what the box holds, and
+// the commit judges what it shows. Nothing is kept of the keys refused on
+// the way ("-5" shows 5, and 5 is what stands); an exponent the filter lets
+// be typed is no plain number, and is refused.
+TEST(RightEdit, ABoxHoldsItsTextUntilTheCommitJudgesWhatItShows)
 {
+    ASSERT_EQ(LocaleDecimalSeparator(), u'.');
     test::TScriptedDialogs dialogs;
     QWidget window;
     window.show();
@@ -152,160 +160,53 @@ TEST(RightEdit, ExponentsAreTypedWholeAndRefusedKeysMarkTheEntry)
     edit->show();
     const struct {
         const char *typed, *shown;
-        bool valid, marked;
-        double value;
+        bool refused;
     } cases[] = {
-        {"1e3", "1e3", false, false, -1},
-        {"1.5E-2", "1.5E-2", false, false, -1},
-        {"-5", "5", false, true, -1},
-        {"5-", "5", false, true, -1},
-        {"2.5x", "2.5", false, true, -1},
-        {"1e", "1e", false, false, -1},
-        {"2e-", "2e-", false, false, -1},
-        {"abc", "", false, true, -1},
+        {"1e3", "1e3", true}, {"-5", "5", false}, {"5-", "5", false}, {"2.5x", "2.5", false},
+        {"1,5", "15", false}, {"abc", "100", false}, {"-", "100", false}, {"", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         HideTip();
-        edit->clear();
-        ForgetRefusedKeys(edit);
-        Type(edit, c.typed);
+        edit->setText("100");
+        edit->setFocus();
+        edit->selectAll();
+        if (*c.typed)
+            Type(edit, c.typed);
+        else
+            QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_EQ(edit->text(), c.shown);
-        EXPECT_EQ(HoldsRefusedKey(edit), c.marked);
-        // Read from outside the box, the entry is committed first, and
-        // refused; keys it never took leave it as it was.
-        if (c.typed != std::string("abc"))
+        EXPECT_EQ(HeldText(edit), "100") << "the box holds what it held until the commit";
+        bool valid = false;
+        EXPECT_DOUBLE_EQ(ReadRealFromEdit(edit, valid, true, false), 100);
+        EXPECT_EQ(EntryIsOpen(edit), QString(c.shown) != "100");
+        if (c.refused)
             dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
-        bool valid = !c.valid;
-        const double value = ReadRealFromEdit(edit, valid, true, false);
-        EXPECT_EQ(valid, c.valid);
-        EXPECT_DOUBLE_EQ(value, c.value);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(edit->text(), c.refused ? QString("100") : QString(c.shown));
+        EXPECT_EQ(HeldText(edit), edit->text());
+        EXPECT_FALSE(EntryIsOpen(edit));
     }
-    // "-" refused, then the whole text typed over: a clean entry.
-    edit->clear();
-    Type(edit, "-5");
-    ASSERT_TRUE(HoldsRefusedKey(edit));
+    // Text the program puts in the box, its clear() too, is what it holds.
     edit->selectAll();
     Type(edit, "7");
-    EXPECT_FALSE(HoldsRefusedKey(edit));
-    Type(edit, "x");
-    ASSERT_TRUE(HoldsRefusedKey(edit));
-    // "-5" typed over a selected text: the refused "-" began the entry that
-    // the "5" continues, over the same selection.
-    edit->setText("100");
-    ForgetRefusedKeys(edit);
-    edit->selectAll();
-    Type(edit, "-5");
-    EXPECT_EQ(edit->text(), "5");
-    EXPECT_TRUE(HoldsRefusedKey(edit));
-    EXPECT_TRUE(RefusedKeyChangedText(edit));
-    edit->selectAll();
-    Type(edit, "7");
-    EXPECT_FALSE(HoldsRefusedKey(edit)) << "a later entry over the whole text is a clean one";
-    // Letters alone, refused over a selected number, and Enter leave it as it was.
-    edit->setText("100");
-    ForgetRefusedKeys(edit);
-    edit->selectAll();
-    Type(edit, "abc");
-    EXPECT_TRUE(HoldsRefusedKey(edit));
-    EXPECT_FALSE(RefusedKeyChangedText(edit));
-    // Enter commits the entry as the 100 it shows: nothing to refuse, and
-    // the entry is over.
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(edit->text(), "100");
-    EXPECT_FALSE(RefusedKeyChangedText(edit));
-    Type(edit, "x");
-    ASSERT_TRUE(HoldsRefusedKey(edit));
-    edit->clearFocus();
-    edit->setFocus();
-    QApplication::processEvents();
-    if (edit->hasFocus()) {
-        EXPECT_FALSE(HoldsRefusedKey(edit)) << "taking the focus starts a new entry";
-    }
-    HideTip();
-}
-
-// What a box's readers return is what was typed, or, for an entry with a
-// refused key anywhere in it or the other decimal separator typed by hand,
-// what the box held before it (7), which it shows again when the entry is
-// committed; a plain line edit with no held text reads such an entry as
-// nothing. Text the program puts in the box is read as it stands, and is a
-// new entry.
-TEST(RightEdit, ReadersTakeOnlyWhatWasTyped)
-{
-    ASSERT_EQ(LocaleDecimalSeparator(), u'.');
-    test::TScriptedDialogs dialogs;
-    QWidget window;
-    window.show();
-    auto *filtered = new TRightEdit(&window);
-    filtered->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterRealKey(s, k, false, 6, 3); };
-    auto *integer = new TRightEdit(&window);
-    integer->OnKeyPress = [](TRightEdit *s, char16_t &k) { FilterIntegerKey(s, k, false, 6); };
-    auto *plain = new QLineEdit(&window);
-    const struct {
-        const char *typed;
-        double real;    // -1: not read (refused by the plain box); 7: the held text, an emptied box too
-        double plainReal;
-        int whole;      // -1: not read; 7: the held text
-    } cases[] = {
-        {"-5", 7, -1, 7},       {"5-", 7, -1, 7},     {"1e3", 7, 1000, 7},    {"1,5", 7, -1, 7},
-        {"2,000", 7, -1, 7},    {"", 7, -1, 7},       {"2.5", 2.5, 2.5, 7},   {"2000", 2000, 2000, 2000},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
-        HideTip();
-        // Typing into the next box commits the entry in the one before: an
-        // entry a number box refuses is refused then, and it shows the held
-        // 7 again.
-        if (c.real == 7)
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
-        if (c.whole == 7)
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid");
-        for (QLineEdit *box : {static_cast<QLineEdit *>(filtered), static_cast<QLineEdit *>(integer), plain}) {
-            box->setText("7");
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClick(box, Qt::Key_Backspace);
-            QTest::keyClicks(box, c.typed);
-        }
-        for (auto [box, expected] : {std::pair{static_cast<QLineEdit *>(filtered), c.real}, std::pair{plain, c.plainReal}}) {
-            bool valid = true;
-            const double value = ReadRealFromEdit(box, valid, true, false);
-            EXPECT_EQ(valid, expected >= 0) << box->text().toStdString();
-            if (valid) {
-                EXPECT_DOUBLE_EQ(value, expected);
-            }
-            valid = true;
-            ReadPositiveRealFromEdit(box, valid, false);
-            EXPECT_EQ(valid, expected > 0);
-        }
-        bool valid = true;
-        const int value = ReadIntegerFromEdit(integer, valid, true, false);
-        EXPECT_EQ(valid, c.whole >= 0) << integer->text().toStdString();
-        if (valid) {
-            EXPECT_EQ(value, c.whole);
-        }
-    }
-    HideTip();
-    // The program's own text is read with either separator, and a refused
-    // key typed before it no longer counts.
-    filtered->setFocus();
-    filtered->selectAll();
-    QTest::keyClicks(filtered, "-5");
-    ASSERT_TRUE(HoldsRefusedKey(filtered));
-    filtered->setText("1,5");
-    EXPECT_FALSE(HoldsRefusedKey(filtered));
-    EXPECT_FALSE(RefusedKeyChangedText(filtered));
+    edit->setText("1,5");
+    EXPECT_FALSE(EntryIsOpen(edit));
     bool valid = false;
-    EXPECT_DOUBLE_EQ(ReadRealFromEdit(filtered, valid, true, false), 1.5);
-    EXPECT_TRUE(valid);
+    EXPECT_DOUBLE_EQ(ReadRealFromEdit(edit, valid, true, false), 1.5);
+    Type(edit, "7");
+    edit->clear();
+    EXPECT_EQ(HeldText(edit), "");
+    EXPECT_FALSE(EntryIsOpen(edit));
     HideTip();
 }
 
-// A box whose form stores as it is typed: an entry that does not read is
-// refused whole when committed, with a warning naming the box, and the
-// value held before it is stored and shown again; a good entry stands.
-TEST(RightEdit, InvalidEntriesAreRefusedWholeOnCommit)
+// A form's own condition on an entry (a speed above zero): an entry that
+// passes the box's rule but not the form's is refused whole when committed,
+// with a warning naming the box, and the form never hears it.
+TEST(RightEdit, AFormsOwnConditionRefusesTheEntryWhole)
 {
     test::TScriptedDialogs dialogs;
     QWidget window;
@@ -320,42 +221,50 @@ TEST(RightEdit, InvalidEntriesAreRefusedWholeOnCommit)
         if (valid)
             stored = value;
     });
-    auto held = std::make_shared<double>(0);
-    RefuseInvalidEntryOnCommit(
-        box, "Speed",
-        [box] {
-            bool valid = false;
-            ReadRealFromEdit(box, valid, true, false);
-            return valid;
-        },
-        [&stored, held] { *held = stored; }, [&stored, held, box] {
-            stored = *held;
-            box->setText(QString::number(*held));
-        });
+    SetEntryCheck(box, "Speed", [box] {
+        bool valid = false;
+        ReadRealFromEdit(box, valid, false, false);
+        return valid;
+    });
     window.show();
     const struct {
         const char *typed;
         double stored; // 40: refused
-    } cases[] = {{"-5", 40}, {"5-", 40}, {"1,5", 40}, {"2,000", 40}, {"", 40}, {"1e", 40}, {"1e2", 40}, {"12.5", 12.5}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
-        stored = 40;
-        box->setText("40");
-        box->setFocus();
-        QApplication::processEvents();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, c.typed);
-        if (c.stored == 40)
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Speed");
-        QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_DOUBLE_EQ(stored, c.stored);
-        EXPECT_EQ(box->text(), c.stored == 40 ? QString("40") : QString(c.typed));
-        EXPECT_TRUE(dialogs.AllShown());
-        other->setFocus();
-        QApplication::processEvents();
-        HideTip();
-    }
+    } cases[] = {{"0", 40}, {"0.000", 40}, {"", 40}, {"-", 40}, {"12.5", 12.5}, {"-5", 5}};
+    for (const auto &c : cases)
+        for (bool leave : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.typed << (leave ? " left" : " Enter"));
+            stored = 40;
+            box->setText("40");
+            box->setFocus();
+            QApplication::processEvents();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, c.typed);
+            if (c.stored == 40)
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Speed");
+            if (leave)
+                other->setFocus();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_DOUBLE_EQ(stored, c.stored);
+            EXPECT_EQ(box->text(), c.stored == 40 ? QString("40") : QString::number(c.stored));
+            EXPECT_TRUE(dialogs.AllShown());
+            other->setFocus();
+            QApplication::processEvents();
+            HideTip();
+        }
+    // A box whose form gives a blank its meaning takes an emptied box.
+    AcceptBlankEntry(other);
+    other->setText("3");
+    other->setFocus();
+    other->selectAll();
+    QTest::keyClick(other, Qt::Key_Backspace);
+    QTest::keyClick(other, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(HeldText(other), "");
 }
 
 TEST(RightEdit, IntegerKeysRespectTheSelection)
@@ -479,6 +388,9 @@ TEST(RightEdit, GridCellFilterReadsTheOpenEditorOrTheWholeCell)
         char16_t key = c.key;
         EXPECT_EQ(FilterRealKey(&grid, key, false, 3, 2), c.survives) << c.cell.toStdString() << " " << char(c.key);
         EXPECT_EQ(key == c.key, c.survives);
+        // A digit-limit message comes once the key has been handled.
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.AllShown());
     }
 }
 
@@ -560,12 +472,10 @@ void Commit(TStoringForm &form, TCommit how)
     }
 }
 
-// The box keeps the rule for the form: an entry with a refused key in it
-// is never made known to the form and is refused whole on commit, by Enter
-// or by leaving the box, with a warning naming the box by its caption, the
-// held number shown and kept; a correction that takes away the text beside
-// the refused key (over a selection, one Backspace or Delete at a time) is
-// a number typed as shown, and stored.
+// The box keeps the rule for the form: keys its filter refuses never reach
+// the box, and what it shows is what the form hears when the entry is
+// committed, by Enter or by leaving the box; a correction (over a
+// selection, one Backspace or Delete at a time) is stored as shown.
 TEST(RightEdit, TheBoxStoresWhatItShowsOrRefusesTheEntryWhole)
 {
     ASSERT_EQ(LocaleDecimalSeparator(), u'.');
@@ -583,15 +493,15 @@ TEST(RightEdit, TheBoxStoresWhatItShowsOrRefusesTheEntryWhole)
                 test::TScriptedDialogs dialogs;
                 TStoringForm form(e.integer);
                 form.Enter(e.typed);
-                EXPECT_TRUE(HoldsRefusedKey(form.box));
-                EXPECT_DOUBLE_EQ(form.stored, 40) << "a marked entry is not stored while typed";
+                EXPECT_DOUBLE_EQ(form.stored, 40) << "an entry is not stored while typed";
+                const QString typedShown = form.box->text();
                 Correct(form.box, correction);
-                if (correction == TCorrection::None)
-                    dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Min Speed");
                 Commit(form, commit);
+                QApplication::processEvents();
                 EXPECT_TRUE(dialogs.AllShown());
                 const double shown = form.box->text().toDouble();
-                EXPECT_DOUBLE_EQ(shown, correction == TCorrection::None ? 40 : 7) << form.box->text().toStdString();
+                EXPECT_DOUBLE_EQ(shown, correction == TCorrection::None ? typedShown.toDouble() : 7)
+                    << form.box->text().toStdString();
                 EXPECT_DOUBLE_EQ(form.stored, shown);
                 bool valid = false;
                 EXPECT_DOUBLE_EQ(ReadRealFromEdit(form.box, valid, true, false), shown);
@@ -599,30 +509,26 @@ TEST(RightEdit, TheBoxStoresWhatItShowsOrRefusesTheEntryWhole)
             }
 }
 
-// A refused key typed inside a number stays with the digits beside it:
-// moving away and typing elsewhere does not clear it, deleting a digit
-// beside it does.
-TEST(RightEdit, TheMarkGoesOnlyWithTheTextBesideTheRefusedKey)
+// Edits inside an entry (keys refused, digits deleted, the cursor moved)
+// make one entry, heard once when committed as the text shown.
+TEST(RightEdit, EditsWithinAnEntryAreHeardOnceAsShown)
 {
     test::TScriptedDialogs dialogs;
     TStoringForm form(true);
     form.Enter("35x00");
     ASSERT_EQ(form.box->text(), "3500");
-    ASSERT_TRUE(HoldsRefusedKey(form.box));
     form.box->end(false);
     QTest::keyClick(form.box, Qt::Key_Backspace);
-    EXPECT_TRUE(HoldsRefusedKey(form.box)) << "the last zero was not beside the x";
     QTest::keyClick(form.box, Qt::Key_Left);
     QTest::keyClick(form.box, Qt::Key_Backspace);
-    EXPECT_FALSE(HoldsRefusedKey(form.box)) << "the 5 before the x was deleted";
     EXPECT_EQ(form.box->text(), "30");
     EXPECT_DOUBLE_EQ(form.stored, 40) << "the form hears the entry when it is committed";
     QTest::keyClick(form.box, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(form.stored, 30);
-    // The program's text ends an entry and its mark.
+    // The program's text ends an entry.
     form.Enter("-9");
     form.box->setText("12");
-    EXPECT_FALSE(HoldsRefusedKey(form.box));
+    EXPECT_FALSE(EntryIsOpen(form.box));
     EXPECT_DOUBLE_EQ(form.stored, 12);
     HideTip();
 }
@@ -650,15 +556,16 @@ TEST(RightEdit, ANumberTypedAfterALoneRefusedKeyIsANewEntry)
         }
 }
 
-// A grid's number cells: a refused cell entry leaves the cell as it was,
-// with a warning naming the column; a clean one is taken.
+// A grid's number cells take what their editor shows: the keys the filter
+// refuses never reach it, and a cell showing no plain number ("1e3") is
+// refused with a warning naming the column, keeping what it held.
 TEST(RightEdit, GridCellsTakeWhatIsTypedOrKeepWhatTheyHeld)
 {
     ASSERT_EQ(LocaleDecimalSeparator(), u'.');
     const struct {
         const char *typed;
         QString kept;
-    } cases[] = {{"2,000", "5"}, {"-3", "5"}, {"2.5", "2.5"}, {"1e3", "5"}};
+    } cases[] = {{"2,000", "2000"}, {"-3", "3"}, {"2.5", "2.5"}, {"1e3", "5"}};
     for (const auto &c : cases) {
         for (bool leave : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.typed << (leave ? " left" : " Enter"));
@@ -699,7 +606,7 @@ void Paste(QLineEdit *box, const QString &text)
 
 // Whatever way the text came into the box (typed or pasted) and whatever
 // commits it (Enter, leaving the box, a button that takes no focus, a form
-// reading the box), the form hears the whole number once or nothing: a
+// reading the box and then Enter), the form hears the whole number once or nothing: a
 // number with spaces around it is stored as the trimmed number shown;
 // anything else is refused whole, named, and the form keeps what it held.
 TEST(RightEdit, EveryEntryIsJudgedWholeHoweverItArrivedAndCommitted)
@@ -719,12 +626,12 @@ TEST(RightEdit, EveryEntryIsJudgedWholeHoweverItArrivedAndCommitted)
         {"7 x", Pasted, -1},
         {"2900 rpm", Pasted, -1},
         {"-5", Pasted, -1},
-        {"-5", Typed, -1},
+        {"-5", Typed, 5},
         {"1e3", Pasted, -1},
         {"1e3", Typed, -1},
         {"1" + other + "5", Pasted, -1},
         {"2" + other + "000", Pasted, -1},
-        {"2" + other + "000", Typed, -1},
+        {"2" + other + "000", Typed, 2000},
         {"-", Pasted, -1},
         {"1e", Typed, -1},
         {"", Typed, -1},
@@ -775,15 +682,18 @@ TEST(RightEdit, EveryEntryIsJudgedWholeHoweverItArrivedAndCommitted)
                 EXPECT_DOUBLE_EQ(storedAtClick, refused ? -2 : c.stored) << "a refused entry spends the click";
                 break;
             case Reader:
+                // A reader reads what the box holds; the entry waits for
+                // its commit.
                 read = ReadRealFromEdit(form.box, valid, true, false);
-                EXPECT_DOUBLE_EQ(read, refused ? 40 : c.stored);
+                EXPECT_DOUBLE_EQ(read, 40);
+                QTest::keyClick(form.box, Qt::Key_Return);
                 break;
             }
             QApplication::processEvents();
             EXPECT_TRUE(dialogs.AllShown());
             const double expected = refused ? 40 : c.stored;
             EXPECT_DOUBLE_EQ(form.stored, expected);
-            EXPECT_EQ(form.box->text(), refused ? QStringLiteral("40") : c.text.trimmed());
+            EXPECT_EQ(form.box->text().toDouble(), refused ? 40 : c.stored);
             for (double h : heard)
                 EXPECT_DOUBLE_EQ(h, expected) << "the form heard a part of the entry";
             EXPECT_LE(heard.size(), 1u);
@@ -820,15 +730,22 @@ TEST(RightEdit, ARefusedCellCommittedByEnterDoesNotOutliveItsEditor)
             QPointer<QLineEdit> editor = grid.viewport()->findChild<QLineEdit *>();
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
-            if (pasted)
+            if (pasted) {
                 Paste(editor, typed);
-            else
-                QTest::keyClicks(editor, typed);
-            dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
-            QTest::keyClick(editor, Qt::Key_Return);
+                dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Flow");
+            } else {
+                // One decimal too many: the filter's own message, whose
+                // event loop runs while the grid closes the editor.
+                QTest::keyClicks(editor, "5" + QLocale().decimalPoint() + "1234");
+                dialogs.Expect(TDialogKind::Information, "Maximum number of post-decimal digits reached.\r\rDelete "
+                                                         "some post-decimal digits and then update the value as "
+                                                         "required.");
+            }
+            if (editor)
+                QTest::keyClick(editor, Qt::Key_Return);
             QTest::qWait(50);
             EXPECT_TRUE(dialogs.AllShown());
-            EXPECT_EQ(grid.item(1, 1)->text(), "5");
+            EXPECT_EQ(grid.item(1, 1)->text(), pasted ? QString("5") : "5" + QLocale().decimalPoint() + "123");
             HideTip();
         }
 }

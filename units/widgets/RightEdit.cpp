@@ -3,15 +3,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QHeaderView>
-#include <QSignalBlocker>
-#include <QTableView>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 #include <QToolTip>
 
@@ -44,22 +45,32 @@ TEntryText entryOf(const QLineEdit *control)
 }
 
 // Messages are written with carriage returns between their lines.
-QString messageText(std::string_view text)
+QString messageText(const QString &text)
 {
-    QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString result = text;
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;
 }
 
-// The digit-limit message, through the installed message service when
-// there is one.
-void showFilterMessage(QWidget *owner, const std::string &message)
+// Shows a message once the event being handled has been dispatched. A
+// message opened inside another widget's handling (a key, a shortcut, a
+// press, a grid closing its cell editor) runs its own event loop in which
+// that widget's state, or the widget itself, may go: a menu bar's shortcut
+// or a grid's cell editor must be done before the person is asked anything.
+void postMessage(const QWidget *owner, TDialogKind kind, const QString &text)
 {
-    if (TDialogService *dialogs = InstalledDialogs()) {
-        dialogs->ShowMessage(TDialogKind::Information, QString::fromStdString(message), owner);
-        return;
-    }
-    QMessageBox::information(owner, QStringLiteral("Information"), messageText(message), QMessageBox::Ok);
+    QPointer<QWidget> window(owner ? owner->window() : nullptr);
+    QTimer::singleShot(0, QCoreApplication::instance(), [window, kind, text] {
+        QWidget *parent = window.data();
+        if (TDialogService *dialogs = InstalledDialogs()) {
+            dialogs->ShowMessage(kind, text, parent);
+            return;
+        }
+        if (kind == TDialogKind::Information)
+            QMessageBox::information(parent, QStringLiteral("Information"), messageText(text), QMessageBox::Ok);
+        else
+            QMessageBox::warning(parent, QStringLiteral("Warning"), messageText(text));
+    });
 }
 
 // A dropped key must not vanish without a sign: "1e3" would otherwise
@@ -72,59 +83,43 @@ void showRefusedKey(const QWidget *box, char16_t key)
     QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), RefusedKeyText(key), const_cast<QWidget *>(box));
 }
 
-const char *const RefusedKeyProperty = "tessaranRefusedKey";
-// The text that was wholly selected when the refused key was typed: the
-// refused key then began a new entry, and the key typed next over that same
-// selection ("5" after the "-" of "-5") continues it.
-const char *const RefusedOverTextProperty = "tessaranRefusedOverText";
-// Whether a key was taken after the refused one in the same entry.
-const char *const KeyTakenAfterRefusalProperty = "tessaranKeyTakenAfterRefusal";
-// The text the marked entry left in the box. A text the program puts in
-// the box afterwards is no longer that entry, and the mark no longer holds.
-const char *const MarkedTextProperty = "tessaranMarkedText";
-const char *const FollowsEditsProperty = "tessaranFollowsEdits";
-// The text the user's keys last left in the box in the current entry: a
-// refused key typed after them ("5-") ends an entry that is not the number
-// shown either.
-const char *const EditedTextProperty = "tessaranEditedText";
-// Whether keys were taken before the refused one in the same entry.
-const char *const KeyTakenBeforeRefusalProperty = "tessaranKeyTakenBeforeRefusal";
-// Where in the text the refused key was typed: keys typed there later
-// follow it, and an edit that deletes or replaces the text beside it
-// takes the refused key's place.
-const char *const MarkPositionProperty = "tessaranMarkPosition";
-// The text the box held when the entry began: what a refused entry puts
-// back, and what a reader takes while a refused entry is in the box.
+// What a number box keeps about its entry: the text of the value it holds.
+// What it shows is its text; while the box is not modified the two are one
+// (the program, or the last commit, put the text there).
 const char *const HeldTextProperty = "tessaranHeldText";
-// Whether the forms were told of a change in the current entry: a refused
-// entry they never saw is put back without telling them again, so a value
-// they hold exactly is not replaced by its rounded display.
-const char *const EntryToldProperty = "tessaranEntryTold";
 const char *const EntryNameProperty = "tessaranEntryName";
-// The text the current entry left in the box; a box whose text differs
-// was set by the program since, and the next key begins a new entry.
-const char *const EntryTextProperty = "tessaranEntryText";
+// Set on a box where an empty entry has a meaning of its own for its form.
+const char *const BlankAcceptedProperty = "tessaranBlankAccepted";
 
-// The form's own way of putting back what it held, when it has one.
-class TEntryPutBack : public QObject {
+// The form's own condition on an entry, besides the box's rule.
+class TEntryCheck : public QObject {
 public:
-    TEntryPutBack(QObject *box, std::function<void()> putBack) : QObject(box), PutBack(std::move(putBack))
+    TEntryCheck(QObject *box, std::function<bool()> accepts) : QObject(box), Accepts(std::move(accepts))
     {
-        setObjectName(QStringLiteral("tessaranEntryPutBack"));
+        setObjectName(QStringLiteral("tessaranEntryCheck"));
     }
-    std::function<void()> PutBack;
+    std::function<bool()> Accepts;
 };
 
-// Set while the box handles a key: a form reading the box then reads the
-// entry as it stands, without committing it.
-const char *const InKeyPressProperty = "tessaranInKeyPress";
+const TEntryCheck *checkOf(const QLineEdit *box)
+{
+    return box->findChild<TEntryCheck *>(QStringLiteral("tessaranEntryCheck"), Qt::FindDirectChildrenOnly);
+}
 
-// Set while the user's edits in a number box have changed its text and the
-// entry is not yet committed: the forms have not been told of that text.
-const char *const PendingProperty = "tessaranPendingEntry";
-// The marked entry was committed as the text it held: the next key that
-// changes the text ends the mark.
-const char *const MarkCommittedProperty = "tessaranMarkCommitted";
+QString heldTextOf(const QLineEdit *box)
+{
+    if (!box->isModified())
+        return box->text();
+    const QVariant held = box->property(HeldTextProperty);
+    return held.isValid() ? held.toString() : box->text();
+}
+
+// Whether the box shows other than it holds: an entry the forms have not
+// been told of.
+bool isOpen(const QLineEdit *box)
+{
+    return qobject_cast<const TRightEdit *>(box) && box->isModified() && box->text() != heldTextOf(box);
+}
 
 // A number box's own rule, as its key filter applies it: which filter, and
 // with which limits. The box learns it by asking its filter, so a text that
@@ -212,186 +207,129 @@ struct TSilentWhile {
     }
 };
 
-// The box whose entry the forms have not yet been told of, if any: a click
-// elsewhere, a shortcut or closing the window commits it first.
-QPointer<QLineEdit> &pendingBox()
+// The box whose entry is open, if any: only one is open at a time.
+QPointer<QLineEdit> &openBox()
 {
     static QPointer<QLineEdit> box;
     return box;
 }
 
-// Set when a commit refused the entry: Enter that committed it then acts
-// no further (a dialog's default button is not pressed).
-const char *const RefusedOnCommitProperty = "tessaranRefusedOnCommit";
-
-// Swallows the mouse press and release of one click on a button.
-class TSpentClick : public QObject {
+// Commits the open entry before the application dispatches the event that
+// ends it: a click anywhere else (a button that takes no focus, a tab bar,
+// a menu bar, a grid, another window), Tab, a shortcut or mnemonic, or
+// closing the box's window. Installed on the application, and put back in
+// front of every other filter as each entry opens, so that no window's own
+// filter acts on the event first. A refusal spends that one event (a press
+// with its release); the event after it acts as usual.
+class TOpenEntryGuard : public QObject {
 public:
-    explicit TSpentClick(QWidget *button) : QObject(button) { button->installEventFilter(this); }
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            watched->removeEventFilter(this);
-            deleteLater();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // A press whose focus change refused the entry is spent.
+            if (spendPress_) {
+                spendPress_ = false;
+                spentRelease_ = true;
+                return true;
+            }
+            // A new press acts, whether the spent one's release came or
+            // went to the message.
+            spentRelease_ = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (spentRelease_) {
+                spentRelease_ = false;
+                return true;
+            }
+            return false;
+        default:
+            break;
+        }
+        QLineEdit *box = openBox();
+        if (!box || !isOpen(box))
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            // The box's own menu (Paste) and a list's drop-down belong to
+            // the entry or come after a click already judged.
+            if (!widget || widget == box || box->isAncestorOf(widget) || widget->window()->windowType() == Qt::Popup)
+                return false;
+            if (CommitNumericEntry(box))
+                return false;
+            spentRelease_ = true;
             return true;
         }
-        return false;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (watched != box || (key != Qt::Key_Tab && key != Qt::Key_Backtab))
+                return false;
+            return !CommitNumericEntry(box);
+        }
+        case QEvent::Shortcut:
+            return !CommitNumericEntry(box);
+        case QEvent::Close: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget || !widget->isWindow() || widget != box->window() || CommitNumericEntry(box))
+                return false;
+            event->ignore();
+            return true;
+        }
+        default:
+            return false;
+        }
     }
+
+public:
+    // The application gives a pressed widget the focus before any filter
+    // sees its press: an entry refused as the focus leaves for a press
+    // spends that press. Only the press being dispatched: never a later one.
+    void SpendPress()
+    {
+        spendPress_ = true;
+        QTimer::singleShot(0, this, [this] { spendPress_ = false; });
+    }
+
+private:
+    bool spentRelease_ = false;
+    bool spendPress_ = false;
 };
 
-bool isMarked(const QWidget *box)
+TOpenEntryGuard *entryGuard()
 {
-    return box->property(RefusedKeyProperty).toBool();
+    static QPointer<TOpenEntryGuard> guard;
+    if (!guard && QCoreApplication::instance())
+        guard = new TOpenEntryGuard(QCoreApplication::instance());
+    return guard;
 }
 
-void clearMark(QWidget *box);
-
-// The mark's life follows the user's edits. It never outlives the text
-// around the refused key: deleting or replacing a character beside it, or
-// emptying the box, is the person correcting the entry, and what they then
-// type is read as typed. Keys typed where the refused one was follow it
-// ("-5": the "5" typed after the refused "-"), so the mark stays.
-void followUserEdit(QWidget *box, const QString &before, const QString &after)
+// The box's text changed by the person's own edit: an entry is open, and
+// the forms hear of it when it is committed, as a whole number or not at
+// all.
+void noteUserEdit(TRightEdit *box)
 {
-    box->setProperty(EditedTextProperty, after);
-    box->setProperty(EntryTextProperty, after);
-    if (!isMarked(box)) {
-        box->setProperty(EntryToldProperty, true);
+    if (!isOpen(box))
         return;
-    }
-    if (after.isEmpty()) {
-        clearMark(box);
+    QPointer<TRightEdit> self(box);
+    // Keys sent to a box without the focus commit the entry open in another.
+    if (QLineEdit *previous = openBox(); previous && previous != box && isOpen(previous))
+        CommitNumericEntry(previous);
+    if (!self)
         return;
-    }
-    const QVariant refusedOver = box->property(RefusedOverTextProperty);
-    if (refusedOver.isValid() && refusedOver.toString() == before) {
-        // The key after a refused one typed over a selected text replaces
-        // that selection: the same entry.
-        box->setProperty(RefusedOverTextProperty, QVariant());
-        box->setProperty(MarkPositionProperty, 0);
-        box->setProperty(MarkedTextProperty, after);
-        box->setProperty(KeyTakenAfterRefusalProperty, true);
-        return;
-    }
-    qsizetype prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
-    const qsizetype removedEnd = before.size() - suffix;
-    const qsizetype inserted = after.size() - suffix - prefix;
-    qsizetype position = box->property(MarkPositionProperty).toLongLong();
-    if (removedEnd > prefix) {
-        if (prefix <= position && position <= removedEnd) {
-            clearMark(box);
-            return;
-        }
-        if (position > removedEnd)
-            position += after.size() - before.size();
-    } else if (prefix < position) {
-        position += inserted;
-    }
-    box->setProperty(MarkPositionProperty, position);
-    box->setProperty(MarkedTextProperty, after);
-    box->setProperty(KeyTakenAfterRefusalProperty, true);
+    openBox() = box;
+    if (TOpenEntryGuard *guard = entryGuard())
+        QCoreApplication::instance()->installEventFilter(guard);
 }
 
-// The marked entry's text follows what the user edits into the box.
-void followEdits(QWidget *box)
+void showRefusal(const QLineEdit *box)
 {
-    auto *edit = qobject_cast<QLineEdit *>(box);
-    if (!edit || edit->property(FollowsEditsProperty).toBool())
-        return;
-    edit->setProperty(FollowsEditsProperty, true);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        followUserEdit(edit, edit->property(MarkedTextProperty).toString(), text);
-    });
-}
-
-void clearMark(QWidget *box)
-{
-    box->setProperty(RefusedKeyProperty, false);
-    box->setProperty(RefusedOverTextProperty, QVariant());
-    box->setProperty(KeyTakenAfterRefusalProperty, false);
-    box->setProperty(KeyTakenBeforeRefusalProperty, false);
-    box->setProperty(MarkedTextProperty, QVariant());
-    box->setProperty(MarkPositionProperty, QVariant());
-    box->setProperty(MarkCommittedProperty, false);
-}
-
-// A refused sign or letter belongs to the entry it was typed into: the box
-// shows "5" for "-5", and the entry is not 5. A key typed over the whole
-// text starts a new entry.
-void noteKey(const QWidget *box, const TEntryText &entry, char16_t typed, bool survives)
-{
-    if (!box)
-        return;
-    auto *target = const_cast<QWidget *>(box);
-    followEdits(target);
-    const QString text = QString::fromStdU16String(entry.text);
-    const bool overWholeText = !entry.text.empty() && static_cast<int>(entry.text.size()) == entry.selLength;
-    // A mark whose text the program has since replaced belongs to an entry
-    // that is gone: this key begins a new one.
-    if (target->property(RefusedKeyProperty).toBool() && target->property(MarkedTextProperty).toString() != text)
-        clearMark(target);
-    // Tab and Enter leave the text as it is, and end the entry.
-    const bool changesText = typed >= 0x20 || typed == KeyBackspace;
-    // A key that changes the text after the marked entry was committed
-    // begins a new entry.
-    if (changesText && target->property(MarkCommittedProperty).toBool())
-        clearMark(target);
-    const bool marked = target->property(RefusedKeyProperty).toBool();
-    if (!changesText)
-        target->setProperty(EditedTextProperty, QVariant());
-    if (!survives && typed >= 0x20 && !(typed >= u'0' && typed <= u'9')) {
-        if (!marked) {
-            target->setProperty(RefusedOverTextProperty, overWholeText ? QVariant(text) : QVariant());
-            target->setProperty(KeyTakenAfterRefusalProperty, false);
-            // Keys the user typed in this entry, still as they left the box
-            // and not now typed over whole.
-            const QVariant edited = target->property(EditedTextProperty);
-            target->setProperty(KeyTakenBeforeRefusalProperty,
-                                !overWholeText && edited.isValid() && edited.toString() == text);
-            target->setProperty(MarkedTextProperty, QString::fromStdU16String(entry.text));
-            target->setProperty(MarkPositionProperty, entry.selStart);
-            followEdits(target);
-            target->setProperty(RefusedKeyProperty, true);
-            // Forms that took the keys before the refused one read the box
-            // again: it now reads as the text it held.
-            auto *edit = qobject_cast<QLineEdit *>(target);
-            if (edit && target->property(EntryToldProperty).toBool() && RefusedKeyChangedText(edit))
-                emit edit->textChanged(edit->text());
-        }
-        target->setProperty(RefusedKeyProperty, true);
-    } else if (survives && overWholeText && typed != KeyBackspace) {
-        const QVariant refusedOver = target->property(RefusedOverTextProperty);
-        // The key continues the entry the refused one began; whether it is
-        // taken is seen when the text changes (a form may still drop it).
-        if (refusedOver.isValid() && refusedOver.toString().toStdU16String() == entry.text)
-            return;
-        clearMark(target);
-    }
-}
-
-// An entry begins with the first key after the program set the text or
-// the last entry was committed: the text then in the box is held.
-void beginEntry(QWidget *box)
-{
-    auto *edit = qobject_cast<QLineEdit *>(box);
-    if (!edit)
-        return;
-    const QVariant entry = edit->property(EntryTextProperty);
-    if (entry.isValid() && entry.toString() == edit->text() && edit->property(HeldTextProperty).isValid())
-        return;
-    edit->setProperty(HeldTextProperty, edit->text());
-    edit->setProperty(EntryToldProperty, false);
-    edit->setProperty(EntryTextProperty, edit->text());
+    postMessage(box, TDialogKind::Warning, InvalidEntryMessage(EntryName(box)));
 }
 
 QString captionText(QString text)
@@ -462,130 +400,20 @@ QString captionOf(const QLineEdit *box)
     return left.isEmpty() ? above : left;
 }
 
-bool filterRealKey(const TEntryText &entry, QWidget *owner, const QWidget *box, char16_t &key, bool allowNegative,
+bool filterRealKey(const TEntryText &entry, const QWidget *box, char16_t &key, bool allowNegative,
                    int maximumPreDecimalDigits, int maximumPostDecimalDigits)
 {
     std::string message;
     const char16_t typed = key;
     const bool survives = tessaran::FilterRealKey(entry, key, allowNegative, maximumPreDecimalDigits,
                                                   maximumPostDecimalDigits, LocaleDecimalSeparator(), &message);
+    // The digit-limit message comes once the key has been handled: a grid
+    // may close its cell editor while a message is up.
     if (!message.empty())
-        showFilterMessage(owner, message);
+        postMessage(box, TDialogKind::Information, QString::fromStdString(message));
     else if (!survives)
         showRefusedKey(box, typed);
-    noteKey(box, entry, typed, survives);
     return survives;
-}
-
-} // namespace
-
-namespace {
-
-// Whether the user's edits left the text in the box and the forms have not
-// been told of it; a text the program put in since is not that entry.
-bool isPending(const QLineEdit *box)
-{
-    return box->property(PendingProperty).toBool() && box->property(EntryTextProperty).toString() == box->text();
-}
-
-bool isCellEditor(const QWidget *box)
-{
-    const QWidget *parent = box->parentWidget();
-    const auto *view = parent ? qobject_cast<const QAbstractItemView *>(parent->parentWidget()) : nullptr;
-    return view && view->viewport() == parent;
-}
-
-// The box's text changed by the user's own edit: the forms hear of it when
-// the entry is committed, as a whole number or not at all.
-void noteUserEdit(TRightEdit *box, const QString &before, bool keyTaken = false)
-{
-    const QString after = box->text();
-    // A key taken after a refused one belongs to its entry even where it
-    // leaves the text as it was ("-5" typed over a selected 5).
-    if (after == before && !(keyTaken && HoldsRefusedKey(box)))
-        return;
-    followUserEdit(box, before, after);
-    box->setProperty(PendingProperty, true);
-    // One entry is open at a time: another box's entry still open (keys
-    // sent to a box without the focus) is committed before this one opens.
-    QPointer<TRightEdit> self(box);
-    if (QLineEdit *previous = pendingBox(); previous && previous != box && isPending(previous))
-        CommitNumericEntry(previous);
-    if (self)
-        pendingBox() = box;
-}
-
-// Commits the entry in the box whose entry is pending before a click on
-// another control (a button that takes no focus, a menu bar, a grid), a
-// shortcut or closing its window can act on what the forms hold. A refused
-// entry spends that click, shortcut or close.
-class TPendingEntryGuard : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        QLineEdit *box = pendingBox();
-        if (!box || !isPending(box))
-            return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            // The box's own menu (Paste) and a list's drop-down belong to
-            // the entry or come after a click already judged.
-            if (!widget || widget == box || box->isAncestorOf(widget) || widget->window()->windowType() == Qt::Popup)
-                return false;
-            if (CommitNumericEntry(box))
-                return false;
-            new TSpentClick(widget);
-            return true;
-        }
-        case QEvent::Shortcut:
-            return !CommitNumericEntry(box);
-        case QEvent::Close: {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (!widget || !widget->isWindow() || widget != box->window() || CommitNumericEntry(box))
-                return false;
-            event->ignore();
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-};
-
-void watchPendingEntries()
-{
-    static QPointer<TPendingEntryGuard> guard;
-    if (!guard && QCoreApplication::instance()) {
-        guard = new TPendingEntryGuard(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(guard);
-    }
-}
-
-void showRefusal(QLineEdit *box)
-{
-    const QString message = InvalidEntryMessage(EntryName(box));
-    auto show = [message](QWidget *window) {
-        if (TDialogService *dialogs = InstalledDialogs())
-            dialogs->ShowMessage(TDialogKind::Warning, message, window);
-        else
-            QMessageBox::warning(window, QStringLiteral("Warning"), message);
-    };
-    if (!isCellEditor(box)) {
-        show(box->window());
-        return;
-    }
-    // A grid closes and deletes its cell editor as the message's own event
-    // loop runs: the message waits until the grid is done with the editor.
-    QPointer<QWidget> window(box->window());
-    QTimer::singleShot(0, window, [window, show] {
-        if (window)
-            show(window);
-    });
 }
 
 } // namespace
@@ -593,15 +421,28 @@ void showRefusal(QLineEdit *box)
 TRightEdit::TRightEdit(QWidget *AOwner) : QLineEdit(AOwner)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    followEdits(this);
-    watchPendingEntries();
+    entryGuard();
+    // The person's edits reach no one until committed, so a change heard
+    // here is the program's (clear() among them, which Qt counts as an
+    // edit): the box holds what the program put there. Connected first,
+    // before any form listens.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        setProperty(HeldTextProperty, text);
+        setModified(false);
+    });
 }
+
+void TRightEdit::clear() { setText(QString()); }
 
 bool TRightEdit::event(QEvent *event)
 {
-    // Text may arrive without keys: the box's menu (Paste, Undo), a drop,
-    // a middle-button paste, an input method. The forms hear of it when the
-    // entry is committed, as for typed text.
+    // What the program last put in the box, or the last commit left, is
+    // what the box holds until an entry is committed.
+    if (!isModified())
+        setProperty(HeldTextProperty, text());
+    // Text may arrive without keys: the box's menu (Paste, Undo, Delete), a
+    // drop, a middle-button paste, an input method. The forms hear of it
+    // when the entry is committed, as for typed text.
     switch (event->type()) {
     case QEvent::ContextMenu:
     case QEvent::Drop:
@@ -610,15 +451,13 @@ bool TRightEdit::event(QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         QPointer<TRightEdit> self(this);
-        beginEntry(this);
-        const QString before = text();
         bool handled = false;
         {
             TSilentWhile silent(this);
             handled = QLineEdit::event(event);
         }
         if (self)
-            noteUserEdit(this, before);
+            noteUserEdit(this);
         return handled;
     }
     default:
@@ -628,33 +467,19 @@ bool TRightEdit::event(QEvent *event)
 
 void TRightEdit::keyPressEvent(QKeyEvent *event)
 {
-    // A filter's message or a commit's warning runs an event loop in which
-    // a grid may delete its cell editor: nothing here touches the box after
-    // one unless it still exists.
+    // A commit or a filter may let a grid delete its cell editor: nothing
+    // here touches the box after one unless it still exists.
     QPointer<TRightEdit> self(this);
-    setProperty(InKeyPressProperty, true);
-    struct TKeyHandled {
-        QPointer<TRightEdit> Box;
-        ~TKeyHandled()
-        {
-            if (Box)
-                Box->setProperty(InKeyPressProperty, false);
-        }
-    } handled{self};
     const bool commits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (commits) {
-        // Enter commits the whole entry before anything acts on it; a
-        // refused entry is not passed on (a dialog's default button is not
-        // pressed).
-        if (!CommitNumericEntry(this)) {
-            if (self)
-                event->accept();
-            return;
-        }
-        if (!self)
-            return;
+    // Enter commits the whole entry before anything acts on it; a refused
+    // entry is not passed on (a dialog's default button is not pressed).
+    if (commits && !CommitNumericEntry(this)) {
+        if (self)
+            event->accept();
+        return;
     }
-    beginEntry(this);
+    if (!self)
+        return;
     const QString text = event->text();
     const bool typed = text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
                        (text[0].unicode() >= 0x20 || text[0].unicode() == KeyBackspace ||
@@ -676,23 +501,51 @@ void TRightEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(passed);
         return;
     }
-    // The forms are not told of the text while it is typed: they hear the
-    // whole number when the entry is committed, so nothing stores the "2"
-    // of a "2,900" that is then refused.
-    const QString before = this->text();
     {
         TSilentWhile silent(this);
         QLineEdit::keyPressEvent(passed);
     }
     if (self)
-        noteUserEdit(this, before, typed && key >= 0x20);
+        noteUserEdit(this);
+}
+
+void TRightEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu stays up after this event: its edits come later, from the
+    // menu's own click, and are the person's edits like any other.
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's own edits, known by their captions (the shortcut after a
+    // tab aside).
+    const std::pair<QString, void (QLineEdit::*)()> edits[] = {{QLineEdit::tr("&Undo"), &QLineEdit::undo},
+                                                               {QLineEdit::tr("&Redo"), &QLineEdit::redo},
+                                                               {QLineEdit::tr("Cu&t"), &QLineEdit::cut},
+                                                               {QLineEdit::tr("&Paste"), &QLineEdit::paste},
+                                                               {QLineEdit::tr("Delete"), &QLineEdit::del}};
+    for (QAction *action : menu->actions())
+        for (const auto &[name, edit] : edits)
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == name) {
+                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                connect(action, &QAction::triggered, this, [this, edit = edit] {
+                    if (!isModified())
+                        setProperty(HeldTextProperty, text());
+                    QPointer<TRightEdit> self(this);
+                    {
+                        TSilentWhile silent(this);
+                        (this->*edit)();
+                    }
+                    if (self)
+                        noteUserEdit(this);
+                });
+            }
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void TRightEdit::focusInEvent(QFocusEvent *event)
 {
-    // Back from the box's own menu, the entry goes on.
-    if (!isPending(this))
-        ForgetRefusedKeys(this);
     QLineEdit::focusInEvent(event);
     if (OnEnter)
         OnEnter(this);
@@ -700,28 +553,21 @@ void TRightEdit::focusInEvent(QFocusEvent *event)
 
 void TRightEdit::focusOutEvent(QFocusEvent *event)
 {
-    // The window losing its activation (another program, a window closing
-    // or going away) is no commit: the entry waits, and a click, shortcut
-    // or close that acts on it commits it first.
-    if (event->reason() == Qt::ActiveWindowFocusReason && isPending(this)) {
+    // The box's own menu, or the window losing its activation (another
+    // program, a message), is no commit: the entry waits, and what acts on
+    // it commits it first.
+    if ((event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) &&
+        isOpen(this)) {
         TSilentWhile silent(this);
         QLineEdit::focusOutEvent(event);
         return;
     }
-    if (event->reason() != Qt::PopupFocusReason) {
-        // The focus left for a button being pressed (OK, Save): when the
-        // entry is refused, that click does not act on the held number the
-        // person has not yet seen, its press and release are spent.
-        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        const bool clicked = button && QApplication::mouseButtons() != Qt::NoButton;
-        QPointer<TRightEdit> self(this);
-        const bool stands = CommitNumericEntry(this);
-        if (!stands && clicked && button)
-            new TSpentClick(button);
-        if (!self)
-            return;
-    }
-    QLineEdit::focusOutEvent(event);
+    QPointer<TRightEdit> self(this);
+    if (!CommitNumericEntry(this) && event->reason() == Qt::MouseFocusReason)
+        if (TOpenEntryGuard *guard = entryGuard())
+            guard->SpendPress();
+    if (self)
+        QLineEdit::focusOutEvent(event);
 }
 
 char16_t LocaleDecimalSeparator()
@@ -747,7 +593,6 @@ bool FilterNumericKey(const QLineEdit *control, char16_t &key, bool allowNegativ
         tessaran::FilterNumericKey(control->text().toStdU16String(), key, allowNegative, LocaleDecimalSeparator());
     if (!survives)
         showRefusedKey(control, typed);
-    noteKey(control, entryOf(control), typed, survives);
     return survives;
 }
 
@@ -759,33 +604,10 @@ bool FilterIntegerKey(const QLineEdit *control, char16_t &key, bool allowNegativ
         return false;
     }
     const char16_t typed = key;
-    const TEntryText entry = entryOf(control);
-    const bool survives = tessaran::FilterIntegerKey(entry, key, allowNegative, maximumLength);
+    const bool survives = tessaran::FilterIntegerKey(entryOf(control), key, allowNegative, maximumLength);
     if (!survives)
         showRefusedKey(control, typed);
-    noteKey(control, entry, typed, survives);
     return survives;
-}
-
-bool HoldsRefusedKey(const QLineEdit *control)
-{
-    return control && control->property(RefusedKeyProperty).toBool() &&
-           control->property(MarkedTextProperty).toString() == control->text();
-}
-
-bool RefusedKeyChangedText(const QLineEdit *control)
-{
-    return HoldsRefusedKey(control) && (control->property(KeyTakenAfterRefusalProperty).toBool() ||
-                                        control->property(KeyTakenBeforeRefusalProperty).toBool());
-}
-
-void ForgetRefusedKeys(QLineEdit *control)
-{
-    if (control) {
-        clearMark(control);
-        control->setProperty(EditedTextProperty, QVariant());
-        control->setProperty(EntryTextProperty, QVariant());
-    }
 }
 
 bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int maximumPreDecimalDigits,
@@ -796,7 +618,7 @@ bool FilterRealKey(QLineEdit *control, char16_t &key, bool allowNegative, int ma
         key = KeyNone;
         return false;
     }
-    return filterRealKey(entryOf(control), control->window(), control, key, allowNegative, maximumPreDecimalDigits,
+    return filterRealKey(entryOf(control), control, key, allowNegative, maximumPreDecimalDigits,
                          maximumPostDecimalDigits);
 }
 
@@ -815,8 +637,8 @@ bool FilterRealKey(QAbstractItemView *grid, char16_t &key, bool allowNegative, i
         entry.text = grid->currentIndex().data(Qt::EditRole).toString().toStdU16String();
         entry.selLength = static_cast<int>(entry.text.size());
     }
-    return filterRealKey(entry, grid->window(), editor ? static_cast<QWidget *>(editor) : grid->viewport(), key,
-                         allowNegative, maximumPreDecimalDigits, maximumPostDecimalDigits);
+    return filterRealKey(entry, editor ? static_cast<QWidget *>(editor) : grid->viewport(), key, allowNegative,
+                         maximumPreDecimalDigits, maximumPostDecimalDigits);
 }
 
 bool FilterFileNameKey(const QLineEdit *, char16_t &key, bool allowPoint)
@@ -826,23 +648,17 @@ bool FilterFileNameKey(const QLineEdit *, char16_t &key, bool allowPoint)
 
 namespace {
 
-// The text a reader takes: what the box shows, or, while the box holds an
-// entry that will be refused when committed, the text it held before that
-// entry, which is what it will show again. A box that never held a text is
-// read as holding nothing.
+// A number box is read as the value it holds. A plain line edit is read as
+// it shows, but for a typed text with the other decimal separator ("1,5"
+// or "2,000" under a point), which is never guessed at and reads as nothing.
 std::string textToRead(const QLineEdit *control)
 {
-    auto *box = const_cast<QLineEdit *>(control);
-    // Read from outside the box's own key handling (a button that takes no
-    // focus, a menu command), an entry still open is committed first, so
-    // the box shows what the form reads.
-    if ((isPending(box) || !EntryReadsAsTyped(box)) && !box->property(InKeyPressProperty).toBool() &&
-        box->property(HeldTextProperty).isValid())
-        CommitNumericEntry(box);
-    // Until then the forms read the text the entry began from.
-    if (EntryReadsAsTyped(box) && !isPending(box))
-        return box->text().toStdString();
-    return box->property(HeldTextProperty).toString().toStdString();
+    if (qobject_cast<const TRightEdit *>(control))
+        return heldTextOf(control).toStdString();
+    if (control->isModified() &&
+        HoldsOtherDecimalSeparator(control->text(), narrowSeparator(LocaleDecimalSeparator())))
+        return {};
+    return control->text().toStdString();
 }
 
 } // namespace
@@ -866,9 +682,7 @@ double ReadPositiveRealFromEdit(const QLineEdit *control, bool &valid, bool allo
 
 bool CheckRealInEdit(QLineEdit *control, const QString &previousText, bool allowZeroOrNegative)
 {
-    if (EntryReadsAsTyped(control) &&
-        tessaran::CheckRealInEdit(control->text().toStdString(), allowZeroOrNegative,
-                                  narrowSeparator(LocaleDecimalSeparator())))
+    if (tessaran::CheckRealInEdit(textToRead(control), allowZeroOrNegative, narrowSeparator(LocaleDecimalSeparator())))
         return true;
     control->setText(previousText);
     return false;
@@ -880,23 +694,9 @@ bool HoldsOtherDecimalSeparator(const QString &text, char decimalSeparator)
     return other != '\0' && text.contains(QLatin1Char(other));
 }
 
-bool EntryReadsAsTyped(const QLineEdit *control)
-{
-    // Keys taken with a refused one make a text that was never typed ("-5"
-    // and "5-" show 5); refused keys alone leave the box holding what it held.
-    if (RefusedKeyChangedText(control))
-        return false;
-    // Text the program wrote may carry either separator; a typed "1,5" or
-    // "2,000" under a point separator is not a number the box shows as
-    // meant, so it is not read as one.
-    return !control->isModified() ||
-           !HoldsOtherDecimalSeparator(control->text(), narrowSeparator(LocaleDecimalSeparator()));
-}
+QString HeldText(const QLineEdit *box) { return heldTextOf(box); }
 
-QString HeldText(const QLineEdit *box)
-{
-    return EntryReadsAsTyped(box) && !isPending(box) ? box->text() : box->property(HeldTextProperty).toString();
-}
+bool EntryIsOpen(const QLineEdit *box) { return isOpen(box); }
 
 QString EntryName(const QLineEdit *box)
 {
@@ -911,135 +711,78 @@ QString EntryName(const QLineEdit *box)
 
 void SetEntryName(QLineEdit *box, const QString &name) { box->setProperty(EntryNameProperty, name); }
 
-void SetEntryPutBack(QLineEdit *box, std::function<void()> putBack)
+void AcceptBlankEntry(QLineEdit *box) { box->setProperty(BlankAcceptedProperty, true); }
+
+void SetEntryCheck(QLineEdit *box, const QString &name, std::function<bool()> accepts)
 {
-    delete box->findChild<TEntryPutBack *>(QStringLiteral("tessaranEntryPutBack"), Qt::FindDirectChildrenOnly);
-    new TEntryPutBack(box, std::move(putBack));
+    if (!name.isEmpty())
+        SetEntryName(box, name);
+    delete checkOf(box);
+    new TEntryCheck(box, std::move(accepts));
 }
 
 bool CommitNumericEntry(QLineEdit *box)
 {
-    const bool pending = isPending(box);
-    box->setProperty(PendingProperty, false);
-    box->setProperty(RefusedOnCommitProperty, false);
-    if (pendingBox() == box)
-        pendingBox() = nullptr;
-    const QString held = box->property(HeldTextProperty).toString();
-    bool stands = EntryReadsAsTyped(box);
-    // A box without a number filter takes any text; an entry edited back to
-    // the text it began from is that text.
-    const TEntryRule rule = pending && stands && box->text() != held ? ruleOf(box) : TEntryRule{};
-    if (stands && rule.Kind != TEntryRule::TKind::None) {
-        // The whole text is judged, however it arrived: exactly a number
-        // under the box's own rule, spaces around it aside. A box that held
-        // nothing may be left empty.
-        const QString trimmed = box->text().trimmed();
-        stands = trimmed.isEmpty() ? held.trimmed().isEmpty() : isNumberUnderRule(rule, trimmed);
-        if (stands && trimmed != box->text()) {
-            const TSilentWhile silent(box);
-            box->setText(trimmed);
-            box->setModified(true);
+    if (openBox() == box)
+        openBox() = nullptr;
+    if (!box->isModified())
+        return true;
+    const QString held = heldTextOf(box);
+    if (box->text() == held) {
+        box->setModified(false);
+        return true;
+    }
+    // The whole text is judged, however it arrived: exactly a number under
+    // the box's own rule, spaces around it aside. An empty box stands where
+    // it held nothing, or where its form gives a blank a meaning.
+    QString entry = box->text();
+    bool stands = true;
+    const TEntryRule rule = ruleOf(box);
+    if (rule.Kind != TEntryRule::TKind::None) {
+        entry = entry.trimmed();
+        stands = entry.isEmpty() ? held.trimmed().isEmpty() || box->property(BlankAcceptedProperty).toBool()
+                                 : isNumberUnderRule(rule, entry);
+    }
+    QPointer<QLineEdit> alive(box);
+    if (stands) {
+        if (const TEntryCheck *check = checkOf(box); check && check->Accepts) {
+            // The form's own condition reads the box as holding the entry.
+            box->setProperty(HeldTextProperty, entry);
+            stands = check->Accepts();
+            if (!alive)
+                return false;
         }
     }
     if (stands) {
-        // What follows is a new entry: a key refused in this one (a lone
-        // "-" over the held number) marks nothing typed after it. The mark
-        // stays until then for the forms that read the box as it commits.
-        if (box->property(RefusedKeyProperty).toBool())
-            box->setProperty(MarkCommittedProperty, true);
-        box->setProperty(EntryTextProperty, QVariant());
-        if (pending) {
-            box->setProperty(HeldTextProperty, box->text());
-            // The forms hear the committed number once, as if it had been
-            // typed in one go (a number retyped as it was shown is the
-            // user's own).
-            QPointer<QLineEdit> guard(box);
-            emit box->textEdited(box->text());
-            if (guard)
-                emit box->textChanged(box->text());
+        {
+            const TSilentWhile silent(box);
+            if (box->text() != entry)
+                box->setText(entry);
+            box->setModified(false);
         }
+        box->setProperty(HeldTextProperty, entry);
+        // The forms hear the committed number once, as if it had been typed
+        // in one go.
+        emit box->textEdited(entry);
+        if (alive)
+            emit box->textChanged(entry);
         return true;
     }
-    // A number box never told the forms of a pending entry; a plain line
-    // edit did as it was typed.
-    const bool told = !pending && box->property(EntryToldProperty).toBool();
-    ForgetRefusedKeys(box);
-    const auto *formPutBack = box->findChild<TEntryPutBack *>(QStringLiteral("tessaranEntryPutBack"),
-                                                              Qt::FindDirectChildrenOnly);
-    if (formPutBack && formPutBack->PutBack) {
-        formPutBack->PutBack();
-    } else if (told) {
-        // The forms took part of this entry: they take the held text again.
-        box->setText(held);
-    } else {
+    {
         const TSilentWhile silent(box);
         box->setText(held);
+        box->setModified(false);
     }
-    box->setModified(false);
-    box->setProperty(HeldTextProperty, box->text());
-    box->setProperty(RefusedOnCommitProperty, true);
+    box->setProperty(HeldTextProperty, held);
     showRefusal(box);
     return false;
 }
-
-bool EntryRefusedOnCommit(const QLineEdit *box) { return box->property(RefusedOnCommitProperty).toBool(); }
 
 QString InvalidEntryMessage(const QString &boxName)
 {
     const QString message =
         QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size()));
     return boxName.isEmpty() ? message : message + QStringLiteral(": ") + boxName;
-}
-
-void RefuseInvalidEntryOnCommit(QLineEdit *box, const QString &boxName, std::function<bool()> holdsValidEntry,
-                                std::function<void()> begin, std::function<void()> putBack)
-{
-    // Each entry begins when the box takes the focus.
-    class TEntryBegin : public QObject {
-    public:
-        TEntryBegin(QLineEdit *box, std::function<void()> begin) : QObject(box), begin_(std::move(begin)) {}
-
-    protected:
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::FocusIn && begin_)
-                begin_();
-            return false;
-        }
-
-    private:
-        std::function<void()> begin_;
-    };
-    SetEntryName(box, boxName);
-    SetEntryPutBack(box, putBack);
-    if (begin) {
-        begin();
-        box->installEventFilter(new TEntryBegin(box, begin));
-        // A value the program shows is the one held: the entry typed over
-        // it begins from it.
-        QObject::connect(box, &QLineEdit::textChanged, box, [box, begin] {
-            if (!box->isModified())
-                begin();
-        });
-    }
-    QObject::connect(box, &QLineEdit::editingFinished, box, [box, boxName, holdsValidEntry, begin, putBack] {
-        if (!box->isModified() && !HoldsRefusedKey(box))
-            return;
-        if (holdsValidEntry()) {
-            // What follows in the box is a new entry.
-            box->setModified(false);
-            if (begin)
-                begin();
-            return;
-        }
-        ForgetRefusedKeys(box);
-        putBack();
-        box->setModified(false);
-        if (TDialogService *dialogs = InstalledDialogs())
-            dialogs->ShowMessage(TDialogKind::Warning, InvalidEntryMessage(boxName), box->window());
-        else
-            QMessageBox::warning(box->window(), QStringLiteral("Warning"), InvalidEntryMessage(boxName));
-    });
 }
 
 TRealCellDelegate::TRealCellDelegate(QObject *parent, bool allowNegative, int maximumPreDecimalDigits,
@@ -1073,7 +816,7 @@ void TRealCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 {
     // A cell closed by Enter, Tab or leaving it is committed here, before
     // its editor sees the focus go: a refused entry leaves the cell as it
-    // was, and its message waits until the grid is done with the editor.
+    // was, and its message comes once the grid is done with the editor.
     if (auto *box = qobject_cast<QLineEdit *>(editor); box && !CommitNumericEntry(box))
         return;
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -1096,10 +839,14 @@ void ShowInvalidNumericEntry(TRightEdit *control, const QColor &colour, int form
         painted.setColor(QPalette::Base, colour);
         control->setPalette(painted);
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), messageText(InvalidNumericEntryMessage),
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), messageText(QString::fromUtf8(InvalidNumericEntryMessage.data(), static_cast<qsizetype>(InvalidNumericEntryMessage.size()))),
                     QMessageBox::Ok, control->window());
     box.move(control->x() + formLeft + xOffset, control->y() + formTop + yOffset);
+    // The message's own event loop may see the box go (a form closing).
+    QPointer<TRightEdit> alive(control);
     box.exec();
+    if (!alive)
+        return;
     control->setPalette(saved);
     if (control->isEnabled())
         control->setFocus();

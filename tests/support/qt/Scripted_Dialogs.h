@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "platform/qt/Dialog_Service.h"
 
 namespace tessaran::test {
@@ -31,6 +33,9 @@ public:
     TScriptedDialogs() : previous_(InstallDialogs(this)) {}
     ~TScriptedDialogs() override
     {
+        // A message waiting for the event that caused it to be done is
+        // this script's, not the next one's.
+        settle();
         InstallDialogs(previous_);
         for (const Expected &missing : expected_)
             ADD_FAILURE() << "Expected message box not shown: " << missing.Text.toStdString();
@@ -46,7 +51,13 @@ public:
         expected_.push_back({kind, text, answer});
         return *this;
     }
-    bool AllShown() const { return expected_.empty(); }
+    // Messages come once the event that caused them has been dispatched:
+    // those still waiting are shown first.
+    bool AllShown() const
+    {
+        settle();
+        return expected_.empty();
+    }
 
     TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
     {
@@ -125,6 +136,12 @@ public:
     bool OpenSucceeds = true;
 
 private:
+    static void settle()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    }
+
     static TDialogButton fallbackAnswer(TDialogButtons buttons)
     {
         for (TDialogButton button : {DialogCancel, DialogNo, DialogAbort, DialogOk})

@@ -29,15 +29,20 @@ inline void TypeOrPaste(QLineEdit *box, QString keys)
     }
 }
 
-// Whether a number box refuses the entry itself when it is committed: it is
-// not exactly a plain number (a key refused inside it, "-5" or "5-" where
+// Whether a number box refuses the entry itself when it is committed: what
+// it shows is not exactly a plain number (pasted "-5" or "5-" where
 // negatives are not taken; letters beside digits; exponent notation "1e3";
-// an unfinished "1e"), or it holds the other decimal separator, typed or
-// pasted. Such an entry never reaches the form; the box warns "Numeric
+// an unfinished "1e"), or it holds the other decimal separator. Such an entry never reaches the form; the box warns "Numeric
 // entry is not valid: <box>".
 inline bool RefusedByTheBox(const QString &keys)
 {
     const QString entry = (keys.startsWith('^') ? keys.mid(1) : keys).trimmed();
+    // Typed, a key the filter refuses never reaches the box, which shows a
+    // number; only exponent notation, which a real box's filter lets be
+    // typed, is then no plain number.
+    if (!keys.startsWith('^'))
+        return entry.contains('e', Qt::CaseInsensitive) &&
+               std::any_of(entry.begin(), entry.end(), [](QChar c) { return c.isDigit(); });
     if (entry.contains('#'))
         return true;
     // Refused keys alone leave the box holding what it held, for the form
