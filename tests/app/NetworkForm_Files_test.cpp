@@ -906,7 +906,9 @@ protected:
         dialogs.Expect(TDialogKind::Information, "The Tessaran application will now be closed.\r\r"
                                                  "You may then restart Tessaran and continue with your work.\r\r");
         form->GlobalExceptionHandler(std::runtime_error("an unexpected fault"));
-        EXPECT_TRUE(dialogs.AllShown());
+        // The handler's own close waits in the event loop: each test decides
+        // whether the program is killed before it or lets it run.
+        EXPECT_TRUE(dialogs.AllShownBeforeTheEventLoop());
     }
     // one/A.trz with unsaved work kept by the handler, then recovered into
     // tab 1 at the next start: 3 nodes.

@@ -58,6 +58,10 @@ public:
         settle();
         return expected_.empty();
     }
+    // Every expected message already shown, without running the events
+    // that follow: for code that shows its messages itself and then posts
+    // work of its own (a close) that the test means to leave undone.
+    bool AllShownBeforeTheEventLoop() const { return expected_.empty(); }
 
     TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
     {
