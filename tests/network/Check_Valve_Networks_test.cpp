@@ -188,42 +188,56 @@ double ForwardDrive_m(const CheckValveNetwork &n, const ValveState &state, int v
     return state.Head_m.at(pipe.From) - state.Head_m.at(pipe.To) + pipe.PumpHead_m;
 }
 
-struct Oracle {
-    std::vector<ValveState> Consistent;
+// Every open/closed combination of the valves, each solved and judged by
+// the valve rule: a closed valve must be held shut, an open one must carry
+// its flow forward.
+template <typename State> struct Consistency {
+    std::vector<State> Consistent;
     std::set<int> ClosedByOnePass; // the valves running backwards with all open
     bool WellPosed = true;         // no valve on the edge between its states
 };
 
-Oracle BruteForce(const CheckValveNetwork &n)
+template <typename State, typename Solve, typename Flow, typename HeldShut>
+Consistency<State> EveryConsistentState(const std::vector<int> &valves, Solve solve, Flow flow, HeldShut heldShut)
 {
-    Oracle oracle;
-    const int count = static_cast<int>(n.Valves.size());
+    Consistency<State> oracle;
+    const int count = static_cast<int>(valves.size());
     for (int mask = 0; mask < (1 << count); ++mask) {
         std::set<int> closed;
         for (int v = 0; v < count; ++v)
             if (mask & (1 << v))
-                closed.insert(n.Valves[static_cast<std::size_t>(v)]);
-        const std::optional<ValveState> state = SolveState(n, closed);
+                closed.insert(valves[static_cast<std::size_t>(v)]);
+        const std::optional<State> state = solve(closed);
         if (!state) {
             if (mask == 0)
                 oracle.WellPosed = false;
             continue;
         }
         if (mask == 0)
-            for (int valve : n.Valves)
-                if (state->Flow_m3s.at(valve) < 0)
+            for (int valve : valves)
+                if (flow(*state, valve) < 0)
                     oracle.ClosedByOnePass.insert(valve);
         bool consistent = true;
-        for (int valve : n.Valves)
-            consistent = consistent && (closed.count(valve) ? ForwardDrive_m(n, *state, valve) <= 0
-                                                            : state->Flow_m3s.at(valve) >= 0);
+        for (int valve : valves)
+            consistent = consistent && (closed.count(valve) ? heldShut(*state, valve) : flow(*state, valve) >= 0);
         if (consistent)
             oracle.Consistent.push_back(*state);
     }
-    if (oracle.Consistent.size() != 1) {
+    if (oracle.Consistent.size() != 1)
         oracle.WellPosed = false;
+    return oracle;
+}
+
+using Oracle = Consistency<ValveState>;
+
+Oracle BruteForce(const CheckValveNetwork &n)
+{
+    Oracle oracle = EveryConsistentState<ValveState>(
+        n.Valves, [&n](const std::set<int> &closed) { return SolveState(n, closed); },
+        [](const ValveState &state, int valve) { return state.Flow_m3s.at(valve); },
+        [&n](const ValveState &state, int valve) { return ForwardDrive_m(n, state, valve) <= 0; });
+    if (!oracle.WellPosed)
         return oracle;
-    }
     // A valve barely open or barely held shut, or a pipe in the band where
     // the friction law changes, leaves the answer to the tolerances.
     const ValveState &state = oracle.Consistent.front();
@@ -594,45 +608,19 @@ std::optional<GasState> SolveGasState(const GasCheckValveNetwork &n, const std::
     return state;
 }
 
-struct GasOracle {
-    std::vector<GasState> Consistent;
-    std::set<int> ClosedByOnePass;
-    bool WellPosed = true;
-};
+using GasOracle = Consistency<GasState>;
 
 GasOracle BruteForceGas(const GasCheckValveNetwork &n)
 {
-    GasOracle oracle;
-    const int count = static_cast<int>(n.Valves.size());
-    for (int mask = 0; mask < (1 << count); ++mask) {
-        std::set<int> closed;
-        for (int v = 0; v < count; ++v)
-            if (mask & (1 << v))
-                closed.insert(n.Valves[static_cast<std::size_t>(v)]);
-        const std::optional<GasState> state = SolveGasState(n, closed);
-        if (!state) {
-            if (mask == 0)
-                oracle.WellPosed = false;
-            continue;
-        }
-        if (mask == 0)
-            for (int valve : n.Valves)
-                if (state->Flow_kgs.at(valve) < 0)
-                    oracle.ClosedByOnePass.insert(valve);
-        bool consistent = true;
-        for (int valve : n.Valves) {
+    GasOracle oracle = EveryConsistentState<GasState>(
+        n.Valves, [&n](const std::set<int> &closed) { return SolveGasState(n, closed); },
+        [](const GasState &state, int valve) { return state.Flow_kgs.at(valve); },
+        [&n](const GasState &state, int valve) {
             const GasPipe &pipe = n.Pipes.at(valve);
-            consistent = consistent && (closed.count(valve) ? state->Pressure_bar_g.at(pipe.From) <=
-                                                                  state->Pressure_bar_g.at(pipe.To)
-                                                            : state->Flow_kgs.at(valve) >= 0);
-        }
-        if (consistent)
-            oracle.Consistent.push_back(*state);
-    }
-    if (oracle.Consistent.size() != 1) {
-        oracle.WellPosed = false;
+            return state.Pressure_bar_g.at(pipe.From) <= state.Pressure_bar_g.at(pipe.To);
+        });
+    if (!oracle.WellPosed)
         return oracle;
-    }
     const GasState &state = oracle.Consistent.front();
     double largest = 0;
     for (const auto &[id, m] : state.Flow_kgs)
