@@ -82,6 +82,18 @@ protected:
         // A render places the labels, as on the screen.
         form->RefreshScreen(true);
     }
+    // B.trz saved with one node, then two tanks added and not saved, and a
+    // round: B's backup holds the three nodes. Returns the backup's path.
+    QString roundOverUnsavedTanks(const QString &b)
+    {
+        AddNodeAt(Net(), ox + 800, oy + 800);
+        dialogs.FileNames.push_back(b);
+        form->SaveAs1->trigger();
+        addTwoTanks();
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        form->TimerAutoSaveTimer();
+        return autoSavePath("B");
+    }
     QString visibleRecentText(int item) const
     {
         QAction *action = form->RecentFile[static_cast<std::size_t>(item - 1)];
@@ -791,13 +803,7 @@ TEST_F(FileCommands, AFileTooLargeToOpenAgainIsNeverWritten)
 TEST_F(FileCommands, RecoveredWorkKeepsItsTimeUntilEditedSoASaveOverLaterWorkSaysSo)
 {
     const QString b = filePath("B.trz");
-    AddNodeAt(Net(), ox + 800, oy + 800);
-    dialogs.FileNames.push_back(b);
-    form->SaveAs1->trigger();
-    addTwoTanks(); // not saved
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
-    form->TimerAutoSaveTimer();
-    const QString backup = autoSavePath("B");
+    const QString backup = roundOverUnsavedTanks(b);
     ASSERT_EQ(nodesIn(backup), 3);
     const QDateTime made = workMade(backup);
     EXPECT_EQ(made, QFileInfo(backup).lastModified());
@@ -1556,13 +1562,7 @@ TEST_P(RecoveredWork, StaysOfferedAfterAKillUntilSavedOrGivenUp)
 {
     const bool fromTheOffer = GetParam();
     const QString b = filePath("B.trz");
-    AddNodeAt(Net(), ox + 800, oy + 800);
-    dialogs.FileNames.push_back(b);
-    form->SaveAs1->trigger();
-    addTwoTanks(); // not saved
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
-    form->TimerAutoSaveTimer();
-    const QString backup = autoSavePath("B");
+    const QString backup = roundOverUnsavedTanks(b);
     const QByteArray tanks = fileBytes(backup);
     ASSERT_EQ(nodesIn(backup), 3);
 
