@@ -125,6 +125,16 @@ Comparison Compare(const QImage &screen, const Image &pdf)
     return result;
 }
 
+// A page in screen pixels from its top left corner, written without asking.
+void SetUpPixelPage(TdeCustomPDFEngine &engine)
+{
+    engine.Preferences().SetShowSetupDialog(false);
+    engine.Preferences().SetOpenAfterCreate(false);
+    engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    engine.Page().SetLeftMargin(0);
+    engine.Page().SetTopMargin(0);
+}
+
 TEST(MetafilePlayback, TheInterpretedPageLooksLikeTheScreenPlayback)
 {
     if (!HasTool("pdftoppm"))
@@ -147,11 +157,7 @@ TEST(MetafilePlayback, TheInterpretedPageLooksLikeTheScreenPlayback)
                                                               std::to_string(static_cast<int>(scale * 10)));
         fs::create_directories(folder);
         TdeCustomPDFEngine engine;
-        engine.Preferences().SetShowSetupDialog(false);
-        engine.Preferences().SetOpenAfterCreate(false);
-        engine.SetMeasurementUnit(TdeUnitType::muPixels);
-        engine.Page().SetLeftMargin(0);
-        engine.Page().SetTopMargin(0);
+        SetUpPixelPage(engine);
         // Pixels as they are: JPEG would blend the colours of a picture this small.
         engine.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifBMP);
         engine.SetFileName((folder / "page").string());
@@ -251,11 +257,7 @@ TEST(MetafilePlayback, RightToLeftLinesReadTheSameOnTheScreenAndThePage)
     const fs::path folder = fs::temp_directory_path() / ("tessaran_playback_rtl_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     TdeCustomPDFEngine engine;
-    engine.Preferences().SetShowSetupDialog(false);
-    engine.Preferences().SetOpenAfterCreate(false);
-    engine.SetMeasurementUnit(TdeUnitType::muPixels);
-    engine.Page().SetLeftMargin(0);
-    engine.Page().SetTopMargin(0);
+    SetUpPixelPage(engine);
     // Glyph numbers mean something only in the face they were shaped in.
     engine.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
     engine.SetFileName((folder / "page").string());
