@@ -364,6 +364,8 @@ public:
     long double GetOutFlowSumAtNode_kgs(int TheNodeId) const;
     double GetPipeStartNodePressure_bar_g(int ThePipeId) const;
     bool IsNegativeFlowInAnyPipe() const;
+    // Reverse flow through a pump, except where the pump's pipe prevents
+    // backflow: its valve shuts instead, in the closing pass.
     bool IsNegativeFlowInAnyPipeWithPump() const;
 
     bool IsPipeOkToAddFlowControl(int ThePipeId) const;
@@ -906,9 +908,6 @@ private:
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
     void copyEquationFlowsToPipes();
-    // Reverse flow through a pump is refused, except where the pump's pipe
-    // prevents backflow: its valve shuts instead, in the closing pass.
-    bool isNegativeFlowThroughPumpWithoutCheckValve() const;
     // A pipe that prevents backflow is among the links or closed aside.
     bool anyCheckValveInLinks() const;
     // The pressure loss of a pipe as the solution checks weigh it against its
@@ -917,6 +916,8 @@ private:
     // The balance error the final check allows a pipe whose end pressure is
     // Pe, in bar.
     double finalBalanceAllowed_bar(double Pe) const;
+    // The gas methods' final balance as a percentage of absolute pressure.
+    double finalBalancePercent() const;
     // The rule for a check valve (a pipe that prevents backflow). Flow follows
     // head, not pressure: a closed valve holds while the pressure difference
     // across it does not exceed its loss at zero flow (its elevation term and

@@ -126,7 +126,7 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
 
 void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log)
 {
-    if (isNegativeFlowThroughPumpWithoutCheckValve()) {
+    if (IsNegativeFlowInAnyPipeWithPump()) {
         solved = false;
         Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
         return;

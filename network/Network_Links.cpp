@@ -405,16 +405,6 @@ bool TNetwork::IsNegativeFlowInAnyPipeWithPump() const
 {
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
-        if (pipe.PumpCount > 0 && pipe.PumpUseInCalc && !(pipe.FlowUncompressed_m3s >= 0))
-            return true;
-    }
-    return false;
-}
-
-bool TNetwork::isNegativeFlowThroughPumpWithoutCheckValve() const
-{
-    for (int i = 1; i <= NodeLinksCount; ++i) {
-        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
         if (pipe.PumpCount > 0 && pipe.PumpUseInCalc && !pipe.PreventBackflow && !(pipe.FlowUncompressed_m3s >= 0))
             return true;
     }

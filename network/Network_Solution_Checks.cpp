@@ -52,11 +52,15 @@ double TNetwork::finalBalanceAllowed_bar(double Pe) const
     const TConfigOptions &options = ConfigOptions;
     if (!(options.IsMethodOfSolutionCompressibleEngine() && options.GasSystemCheckFinalNodeBalanceUsePercent))
         return options.NodeBalancingToleranceFinal_bar;
-    const auto &parameters = options.CalculationParameters;
-    const double percent = options.MethodOfSolution == CompressibleNodeAdjust
-                               ? parameters[CompressibleNodeAdjustPressureTolerancePercent]
-                               : parameters[CompressibleFlowAdjustPressureTolerancePercent];
-    return (Pe + options.Atmosphere_bar_a) * percent / 100.0;
+    return (Pe + options.Atmosphere_bar_a) * finalBalancePercent() / 100.0;
+}
+
+double TNetwork::finalBalancePercent() const
+{
+    const auto &parameters = ConfigOptions.CalculationParameters;
+    return ConfigOptions.MethodOfSolution == CompressibleNodeAdjust
+               ? parameters[CompressibleNodeAdjustPressureTolerancePercent]
+               : parameters[CompressibleFlowAdjustPressureTolerancePercent];
 }
 
 double TNetwork::checkValveAllowed_bar(double Pe) const
@@ -157,9 +161,7 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
 
     const TConfigOptions &options = ConfigOptions;
     const double atmosphere = options.Atmosphere_bar_a;
-    const TMethodOfSolution method = options.MethodOfSolution;
     const bool compressible = options.IsMethodOfSolutionCompressibleEngine();
-    const auto &parameters = options.CalculationParameters;
 
     try {
         const TUnit pressureUnit = options.UnitOfPressure;
@@ -211,9 +213,7 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 continue;
             }
             const bool usePercent = compressible && options.GasSystemCheckFinalNodeBalanceUsePercent;
-            const double percent = method == CompressibleNodeAdjust
-                                       ? parameters[CompressibleNodeAdjustPressureTolerancePercent]
-                                       : parameters[CompressibleFlowAdjustPressureTolerancePercent];
+            const double percent = finalBalancePercent();
             const double allowed = finalBalanceAllowed_bar(Pe);
 
             if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0) {

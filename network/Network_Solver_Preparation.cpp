@@ -598,7 +598,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
 {
     if (!IsNegativeFlowInAnyPipe())
         return;
-    if (isNegativeFlowThroughPumpWithoutCheckValve())
+    if (IsNegativeFlowInAnyPipeWithPump())
         Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
     solved = true;
     const std::string surfaceUnit = unitName(ConfigOptions.UnitOfSurfacePressure);
