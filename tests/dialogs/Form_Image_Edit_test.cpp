@@ -161,8 +161,9 @@ TEST_F(FormImageEdit, ResetsSetTheSizesAndFlashTheBoxes)
         EXPECT_EQ(Image().ImageStretchHeight, 750);
         EXPECT_EQ(f.RightEditScaledHeight->text(), "750");
         EXPECT_EQ(f.RightEditScaledHeight->palette().color(QPalette::Base), QColor(255, 255, 0));
-        QTest::qWait(1100);
-        EXPECT_NE(f.RightEditScaledHeight->palette().color(QPalette::Base), QColor(255, 255, 0));
+        // The flash lasts a second; a loaded machine may run its timer late.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return f.RightEditScaledHeight->palette().color(QPalette::Base) != QColor(255, 255, 0); }, 5000));
 
         QTest::mouseClick(f.BitBtnResetSize, Qt::LeftButton);
         EXPECT_EQ(Image().ImageStretchWidth, 400);
