@@ -939,6 +939,22 @@ private:
     // Which nodes the links join to a tank or an end pressure, by node id;
     // with a pipe id, as if that pipe's link were gone.
     std::vector<char> nodesJoinedToFixedPressure(int leavingOutPipeId = 0) const;
+    // A joint's own demand, or the flow a control valve's solving gives it.
+    bool jointCarriesDemand(int nodeId) const;
+    // A problem line for each joint with a demand that the links no longer
+    // join to a tank or an end pressure.
+    std::vector<std::string> demandsCutOffLines() const;
+    // Joints without demand that closed check valves cut off from every
+    // tank, end pressure and supply carry no flow and take no part in the
+    // equations: their links are kept aside with the valves' and put back
+    // with them. Each is shown at the head of the side it is shut from (the
+    // inlet of a valve into it; without one, the outlet of a valve out of
+    // it), which every valve facing it holds against while the heads allow
+    // the joint any head at all.
+    void takeCutOffJointsOut(TResultsLog &Log);
+    void showCutOffJoints();
+    std::vector<TNodeLink> cutOffLinks_;
+    std::vector<int> cutOffJoints_;
     // A linear-theory pass that only prepares a later method: its flows are
     // a start, and the later method's own checks judge the valves.
     bool isPreparatoryPass() const;
@@ -991,6 +1007,10 @@ private:
         TNetwork &network_;
     };
     void acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log);
+    // The gas methods' own runs to their balance, from the network as it
+    // stands: the first solve and the solve again after a closing alike.
+    void nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResultsLog &Log);
+    void flowAdjustRecalculations(bool &solved, TResultsLog &Log);
     void logDischargeEstimateSummary(TResultsLog &Log);
     bool isNegativeFlowInAnyNonControlPipe() const;
 
