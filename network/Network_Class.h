@@ -910,6 +910,8 @@ private:
     void copyEquationFlowsToPipes();
     // A pipe that prevents backflow is among the links or closed aside.
     bool anyCheckValveInLinks() const;
+    // A pipe in the links that prevents backflow carries flow backwards.
+    bool anyCheckValveRunsBackwards() const;
     // The pressure loss of a pipe as the solution checks weigh it against its
     // end pressures (pumps negative, elevation included), in bar.
     double pipeSolutionLoss_bar(int pipeId) const;

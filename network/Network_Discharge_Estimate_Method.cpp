@@ -147,6 +147,38 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         return false;
     };
 
+    // Reverse flow through a pressure valve's control pipe ends the walk,
+    // with the advice for that valve.
+    auto pressureValveStopsTheWalk = [&](int pipeId) {
+        const bool reducing = IsPipePRVNewControlPipe(pipeId);
+        if (!reducing && !IsPipeBPVNewControlPipe(pipeId))
+            return false;
+        solved = false;
+        status = StatusStoppedByNegativeFlow;
+        if (!isControlPipeOfAValve(pipeId))
+            return true;
+        const std::string original = std::to_string(GetOriginalPipeIdForThisControlPipe(pipeId));
+        if (reducing) {
+            Log.Add("The pressure downstream of the PRV on pipe " + original +
+                    " is higher than the PRV pressure setting.");
+            Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
+            Log.Add("This scenario is not automatically re-calculated.");
+            Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(pipeId) + " " +
+                    surfaceUnit + ".");
+        } else {
+            Log.Add("The pressure upstream of the BPV on pipe " + original + " is less than the BPV pressure setting.");
+            Log.Add("In practice the BPV would Fully Close.");
+            Log.Add("This scenario is not automatically re-calculated.");
+            Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingText(pipeId) + " " +
+                    surfaceUnit + ".");
+        }
+        return true;
+    };
+    // A pressure valve is judged with no check valve running backwards: the
+    // walk shuts those first and then judges the pressure valves on the
+    // flows it leaves.
+    const bool pressureValvesAfterTheWalk = anyCheckValveRunsBackwards();
+
     std::string statusText;
     bool aborted = false;
     // Between two runs only the pipe turned changes: each generation after
@@ -157,33 +189,13 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         TPipe &pipe = GetPipe(link.PipeId);
         if (!(pipe.FlowUncompressed_m3s < 0))
             continue;
+        const bool pressureValve = IsPipePRVOrBPVNewControlPipe(link.PipeId);
+        if (pressureValve && pressureValvesAfterTheWalk)
+            continue;
         HighlightPipeIdForNetworkFormTimer = link.PipeId;
         UserInterface->ProcessMessages();
-        const std::string original = std::to_string(GetOriginalPipeIdForThisControlPipe(link.PipeId));
-        if (IsPipePRVNewControlPipe(link.PipeId)) {
-            solved = false;
-            status = StatusStoppedByNegativeFlow;
-            aborted = true;
-            if (isControlPipeOfAValve(link.PipeId)) {
-                Log.Add("The pressure downstream of the PRV on pipe " + original +
-                        " is higher than the PRV pressure setting.");
-                Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
-                Log.Add("This scenario is not automatically re-calculated.");
-                Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(link.PipeId) +
-                        " " + surfaceUnit + ".");
-            }
-        } else if (IsPipeBPVNewControlPipe(link.PipeId)) {
-            solved = false;
-            status = StatusStoppedByNegativeFlow;
-            aborted = true;
-            if (isControlPipeOfAValve(link.PipeId)) {
-                Log.Add("The pressure upstream of the BPV on pipe " + original +
-                        " is less than the BPV pressure setting.");
-                Log.Add("In practice the BPV would Fully Close.");
-                Log.Add("This scenario is not automatically re-calculated.");
-                Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingText(link.PipeId) +
-                        " " + surfaceUnit + ".");
-            }
+        if (pressureValve) {
+            aborted = pressureValveStopsTheWalk(link.PipeId);
         } else if (pipe.PreventBackflow && nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure()) {
             // Shut, this valve would cut joints off from every tank and end
             // pressure, leaving nothing to solve: on these approximate flows
@@ -219,8 +231,24 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         }
         HighlightPipeIdForNetworkFormTimer = 0;
     }
+    if (pressureValvesAfterTheWalk && solved && !aborted) {
+        copyEquationFlowsToPipes();
+        for (int i = NodeLinksCount; i >= 1 && !aborted; --i)
+            if (GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s < 0)
+                aborted = pressureValveStopsTheWalk(NodeLinks[at(i)].PipeId);
+    }
     if (!solved && NodeLinksPreventBackflowCount > 0)
         RestoreAllNodeLinksForPreventBackflow(Log);
+}
+
+bool TNetwork::anyCheckValveRunsBackwards() const
+{
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
+        if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
+            return true;
+    }
+    return false;
 }
 
 bool TNetwork::anyCheckValveInLinks() const

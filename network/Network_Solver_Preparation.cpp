@@ -755,8 +755,10 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
                                    unitDecimals(ConfigOptions.UnitOfSurfacePressure), setting);
     };
 
-    // A pressure valve is judged on the accurate flows, not on a start.
-    const bool judgeValves = !isPreparatoryPass();
+    // A pressure valve is judged on the accurate flows, not on a start, and
+    // with no check valve running backwards: where one does, the closing
+    // pass judges the pressure valves once it has shut it.
+    const bool judgeValves = !isPreparatoryPass() && !anyCheckValveRunsBackwards();
     bool endWalk = false;
     for (int i = NodeLinksCount; i >= 1 && !endWalk; --i) {
         const int pipeId = NodeLinks[at(i)].PipeId;
@@ -885,6 +887,8 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
                 if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
                     stillNegative = true;
             }
+            if (!stillNegative)
+                CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(solved, Log);
             if (stillNegative) {
                 solved = false;
                 Log.Add(" ");
