@@ -1012,6 +1012,10 @@ private:
     // The gas methods' own runs to their balance, from the network as it
     // stands: the first solve and the solve again after a closing alike.
     void nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResultsLog &Log);
+    void nodeAdjustStartFromLinearTheory(TResultsLog &Log);
+    // Linear theory on the links as they stand: the equations, the
+    // equivalent lengths of fittings and components, the iteration.
+    void linearTheoryPass(bool &solved, TResultsLog &Log);
     void flowAdjustRecalculations(bool &solved, TResultsLog &Log);
     void logDischargeEstimateSummary(TResultsLog &Log);
     bool isNegativeFlowInAnyNonControlPipe() const;

@@ -117,6 +117,41 @@ bool TNetwork::isNegativeFlowInAnyNonControlPipe() const
     return false;
 }
 
+void TNetwork::nodeAdjustStartFromLinearTheory(TResultsLog &Log)
+{
+    // As the driver starts the method: linear theory at the zone densities
+    // of the fixed pressures, then at those of the pressures it gave. Its
+    // lines belong to a start, not to the results.
+    const std::vector<double> pressures = nodePressures_bar(*this);
+    std::vector<double> flows;
+    for (int i = 1; i <= NodeLinksCount; ++i)
+        flows.push_back(GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s);
+    TResultsLog passLog;
+    bool solved = false;
+    SaveCurrentFluidZonesData();
+    AdjustCurrentFluidZonesDataBasedOnFixedPressureReferenceInSystem();
+    CurrentMethodOfSolution = LinearTheoryOnly;
+    linearTheoryPass(solved, passLog);
+    if (solved) {
+        ReCalcNetworkFromMatrixQVariables(solved, passLog);
+        AdjustCurrentFluidZonesDataBasedOnPressureInSystem();
+        linearTheoryPass(solved, passLog);
+        if (solved)
+            ReCalcNetworkFromMatrixQVariables(solved, passLog);
+    }
+    AdjustVolumetricFlowRatesToMatchDensityInSavedFluidZonesData();
+    RestoreCurrentFluidZonesData();
+    CurrentMethodOfSolution = CompressibleNodeAdjust;
+    // Without a linear start, the runs start where the method stood.
+    if (!solved) {
+        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+            GetNode(id).Pressure_Bar_g = pressures[at(id)];
+        for (int i = 1; i <= NodeLinksCount; ++i)
+            GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s = flows[at(i - 1)];
+    }
+    MatrixEquationsGenerate(MatrixEquations, Log, true);
+}
+
 void TNetwork::nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResultsLog &Log)
 {
     const auto &parameters = ConfigOptions.CalculationParameters;

@@ -841,29 +841,20 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         }
     }
     if (anyClosed && solved) {
-        // Solved once more without them; pipes that turn negative now are
-        // reported, not closed.
+        // Solved once more without them, by the method's own iterations to
+        // the balance the person set, as at first; pipes that turn negative
+        // now are reported, not closed.
         PipeLoopsRemoveAllLoops();
         PipeLoopsGenerateAllLoops(Log);
-        // Generating the equations resets their loop balance to a coarse
-        // default: the re-solve keeps the balance the method solved to.
-        const double loopBalance_bar = MatrixEquations.MinHeadTermsAccuracy_bar;
-        MatrixEquationsGenerate(MatrixEquations, Log, true);
-        if (CurrentMethodOfSolution != LinearTheoryOnly)
-            MatrixEquations.MinHeadTermsAccuracy_bar = loopBalance_bar;
-        int status = 0;
-        std::string statusText;
         switch (CurrentMethodOfSolution) {
         case LinearTheoryOnly:
-            MatrixEquationsAddEquivalentLengthForFittings(MatrixEquations, Log);
-            MatrixEquationsAddEquivalentLengthForComponents(MatrixEquations, Log);
-            MatrixEquations.LinearTheorySolveQkgsVariables(solved, status, statusText, Log);
-            if (solved && ConfigOptions.MethodOfSolution == LinearTheoryOnly)
-                MatrixEquations.TakeLastLinearTheorySolution();
+            linearTheoryPass(solved, Log);
             break;
         case CompressibleNodeAdjust: {
-            // The gas methods solve again as they solved at first, by their
-            // own runs to the balance the person set.
+            // Node adjust starts again as at first, from the linear theory
+            // of the network as it now stands: from the pressures of the
+            // open valves its runs can stall short of the balance.
+            nodeAdjustStartFromLinearTheory(Log);
             bool balanced = false;
             nodeAdjustRecalculations(solved, balanced, Log);
             showCutOffJoints();
@@ -872,9 +863,18 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         case CompressibleFlowAdjust:
             flowAdjustRecalculations(solved, Log);
             break;
-        default:
+        default: {
+            // Generating the equations resets their loop balance to a
+            // coarse default: the re-solve keeps the balance the method
+            // solved to.
+            const double loopBalance_bar = MatrixEquations.MinHeadTermsAccuracy_bar;
+            MatrixEquationsGenerate(MatrixEquations, Log, true);
+            MatrixEquations.MinHeadTermsAccuracy_bar = loopBalance_bar;
+            int status = 0;
+            std::string statusText;
             MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
             break;
+        }
         }
         if (StopCalculating)
             solved = false;
