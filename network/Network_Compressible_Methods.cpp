@@ -425,6 +425,7 @@ void TNetwork::flowAdjustRecalculations(bool &solved, TResultsLog &Log)
     const auto &parameters = options.CalculationParameters;
     TMatrixEquations &equations = MatrixEquations;
     int status = 0;
+    solved = false;
     const int maxRecalculations = Trunc(parameters[CompressibleFlowAdjustMaxFullSystemRecalculations]);
     std::string statusText;
     int reweighings = 0;

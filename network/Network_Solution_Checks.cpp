@@ -454,6 +454,19 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
             Log.Add(">>> Verifying pipe losses against node pressures at start and end of pipe.");
             Log.Add(">>> FAILED: Solution Invalid.");
         }
+        // A refused solution says which check valves it had shut, whatever
+        // the check that refused it named.
+        if (!SolutionOk) {
+            std::string shut;
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const int pipeId = NodeLinks[at(i)].PipeId;
+                const TPipe &pipe = GetPipe(pipeId);
+                if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s == 0)
+                    shut += std::string(shut.empty() ? "" : "; ") + "Pipe " + idText(pipeId) + ", " + pipe.Name;
+            }
+            if (!shut.empty())
+                Log.Add("Pipes shut to prevent backflow in this solution: " + shut + ".");
+        }
     } catch (const std::exception &) {
         SolutionOk = false;
         UserInterface->ShowMessage(TMessageKind::Information,

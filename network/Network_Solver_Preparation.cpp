@@ -876,8 +876,13 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             break;
         }
         }
-        if (StopCalculating)
+        if (StopCalculating) {
             solved = false;
+        } else if (!solved) {
+            Log.Add(" ");
+            Log.Add(">>> PROBLEM:");
+            Log.Add("With the pipes closed to prevent backflow, the system was not solved to the balance set.");
+        }
         if (solved) {
             if (CurrentMethodOfSolution != CompressibleNodeAdjust && CurrentMethodOfSolution != CompressibleFlowAdjust)
                 ReCalcNetworkFromMatrixQVariables(solved, Log);

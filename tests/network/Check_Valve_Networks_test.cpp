@@ -505,7 +505,7 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
         const double sumpElevation = uniform(0, 3);
         const int sump = nextNode++;
         n.Nodes[sump] = RefNode{true, sumpElevation + uniform(1, 2), sumpElevation, 0};
-        const double lift = headThere - n.Nodes.at(sump).Head_m;
+        const double lift = std::max(2.0, headThere - n.Nodes.at(sump).Head_m);
         n.StationLifts = pick(2) == 1;
         const int station = nextNode++;
         n.Nodes[station] = RefNode{false, 0, uniform(0, 3), 0};
@@ -1164,9 +1164,10 @@ void SetGasTolerances(TNetwork &network, const GasRun &run)
 
 // Node adjust balances every joint to its flow balance, so that a pipe's
 // flow may be off by the balances of the joints beyond it: twice the joints'
-// count times the balance. Flow adjust balances its loops as finely as the
-// verification holds a pipe, and its flows to the share of the largest flow
-// that follows. Pressures to the final check's balance at the node.
+// count times the balance. Flow adjust balances its loops to its loop
+// balance, which the results give as a share of the largest loss round a
+// loop; its flows are right to that share of the largest flow, twice over
+// for two answers. Pressures to the final check's balance at the node.
 AnswerTolerance GasTolerance(const TNetwork &network, const GasRun &run)
 {
     const auto &parameters = network.ConfigOptions.CalculationParameters;
@@ -1177,8 +1178,11 @@ AnswerTolerance GasTolerance(const TNetwork &network, const GasRun &run)
     const double balance = run.Method == CompressibleNodeAdjust ? parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec]
                                                                 : parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
     tolerance.Flow = 2 * joints * balance;
-    if (run.Method == CompressibleFlowAdjust)
-        tolerance.FlowShare = 1e-3;
+    TSystemSummaryData summary;
+    network.GetSystemSummaryData(summary);
+    if (run.Method == CompressibleFlowAdjust && summary.HighestLoopLoss_bar > 0)
+        tolerance.FlowShare =
+            2 * parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar] / summary.HighestLoopLoss_bar;
     double lowest = HUGE_VAL;
     for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
         lowest = std::min(lowest, network.GetNode(id).Pressure_Bar_g);
