@@ -35,6 +35,7 @@
 #include "Gas_Grid_Network.h"
 #include "Liquid_Network_Fixture.h"
 #include "Reference_Liquid_Solver.h"
+#include "platform/Stream.h"
 #include "support/Scripted_User_Interface.h"
 #include "units/Constants.h"
 #include "units/Gas_Calculations.h"
@@ -1484,4 +1485,274 @@ TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
                 << "pipe " << id;
         }
     }
+}
+
+// --- Joints cut off, pump stations, pressure valves, node adjust after a closing ----------------
+
+namespace {
+
+const LiquidRun AllLiquidRuns[] = {{LinearTheoryThenNewton, false},
+                                   {LinearTheoryThenNewton, true},
+                                   {EstimateDischargeNewtonOnly, false},
+                                   {LinearTheoryOnly, false}};
+
+std::string LiquidRunName(const LiquidRun &run)
+{
+    const char *names[] = {"linear theory", "Newton", "discharge estimates"};
+    const int method = static_cast<int>(run.Method);
+    return std::string(method >= 0 && method < 3 ? names[method] : "method") + (run.Tight ? ", tight" : "");
+}
+
+// The answer is the oracle's state, and the state's twin agrees with it.
+void ExpectTheStateTheHeadsAllow(const CheckValveNetwork &n, const Oracle &oracle, const LiquidRun &run,
+                                 const MethodAnswer &answer)
+{
+    const ValveState &right = oracle.Right();
+    for (const auto &[id, q] : right.Flow)
+        EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * LargestFlow(right.Flow)) << "pipe " << id << "\n"
+                                                                                << LogText(answer.Log);
+    for (const auto &[id, head] : right.Value)
+        EXPECT_NEAR(answer.State.Value.at(id), head, 0.01) << "node " << id;
+    AnswerTolerance tolerance;
+    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+    ASSERT_TRUE(twin);
+    EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+    if (twin->Verified)
+        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+}
+
+} // namespace
+
+// A joint without demand between two check valves that both shut rightly:
+// the head past each is the higher. Nothing can drive either valve, and the
+// joint is shown at the head of the side it is shut from (the inlet of the
+// valve into it), cut off from everything; every method verifies it, for a
+// liquid and, with the supply past it at the higher pressure, for a gas.
+TEST(CheckValveFixtures, AJointBetweenTwoShutValvesIsCutOffAndHolds)
+{
+    CheckValveNetwork n;
+    TNetwork probe;
+    n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+    n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+    constexpr int X = 1, Y = 2, J = 3, Into = 3, OutOf = 4;
+    n.Nodes[X] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[Y] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[J] = RefNode{false, 0, 3, 0};
+    n.Nodes[4] = RefNode{true, 25, 20, 0};
+    n.Nodes[5] = RefNode{true, 40, 35, 0};
+    n.Pipes[1] = RefPipe{4, X, 200, 0.15, 0.000046};
+    n.Pipes[2] = RefPipe{5, Y, 200, 0.15, 0.000046};
+    n.Pipes[Into] = RefPipe{X, J, 100, 0.1, 0.000046};
+    n.Pipes[OutOf] = RefPipe{J, Y, 100, 0.1, 0.000046};
+    n.Valves = {Into, OutOf};
+    const Oracle oracle = BruteForce(n);
+    ASSERT_TRUE(oracle.WellPosed);
+    ASSERT_EQ(oracle.Right().Closed, (std::set<int>{Into, OutOf}));
+    ASSERT_EQ(oracle.Right().CutOff, (std::set<int>{J}));
+    ASSERT_TRUE(oracle.OnePassReaches);
+    for (const LiquidRun &run : AllLiquidRuns) {
+        SCOPED_TRACE(LiquidRunName(run));
+        const MethodAnswer answer = SolveLiquid(n, run);
+        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        EXPECT_NEAR(answer.State.Value.at(J), answer.State.Value.at(X), 1e-6);
+        // The discharge method leaves the valve into the joint open without
+        // flow; the others shut both and say the joint is cut off.
+        if (run.Method != EstimateDischargeNewtonOnly) {
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, "Node 3, J3: cut off by the closed pipes from every tank, end "
+                                                       "pressure and supply; no flow reaches it."))
+                << LogText(answer.Log);
+        }
+    }
+
+    GasCheckValveNetwork gas;
+    gas.Nodes[X] = GasNode{false, 0, 0.05};
+    gas.Nodes[Y] = GasNode{false, 0, 0.05};
+    gas.Nodes[J] = GasNode{false, 0, 0};
+    gas.Nodes[4] = GasNode{true, 2.0, 0};
+    gas.Nodes[5] = GasNode{true, 3.0, 0};
+    gas.Pipes[1] = GasPipe{4, X, 200, 0.1};
+    gas.Pipes[2] = GasPipe{5, Y, 200, 0.1};
+    gas.Pipes[Into] = GasPipe{X, J, 200, 0.1};
+    gas.Pipes[OutOf] = GasPipe{J, Y, 200, 0.1};
+    gas.Valves = {Into, OutOf};
+    const GasOracle gasOracle = BruteForceGas(gas);
+    ASSERT_TRUE(gasOracle.WellPosed);
+    ASSERT_EQ(gasOracle.Right().CutOff, (std::set<int>{J}));
+    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
+            const GasRun run{method, equation, false};
+            SCOPED_TRACE(GasRunName(run));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            EXPECT_EQ(answer.State.Closed, (std::set<int>{Into, OutOf}));
+            EXPECT_NEAR(answer.Pressure_bar_g.at(J), answer.Pressure_bar_g.at(X), 1e-9);
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, "Node 3, N3: cut off by the closed pipes")) << LogText(answer.Log);
+            if (equation == WeymouthIsothermalFlowEquation) {
+                for (const auto &[id, m] : gasOracle.Right().Flow)
+                    EXPECT_NEAR(answer.State.Flow.at(id), m, 2e-3 * LargestFlow(gasOracle.Right().Flow)) << "pipe " << id;
+            }
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = GasTwin(gas, run, answer.State.Closed, tolerance);
+            ASSERT_TRUE(twin && twin->Verified);
+            ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+        }
+}
+
+// A standby pump station: two pumps from a sump, each behind its own check
+// valve, into the station's joint, and a check valve on its main into the
+// network. With a shut-off head below the lift the station stands rightly
+// off, every valve shut and its joint cut off at the sump's head and the
+// pumps' shut-off head; with a shut-off head above the lift it delivers.
+TEST(CheckValveFixtures, AStandbyPumpStationBelowTheLiftStandsOffAndAboveItDelivers)
+{
+    constexpr int N = 1, Station = 2, Sump = 3, FirstPump = 2, SecondPump = 3, Main = 4;
+    for (const double shutOffHead_m : {15.0, 60.0}) {
+        const bool off = shutOffHead_m < 38;
+        SCOPED_TRACE(off ? "station off" : "station delivering");
+        CheckValveNetwork n;
+        TNetwork probe;
+        n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+        n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+        n.Nodes[N] = RefNode{false, 0, 5, 0.02};
+        n.Nodes[Station] = RefNode{false, 0, 1, 0};
+        n.Nodes[Sump] = RefNode{true, 2, 0, 0};
+        n.Nodes[4] = RefNode{true, 40, 35, 0};
+        n.Pipes[1] = RefPipe{4, N, 300, 0.15, 0.000046};
+        n.Pipes[FirstPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, shutOffHead_m};
+        n.Pipes[SecondPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, shutOffHead_m};
+        n.Pipes[Main] = RefPipe{Station, N, 100, 0.15, 0.000046};
+        n.Valves = {FirstPump, SecondPump, Main};
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Closed, off ? std::set<int>({FirstPump, SecondPump, Main}) : std::set<int>());
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            // Linear theory alone falls short of the final balance through
+            // the running pumps.
+            if (!off && run.Method == LinearTheoryOnly && !answer.Verified)
+                continue;
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+            if (off && run.Method != EstimateDischargeNewtonOnly) {
+                EXPECT_NEAR(answer.State.Value.at(Station), 2 + shutOffHead_m, 1e-6);
+            }
+        }
+    }
+}
+
+// A pressure-reducing valve into a joint that a higher tank also feeds
+// through a check valve drawn against it: with every valve open the tank
+// pushes more than the joint draws back through the reducing valve, which
+// would close it; once the check valve is shut, as it must be, the reducing
+// valve holds its setting with a loss. The same for a back-pressure valve
+// whose held joint drains through a check valve drawn against it into a low
+// tank, faster than its feed fills it.
+TEST(CheckValveFixtures, APressureValveIsJudgedOnceTheCheckValveBesideItIsShut)
+{
+    for (const RefControl control : {RefControl::ReducesPressure, RefControl::HoldsBackPressure}) {
+        const bool reducing = control == RefControl::ReducesPressure;
+        SCOPED_TRACE(reducing ? "reducing valve" : "back-pressure valve");
+        CheckValveNetwork n;
+        TNetwork probe;
+        n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+        n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+        constexpr int A = 1, B = 2, ValvePipe = 2, CheckValve = 3;
+        n.Nodes[A] = RefNode{false, 0, 0, reducing ? 0.005 : 0};
+        n.Nodes[B] = RefNode{false, 0, 0, 0.01};
+        n.Nodes[3] = RefNode{true, 40, 35, 0};
+        // Past the check valve: a higher tank beside the reducing valve's
+        // joint, a low one beside the back-pressure valve's; and a tank
+        // below the reducing valve's setting, or above the back-pressure
+        // valve's outlet, on the outlet side.
+        n.Nodes[4] = reducing ? RefNode{true, 25, 22, 0} : RefNode{true, 3, 0, 0};
+        n.Nodes[5] = reducing ? RefNode{true, 5, 2, 0} : RefNode{true, 15, 12, 0};
+        n.Pipes[1] = RefPipe{3, A, reducing ? 200.0 : 400.0, reducing ? 0.15 : 0.05, 0.000046};
+        RefPipe valve{A, B, 20, 0.15, 0.000046};
+        valve.Control = control;
+        valve.Setting_m = reducing ? 10 : 20;
+        n.Pipes[ValvePipe] = valve;
+        n.Pipes[CheckValve] = reducing ? RefPipe{B, 4, 100, 0.1, 0.000046} : RefPipe{4, A, 100, 0.15, 0.000046};
+        n.Pipes[4] = RefPipe{5, B, 300, 0.1, 0.000046};
+        n.Valves = {CheckValve};
+        const std::optional<ValveState> open = SolveState(n, {});
+        ASSERT_TRUE(open);
+        ASSERT_LT(open->Flow.at(ValvePipe), 0) << "the pressure valve runs backwards with every valve open";
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Closed, std::set<int>{CheckValve});
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            // Linear theory alone may fall short of the final balance.
+            if (run.Method == LinearTheoryOnly && !answer.Verified)
+                continue;
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+            EXPECT_NEAR(answer.Pressure_bar_g.at(reducing ? B : A), valve.Setting_m * n.Density * Gravity_ms2 / 1e5,
+                        1e-6);
+        }
+    }
+}
+
+// The compressed-air ring example with one ring pipe drawn against its flow
+// and set to prevent backflow: node adjust shuts it, as flow adjust does, and
+// at a flow balance of 1e-8 kg/s as at its own, under both gas equations, it
+// gives the flows and pressures of the ring with that pipe deleted.
+TEST(CheckValveFixtures, NodeAdjustAfterTheRightClosingIsTheRingWithoutThePipe)
+{
+    constexpr int RingEast = 3;
+    auto ring = [](TScriptedUserInterface &ui, TMethodOfSolution method, TMethodOfCalculationCompressible equation,
+                   bool fine) {
+        auto network = std::make_unique<TNetwork>();
+        network->UserInterface = &ui;
+        TMemoryStream stream;
+        stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) +
+                            "/data/ExampleSystemsCompressible/Gases_Compressed_Air_Ring.trz");
+        network->Load(stream);
+        network->ConfigOptions.MethodOfCalculationCompressible = equation;
+        gasStandardConditions(network->ConfigOptions.GasFlowTemperaturePressureModel,
+                              network->GasModel_Std_Temp_degrees_k, network->GasModel_Std_Pressure_Pa_a);
+        SetGasTolerances(*network, GasRun{method, equation, fine});
+        return network;
+    };
+    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+            for (const bool fine : {false, true}) {
+                const GasRun run{method, equation, fine};
+                SCOPED_TRACE(GasRunName(run));
+                TScriptedUserInterface ui, twinUi;
+                ui.Answers.assign(20, true);
+                twinUi.Answers.assign(20, true);
+                auto network = ring(ui, method, equation, fine);
+                network->ReversePipeLink(RingEast);
+                network->GetPipe(RingEast).PreventBackflow = true;
+                auto twin = ring(twinUi, method, equation, fine);
+                twin->RemovePipeLink(RingEast);
+                bool solved = false, ok = false, twinSolved = false, twinOk = false;
+                TResultsLog log, twinLog, privateLog;
+                network->SolveNetwork(solved, ok, log, privateLog);
+                twin->SolveNetwork(twinSolved, twinOk, twinLog, privateLog);
+                ASSERT_TRUE(twinSolved && twinOk) << LogText(twinLog);
+                ASSERT_TRUE(solved && ok) << LogText(log);
+                EXPECT_TRUE(LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 3, Ring E")) << LogText(log);
+                EXPECT_EQ(network->GetPipe(RingEast).FlowUncompressed_m3s, 0.0);
+                const AnswerTolerance tolerance = GasTolerance(*twin, run);
+                const double density = twin->FluidZones[1].Fluid.density_kgs_m3;
+                double largest = 0;
+                for (int id = twin->GetNextPipeId(0); id > 0; id = twin->GetNextPipeId(id))
+                    largest = std::max(largest, std::fabs(twin->GetPipe(id).FlowUncompressed_m3s * density));
+                for (int id = twin->GetNextPipeId(0); id > 0; id = twin->GetNextPipeId(id))
+                    EXPECT_NEAR(network->GetPipe(id).FlowUncompressed_m3s * density,
+                                twin->GetPipe(id).FlowUncompressed_m3s * density,
+                                tolerance.FlowShare * largest + tolerance.Flow)
+                        << "pipe " << id;
+                for (int id = twin->GetNextNodeId(0); id > 0; id = twin->GetNextNodeId(id))
+                    EXPECT_NEAR(network->GetNode(id).Pressure_Bar_g, twin->GetNode(id).Pressure_Bar_g,
+                                tolerance.Pressure_bar)
+                        << "node " << id;
+            }
 }
