@@ -476,9 +476,9 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
         }
     } catch (const std::exception &e) {
         HighlightPipeIdForNetworkFormTimer = 0;
-        RestoreAllNodeLinksForPipesWithFlowControl(Log);
-        RestoreAllNodeLinksForPipesWithPumpsAtSetFlowRate(Log);
-        SortNodeLinksByPipeId();
+        // The pipes the walk shut, and the joints they cut off, go back with
+        // the rest.
+        restoreAllPreparedLinks(Log);
         logMethodException(Log, e);
         solved = false;
         solutionOk = false;

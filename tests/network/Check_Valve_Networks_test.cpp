@@ -1756,3 +1756,53 @@ TEST(CheckValveFixtures, NodeAdjustAfterTheRightClosingIsTheRingWithoutThePipe)
                         << "node " << id;
             }
 }
+
+// However a calculation ends, verified or broken off by an exception once
+// pipes are shut, the shut pipes and the pipes of the joints they cut off
+// are back among the links as drawn.
+TEST(CheckValveFixtures, EveryEndOfACalculationPutsTheShutPipesBack)
+{
+    CheckValveNetwork n;
+    TNetwork probe;
+    n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+    n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+    // A joint between two shut check valves, with a pipe on to a second
+    // joint that the valves cut off with it.
+    n.Nodes[1] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[2] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[3] = RefNode{false, 0, 3, 0};
+    n.Nodes[4] = RefNode{false, 0, 2, 0};
+    n.Nodes[5] = RefNode{true, 25, 20, 0};
+    n.Nodes[6] = RefNode{true, 40, 35, 0};
+    n.Pipes[1] = RefPipe{5, 1, 200, 0.15, 0.000046};
+    n.Pipes[2] = RefPipe{6, 2, 200, 0.15, 0.000046};
+    n.Pipes[3] = RefPipe{1, 3, 100, 0.1, 0.000046};
+    n.Pipes[4] = RefPipe{3, 2, 100, 0.1, 0.000046};
+    n.Pipes[5] = RefPipe{3, 4, 50, 0.1, 0.000046};
+    n.Valves = {3, 4};
+    for (const TMethodOfSolution method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly, LinearTheoryOnly})
+        for (const bool brokenOff : {false, true}) {
+            SCOPED_TRACE(LiquidRunName(LiquidRun{method, false}) + (brokenOff ? ", broken off" : ""));
+            TScriptedUserInterface ui;
+            ui.Answers.assign(50, true);
+            auto network = n.Build();
+            network->UserInterface = &ui;
+            network->ConfigOptions.MethodOfSolution = method;
+            TNetwork &shut = *network;
+            bool thrown = false;
+            if (brokenOff)
+                ui.OnProcessMessages = [&] {
+                    if (shut.NodeLinksPreventBackflowCount > 0 && !thrown) {
+                        thrown = true;
+                        throw std::runtime_error("broken off");
+                    }
+                };
+            const auto before = InputSnapshot(*network);
+            bool solved = false, ok = false;
+            TResultsLog log, privateLog;
+            network->SolveNetwork(solved, ok, log, privateLog);
+            EXPECT_EQ(thrown, brokenOff);
+            EXPECT_EQ(solved && ok, !brokenOff) << LogText(log);
+            EXPECT_EQ(InputSnapshot(*network), before);
+        }
+}
