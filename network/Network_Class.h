@@ -912,6 +912,9 @@ private:
     bool anyCheckValveInLinks() const;
     // A pipe in the links that prevents backflow carries flow backwards.
     bool anyCheckValveRunsBackwards() const;
+    // The advice for a pressure-reducing or back-pressure valve whose control
+    // pipe runs backwards, so that the valve would close.
+    void logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const;
     // The pressure loss of a pipe as the solution checks weigh it against its
     // end pressures (pumps negative, elevation included), in bar.
     double pipeSolutionLoss_bar(int pipeId) const;

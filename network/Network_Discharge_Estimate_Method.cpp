@@ -132,46 +132,14 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         return;
     }
     const TConfigOptions &options = ConfigOptions;
-    const std::string surfaceUnit = unitName(options.UnitOfSurfacePressure);
-    auto settingText = [&](int controlPipeId) {
-        double setting = 0;
-        for (int k = 1; k <= NodeLinksFlowControlCount; ++k)
-            if (NodeLinksFlowControl[at(k)].ControlPipeId == controlPipeId)
-                setting = GetPipe(NodeLinksFlowControl[at(k)].PipeId).FlowControl.RegulatedPressure_Bar_g;
-        return convertAndFormat(unt_Bar_G, options.UnitOfSurfacePressure, setting);
-    };
-    auto isControlPipeOfAValve = [&](int pipeId) {
-        for (int k = 1; k <= NodeLinksFlowControlCount; ++k)
-            if (NodeLinksFlowControl[at(k)].ControlPipeId == pipeId)
-                return true;
-        return false;
-    };
-
     // Reverse flow through a pressure valve's control pipe ends the walk,
     // with the advice for that valve.
     auto pressureValveStopsTheWalk = [&](int pipeId) {
-        const bool reducing = IsPipePRVNewControlPipe(pipeId);
-        if (!reducing && !IsPipeBPVNewControlPipe(pipeId))
+        if (!IsPipePRVOrBPVNewControlPipe(pipeId))
             return false;
         solved = false;
         status = StatusStoppedByNegativeFlow;
-        if (!isControlPipeOfAValve(pipeId))
-            return true;
-        const std::string original = std::to_string(GetOriginalPipeIdForThisControlPipe(pipeId));
-        if (reducing) {
-            Log.Add("The pressure downstream of the PRV on pipe " + original +
-                    " is higher than the PRV pressure setting.");
-            Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
-            Log.Add("This scenario is not automatically re-calculated.");
-            Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(pipeId) + " " +
-                    surfaceUnit + ".");
-        } else {
-            Log.Add("The pressure upstream of the BPV on pipe " + original + " is less than the BPV pressure setting.");
-            Log.Add("In practice the BPV would Fully Close.");
-            Log.Add("This scenario is not automatically re-calculated.");
-            Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingText(pipeId) + " " +
-                    surfaceUnit + ".");
-        }
+        logPressureValveWouldClose(pipeId, Log);
         return true;
     };
     // A pressure valve is judged with no check valve running backwards: the

@@ -738,6 +738,34 @@ void TNetwork::SetPumpsSetFlowRatePressureLosses(bool &solved, TResultsLog &Log,
 
 // --- Reverse flow through pumps and pressure valves -------------------------------------
 
+void TNetwork::logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const
+{
+    for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
+        if (entry.ControlPipeId != controlPipeId)
+            continue;
+        const TUnit unit = ConfigOptions.UnitOfSurfacePressure;
+        const std::string setting =
+            convertUnitToString(unt_Bar_G, unit, unitDecimals(unit),
+                                GetPipe(entry.PipeId).FlowControl.RegulatedPressure_Bar_g) +
+            " " + unitName(unit) + ".";
+        if (IsPipePRVNewControlPipe(controlPipeId)) {
+            Log.Add("The pressure downstream of the PRV on pipe " + idText(entry.PipeId) +
+                    " is higher than the PRV pressure setting.");
+            Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
+            Log.Add("This scenario is not automatically re-calculated.");
+            Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + setting);
+        } else {
+            Log.Add("The pressure upstream of the BPV on pipe " + idText(entry.PipeId) +
+                    " is less than the BPV pressure setting.");
+            Log.Add("In practice the BPV would Fully Close.");
+            Log.Add("This scenario is not automatically re-calculated.");
+            Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + setting);
+        }
+        return;
+    }
+}
+
 void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResultsLog &Log)
 {
     if (!IsNegativeFlowInAnyPipe())
@@ -745,15 +773,6 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
     if (IsNegativeFlowInAnyPipeWithPump())
         Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
     solved = true;
-    const std::string surfaceUnit = unitName(ConfigOptions.UnitOfSurfacePressure);
-    auto settingText = [&](int controlPipeId) {
-        double setting = 0;
-        for (int k = 1; k <= NodeLinksFlowControlCount; ++k)
-            if (NodeLinksFlowControl[at(k)].ControlPipeId == controlPipeId)
-                setting = GetPipe(NodeLinksFlowControl[at(k)].PipeId).FlowControl.RegulatedPressure_Bar_g;
-        return convertUnitToString(unt_Bar_G, ConfigOptions.UnitOfSurfacePressure,
-                                   unitDecimals(ConfigOptions.UnitOfSurfacePressure), setting);
-    };
 
     // A pressure valve is judged on the accurate flows, not on a start, and
     // with no check valve running backwards: where one does, the closing
@@ -773,24 +792,10 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
             Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
             Log.Add("   Consider using a pump that can generate additional fluid head (additional pressure).");
         }
-        if (judgeValves && IsPipePRVNewControlPipe(pipeId)) {
+        if (judgeValves && IsPipePRVOrBPVNewControlPipe(pipeId)) {
             solved = false;
             endWalk = true;
-            Log.Add("The pressure downstream of the PRV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
-                    " is higher than the PRV pressure setting.");
-            Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
-            Log.Add("This scenario is not automatically re-calculated.");
-            Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(pipeId) + " " +
-                    surfaceUnit + ".");
-        } else if (judgeValves && IsPipeBPVNewControlPipe(pipeId)) {
-            solved = false;
-            endWalk = true;
-            Log.Add("The pressure upstream of the BPV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
-                    " is less than the BPV pressure setting.");
-            Log.Add("In practice the BPV would Fully Close.");
-            Log.Add("This scenario is not automatically re-calculated.");
-            Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingText(pipeId) + " " +
-                    surfaceUnit + ".");
+            logPressureValveWouldClose(pipeId, Log);
         }
         HighlightPipeIdForNetworkFormTimer = 0;
     }

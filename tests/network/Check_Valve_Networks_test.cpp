@@ -45,7 +45,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -317,6 +316,55 @@ void ExpectTwinAgrees(const MethodAnswer &answer, const MethodAnswer &twin, cons
         EXPECT_NEAR(answer.Pressure_bar_g.at(id), p, tolerance.Pressure_bar) << what << ": node " << id;
 }
 
+// A generated network as the program holds it, with the program's id of
+// each generated node and pipe.
+struct BuiltNetwork {
+    std::unique_ptr<TNetwork> Network;
+    std::map<int, int> NodeIds, PipeIds;
+
+    // Built whole, the program numbers everything as generated.
+    std::unique_ptr<TNetwork> AsGenerated()
+    {
+        for (const auto &ids : {NodeIds, PipeIds})
+            for (const auto &[generated, made] : ids)
+                EXPECT_EQ(generated, made);
+        return std::move(Network);
+    }
+};
+
+bool HasDemand(const RefNode &node) { return node.Demand_m3s != 0; }
+
+// The joints the closed pipes cut off in a network of the test's own
+// (liquid or gas); nothing when one of them has a demand.
+template <typename Network> std::optional<std::set<int>> CutOffBy(const Network &n, const std::set<int> &closed)
+{
+    std::map<int, bool> fixed, demand;
+    for (const auto &[id, node] : n.Nodes) {
+        fixed[id] = node.Fixed;
+        demand[id] = HasDemand(node);
+    }
+    return CutOffJoints(fixed, demand, n.Ends(), closed);
+}
+
+// The twin of a state: the same method on the network without its closed
+// pipes and the joints they cut off, with its closed valves judged on the
+// twin's heads or pressures.
+template <typename Network, typename Run, typename Solve>
+std::optional<MethodAnswer> TwinOf(const Network &n, const Run &run, const std::set<int> &closed,
+                                   AnswerTolerance &tolerance, Solve solve)
+{
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, closed);
+    if (!cutOff)
+        return std::nullopt;
+    MethodAnswer twin = solve(n, run, closed, *cutOff, tolerance);
+    twin.State.Closed = closed;
+    twin.State.CutOff = *cutOff;
+    for (const int id : closed)
+        twin.State.Flow[id] = 0;
+    twin.State.HoldMargin = PlaceCutOffJoints(twin.State.Value, *cutOff, n.Ends(), closed);
+    return twin;
+}
+
 // --- Liquid -------------------------------------------------------------------------------
 
 // What a generated network carries besides its grid and its valves.
@@ -331,10 +379,7 @@ struct CheckValveNetwork {
     std::vector<int> Valves; // pipe ids of the check valves
     double Density = 0, Viscosity_cP = 0;
 
-    struct Built {
-        std::unique_ptr<TNetwork> Network;
-        std::map<int, int> NodeIds, PipeIds; // generated id to the program's
-    };
+    using Built = BuiltNetwork;
 
     // The network as the program holds it, without the pipes and nodes left
     // out (a twin).
@@ -375,13 +420,7 @@ struct CheckValveNetwork {
         }
         return built;
     }
-    std::unique_ptr<TNetwork> Build() const
-    {
-        Built built = BuildWithout({}, {});
-        for (const auto &[generated, made] : built.PipeIds)
-            EXPECT_EQ(generated, made);
-        return std::move(built.Network);
-    }
+    std::unique_ptr<TNetwork> Build() const { return BuildWithout({}, {}).AsGenerated(); }
 
     std::map<int, PipeEnds> Ends() const
     {
@@ -389,15 +428,6 @@ struct CheckValveNetwork {
         for (const auto &[id, pipe] : Pipes)
             ends[id] = PipeEnds{pipe.From, pipe.To, pipe.PumpHead_m};
         return ends;
-    }
-    std::optional<std::set<int>> CutOffBy(const std::set<int> &closed) const
-    {
-        std::map<int, bool> fixed, demand;
-        for (const auto &[id, node] : Nodes) {
-            fixed[id] = node.Fixed;
-            demand[id] = node.Demand_m3s != 0;
-        }
-        return CutOffJoints(fixed, demand, Ends(), closed);
     }
 };
 
@@ -558,7 +588,7 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
 // solution (a demand cut off from every tank).
 std::optional<ValveState> SolveState(const CheckValveNetwork &n, const std::set<int> &closed)
 {
-    const std::optional<std::set<int>> cutOff = n.CutOffBy(closed);
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, closed);
     if (!cutOff)
         return std::nullopt;
     ReferenceLiquidSolver reference(n.Density, n.Viscosity_cP);
@@ -718,22 +748,12 @@ MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method, boo
     return SolveLiquid(n, LiquidRun{method, tight});
 }
 
-// The twin of a state: the same method on the network without its closed
-// pipes and the joints they cut off, with its closed valves judged on the
-// twin's heads.
 std::optional<MethodAnswer> LiquidTwin(const CheckValveNetwork &n, const LiquidRun &run, const std::set<int> &closed,
                                        AnswerTolerance &tolerance)
 {
-    const std::optional<std::set<int>> cutOff = n.CutOffBy(closed);
-    if (!cutOff)
-        return std::nullopt;
-    MethodAnswer twin = SolveLiquid(n, run, closed, *cutOff, &tolerance);
-    twin.State.Closed = closed;
-    twin.State.CutOff = *cutOff;
-    for (const int id : closed)
-        twin.State.Flow[id] = 0;
-    twin.State.HoldMargin = PlaceCutOffJoints(twin.State.Value, *cutOff, n.Ends(), closed);
-    return twin;
+    return TwinOf(n, run, closed, tolerance,
+                  [](const CheckValveNetwork &network, const LiquidRun &r, const std::set<int> &pipes,
+                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveLiquid(network, r, pipes, nodes, &t); });
 }
 
 // The extras the generated liquid test draws, in turn.
@@ -843,6 +863,8 @@ struct GasPipe {
     double Length_m = 0, Diameter_m = 0;
 };
 
+bool HasDemand(const GasNode &node) { return node.Demand_kgs != 0; }
+
 void SetUpGas(TNetwork &network, TMethodOfCalculationCompressible equation = WeymouthIsothermalFlowEquation)
 {
     network.FluidZones[1].Fluid.SetToAir();
@@ -859,10 +881,7 @@ struct GasCheckValveNetwork {
     std::map<int, GasPipe> Pipes;
     std::vector<int> Valves;
 
-    struct Built {
-        std::unique_ptr<TNetwork> Network;
-        std::map<int, int> NodeIds, PipeIds;
-    };
+    using Built = BuiltNetwork;
 
     Built BuildWithout(const std::set<int> &leftOutPipes, const std::set<int> &leftOutNodes,
                        TMethodOfCalculationCompressible equation = WeymouthIsothermalFlowEquation) const
@@ -908,15 +927,7 @@ struct GasCheckValveNetwork {
         }
         return built;
     }
-    std::unique_ptr<TNetwork> Build() const
-    {
-        Built built = BuildWithout({}, {});
-        for (const auto &[generated, made] : built.PipeIds)
-            EXPECT_EQ(generated, made);
-        for (const auto &[generated, made] : built.NodeIds)
-            EXPECT_EQ(generated, made);
-        return std::move(built.Network);
-    }
+    std::unique_ptr<TNetwork> Build() const { return BuildWithout({}, {}).AsGenerated(); }
 
     std::map<int, PipeEnds> Ends() const
     {
@@ -924,15 +935,6 @@ struct GasCheckValveNetwork {
         for (const auto &[id, pipe] : Pipes)
             ends[id] = PipeEnds{pipe.From, pipe.To, 0};
         return ends;
-    }
-    std::optional<std::set<int>> CutOffBy(const std::set<int> &closed) const
-    {
-        std::map<int, bool> fixed, demand;
-        for (const auto &[id, node] : Nodes) {
-            fixed[id] = node.Fixed;
-            demand[id] = node.Demand_kgs != 0;
-        }
-        return CutOffJoints(fixed, demand, Ends(), closed);
     }
 };
 
@@ -1004,7 +1006,7 @@ GasCheckValveNetwork GenerateGas(unsigned seed, bool betweenValves = false)
 // closed valves cut off are placed as the program shows them.
 std::optional<ValveState> SolveGasState(const GasCheckValveNetwork &n, const std::set<int> &closed)
 {
-    const std::optional<std::set<int>> cutOff = n.CutOffBy(closed);
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, closed);
     if (!cutOff)
         return std::nullopt;
     TNetwork probe;
@@ -1235,16 +1237,9 @@ MethodAnswer SolveGas(const GasCheckValveNetwork &n, const GasRun &run, const st
 std::optional<MethodAnswer> GasTwin(const GasCheckValveNetwork &n, const GasRun &run, const std::set<int> &closed,
                                     AnswerTolerance &tolerance)
 {
-    const std::optional<std::set<int>> cutOff = n.CutOffBy(closed);
-    if (!cutOff)
-        return std::nullopt;
-    MethodAnswer twin = SolveGas(n, run, closed, *cutOff, false, &tolerance);
-    twin.State.Closed = closed;
-    twin.State.CutOff = *cutOff;
-    for (const int id : closed)
-        twin.State.Flow[id] = 0;
-    twin.State.HoldMargin = PlaceCutOffJoints(twin.State.Value, *cutOff, n.Ends(), closed);
-    return twin;
+    return TwinOf(n, run, closed, tolerance,
+                  [](const GasCheckValveNetwork &network, const GasRun &r, const std::set<int> &pipes,
+                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveGas(network, r, pipes, nodes, false, &t); });
 }
 
 TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
