@@ -20,12 +20,15 @@
 // where the twin of the closing the method makes is verified and its flows
 // keep every valve's rule, the method must not refuse.
 //
-// Gas networks are the same on flat ground, fed at different pressures, under
-// the Weymouth law (whose states a brute force written out in the test's own
-// helpers finds too) and the complete isothermal equation (judged by the
-// twin), by node adjust and flow adjust at their own flow balances and at
-// 1e-8 kg/s; there a closed valve holds while its inlet pressure is not above
-// its outlet pressure.
+// Gas networks are the same on flat ground, fed at different pressures, some
+// with a joint between two check valves, under the Weymouth law (whose states
+// a brute force written out in the test's own helpers finds too) and the
+// complete isothermal equation (judged by the twin), by node adjust and flow
+// adjust at their own flow balances and at 1e-8 kg/s; there a closed valve
+// holds while its inlet pressure is not above its outlet pressure. A gas
+// method may refuse where the twin of its closing is refused too, or breaks
+// a valve's rule (a pipe left without flow, which node adjust cannot balance
+// finely, does); a refusal after a closing names a valve.
 //
 // TESSARAN_CHECK_VALVE_SEEDS sets how many networks of each fluid are tried
 // (default 24 liquid, a third of that gas).
