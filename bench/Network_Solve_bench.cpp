@@ -6,7 +6,8 @@
 // discharge-estimate method's questions are all answered Yes. Gas grids of
 // 100, 300 and 990 pipes from three supplies at 5 bar g are solved by both
 // gas methods and two gas equations at a small demand at every joint and at
-// fifty and a hundred times it.
+// fifty and a hundred times it; node adjust also on the 990-pipe grid with 0,
+// 1, 2 and 6 check valves that close.
 //
 // Beside the steady re-solve stand what a person waits for: the first
 // calculation of a network as drawn (a new network object each round, so the
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +41,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tessaran;
 
@@ -506,6 +510,91 @@ void BM_SolveGasGrid(benchmark::State &state)
     state.counters["iterations_total"] = iterations;
 }
 
+// Gas node adjust on the 990-pipe grid at the small demand with range(0)
+// check valves that close (0, 1, 2 or 6), range(1) 1 for the complete
+// equation. The valves are grid pipes between joints of three or more pipes,
+// drawn against the flow they carry with every valve open: by falling flow
+// from the tenth share of the grid's pipes, every seventh, so that each is
+// held shut by the heads once all are closed. Beside the time of the whole
+// calculation stand the closings' cost in solves of the same grid without
+// valves (extra_first_solves: the time over that of the solve without
+// valves, less one) and the number of valves closed.
+void BM_GasNodeAdjustClosings(benchmark::State &state)
+{
+    test::GasGridOptions options;
+    options.Pipes = 990;
+    options.DemandPerJoint_kgs = 0.0002;
+    if (state.range(1) == 1)
+        options.Equation = CompleteIsothermalFlowEquation;
+    auto solveTimed = [&](TNetwork &network, bool &solved, TResultsLog &log) {
+        TResultsLog privateLog;
+        bool solutionOk = false;
+        const auto start = std::chrono::steady_clock::now();
+        network.SolveNetwork(solved, solutionOk, log, privateLog);
+        solved = solved && solutionOk;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto newGrid = [&] {
+        auto network = test::GasGridNetwork(options, &acceptingUserInterface);
+        network->ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+        return network;
+    };
+
+    // The grid without valves: its flows choose the valves, and its time is
+    // the first solve the closings are weighed against.
+    auto open = newGrid();
+    bool solved = false;
+    TResultsLog openLog;
+    const double firstSolve_s = solveTimed(*open, solved, openLog);
+    if (!solved) {
+        state.SkipWithError("the grid without valves was not solved");
+        return;
+    }
+    std::vector<std::pair<double, int>> candidates;
+    auto pipesAt = [&](int node) { return open->GetNumberOfInFlowPipes(node) + open->GetNumberOfOutFlowPipes(node); };
+    for (int id = open->GetNextPipeId(0); id > 0; id = open->GetNextPipeId(id)) {
+        int from = 0, to = 0;
+        open->GetFromAndToNodeIds(id, from, to);
+        if (open->GetNode(from).NodeType == Joint && open->GetNode(to).NodeType == Joint && pipesAt(from) >= 3 &&
+            pipesAt(to) >= 3)
+            candidates.push_back({std::fabs(open->GetPipe(id).FlowUncompressed_m3s), id});
+    }
+    std::sort(candidates.rbegin(), candidates.rend());
+    const int valves = static_cast<int>(state.range(0));
+    const std::size_t first = candidates.size() / 10;
+    if (first + 7 * static_cast<std::size_t>(valves) >= candidates.size()) {
+        state.SkipWithError("too few pipes to draw valves on");
+        return;
+    }
+
+    int closed = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = newGrid();
+        for (int v = 0; v < valves; ++v) {
+            const int id = candidates[first + 7 * static_cast<std::size_t>(v)].second;
+            int openFrom = 0, openTo = 0, from = 0, to = 0;
+            open->GetFromAndToNodeIds(id, openFrom, openTo);
+            network->GetFromAndToNodeIds(id, from, to);
+            // The flow with every valve open, in the direction drawn here.
+            const bool forward = (open->GetPipe(id).FlowUncompressed_m3s > 0) == (openFrom == from);
+            if (forward)
+                network->ReversePipeLink(id);
+            network->GetPipe(id).PreventBackflow = true;
+        }
+        TResultsLog log;
+        state.ResumeTiming();
+        seconds = solveTimed(*network, solved, log);
+        closed = static_cast<int>(std::count_if(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
+            return line.rfind(">>> BACKFLOW prevented in Pipe", 0) == 0;
+        }));
+    }
+    requireSolved(state, solved && closed == valves);
+    state.counters["closed"] = closed;
+    state.counters["extra_first_solves"] = seconds / firstSolve_s - 1;
+}
+
 } // namespace
 
 void gasGridSizes(benchmark::internal::Benchmark *b)
@@ -538,6 +627,11 @@ BENCHMARK(BM_SolveLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_SolveLinearTheoryOnly)->Apply(networkSizes);
 BENCHMARK(BM_SolveDischargeEstimate)->Apply(networkSizes);
 BENCHMARK(BM_SolveGasGrid)->Apply(gasGridSizes);
+BENCHMARK(BM_GasNodeAdjustClosings)
+    ->ArgsProduct({{0, 1, 2, 6}, {0, 1}})
+    ->ArgNames({"valves", "complete"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK(BM_FirstCalculationLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_FirstCalculationDischargeEstimate)->Apply(networkSizes)->Iterations(3);

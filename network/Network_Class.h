@@ -910,6 +910,11 @@ private:
     void copyEquationFlowsToPipes();
     // A pipe that prevents backflow is among the links or closed aside.
     bool anyCheckValveInLinks() const;
+    // A pipe in the links that prevents backflow carries flow backwards.
+    bool anyCheckValveRunsBackwards() const;
+    // The advice for a pressure-reducing or back-pressure valve whose control
+    // pipe runs backwards, so that the valve would close.
+    void logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const;
     // The pressure loss of a pipe as the solution checks weigh it against its
     // end pressures (pumps negative, elevation included), in bar.
     double pipeSolutionLoss_bar(int pipeId) const;
@@ -939,6 +944,22 @@ private:
     // Which nodes the links join to a tank or an end pressure, by node id;
     // with a pipe id, as if that pipe's link were gone.
     std::vector<char> nodesJoinedToFixedPressure(int leavingOutPipeId = 0) const;
+    // A joint's own demand, or the flow a control valve's solving gives it.
+    bool jointCarriesDemand(int nodeId) const;
+    // A problem line for each joint with a demand that the links no longer
+    // join to a tank or an end pressure.
+    std::vector<std::string> demandsCutOffLines() const;
+    // Joints without demand that closed check valves cut off from every
+    // tank, end pressure and supply carry no flow and take no part in the
+    // equations: their links are kept aside with the valves' and put back
+    // with them. Each is shown at the head of the side it is shut from (the
+    // inlet of a valve into it; without one, the outlet of a valve out of
+    // it), which every valve facing it holds against while the heads allow
+    // the joint any head at all.
+    void takeCutOffJointsOut(TResultsLog &Log);
+    void showCutOffJoints();
+    std::vector<TNodeLink> cutOffLinks_;
+    std::vector<int> cutOffJoints_;
     // A linear-theory pass that only prepares a later method: its flows are
     // a start, and the later method's own checks judge the valves.
     bool isPreparatoryPass() const;
@@ -991,6 +1012,14 @@ private:
         TNetwork &network_;
     };
     void acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log);
+    // The gas methods' own runs to their balance, from the network as it
+    // stands: the first solve and the solve again after a closing alike.
+    void nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResultsLog &Log);
+    void nodeAdjustStartFromLinearTheory(TResultsLog &Log);
+    // Linear theory on the links as they stand: the equations, the
+    // equivalent lengths of fittings and components, the iteration.
+    void linearTheoryPass(bool &solved, TResultsLog &Log);
+    void flowAdjustRecalculations(bool &solved, TResultsLog &Log);
     void logDischargeEstimateSummary(TResultsLog &Log);
     bool isNegativeFlowInAnyNonControlPipe() const;
 

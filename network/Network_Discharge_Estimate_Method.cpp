@@ -132,20 +132,20 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         return;
     }
     const TConfigOptions &options = ConfigOptions;
-    const std::string surfaceUnit = unitName(options.UnitOfSurfacePressure);
-    auto settingText = [&](int controlPipeId) {
-        double setting = 0;
-        for (int k = 1; k <= NodeLinksFlowControlCount; ++k)
-            if (NodeLinksFlowControl[at(k)].ControlPipeId == controlPipeId)
-                setting = GetPipe(NodeLinksFlowControl[at(k)].PipeId).FlowControl.RegulatedPressure_Bar_g;
-        return convertAndFormat(unt_Bar_G, options.UnitOfSurfacePressure, setting);
+    // Reverse flow through a pressure valve's control pipe ends the walk,
+    // with the advice for that valve.
+    auto pressureValveStopsTheWalk = [&](int pipeId) {
+        if (!IsPipePRVOrBPVNewControlPipe(pipeId))
+            return false;
+        solved = false;
+        status = StatusStoppedByNegativeFlow;
+        logPressureValveWouldClose(pipeId, Log);
+        return true;
     };
-    auto isControlPipeOfAValve = [&](int pipeId) {
-        for (int k = 1; k <= NodeLinksFlowControlCount; ++k)
-            if (NodeLinksFlowControl[at(k)].ControlPipeId == pipeId)
-                return true;
-        return false;
-    };
+    // A pressure valve is judged with no check valve running backwards: the
+    // walk shuts those first and then judges the pressure valves on the
+    // flows it leaves.
+    const bool pressureValvesAfterTheWalk = anyCheckValveRunsBackwards();
 
     std::string statusText;
     bool aborted = false;
@@ -157,33 +157,13 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         TPipe &pipe = GetPipe(link.PipeId);
         if (!(pipe.FlowUncompressed_m3s < 0))
             continue;
+        const bool pressureValve = IsPipePRVOrBPVNewControlPipe(link.PipeId);
+        if (pressureValve && pressureValvesAfterTheWalk)
+            continue;
         HighlightPipeIdForNetworkFormTimer = link.PipeId;
         UserInterface->ProcessMessages();
-        const std::string original = std::to_string(GetOriginalPipeIdForThisControlPipe(link.PipeId));
-        if (IsPipePRVNewControlPipe(link.PipeId)) {
-            solved = false;
-            status = StatusStoppedByNegativeFlow;
-            aborted = true;
-            if (isControlPipeOfAValve(link.PipeId)) {
-                Log.Add("The pressure downstream of the PRV on pipe " + original +
-                        " is higher than the PRV pressure setting.");
-                Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
-                Log.Add("This scenario is not automatically re-calculated.");
-                Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(link.PipeId) +
-                        " " + surfaceUnit + ".");
-            }
-        } else if (IsPipeBPVNewControlPipe(link.PipeId)) {
-            solved = false;
-            status = StatusStoppedByNegativeFlow;
-            aborted = true;
-            if (isControlPipeOfAValve(link.PipeId)) {
-                Log.Add("The pressure upstream of the BPV on pipe " + original +
-                        " is less than the BPV pressure setting.");
-                Log.Add("In practice the BPV would Fully Close.");
-                Log.Add("This scenario is not automatically re-calculated.");
-                Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingText(link.PipeId) +
-                        " " + surfaceUnit + ".");
-            }
+        if (pressureValve) {
+            aborted = pressureValveStopsTheWalk(link.PipeId);
         } else if (pipe.PreventBackflow && nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure()) {
             // Shut, this valve would cut joints off from every tank and end
             // pressure, leaving nothing to solve: on these approximate flows
@@ -219,8 +199,24 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         }
         HighlightPipeIdForNetworkFormTimer = 0;
     }
+    if (pressureValvesAfterTheWalk && solved && !aborted) {
+        copyEquationFlowsToPipes();
+        for (int i = NodeLinksCount; i >= 1 && !aborted; --i)
+            if (GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s < 0)
+                aborted = pressureValveStopsTheWalk(NodeLinks[at(i)].PipeId);
+    }
     if (!solved && NodeLinksPreventBackflowCount > 0)
         RestoreAllNodeLinksForPreventBackflow(Log);
+}
+
+bool TNetwork::anyCheckValveRunsBackwards() const
+{
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
+        if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
+            return true;
+    }
+    return false;
 }
 
 bool TNetwork::anyCheckValveInLinks() const
@@ -448,9 +444,9 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
         }
     } catch (const std::exception &e) {
         HighlightPipeIdForNetworkFormTimer = 0;
-        RestoreAllNodeLinksForPipesWithFlowControl(Log);
-        RestoreAllNodeLinksForPipesWithPumpsAtSetFlowRate(Log);
-        SortNodeLinksByPipeId();
+        // The pipes the walk shut, and the joints they cut off, go back with
+        // the rest.
+        restoreAllPreparedLinks(Log);
         logMethodException(Log, e);
         solved = false;
         solutionOk = false;

@@ -775,6 +775,7 @@ void TNetwork::ReCalcNetworkFromMatrixQVariables(bool &, TResultsLog &)
         if (set == setBefore)
             break;
     }
+    showCutOffJoints();
 }
 
 void TNetwork::ReCalcCompressibleFlowNetworkFromMatrixQVariables(bool &solved, TResultsLog &Log)

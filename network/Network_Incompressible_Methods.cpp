@@ -193,12 +193,8 @@ void TNetwork::SolveNetworkLinearTheory(bool &solved, bool &solutionOk, TResults
     HighestPressureBalancingToleranceFinal_bar = 0;
 
     const TMethodOfSolution configured = ConfigOptions.MethodOfSolution;
-    const auto &parameters = ConfigOptions.CalculationParameters;
     try {
         prepareLinksAndLoops(Log);
-        MatrixEquationsGenerate(MatrixEquations, Log, true);
-        MatrixEquationsAddEquivalentLengthForFittings(MatrixEquations, Log);
-        MatrixEquationsAddEquivalentLengthForComponents(MatrixEquations, Log);
 
         if (configured == LinearTheoryOnly) {
             Log.Add("Solving network to approximate solution using linear convergence.");
@@ -214,17 +210,7 @@ void TNetwork::SolveNetworkLinearTheory(bool &solved, bool &solutionOk, TResults
             Log.Add("First find initial approximate solution using linear convergence.");
         }
 
-        // A tolerance left behind by an earlier run of another method must
-        // not decide which flows count as reversed here.
-        MatrixEquations.MinFlowTermsAccuracy_kgs = LinearTheoryMinFlowTermsAccuracy_kgs;
-        MatrixEquations.LinearTheoryFlowBalanceStopAdjustKgPerSec =
-            parameters[LinearTheoryFlowBalanceStopAdjustKgPerSec];
-        MatrixEquations.LinearTheoryFlowBalanceStopRatioKgPerSec = parameters[LinearTheoryFlowBalanceStopRatioKgPerSec];
-        int status = 0;
-        std::string statusText;
-        MatrixEquations.LinearTheorySolveQkgsVariables(solved, status, statusText, Log);
-        if (solved && configured == LinearTheoryOnly)
-            MatrixEquations.TakeLastLinearTheorySolution();
+        linearTheoryPass(solved, Log);
         UserInterface->ProcessMessages();
         if (StopCalculating)
             solved = false;
@@ -284,6 +270,24 @@ void TNetwork::SolveNetworkLinearTheory(bool &solved, bool &solutionOk, TResults
         solved = false;
         solutionOk = false;
     }
+}
+
+void TNetwork::linearTheoryPass(bool &solved, TResultsLog &Log)
+{
+    const auto &parameters = ConfigOptions.CalculationParameters;
+    MatrixEquationsGenerate(MatrixEquations, Log, true);
+    MatrixEquationsAddEquivalentLengthForFittings(MatrixEquations, Log);
+    MatrixEquationsAddEquivalentLengthForComponents(MatrixEquations, Log);
+    // A tolerance left behind by an earlier run of another method must not
+    // decide which flows count as reversed here.
+    MatrixEquations.MinFlowTermsAccuracy_kgs = LinearTheoryMinFlowTermsAccuracy_kgs;
+    MatrixEquations.LinearTheoryFlowBalanceStopAdjustKgPerSec = parameters[LinearTheoryFlowBalanceStopAdjustKgPerSec];
+    MatrixEquations.LinearTheoryFlowBalanceStopRatioKgPerSec = parameters[LinearTheoryFlowBalanceStopRatioKgPerSec];
+    int status = 0;
+    std::string statusText;
+    MatrixEquations.LinearTheorySolveQkgsVariables(solved, status, statusText, Log);
+    if (solved && ConfigOptions.MethodOfSolution == LinearTheoryOnly)
+        MatrixEquations.TakeLastLinearTheorySolution();
 }
 
 // --- Newton-Raphson from the linear-theory flows --------------------------------------------

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaran {
@@ -113,6 +114,24 @@ std::vector<char> TNetwork::nodesJoinedToFixedPressure(int leavingOutPipeId) con
     return reached;
 }
 
+bool TNetwork::jointCarriesDemand(int nodeId) const
+{
+    const TNode &node = GetNode(nodeId);
+    return node.JointDischarge_m3s != 0 || node.JointSupply_m3s != 0 || node.JointDischarge_kgs != 0 ||
+           node.JointSupply_kgs != 0 || IsNodeControlNode(nodeId);
+}
+
+std::vector<std::string> TNetwork::demandsCutOffLines() const
+{
+    std::vector<std::string> lines;
+    const std::vector<char> reached = nodesJoinedToFixedPressure();
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        if (id <= MaxNodes && GetNode(id).NodeType == Joint && !reached[at(id)] && jointCarriesDemand(id))
+            lines.push_back("Node " + idText(id) + ", " + GetNode(id).Name +
+                            ": the pipes closed to prevent backflow cut its demand off from every supply.");
+    return lines;
+}
+
 bool TNetwork::checkValvesHold(TResultsLog &Log)
 {
     std::vector<std::string> broken;
@@ -133,17 +152,9 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
     }
     // Closed valves may cut joints off from every tank and end pressure: a
     // demand there cannot be delivered, whatever the iterations balance.
-    if (NodeLinksPreventBackflowCount > 0) {
-        const std::vector<char> reached = nodesJoinedToFixedPressure();
-        for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id)) {
-            const TNode &node = GetNode(id);
-            if (node.NodeType == Joint && !reached[at(id)] &&
-                (node.JointDischarge_m3s != 0 || node.JointSupply_m3s != 0 || node.JointDischarge_kgs != 0 ||
-                 node.JointSupply_kgs != 0))
-                broken.push_back("Node " + idText(id) + ", " + node.Name +
-                                 ": the pipes closed to prevent backflow cut its demand off from every supply.");
-        }
-    }
+    if (NodeLinksPreventBackflowCount > 0)
+        for (std::string &line : demandsCutOffLines())
+            broken.push_back(std::move(line));
     if (broken.empty())
         return true;
     Log.Add(" ");
@@ -442,6 +453,19 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
             Log.Add(">>> Check Results");
             Log.Add(">>> Verifying pipe losses against node pressures at start and end of pipe.");
             Log.Add(">>> FAILED: Solution Invalid.");
+        }
+        // A refused solution says which check valves it had shut, whatever
+        // the check that refused it named.
+        if (!SolutionOk) {
+            std::string shut;
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const int pipeId = NodeLinks[at(i)].PipeId;
+                const TPipe &pipe = GetPipe(pipeId);
+                if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s == 0)
+                    shut += std::string(shut.empty() ? "" : "; ") + "Pipe " + idText(pipeId) + ", " + pipe.Name;
+            }
+            if (!shut.empty())
+                Log.Add("Pipes shut to prevent backflow in this solution: " + shut + ".");
         }
     } catch (const std::exception &) {
         SolutionOk = false;

@@ -16,8 +16,10 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tessaran {
 
@@ -333,17 +335,159 @@ void TNetwork::RestoreAllNodeLinksForPreventBackflow(TResultsLog &Log)
 {
     if (NodeLinksPreventBackflowCount > 0)
         Log.Add(" ");
-    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
-        const TNodeLink link = NodeLinksPreventBackflow[at(i)];
+    auto restore = [&](const TNodeLink &link) {
         AddLink(link.FromNodeId, link.ToNodeId, link.PipeId);
         TPipe &pipe = GetPipe(link.PipeId);
         pipe.FlowGuessUncompressed_m3s = 0;
         pipe.FlowUncompressed_m3s = 0;
         calcPipeInfoBetweenNodes(link.PipeId, link.FromNodeId, link.ToNodeId);
-        Log.Add(">>> BACKFLOW prevented in Pipe " + idText(link.PipeId) + ", " + pipe.Name);
+    };
+    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
+        const TNodeLink link = NodeLinksPreventBackflow[at(i)];
+        restore(link);
+        Log.Add(">>> BACKFLOW prevented in Pipe " + idText(link.PipeId) + ", " + GetPipe(link.PipeId).Name);
     }
+    for (const TNodeLink &link : cutOffLinks_)
+        restore(link);
+    cutOffLinks_.clear();
+    cutOffJoints_.clear();
     NodeLinksPreventBackflow.fill(TNodeLink{});
     NodeLinksPreventBackflowCount = 0;
+}
+
+// --- Joints cut off by closed check valves ------------------------------------------------
+
+void TNetwork::takeCutOffJointsOut(TResultsLog &Log)
+{
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    const std::vector<char> reached = nodesJoinedToFixedPressure();
+    std::vector<char> seen(at(MaxNodes + 1), 0), cutOff(at(MaxNodes + 1), 0);
+    std::vector<int> newlyCutOff;
+    for (int v = 1; v <= NodeLinksPreventBackflowCount; ++v)
+        for (const int end : {NodeLinksPreventBackflow[at(v)].FromNodeId, NodeLinksPreventBackflow[at(v)].ToNodeId}) {
+            if (!valid(end) || reached[at(end)] || seen[at(end)] || GetNode(end).NodeType != Joint)
+                continue;
+            // The joints the links still join to this end: one group, cut
+            // off whole or not at all.
+            std::vector<int> group{end};
+            seen[at(end)] = 1;
+            bool demand = false;
+            for (std::size_t g = 0; g < group.size(); ++g) {
+                const int node = group[g];
+                demand = demand || jointCarriesDemand(node);
+                for (int i = 1; i <= NodeLinksCount; ++i) {
+                    const TNodeLink &link = NodeLinks[at(i)];
+                    const int other = link.FromNodeId == node ? link.ToNodeId
+                                      : link.ToNodeId == node ? link.FromNodeId
+                                                              : 0;
+                    if (valid(other) && !seen[at(other)]) {
+                        seen[at(other)] = 1;
+                        group.push_back(other);
+                    }
+                }
+            }
+            // A demand cut off is refused by name (checkValvesHold).
+            if (demand)
+                continue;
+            for (const int node : group) {
+                cutOff[at(node)] = 1;
+                newlyCutOff.push_back(node);
+            }
+        }
+    if (newlyCutOff.empty())
+        return;
+    for (int i = NodeLinksCount; i >= 1; --i) {
+        const TNodeLink link = NodeLinks[at(i)];
+        if ((valid(link.FromNodeId) && cutOff[at(link.FromNodeId)]) ||
+            (valid(link.ToNodeId) && cutOff[at(link.ToNodeId)])) {
+            cutOffLinks_.push_back(link);
+            removeLinkAt(NodeLinks, NodeLinksCount, i);
+        }
+    }
+    std::sort(newlyCutOff.begin(), newlyCutOff.end());
+    for (const int node : newlyCutOff) {
+        cutOffJoints_.push_back(node);
+        Log.Add("Node " + idText(node) + ", " + GetNode(node).Name +
+                ": cut off by the closed pipes from every tank, end pressure and supply; no flow reaches it.");
+    }
+    Log.Add(" ");
+}
+
+void TNetwork::showCutOffJoints()
+{
+    if (cutOffJoints_.empty())
+        return;
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    std::vector<char> isCutOff(at(MaxNodes + 1), 0);
+    for (const int node : cutOffJoints_)
+        if (valid(node))
+            isCutOff[at(node)] = 1;
+    const auto cutOff = [&](int node) { return valid(node) && isCutOff[at(node)]; };
+    // A pipe's loss at no flow between its ends as they stand.
+    const auto stillLoss = [&](const TNodeLink &link) {
+        TPipe &pipe = GetPipe(link.PipeId);
+        pipe.FlowUncompressed_m3s = 0;
+        pipe.FlowGuessUncompressed_m3s = 0;
+        calcPipeInfoBetweenNodes(link.PipeId, link.FromNodeId, link.ToNodeId);
+        return pipeSolutionLoss_bar(link.PipeId);
+    };
+    // A gas column weighs with the pressures it stands at: a gas's joints
+    // are placed twice.
+    const int rounds = ConfigOptions.IsMethodOfSolutionCompressibleEngine() ? 2 : 1;
+    for (int round = 1; round <= rounds; ++round) {
+        std::vector<int> groupOf(at(MaxNodes + 1), 0);
+        std::vector<double> offset(at(MaxNodes + 1), 0.0);
+        int groups = 0;
+        for (const int first : cutOffJoints_) {
+            if (!valid(first) || groupOf[at(first)] != 0)
+                continue;
+            // The group's pressures relative to its first joint, along its
+            // pipes at no flow.
+            const int number = ++groups;
+            std::vector<int> members{first};
+            groupOf[at(first)] = number;
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                const int here = members[m];
+                for (const TNodeLink &link : cutOffLinks_) {
+                    if (link.FromNodeId != here && link.ToNodeId != here)
+                        continue;
+                    const int other = link.FromNodeId == here ? link.ToNodeId : link.FromNodeId;
+                    if (!cutOff(other) || groupOf[at(other)] != 0)
+                        continue;
+                    const double loss = stillLoss(link);
+                    offset[at(other)] = link.FromNodeId == here ? offset[at(here)] - loss : offset[at(here)] + loss;
+                    groupOf[at(other)] = number;
+                    members.push_back(other);
+                }
+            }
+            // The lowest pressure every valve into the group holds against,
+            // and the highest every valve out of it holds against.
+            const auto inGroup = [&](int node) { return cutOff(node) && groupOf[at(node)] == number; };
+            double lowest = -HUGE_VAL, highest = HUGE_VAL;
+            for (int v = 1; v <= NodeLinksPreventBackflowCount; ++v) {
+                const TNodeLink link = NodeLinksPreventBackflow[at(v)];
+                const bool into = inGroup(link.ToNodeId) && !cutOff(link.FromNodeId);
+                const bool outOf = inGroup(link.FromNodeId) && !cutOff(link.ToNodeId);
+                if (!into && !outOf)
+                    continue;
+                const double loss = stillLoss(link);
+                if (into)
+                    lowest = std::max(lowest, GetNode(link.FromNodeId).Pressure_Bar_g - loss - offset[at(link.ToNodeId)]);
+                else
+                    highest =
+                        std::min(highest, GetNode(link.ToNodeId).Pressure_Bar_g + loss - offset[at(link.FromNodeId)]);
+            }
+            const double base = lowest > -HUGE_VAL ? lowest
+                                : highest < HUGE_VAL ? highest
+                                                     : GetNode(first).Pressure_Bar_g;
+            for (const int member : members) {
+                GetNode(member).Pressure_Bar_g = base + offset[at(member)];
+                GetNode(member).IsPressureSet = true;
+            }
+        }
+    }
+    for (const TNodeLink &link : cutOffLinks_)
+        stillLoss(link);
 }
 
 bool TNetwork::CheckIfAnyFlowsNegative() const
@@ -594,6 +738,34 @@ void TNetwork::SetPumpsSetFlowRatePressureLosses(bool &solved, TResultsLog &Log,
 
 // --- Reverse flow through pumps and pressure valves -------------------------------------
 
+void TNetwork::logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const
+{
+    for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
+        if (entry.ControlPipeId != controlPipeId)
+            continue;
+        const TUnit unit = ConfigOptions.UnitOfSurfacePressure;
+        const std::string setting =
+            convertUnitToString(unt_Bar_G, unit, unitDecimals(unit),
+                                GetPipe(entry.PipeId).FlowControl.RegulatedPressure_Bar_g) +
+            " " + unitName(unit) + ".";
+        if (IsPipePRVNewControlPipe(controlPipeId)) {
+            Log.Add("The pressure downstream of the PRV on pipe " + idText(entry.PipeId) +
+                    " is higher than the PRV pressure setting.");
+            Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
+            Log.Add("This scenario is not automatically re-calculated.");
+            Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + setting);
+        } else {
+            Log.Add("The pressure upstream of the BPV on pipe " + idText(entry.PipeId) +
+                    " is less than the BPV pressure setting.");
+            Log.Add("In practice the BPV would Fully Close.");
+            Log.Add("This scenario is not automatically re-calculated.");
+            Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + setting);
+        }
+        return;
+    }
+}
+
 void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResultsLog &Log)
 {
     if (!IsNegativeFlowInAnyPipe())
@@ -601,18 +773,11 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
     if (IsNegativeFlowInAnyPipeWithPump())
         Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
     solved = true;
-    const std::string surfaceUnit = unitName(ConfigOptions.UnitOfSurfacePressure);
-    auto settingText = [&](int controlPipeId) {
-        double setting = 0;
-        for (int k = 1; k <= NodeLinksFlowControlCount; ++k)
-            if (NodeLinksFlowControl[at(k)].ControlPipeId == controlPipeId)
-                setting = GetPipe(NodeLinksFlowControl[at(k)].PipeId).FlowControl.RegulatedPressure_Bar_g;
-        return convertUnitToString(unt_Bar_G, ConfigOptions.UnitOfSurfacePressure,
-                                   unitDecimals(ConfigOptions.UnitOfSurfacePressure), setting);
-    };
 
-    // A pressure valve is judged on the accurate flows, not on a start.
-    const bool judgeValves = !isPreparatoryPass();
+    // A pressure valve is judged on the accurate flows, not on a start, and
+    // with no check valve running backwards: where one does, the closing
+    // pass judges the pressure valves once it has shut it.
+    const bool judgeValves = !isPreparatoryPass() && !anyCheckValveRunsBackwards();
     bool endWalk = false;
     for (int i = NodeLinksCount; i >= 1 && !endWalk; --i) {
         const int pipeId = NodeLinks[at(i)].PipeId;
@@ -627,24 +792,10 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
             Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
             Log.Add("   Consider using a pump that can generate additional fluid head (additional pressure).");
         }
-        if (judgeValves && IsPipePRVNewControlPipe(pipeId)) {
+        if (judgeValves && IsPipePRVOrBPVNewControlPipe(pipeId)) {
             solved = false;
             endWalk = true;
-            Log.Add("The pressure downstream of the PRV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
-                    " is higher than the PRV pressure setting.");
-            Log.Add("In practice the PRV would Fully Close, preventing back flow in the pipe.");
-            Log.Add("This scenario is not automatically re-calculated.");
-            Log.Add("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingText(pipeId) + " " +
-                    surfaceUnit + ".");
-        } else if (judgeValves && IsPipeBPVNewControlPipe(pipeId)) {
-            solved = false;
-            endWalk = true;
-            Log.Add("The pressure upstream of the BPV on pipe " + idText(GetOriginalPipeIdForThisControlPipe(pipeId)) +
-                    " is less than the BPV pressure setting.");
-            Log.Add("In practice the BPV would Fully Close.");
-            Log.Add("This scenario is not automatically re-calculated.");
-            Log.Add("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingText(pipeId) + " " +
-                    surfaceUnit + ".");
+            logPressureValveWouldClose(pipeId, Log);
         }
         HighlightPipeIdForNetworkFormTimer = 0;
     }
@@ -680,61 +831,65 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i)
             Log.Add("  Pipe " + idText(NodeLinksPreventBackflow[at(i)].PipeId));
         Log.Add(" ");
-
-        // Solved once more without them; pipes that turn negative now are
-        // reported, not closed.
+        takeCutOffJointsOut(Log);
+    }
+    // A demand the closing cut off from every supply cannot be delivered:
+    // there is nothing to solve again.
+    if (anyClosed) {
+        const std::vector<std::string> cutOff = demandsCutOffLines();
+        if (!cutOff.empty()) {
+            solved = false;
+            Log.Add(" ");
+            Log.Add(">>> PROBLEM:");
+            for (const std::string &line : cutOff)
+                Log.Add(line);
+        }
+    }
+    if (anyClosed && solved) {
+        // Solved once more without them, by the method's own iterations to
+        // the balance the person set, as at first; pipes that turn negative
+        // now are reported, not closed.
         PipeLoopsRemoveAllLoops();
         PipeLoopsGenerateAllLoops(Log);
-        // Generating the equations resets their loop balance to a coarse
-        // default: the re-solve keeps the balance the method solved to.
-        const double loopBalance_bar = MatrixEquations.MinHeadTermsAccuracy_bar;
-        MatrixEquationsGenerate(MatrixEquations, Log, true);
-        if (CurrentMethodOfSolution != LinearTheoryOnly)
-            MatrixEquations.MinHeadTermsAccuracy_bar = loopBalance_bar;
-        int status = 0;
-        std::string statusText;
         switch (CurrentMethodOfSolution) {
         case LinearTheoryOnly:
-            MatrixEquationsAddEquivalentLengthForFittings(MatrixEquations, Log);
-            MatrixEquationsAddEquivalentLengthForComponents(MatrixEquations, Log);
-            MatrixEquations.LinearTheorySolveQkgsVariables(solved, status, statusText, Log);
+            linearTheoryPass(solved, Log);
             break;
         case CompressibleNodeAdjust: {
-            // Node adjust is solved again by its own iterations: its joint
-            // pressures decide its flows, and the equations' flows, weighed
-            // into pressures as a liquid's would be, would not balance them.
-            const auto &parameters = ConfigOptions.CalculationParameters;
-            auto iterate = [&] {
-                bool balanced = false;
-                double largestImbalance = 0, largestAdjustment = 0;
-                SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
-                    parameters[CompressibleNodeAdjustStopAdjustPBar],
-                    static_cast<int>(Trunc(parameters[CompressibleNodeAdjustMaxIterationsFinal])),
-                    parameters[CompressibleNodeAdjustDeltaMultiperFinal],
-                    parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec], solved, balanced, Log, largestImbalance,
-                    largestAdjustment);
-            };
-            iterate();
-            // Pipes the closing turned round are turned to their flow, as
-            // after every run of the method, and the run made again.
-            if (solved && isNegativeFlowInAnyNonControlPipe()) {
-                ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(solved, Log);
-                if (solved)
-                    iterate();
-            }
+            // Node adjust starts again as at first, from the linear theory
+            // of the network as it now stands: from the pressures of the
+            // open valves its runs can stall short of the balance.
+            nodeAdjustStartFromLinearTheory(Log);
+            bool balanced = false;
+            nodeAdjustRecalculations(solved, balanced, Log);
+            showCutOffJoints();
             break;
         }
         case CompressibleFlowAdjust:
-            MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodIsothermal);
+            flowAdjustRecalculations(solved, Log);
             break;
-        default:
+        default: {
+            // Generating the equations resets their loop balance to a
+            // coarse default: the re-solve keeps the balance the method
+            // solved to.
+            const double loopBalance_bar = MatrixEquations.MinHeadTermsAccuracy_bar;
+            MatrixEquationsGenerate(MatrixEquations, Log, true);
+            MatrixEquations.MinHeadTermsAccuracy_bar = loopBalance_bar;
+            int status = 0;
+            std::string statusText;
             MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
             break;
         }
-        if (StopCalculating)
+        }
+        if (StopCalculating) {
             solved = false;
+        } else if (!solved) {
+            Log.Add(" ");
+            Log.Add(">>> PROBLEM:");
+            Log.Add("With the pipes closed to prevent backflow, the system was not solved to the balance set.");
+        }
         if (solved) {
-            if (CurrentMethodOfSolution != CompressibleNodeAdjust)
+            if (CurrentMethodOfSolution != CompressibleNodeAdjust && CurrentMethodOfSolution != CompressibleFlowAdjust)
                 ReCalcNetworkFromMatrixQVariables(solved, Log);
             bool stillNegative = false;
             for (int i = 1; i <= NodeLinksCount; ++i) {
@@ -742,6 +897,8 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
                 if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
                     stillNegative = true;
             }
+            if (!stillNegative)
+                CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(solved, Log);
             if (stillNegative) {
                 solved = false;
                 Log.Add(" ");

@@ -1,17 +1,34 @@
 // Check valves (pipes that prevent backflow) in generated looped liquid
 // networks: tanks at different levels on hilly ground, joints with demands,
-// one to five check valves drawn either way, some behind a pump. The valve
-// states the heads allow are found by brute force: every open/closed
-// combination solved by the independent reference solver and judged by the
-// valve rule (a closed valve's heads would not drive flow forward through it,
-// an open one carries its flow forward). Every method's verified answer must
-// be that state's flows and keep the rule; a method may refuse only where its
-// single closing pass, made on the flows of the all-open network, cannot
-// reach that state, and then names a valve.
+// one to five check valves drawn either way, some behind a pump. Some
+// networks also carry a joint without demand between two check valves, a
+// standby pump station (a check valve in each pump's pipe and one on its
+// main) whose pumps may or may not lift into the network, or a
+// pressure-reducing or back-pressure valve with a check valve beside it.
 //
-// Gas networks are the same on flat ground, fed at different pressures, with
-// the Weymouth law written out in the test's own helpers; there a closed
-// valve holds while its inlet pressure is not above its outlet pressure.
+// Two oracles judge every method's answer. The valve states the heads allow
+// are found by brute force: every open/closed combination solved by the
+// independent reference solver and judged by the valve rule (a closed valve's
+// heads would not drive flow forward through it, an open one carries its
+// flow forward; a joint the closed valves cut off from everything may stand
+// at any head they all hold against). Every verified answer must be that
+// state's flows and keep the rule; a method may refuse only where its single
+// closing pass, made on the flows of the all-open network, cannot reach that
+// state, and then names a valve. The twin is the same network with the
+// answer's shut pipes and the joints they cut off deleted: the same method
+// must give it the same flows and pressures within the tolerance asked; and
+// where the twin of the closing the method makes is verified and its flows
+// keep every valve's rule, the method must not refuse.
+//
+// Gas networks are the same on flat ground, fed at different pressures, some
+// with a joint between two check valves, under the Weymouth law (whose states
+// a brute force written out in the test's own helpers finds too) and the
+// complete isothermal equation (judged by the twin), by node adjust and flow
+// adjust at their own flow balances and at 1e-8 kg/s; there a closed valve
+// holds while its inlet pressure is not above its outlet pressure. A gas
+// method may refuse where the twin of its closing is refused too, or breaks
+// a valve's rule (a pipe left without flow, which node adjust cannot balance
+// finely, does); a refusal after a closing names a valve.
 //
 // TESSARAN_CHECK_VALVE_SEEDS sets how many networks of each fluid are tried
 // (default 24 liquid, a third of that gas).
@@ -21,6 +38,7 @@
 #include "Gas_Grid_Network.h"
 #include "Liquid_Network_Fixture.h"
 #include "Reference_Liquid_Solver.h"
+#include "platform/Stream.h"
 #include "support/Scripted_User_Interface.h"
 #include "units/Constants.h"
 #include "units/Gas_Calculations.h"
@@ -28,9 +46,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,34 +62,353 @@ using namespace tessaran::test;
 
 namespace {
 
+// --- What both fluids share ---------------------------------------------------------------
+
+std::string LogText(const TResultsLog &log)
+{
+    std::string text;
+    for (const std::string &line : log.Lines)
+        text += line + "\n";
+    return text;
+}
+
+bool LogHasLineStarting(const TResultsLog &log, const std::string &start)
+{
+    return std::any_of(log.Lines.begin(), log.Lines.end(),
+                       [&](const std::string &line) { return line.rfind(start, 0) == 0; });
+}
+
+bool NamesAValve(const std::vector<int> &valves, const TResultsLog &log)
+{
+    for (const std::string &line : log.Lines)
+        for (int valve : valves)
+            for (const std::string &name : {"Pipe " + std::to_string(valve) + ", ",
+                                            "Prevent BackFlow in Pipe " + std::to_string(valve) + " "})
+                if (line.find(name) != std::string::npos)
+                    return true;
+    return false;
+}
+
+int SeedCount()
+{
+    const char *text = std::getenv("TESSARAN_CHECK_VALVE_SEEDS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : 24;
+}
+
+// A pipe as the valve rule sees it: its ends and the lift a pump in it adds
+// forward (in the unit of the values it is judged by).
+struct PipeEnds {
+    int From = 0, To = 0;
+    double Lift = 0;
+};
+
+// The joints no open pipe joins to a fixed node; nothing when one of them
+// has a demand, which no state with those valves closed can deliver.
+std::optional<std::set<int>> CutOffJoints(const std::map<int, bool> &fixed, const std::map<int, bool> &demand,
+                                          const std::map<int, PipeEnds> &pipes, const std::set<int> &closed)
+{
+    std::set<int> reached;
+    std::vector<int> stack;
+    for (const auto &[id, isFixed] : fixed)
+        if (isFixed) {
+            reached.insert(id);
+            stack.push_back(id);
+        }
+    while (!stack.empty()) {
+        const int node = stack.back();
+        stack.pop_back();
+        for (const auto &[id, pipe] : pipes) {
+            if (closed.count(id) || (pipe.From != node && pipe.To != node))
+                continue;
+            const int other = pipe.From == node ? pipe.To : pipe.From;
+            if (reached.insert(other).second)
+                stack.push_back(other);
+        }
+    }
+    std::set<int> cutOff;
+    for (const auto &[id, isFixed] : fixed)
+        if (!reached.count(id)) {
+            if (demand.at(id))
+                return std::nullopt;
+            cutOff.insert(id);
+        }
+    return cutOff;
+}
+
+// Places each group of cut-off joints at the value (head or pressure) of the
+// side it is shut from, as the program shows it: the highest inlet of a
+// valve into it or, without one, the lowest outlet of a valve out of it.
+// Gives every closed valve the margin by which the values hold it shut: its
+// own where both its ends are joined to a fixed node, its group's range
+// where it faces cut-off joints.
+std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std::set<int> &cutOff,
+                                        const std::map<int, PipeEnds> &pipes, const std::set<int> &closed)
+{
+    std::map<int, int> groupOf;
+    std::map<int, double> groupMargin;
+    int groups = 0;
+    for (const int first : cutOff) {
+        if (groupOf.count(first))
+            continue;
+        const int group = ++groups;
+        std::vector<int> members{first};
+        groupOf[first] = group;
+        for (std::size_t m = 0; m < members.size(); ++m)
+            for (const auto &[id, pipe] : pipes) {
+                if (closed.count(id) || (pipe.From != members[m] && pipe.To != members[m]))
+                    continue;
+                const int other = pipe.From == members[m] ? pipe.To : pipe.From;
+                if (cutOff.count(other) && !groupOf.count(other)) {
+                    groupOf[other] = group;
+                    members.push_back(other);
+                }
+            }
+        double lowest = -HUGE_VAL, highest = HUGE_VAL;
+        for (const int id : closed) {
+            const PipeEnds &pipe = pipes.at(id);
+            const bool into = groupOf.count(pipe.To) && groupOf.at(pipe.To) == group && !cutOff.count(pipe.From);
+            const bool outOf = groupOf.count(pipe.From) && groupOf.at(pipe.From) == group && !cutOff.count(pipe.To);
+            if (into)
+                lowest = std::max(lowest, value.at(pipe.From) + pipe.Lift);
+            if (outOf)
+                highest = std::min(highest, value.at(pipe.To) - pipe.Lift);
+        }
+        const double placed = lowest > -HUGE_VAL ? lowest : highest < HUGE_VAL ? highest : 0;
+        for (const int member : members)
+            value[member] = placed;
+        groupMargin[group] = lowest > -HUGE_VAL && highest < HUGE_VAL ? highest - lowest : HUGE_VAL;
+    }
+    std::map<int, double> margin;
+    for (const int id : closed) {
+        const PipeEnds &pipe = pipes.at(id);
+        if (groupOf.count(pipe.From) || groupOf.count(pipe.To))
+            margin[id] = groupMargin.at(groupOf.count(pipe.To) ? groupOf.at(pipe.To) : groupOf.at(pipe.From));
+        else
+            margin[id] = value.at(pipe.To) - value.at(pipe.From) - pipe.Lift;
+    }
+    return margin;
+}
+
+// The state a method reaches, as the valve rule and the twin read it:
+// flows along each pipe as generated, heads (liquid) or pressures (gas) at
+// each node by the ids of the generated network.
+struct ValveState {
+    std::set<int> Closed, CutOff;
+    std::map<int, double> Flow;       // m3/s for a liquid, kg/s for a gas
+    std::map<int, double> Value;      // head in m, or pressure in bar g
+    std::map<int, double> HoldMargin; // of each closed valve, in the unit of Value
+};
+
+double LargestFlow(const std::map<int, double> &flows)
+{
+    double largest = 0;
+    for (const auto &[id, q] : flows)
+        largest = std::max(largest, std::fabs(q));
+    return largest;
+}
+
+// Every open/closed combination of the valves, each solved and judged by
+// the valve rule: a closed valve must be held shut, an open one must carry
+// its flow forward. States with the same flows are one answer (a valve open
+// without flow is as good as shut): the network is well posed when exactly
+// one answer is consistent, and its state is the one with most valves shut.
+// The single closing pass reaches it when it shuts the valves of any state
+// of that answer.
+struct Consistency {
+    std::vector<ValveState> Consistent;
+    std::set<int> ClosedByOnePass; // the valves running backwards with all open
+    bool OnePassReaches = false;
+    bool WellPosed = true; // no valve on the edge between its states
+    const ValveState &Right() const { return Consistent.front(); }
+};
+
+bool SameFlows(const ValveState &a, const ValveState &b)
+{
+    const double tolerance = 1e-9 * std::max(LargestFlow(a.Flow), LargestFlow(b.Flow));
+    for (const auto &[id, q] : a.Flow)
+        if (!(std::fabs(q - b.Flow.at(id)) <= tolerance))
+            return false;
+    return true;
+}
+
+template <typename Solve> Consistency EveryConsistentState(const std::vector<int> &valves, Solve solve)
+{
+    Consistency oracle;
+    const int count = static_cast<int>(valves.size());
+    for (int mask = 0; mask < (1 << count); ++mask) {
+        std::set<int> closed;
+        for (int v = 0; v < count; ++v)
+            if (mask & (1 << v))
+                closed.insert(valves[static_cast<std::size_t>(v)]);
+        const std::optional<ValveState> state = solve(closed);
+        if (!state) {
+            if (mask == 0)
+                oracle.WellPosed = false;
+            continue;
+        }
+        if (mask == 0)
+            for (int valve : valves)
+                if (state->Flow.at(valve) < 0)
+                    oracle.ClosedByOnePass.insert(valve);
+        bool consistent = true;
+        for (int valve : valves)
+            consistent = consistent && (closed.count(valve) ? state->HoldMargin.at(valve) >= -1e-9
+                                                            : state->Flow.at(valve) >= 0);
+        if (consistent)
+            oracle.Consistent.push_back(*state);
+    }
+    if (oracle.Consistent.empty()) {
+        oracle.WellPosed = false;
+        return oracle;
+    }
+    for (const ValveState &state : oracle.Consistent)
+        if (!SameFlows(state, oracle.Consistent.front()))
+            oracle.WellPosed = false;
+    std::stable_sort(oracle.Consistent.begin(), oracle.Consistent.end(),
+                     [](const ValveState &a, const ValveState &b) { return a.Closed.size() > b.Closed.size(); });
+    oracle.OnePassReaches = std::any_of(oracle.Consistent.begin(), oracle.Consistent.end(),
+                                        [&](const ValveState &state) { return state.Closed == oracle.ClosedByOnePass; });
+    return oracle;
+}
+
+// Whether a state's flows keep every valve's rule with room to spare: each
+// open valve carries a tenth of a percent of the largest flow forward, each
+// closed one is held shut by more than the margin given.
+bool KeepsEveryValveWithRoom(const ValveState &state, const std::vector<int> &valves, double holdMargin)
+{
+    const double largest = LargestFlow(state.Flow);
+    for (int valve : valves) {
+        if (state.Closed.count(valve) ? !(state.HoldMargin.at(valve) > holdMargin)
+                                      : !(state.Flow.at(valve) > 1e-3 * largest))
+            return false;
+    }
+    return true;
+}
+
+// The tolerance two answers of one method may differ by and both be right:
+// flows to a share of the largest flow plus what the joint balances allow,
+// pressures to the balance the final check allows.
+struct AnswerTolerance {
+    double FlowShare = 0;   // of the largest flow
+    double Flow = 0;        // absolute, in the unit of the flows
+    double Pressure_bar = 0;
+};
+
+struct MethodAnswer {
+    bool Verified = false;
+    ValveState State;
+    std::map<int, double> Pressure_bar_g;
+    TResultsLog Log;
+};
+
+// The answer matches the twin's wherever the twin has the pipe or node; the
+// answer's shut pipes carry nothing.
+void ExpectTwinAgrees(const MethodAnswer &answer, const MethodAnswer &twin, const AnswerTolerance &tolerance,
+                      const std::string &what)
+{
+    const double flowTolerance = tolerance.FlowShare * LargestFlow(twin.State.Flow) + tolerance.Flow;
+    for (const auto &[id, q] : answer.State.Flow) {
+        const auto found = twin.State.Flow.find(id);
+        if (found == twin.State.Flow.end())
+            EXPECT_EQ(q, 0.0) << what << ": pipe " << id << " is shut in the answer";
+        else
+            EXPECT_NEAR(q, found->second, flowTolerance) << what << ": pipe " << id << "\n" << LogText(answer.Log);
+    }
+    for (const auto &[id, p] : twin.Pressure_bar_g)
+        EXPECT_NEAR(answer.Pressure_bar_g.at(id), p, tolerance.Pressure_bar) << what << ": node " << id;
+}
+
+// A generated network as the program holds it, with the program's id of
+// each generated node and pipe.
+struct BuiltNetwork {
+    std::unique_ptr<TNetwork> Network;
+    std::map<int, int> NodeIds, PipeIds;
+
+    // Built whole, the program numbers everything as generated.
+    std::unique_ptr<TNetwork> AsGenerated()
+    {
+        for (const auto &ids : {NodeIds, PipeIds})
+            for (const auto &[generated, made] : ids)
+                EXPECT_EQ(generated, made);
+        return std::move(Network);
+    }
+};
+
+bool HasDemand(const RefNode &node) { return node.Demand_m3s != 0; }
+
+// The joints the closed pipes cut off in a network of the test's own
+// (liquid or gas); nothing when one of them has a demand.
+template <typename Network> std::optional<std::set<int>> CutOffBy(const Network &n, const std::set<int> &closed)
+{
+    std::map<int, bool> fixed, demand;
+    for (const auto &[id, node] : n.Nodes) {
+        fixed[id] = node.Fixed;
+        demand[id] = HasDemand(node);
+    }
+    return CutOffJoints(fixed, demand, n.Ends(), closed);
+}
+
+// The twin of a state: the same method on the network without its closed
+// pipes and the joints they cut off, with its closed valves judged on the
+// twin's heads or pressures.
+template <typename Network, typename Run, typename Solve>
+std::optional<MethodAnswer> TwinOf(const Network &n, const Run &run, const std::set<int> &closed,
+                                   AnswerTolerance &tolerance, Solve solve)
+{
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, closed);
+    if (!cutOff)
+        return std::nullopt;
+    MethodAnswer twin = solve(n, run, closed, *cutOff, tolerance);
+    twin.State.Closed = closed;
+    twin.State.CutOff = *cutOff;
+    for (const int id : closed)
+        twin.State.Flow[id] = 0;
+    twin.State.HoldMargin = PlaceCutOffJoints(twin.State.Value, *cutOff, n.Ends(), closed);
+    return twin;
+}
+
+// --- Liquid -------------------------------------------------------------------------------
+
+// What a generated network carries besides its grid and its valves.
+enum class Extra { None, BetweenValves, PumpStation, ReducingValve, BackPressureValve };
+
 struct CheckValveNetwork {
     unsigned Seed = 0;
+    Extra Kind = Extra::None;
+    bool StationLifts = false; // the pump station's pumps lift into the network
     std::map<int, RefNode> Nodes;
     std::map<int, RefPipe> Pipes;
     std::vector<int> Valves; // pipe ids of the check valves
     double Density = 0, Viscosity_cP = 0;
 
-    // The network as the program holds it.
-    std::unique_ptr<TNetwork> Build() const
+    using Built = BuiltNetwork;
+
+    // The network as the program holds it, without the pipes and nodes left
+    // out (a twin).
+    Built BuildWithout(const std::set<int> &leftOutPipes, const std::set<int> &leftOutNodes) const
     {
-        auto network = std::make_unique<TNetwork>();
-        std::map<int, int> ids;
+        Built built;
+        built.Network = std::make_unique<TNetwork>();
+        TNetwork &network = *built.Network;
         for (const auto &[id, node] : Nodes) {
-            if (node.Fixed) {
-                ids[id] = AddTank(*network, "T" + std::to_string(id), node.Elevation_m,
-                                  node.Head_m - node.Elevation_m);
-            } else {
-                ids[id] = AddSolverNode(*network, "J" + std::to_string(id), Joint, node.Elevation_m,
-                                        node.Demand_m3s);
-            }
-            network->GetNode(ids[id]).x = 150 * (id % 4);
-            network->GetNode(ids[id]).y = 150 * (id / 4);
+            if (leftOutNodes.count(id))
+                continue;
+            const int made = node.Fixed ? AddTank(network, "T" + std::to_string(id), node.Elevation_m,
+                                                  node.Head_m - node.Elevation_m)
+                                        : AddSolverNode(network, "J" + std::to_string(id), Joint, node.Elevation_m,
+                                                        node.Demand_m3s);
+            built.NodeIds[id] = made;
+            network.GetNode(made).x = 150 * (id % 4);
+            network.GetNode(made).y = 150 * (id / 4);
         }
         for (const auto &[id, pipe] : Pipes) {
-            const int made = AddSolverPipe(*network, ids.at(pipe.From), ids.at(pipe.To), pipe.Length_m,
-                                           pipe.Diameter_m, "P" + std::to_string(id));
-            EXPECT_EQ(made, id);
-            TPipe &p = network->GetPipe(made);
+            if (leftOutPipes.count(id) || leftOutNodes.count(pipe.From) || leftOutNodes.count(pipe.To))
+                continue;
+            const int made = AddSolverPipe(network, built.NodeIds.at(pipe.From), built.NodeIds.at(pipe.To),
+                                           pipe.Length_m, pipe.Diameter_m, "P" + std::to_string(id));
+            built.PipeIds[id] = made;
+            TPipe &p = network.GetPipe(made);
             p.InnerRoughness_m = pipe.Roughness_m;
             if (pipe.PumpHead_m > 0) {
                 p.PumpCount = 1;
@@ -79,22 +416,36 @@ struct CheckValveNetwork {
                 p.Pump.PumpType = PumpFixedHead;
                 p.Pump.SetFixedHead_FluidHead_m = pipe.PumpHead_m;
             }
+            if (pipe.Control != RefControl::None)
+                AddValve(network, made, pipe.Control == RefControl::ReducesPressure ? PRV : BPV, 0,
+                         pipe.Setting_m * Density * Gravity_ms2 / 1e5);
+            p.PreventBackflow = std::count(Valves.begin(), Valves.end(), id) > 0;
         }
-        for (int valve : Valves)
-            network->GetPipe(valve).PreventBackflow = true;
-        return network;
+        return built;
+    }
+    std::unique_ptr<TNetwork> Build() const { return BuildWithout({}, {}).AsGenerated(); }
+
+    std::map<int, PipeEnds> Ends() const
+    {
+        std::map<int, PipeEnds> ends;
+        for (const auto &[id, pipe] : Pipes)
+            ends[id] = PipeEnds{pipe.From, pipe.To, pipe.PumpHead_m};
+        return ends;
     }
 };
 
 // Node ids and pipe ids as the program will number them: nodes in the order
-// of the map, pipes likewise.
-CheckValveNetwork Generate(unsigned seed)
+// of the map, pipes likewise. Without extras the networks are those the
+// generated test has always drawn; extras come with fewer valves of the
+// grid's own.
+CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
 {
     std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
     CheckValveNetwork n;
     n.Seed = seed;
+    n.Kind = extra;
     TNetwork probe;
     n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
     n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
@@ -132,37 +483,123 @@ CheckValveNetwork Generate(unsigned seed)
     for (int t = 0; t < tanks; ++t)
         pipe(tankIds[static_cast<std::size_t>(t)], joints[static_cast<std::size_t>(pick(rows * columns))], 0.15);
 
-    // One to five check valves on distinct pipes; about one in three behind
-    // a pump that lifts 5 to 25 m in the pipe's own direction.
+    // One to five check valves on distinct pipes (one to three beside an
+    // extra); about one in three behind a pump that lifts 5 to 25 m in the
+    // pipe's own direction.
     std::vector<int> all;
     for (const auto &[id, p] : n.Pipes)
         all.push_back(id);
     std::shuffle(all.begin(), all.end(), random);
-    const int valves = 1 + pick(std::min(5, static_cast<int>(all.size())));
+    const int valves = 1 + pick(std::min(extra == Extra::None ? 5 : 3, static_cast<int>(all.size())));
     for (int v = 0; v < valves; ++v) {
         const int id = all[static_cast<std::size_t>(v)];
         n.Valves.push_back(id);
         if (pick(3) == 0)
             n.Pipes[id].PumpHead_m = uniform(5, 25);
     }
+    if (extra == Extra::None) {
+        std::sort(n.Valves.begin(), n.Valves.end());
+        return n;
+    }
+
+    // The extras are placed against the heads of the grid with every pipe
+    // open, so that they can go either way.
+    ReferenceLiquidSolver open(n.Density, n.Viscosity_cP);
+    open.Nodes = n.Nodes;
+    open.Pipes = n.Pipes;
+    open.Solve();
+    const int at = joints[static_cast<std::size_t>(pick(rows * columns))];
+    const double headThere = open.Nodes.at(at).Head_m;
+    auto addValve = [&](int from, int to, double length, double diameter, double pumpHead = 0) {
+        n.Pipes[nextPipe] = RefPipe{from, to, length, diameter, 0.000046, pumpHead};
+        n.Valves.push_back(nextPipe);
+        return nextPipe++;
+    };
+    switch (extra) {
+    case Extra::BetweenValves: {
+        // A joint without demand between two grid joints, with a check valve
+        // each side drawn either way.
+        int other = joints[static_cast<std::size_t>(pick(rows * columns))];
+        if (other == at)
+            other = joints[static_cast<std::size_t>((std::find(joints.begin(), joints.end(), at) - joints.begin() + 1) %
+                                                    joints.size())];
+        const int between = nextNode++;
+        n.Nodes[between] = RefNode{false, 0, uniform(0, 12), 0};
+        if (pick(2) == 1)
+            addValve(at, between, uniform(60, 200), 0.1), addValve(between, other, uniform(60, 200), 0.1);
+        else
+            addValve(other, between, uniform(60, 200), 0.1), addValve(between, at, uniform(60, 200), 0.1);
+        break;
+    }
+    case Extra::PumpStation: {
+        // Two pumps from a sump, each through its own check valve, into the
+        // station's joint, and a check valve on the main into the grid. Their
+        // shut-off head lies below the lift into the grid (the station stands
+        // rightly off) or well above it.
+        const double sumpElevation = uniform(0, 3);
+        const int sump = nextNode++;
+        n.Nodes[sump] = RefNode{true, sumpElevation + uniform(1, 2), sumpElevation, 0};
+        const double lift = std::max(2.0, headThere - n.Nodes.at(sump).Head_m);
+        n.StationLifts = pick(2) == 1;
+        const int station = nextNode++;
+        n.Nodes[station] = RefNode{false, 0, uniform(0, 3), 0};
+        for (int pump = 0; pump < 2; ++pump)
+            addValve(sump, station, 20, 0.1, lift * (n.StationLifts ? uniform(1.3, 1.8) : uniform(0.3, 0.8)));
+        addValve(station, at, uniform(50, 150), 0.15);
+        break;
+    }
+    case Extra::ReducingValve:
+    case Extra::BackPressureValve: {
+        // A pressure-reducing valve from the grid to a joint with a demand,
+        // which a tank may also feed through a check valve drawn against it;
+        // or a back-pressure valve from a joint fed by a high tank into the
+        // grid, which may also drain through a check valve drawn against it
+        // into a low tank. The tank's head lies either side of the held
+        // joint's, so that the check valve runs backwards with everything
+        // open, or not.
+        const bool reducing = extra == Extra::ReducingValve;
+        const int held = nextNode++;
+        const double elevation = uniform(0, 5);
+        n.Nodes[held] = RefNode{false, 0, elevation, reducing ? uniform(0.005, 0.015) : 0};
+        const double heldHead =
+            reducing ? elevation + (headThere - elevation) * uniform(0.3, 0.6) : headThere + uniform(6, 12);
+        const int tank = nextNode++;
+        const double tankHead = heldHead + uniform(-6, 6);
+        n.Nodes[tank] = RefNode{true, tankHead, tankHead - uniform(1, 4), 0};
+        RefPipe valve{reducing ? at : held, reducing ? held : at, uniform(10, 30), 0.15, 0.000046};
+        valve.Control = reducing ? RefControl::ReducesPressure : RefControl::HoldsBackPressure;
+        valve.Setting_m = heldHead - elevation;
+        n.Pipes[nextPipe++] = valve;
+        if (!reducing) {
+            const int feed = nextNode++;
+            const double feedHead = heldHead + uniform(5, 15);
+            n.Nodes[feed] = RefNode{true, feedHead, feedHead - 2, 0};
+            n.Pipes[nextPipe++] = RefPipe{feed, held, uniform(60, 200), 0.15, 0.000046};
+        }
+        addValve(held, tank, uniform(60, 200), 0.1);
+        break;
+    }
+    case Extra::None:
+        break;
+    }
     std::sort(n.Valves.begin(), n.Valves.end());
     return n;
 }
 
-struct ValveState {
-    std::set<int> Closed;
-    std::map<int, double> Flow_m3s;
-    std::map<int, double> Head_m;
-};
-
-// Solves the network with the given valves closed; nothing when that state
-// has no solution (a joint cut off from every tank).
+// Solves the network with the given valves closed: the joints they cut off
+// are placed as the program shows them. Nothing when that state has no
+// solution (a demand cut off from every tank).
 std::optional<ValveState> SolveState(const CheckValveNetwork &n, const std::set<int> &closed)
 {
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, closed);
+    if (!cutOff)
+        return std::nullopt;
     ReferenceLiquidSolver reference(n.Density, n.Viscosity_cP);
-    reference.Nodes = n.Nodes;
+    for (const auto &[id, node] : n.Nodes)
+        if (!cutOff->count(id))
+            reference.Nodes[id] = node;
     for (const auto &[id, pipe] : n.Pipes)
-        if (!closed.count(id))
+        if (!closed.count(id) && !cutOff->count(pipe.From) && !cutOff->count(pipe.To))
             reference.Pipes[id] = pipe;
     try {
         reference.Solve();
@@ -173,186 +610,197 @@ std::optional<ValveState> SolveState(const CheckValveNetwork &n, const std::set<
         return std::nullopt;
     ValveState state;
     state.Closed = closed;
-    state.Flow_m3s = reference.Flow_m3s;
-    for (int id : closed)
-        state.Flow_m3s[id] = 0;
+    state.CutOff = *cutOff;
+    for (const auto &[id, pipe] : n.Pipes)
+        state.Flow[id] = reference.Flow_m3s.count(id) ? reference.Flow_m3s.at(id) : 0.0;
     for (const auto &[id, node] : reference.Nodes)
-        state.Head_m[id] = node.Head_m;
+        state.Value[id] = node.Head_m;
+    state.HoldMargin = PlaceCutOffJoints(state.Value, *cutOff, n.Ends(), closed);
     return state;
 }
 
-// How far a valve's heads would drive flow forward through it, in m.
-double ForwardDrive_m(const CheckValveNetwork &n, const ValveState &state, int valve)
-{
-    const RefPipe &pipe = n.Pipes.at(valve);
-    return state.Head_m.at(pipe.From) - state.Head_m.at(pipe.To) + pipe.PumpHead_m;
-}
-
-// Every open/closed combination of the valves, each solved and judged by
-// the valve rule: a closed valve must be held shut, an open one must carry
-// its flow forward.
-template <typename State> struct Consistency {
-    std::vector<State> Consistent;
-    std::set<int> ClosedByOnePass; // the valves running backwards with all open
-    bool WellPosed = true;         // no valve on the edge between its states
+// A pressure valve's flow and its own loss in a state (the program refuses
+// a valve that would have to pass flow backwards or add pressure).
+struct PressureValveState {
+    double Flow_m3s = 0, Loss_m = 0;
 };
 
-template <typename State, typename Solve, typename Flow, typename HeldShut>
-Consistency<State> EveryConsistentState(const std::vector<int> &valves, Solve solve, Flow flow, HeldShut heldShut)
+std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, const ValveState &state)
 {
-    Consistency<State> oracle;
-    const int count = static_cast<int>(valves.size());
-    for (int mask = 0; mask < (1 << count); ++mask) {
-        std::set<int> closed;
-        for (int v = 0; v < count; ++v)
-            if (mask & (1 << v))
-                closed.insert(valves[static_cast<std::size_t>(v)]);
-        const std::optional<State> state = solve(closed);
-        if (!state) {
-            if (mask == 0)
-                oracle.WellPosed = false;
+    for (const auto &[id, pipe] : n.Pipes) {
+        if (pipe.Control == RefControl::None)
             continue;
-        }
-        if (mask == 0)
-            for (int valve : valves)
-                if (flow(*state, valve) < 0)
-                    oracle.ClosedByOnePass.insert(valve);
-        bool consistent = true;
-        for (int valve : valves)
-            consistent = consistent && (closed.count(valve) ? heldShut(*state, valve) : flow(*state, valve) >= 0);
-        if (consistent)
-            oracle.Consistent.push_back(*state);
+        ReferenceLiquidSolver reference(n.Density, n.Viscosity_cP);
+        const double q = state.Flow.at(id);
+        return PressureValveState{q, state.Value.at(pipe.From) - state.Value.at(pipe.To) -
+                                         reference.FrictionLoss_m(pipe, q)};
     }
-    if (oracle.Consistent.size() != 1)
-        oracle.WellPosed = false;
-    return oracle;
+    return std::nullopt;
 }
 
-using Oracle = Consistency<ValveState>;
+using Oracle = Consistency;
 
 Oracle BruteForce(const CheckValveNetwork &n)
 {
-    Oracle oracle = EveryConsistentState<ValveState>(
-        n.Valves, [&n](const std::set<int> &closed) { return SolveState(n, closed); },
-        [](const ValveState &state, int valve) { return state.Flow_m3s.at(valve); },
-        [&n](const ValveState &state, int valve) { return ForwardDrive_m(n, state, valve) <= 0; });
+    Oracle oracle =
+        EveryConsistentState(n.Valves, [&n](const std::set<int> &closed) { return SolveState(n, closed); });
     if (!oracle.WellPosed)
         return oracle;
     // A valve barely open or barely held shut, or a pipe in the band where
     // the friction law changes, leaves the answer to the tolerances.
-    const ValveState &state = oracle.Consistent.front();
-    double largest = 0;
-    for (const auto &[id, q] : state.Flow_m3s)
-        largest = std::max(largest, std::fabs(q));
-    for (int valve : n.Valves) {
-        if (state.Closed.count(valve) ? ForwardDrive_m(n, state, valve) > -0.05
-                                      : state.Flow_m3s.at(valve) < 0.01 * largest)
-            oracle.WellPosed = false;
-    }
+    const ValveState &state = oracle.Right();
+    if (!KeepsEveryValveWithRoom(state, n.Valves, 0.05) ||
+        !std::all_of(n.Valves.begin(), n.Valves.end(), [&](int valve) {
+            return state.Closed.count(valve) || state.Flow.at(valve) >= 0.01 * LargestFlow(state.Flow);
+        }))
+        oracle.WellPosed = false;
     // A joint near absolute zero is refused for that, rightly.
     for (const auto &[id, node] : n.Nodes)
-        if ((state.Head_m.at(id) - node.Elevation_m) * n.Density * Gravity_ms2 / 1e5 < -0.8)
+        if ((state.Value.at(id) - node.Elevation_m) * n.Density * Gravity_ms2 / 1e5 < -0.8)
             oracle.WellPosed = false;
-    for (const auto &[id, q] : state.Flow_m3s) {
-        if (state.Closed.count(id))
-            continue;
+    for (const auto &[id, q] : state.Flow) {
         const RefPipe &pipe = n.Pipes.at(id);
+        if (state.Closed.count(id) || state.CutOff.count(pipe.From) || state.CutOff.count(pipe.To) ||
+            pipe.Control != RefControl::None)
+            continue;
         const double velocity = std::fabs(q) / (3.14159265358979 * pipe.Diameter_m * pipe.Diameter_m / 4);
         const double reynolds = velocity * pipe.Diameter_m * n.Density / (n.Viscosity_cP / 1000);
         if (reynolds < 5000)
             oracle.WellPosed = false;
     }
+    // A pressure valve that would pass flow backwards or add pressure is
+    // refused; one near either edge is left to the tolerances.
+    if (const auto valve = PressureValveOf(n, state))
+        if (!(valve->Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve->Loss_m > 0.5))
+            oracle.WellPosed = false;
     return oracle;
 }
-
-struct MethodAnswer {
-    bool Verified = false;
-    std::map<int, double> Flow_m3s; // along each pipe as generated
-    std::map<int, double> Head_m;   // at each node
-    TResultsLog Log;
-};
 
 // Tight: the linear start balanced closely (as linear theory alone always
 // is here) and, for the default method, a final loop balance a hundred
 // times finer than its own.
-MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method, bool tight = false)
+void SetLiquidTolerances(TNetwork &network, TMethodOfSolution method, bool tight)
 {
-    TScriptedUserInterface ui;
-    ui.Answers.assign(400, true); // every reversal of an ordinary pipe is agreed to
-    auto network = n.Build();
-    network->UserInterface = &ui;
-    network->ConfigOptions.MethodOfSolution = method;
-    auto &parameters = network->ConfigOptions.CalculationParameters;
+    network.ConfigOptions.MethodOfSolution = method;
+    auto &parameters = network.ConfigOptions.CalculationParameters;
     if (method == LinearTheoryOnly || tight) {
         parameters[LinearTheoryFlowBalanceStopAdjustKgPerSec] = 1e-9;
         parameters[LinearTheoryFlowBalanceStopRatioKgPerSec] = 1e-8;
     }
     if (tight)
         parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar] /= 100;
+}
+
+// Each method's answers are right to a share of the largest flow that
+// follows its loop balance (the share the loops count as balanced at, a
+// thousandth at the default balance of 1e-5 bar), and to twice the final
+// pressure balance at each node.
+AnswerTolerance LiquidTolerance(const TNetwork &network)
+{
+    const auto &parameters = network.ConfigOptions.CalculationParameters;
+    double loopBalance_bar = parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar];
+    if (network.ConfigOptions.MethodOfSolution == EstimateDischargeNewtonOnly)
+        loopBalance_bar = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
+    AnswerTolerance tolerance;
+    tolerance.FlowShare = 1e-3 * loopBalance_bar / 1e-5;
+    tolerance.Pressure_bar = 2 * network.ConfigOptions.NodeBalancingToleranceFinal_bar;
+    return tolerance;
+}
+
+struct LiquidRun {
+    TMethodOfSolution Method = LinearTheoryThenNewton;
+    bool Tight = false;
+};
+
+// Solves the network, or its twin without the pipes and nodes given, or the
+// network with its check valves drawn as plain pipes.
+MethodAnswer SolveLiquid(const CheckValveNetwork &n, const LiquidRun &run, const std::set<int> &leftOutPipes = {},
+                         const std::set<int> &leftOutNodes = {}, AnswerTolerance *tolerance = nullptr)
+{
+    TScriptedUserInterface ui;
+    ui.Answers.assign(400, true); // every reversal of an ordinary pipe is agreed to
+    CheckValveNetwork::Built built = n.BuildWithout(leftOutPipes, leftOutNodes);
+    TNetwork &network = *built.Network;
+    network.UserInterface = &ui;
+    SetLiquidTolerances(network, run.Method, run.Tight);
+    if (tolerance)
+        *tolerance = LiquidTolerance(network);
     MethodAnswer answer;
     bool solved = false, ok = false;
     TResultsLog privateLog;
-    network->SolveNetwork(solved, ok, answer.Log, privateLog);
+    network.SolveNetwork(solved, ok, answer.Log, privateLog);
     answer.Verified = solved && ok;
-    for (const auto &[id, pipe] : n.Pipes) {
+    for (const auto &[id, made] : built.PipeIds) {
         int from = 0, to = 0;
-        network->GetFromAndToNodeIds(id, from, to);
-        answer.Flow_m3s[id] = (from == pipe.From ? 1 : -1) * network->GetPipe(id).FlowUncompressed_m3s;
+        network.GetFromAndToNodeIds(made, from, to);
+        answer.State.Flow[id] =
+            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s;
+        if (network.GetPipe(made).PreventBackflow && answer.State.Flow[id] == 0)
+            answer.State.Closed.insert(id);
     }
-    for (const auto &[id, node] : n.Nodes)
-        answer.Head_m[id] = network->GetNode(id).Pressure_Bar_g * 1e5 / (n.Density * Gravity_ms2) + node.Elevation_m;
+    for (const auto &[id, made] : built.NodeIds) {
+        const double pressure = network.GetNode(made).Pressure_Bar_g;
+        answer.Pressure_bar_g[id] = pressure;
+        answer.State.Value[id] = pressure * 1e5 / (n.Density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
+    }
     return answer;
 }
 
-bool NamesAValve(const std::vector<int> &valves, const TResultsLog &log)
+MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method, bool tight = false)
 {
-    for (const std::string &line : log.Lines)
-        for (int valve : valves)
-            for (const std::string &name : {"Pipe " + std::to_string(valve) + ", ",
-                                            "Prevent BackFlow in Pipe " + std::to_string(valve) + " "})
-                if (line.find(name) != std::string::npos)
-                    return true;
-    return false;
+    return SolveLiquid(n, LiquidRun{method, tight});
 }
 
-std::string LogText(const TResultsLog &log)
+std::optional<MethodAnswer> LiquidTwin(const CheckValveNetwork &n, const LiquidRun &run, const std::set<int> &closed,
+                                       AnswerTolerance &tolerance)
 {
-    std::string text;
-    for (const std::string &line : log.Lines)
-        text += line + "\n";
-    return text;
+    return TwinOf(n, run, closed, tolerance,
+                  [](const CheckValveNetwork &network, const LiquidRun &r, const std::set<int> &pipes,
+                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveLiquid(network, r, pipes, nodes, &t); });
 }
 
-int SeedCount()
+// The extras the generated liquid test draws, in turn.
+Extra ExtraOfSeed(unsigned seed)
 {
-    const char *text = std::getenv("TESSARAN_CHECK_VALVE_SEEDS");
-    const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 24;
+    static const Extra extras[] = {Extra::None,          Extra::BetweenValves,    Extra::PumpStation,
+                                   Extra::ReducingValve, Extra::BackPressureValve};
+    return extras[seed % 5];
 }
 
 TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
 {
-    int judged = 0, verified = 0, refused = 0;
-    for (unsigned seed = 1; judged < SeedCount() && seed < 20u * static_cast<unsigned>(SeedCount()); ++seed) {
-        const CheckValveNetwork n = Generate(seed);
+    int judged = 0, verified = 0, refused = 0, twins = 0;
+    std::map<std::string, int> kinds; // verified answers of each kind worth counting
+    const LiquidRun runs[] = {{LinearTheoryThenNewton, false},
+                              {LinearTheoryThenNewton, true},
+                              {EstimateDischargeNewtonOnly, false},
+                              {LinearTheoryOnly, false}};
+    for (unsigned seed = 1; judged < SeedCount() && seed < 40u * static_cast<unsigned>(SeedCount()); ++seed) {
+        const CheckValveNetwork n = Generate(seed, ExtraOfSeed(seed));
         const Oracle oracle = BruteForce(n);
         if (!oracle.WellPosed)
             continue;
         ++judged;
-        const ValveState &right = oracle.Consistent.front();
-        const bool onePassReaches = oracle.ClosedByOnePass == right.Closed;
-        double largest = 0;
-        for (const auto &[id, q] : right.Flow_m3s)
-            largest = std::max(largest, std::fabs(q));
+        const ValveState &right = oracle.Right();
+        const bool onePassReaches = oracle.OnePassReaches;
+        const double largest = LargestFlow(right.Flow);
 
-        for (const TMethodOfSolution method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly, LinearTheoryOnly}) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", method " + std::to_string(static_cast<int>(method)));
-            const MethodAnswer answer = SolveWith(n, method);
+        for (const LiquidRun &run : runs) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", method " + std::to_string(static_cast<int>(run.Method)) +
+                         (run.Tight ? ", tight" : ""));
+            const MethodAnswer answer = SolveLiquid(n, run);
             if (!answer.Verified) {
                 ++refused;
                 // Linear theory alone may fall short of the final balance.
-                if (method != LinearTheoryOnly) {
+                if (run.Method != LinearTheoryOnly) {
                     EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(answer.Log);
+                    // Nor may a method refuse the closing whose twin it
+                    // verifies with every valve kept.
+                    AnswerTolerance tolerance;
+                    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, oracle.ClosedByOnePass, tolerance);
+                    EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.05))
+                        << "the twin of the single closing is verified and keeps every valve\n"
+                        << LogText(answer.Log);
                 }
                 if (!onePassReaches) {
                     EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
@@ -360,23 +808,49 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
                 continue;
             }
             ++verified;
-            for (const auto &[id, q] : right.Flow_m3s)
-                EXPECT_NEAR(answer.Flow_m3s.at(id), q, 1e-3 * largest) << "pipe " << id << "\n" << LogText(answer.Log);
+            for (const auto &[id, q] : right.Flow)
+                EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * largest) << "pipe " << id << "\n"
+                                                                        << LogText(answer.Log);
             for (int valve : n.Valves) {
-                const double q = answer.Flow_m3s.at(valve);
-                EXPECT_GE(q, 0.0) << "valve " << valve << " runs backwards";
-                if (q == 0) {
+                EXPECT_GE(answer.State.Flow.at(valve), 0.0) << "valve " << valve << " runs backwards";
+                if (answer.State.Flow.at(valve) == 0) {
                     const RefPipe &pipe = n.Pipes.at(valve);
-                    EXPECT_LE(answer.Head_m.at(pipe.From) - answer.Head_m.at(pipe.To) + pipe.PumpHead_m, 1e-3)
+                    EXPECT_LE(answer.State.Value.at(pipe.From) - answer.State.Value.at(pipe.To) + pipe.PumpHead_m,
+                              1e-3)
                         << "valve " << valve << " is held shut against heads that open it";
                 }
             }
+            if (!right.CutOff.empty())
+                ++kinds[n.Kind == Extra::PumpStation ? "station off" : "joint between shut valves"];
+            if (n.Kind == Extra::PumpStation && n.StationLifts)
+                ++kinds["station lifting"];
+            if (n.Kind == Extra::ReducingValve || n.Kind == Extra::BackPressureValve)
+                ++kinds[oracle.ClosedByOnePass.empty() ? "pressure valve" : "pressure valve beside a closing"];
+
+            // The twin of the answer's shut pipes.
+            if (answer.State.Closed.empty())
+                continue;
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+            ASSERT_TRUE(twin);
+            ++twins;
+            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+            if (twin->Verified)
+                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
         }
     }
     EXPECT_EQ(judged, SeedCount());
     EXPECT_GT(verified, 0);
-    std::cout << "check valve networks: " << judged << " judged, " << verified << " answers verified, " << refused
-              << " refused\n";
+    if (SeedCount() >= 24) {
+        for (const char *kind : {"joint between shut valves", "station off", "station lifting",
+                                 "pressure valve beside a closing"})
+            EXPECT_GT(kinds[kind], 0) << kind;
+    }
+    std::cout << "check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins
+              << " with their twins), " << refused << " refused;";
+    for (const auto &[kind, count] : kinds)
+        std::cout << " " << kind << " " << count << ";";
+    std::cout << "\n";
 }
 
 // --- Gas ----------------------------------------------------------------------------------
@@ -392,33 +866,44 @@ struct GasPipe {
     double Length_m = 0, Diameter_m = 0;
 };
 
-void SetUpGas(TNetwork &network)
+bool HasDemand(const GasNode &node) { return node.Demand_kgs != 0; }
+
+void SetUpGas(TNetwork &network, TMethodOfCalculationCompressible equation = WeymouthIsothermalFlowEquation)
 {
     network.FluidZones[1].Fluid.SetToAir();
-    network.ConfigOptions.MethodOfCalculationCompressible = WeymouthIsothermalFlowEquation;
+    network.ConfigOptions.MethodOfCalculationCompressible = equation;
     network.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
     gasStandardConditions(network.ConfigOptions.GasFlowTemperaturePressureModel, network.GasModel_Std_Temp_degrees_k,
                           network.GasModel_Std_Pressure_Pa_a);
 }
 
 struct GasCheckValveNetwork {
+    unsigned Seed = 0;
+    bool BetweenValves = false;
     std::map<int, GasNode> Nodes;
     std::map<int, GasPipe> Pipes;
     std::vector<int> Valves;
 
-    std::unique_ptr<TNetwork> Build() const
+    using Built = BuiltNetwork;
+
+    Built BuildWithout(const std::set<int> &leftOutPipes, const std::set<int> &leftOutNodes,
+                       TMethodOfCalculationCompressible equation = WeymouthIsothermalFlowEquation) const
     {
-        auto network = std::make_unique<TNetwork>();
-        SetUpGas(*network);
+        Built built;
+        built.Network = std::make_unique<TNetwork>();
+        TNetwork &network = *built.Network;
+        SetUpGas(network, equation);
         for (const auto &[id, node] : Nodes) {
+            if (leftOutNodes.count(id))
+                continue;
             TNode n;
             n.NodeType = node.Fixed ? Tank : Joint;
             n.Name = "N" + std::to_string(id);
             n.x = 150 * (id % 4);
             n.y = 150 * (id / 4);
-            const int made = network->AddNode(n);
-            EXPECT_EQ(made, id);
-            TNode &added = network->GetNode(made);
+            const int made = network.AddNode(n);
+            built.NodeIds[id] = made;
+            TNode &added = network.GetNode(made);
             if (node.Fixed) {
                 added.Surface_Pressure_Bar_g = node.Pressure_bar_g;
                 added.Pressure_Bar_g = node.Pressure_bar_g;
@@ -426,31 +911,46 @@ struct GasCheckValveNetwork {
                 added.JointDemandUseFlowType = MassFlow;
                 added.JointDischarge_kgs = node.Demand_kgs;
                 added.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
-                    network->FluidZones[1].Fluid, network->ConfigOptions.Atmosphere_bar_a,
-                    network->ConfigOptions.GasFlowTemperaturePressureModel);
+                    network.FluidZones[1].Fluid, network.ConfigOptions.Atmosphere_bar_a,
+                    network.ConfigOptions.GasFlowTemperaturePressureModel);
             }
         }
         for (const auto &[id, pipe] : Pipes) {
+            if (leftOutPipes.count(id) || leftOutNodes.count(pipe.From) || leftOutNodes.count(pipe.To))
+                continue;
             TPipe p;
             p.Name = "P" + std::to_string(id);
             p.Length_m = pipe.Length_m;
             p.InnerDiameter_m = pipe.Diameter_m;
             p.InnerRoughness_m = 0.000046;
             p.FluidZoneIndex = 1;
-            EXPECT_EQ(network->AddPipeLink(pipe.From, pipe.To, p), id);
+            const int made = network.AddPipeLink(built.NodeIds.at(pipe.From), built.NodeIds.at(pipe.To), p);
+            built.PipeIds[id] = made;
+            network.GetPipe(made).PreventBackflow = std::count(Valves.begin(), Valves.end(), id) > 0;
         }
-        for (int valve : Valves)
-            network->GetPipe(valve).PreventBackflow = true;
-        return network;
+        return built;
+    }
+    std::unique_ptr<TNetwork> Build() const { return BuildWithout({}, {}).AsGenerated(); }
+
+    std::map<int, PipeEnds> Ends() const
+    {
+        std::map<int, PipeEnds> ends;
+        for (const auto &[id, pipe] : Pipes)
+            ends[id] = PipeEnds{pipe.From, pipe.To, 0};
+        return ends;
     }
 };
 
-GasCheckValveNetwork GenerateGas(unsigned seed)
+// Without a joint between valves, the networks the generated gas test has
+// always drawn.
+GasCheckValveNetwork GenerateGas(unsigned seed, bool betweenValves = false)
 {
     std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
     GasCheckValveNetwork n;
+    n.Seed = seed;
+    n.BetweenValves = betweenValves;
     const int rows = 2, columns = 2 + pick(2), supplies = 2 + pick(2);
     int nextNode = 1;
     std::vector<int> joints, feeds;
@@ -483,27 +983,40 @@ GasCheckValveNetwork GenerateGas(unsigned seed)
     for (const auto &[id, p] : n.Pipes)
         all.push_back(id);
     std::shuffle(all.begin(), all.end(), random);
-    const int valves = 1 + pick(4);
+    const int valves = betweenValves ? pick(2) : 1 + pick(4);
     n.Valves.assign(all.begin(), all.begin() + valves);
+    if (betweenValves) {
+        // A joint without demand between a grid joint and a supply or
+        // another grid joint, with a check valve each side drawn either way.
+        const int a = joints[static_cast<std::size_t>(pick(rows * columns))];
+        int b = pick(2) == 0 ? feeds[static_cast<std::size_t>(pick(supplies))]
+                             : joints[static_cast<std::size_t>(pick(rows * columns))];
+        if (b == a)
+            b = feeds.front();
+        const int between = nextNode++;
+        n.Nodes[between] = GasNode{false, 0, 0};
+        for (const int end : {a, b}) {
+            pipe(end, between, 0.1);
+            n.Valves.push_back(nextPipe - 1);
+        }
+    }
     std::sort(n.Valves.begin(), n.Valves.end());
     return n;
 }
 
-struct GasState {
-    std::set<int> Closed;
-    std::map<int, double> Flow_kgs;
-    std::map<int, double> Pressure_bar_g;
-};
-
 // Newton on the joint pressures with a numerical Jacobian and a halving
-// step, the Weymouth flows written out in the test's helpers.
-std::optional<GasState> SolveGasState(const GasCheckValveNetwork &n, const std::set<int> &closed)
+// step, the Weymouth flows written out in the test's helpers. The joints the
+// closed valves cut off are placed as the program shows them.
+std::optional<ValveState> SolveGasState(const GasCheckValveNetwork &n, const std::set<int> &closed)
 {
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, closed);
+    if (!cutOff)
+        return std::nullopt;
     TNetwork probe;
     SetUpGas(probe);
     std::map<int, TPipe> pipes;
     for (const auto &[id, pipe] : n.Pipes) {
-        if (closed.count(id))
+        if (closed.count(id) || cutOff->count(pipe.From) || cutOff->count(pipe.To))
             continue;
         pipes[id].Length_m = pipe.Length_m;
         pipes[id].InnerDiameter_m = pipe.Diameter_m;
@@ -513,6 +1026,8 @@ std::optional<GasState> SolveGasState(const GasCheckValveNetwork &n, const std::
     std::map<int, double> p;
     double lowest = 1e300;
     for (const auto &[id, node] : n.Nodes) {
+        if (cutOff->count(id))
+            continue;
         p[id] = node.Pressure_bar_g;
         if (node.Fixed) {
             lowest = std::min(lowest, node.Pressure_bar_g);
@@ -596,100 +1111,215 @@ std::optional<GasState> SolveGasState(const GasCheckValveNetwork &n, const std::
     }
     if (!(norm(r) < 1e-11))
         return std::nullopt;
-    GasState state;
+    ValveState state;
     state.Closed = closed;
-    state.Pressure_bar_g = p;
+    state.CutOff = *cutOff;
+    state.Value = p;
     for (const auto &[id, pipe] : n.Pipes)
-        state.Flow_kgs[id] = closed.count(id) ? 0.0
-                                              : WeymouthMassFlow_kgs(probe, pipes.at(id), p.at(pipe.From), p.at(pipe.To));
+        state.Flow[id] = pipes.count(id) ? WeymouthMassFlow_kgs(probe, pipes.at(id), p.at(pipe.From), p.at(pipe.To))
+                                         : 0.0;
     for (const auto &[id, pressure] : p)
         if (pressure + probe.ConfigOptions.Atmosphere_bar_a <= 0.2)
             return std::nullopt;
+    state.HoldMargin = PlaceCutOffJoints(state.Value, *cutOff, n.Ends(), closed);
     return state;
 }
 
-using GasOracle = Consistency<GasState>;
+using GasOracle = Consistency;
 
 GasOracle BruteForceGas(const GasCheckValveNetwork &n)
 {
-    GasOracle oracle = EveryConsistentState<GasState>(
-        n.Valves, [&n](const std::set<int> &closed) { return SolveGasState(n, closed); },
-        [](const GasState &state, int valve) { return state.Flow_kgs.at(valve); },
-        [&n](const GasState &state, int valve) {
-            const GasPipe &pipe = n.Pipes.at(valve);
-            return state.Pressure_bar_g.at(pipe.From) <= state.Pressure_bar_g.at(pipe.To);
-        });
+    GasOracle oracle = EveryConsistentState(
+        n.Valves, [&n](const std::set<int> &closed) { return SolveGasState(n, closed); });
     if (!oracle.WellPosed)
         return oracle;
-    const GasState &state = oracle.Consistent.front();
-    double largest = 0;
-    for (const auto &[id, m] : state.Flow_kgs)
-        largest = std::max(largest, std::fabs(m));
-    for (int valve : n.Valves) {
-        const GasPipe &pipe = n.Pipes.at(valve);
-        if (state.Closed.count(valve)
-                ? state.Pressure_bar_g.at(pipe.From) - state.Pressure_bar_g.at(pipe.To) > -0.005
-                : state.Flow_kgs.at(valve) < 0.02 * largest)
-            oracle.WellPosed = false;
-    }
+    const ValveState &state = oracle.Right();
+    if (!KeepsEveryValveWithRoom(state, n.Valves, 0.005) ||
+        !std::all_of(n.Valves.begin(), n.Valves.end(), [&](int valve) {
+            return state.Closed.count(valve) || state.Flow.at(valve) >= 0.02 * LargestFlow(state.Flow);
+        }))
+        oracle.WellPosed = false;
     return oracle;
+}
+
+// A gas run: the method, the equation and the flow balance asked of it
+// (its own, or 1e-8 kg/s).
+struct GasRun {
+    TMethodOfSolution Method = CompressibleNodeAdjust;
+    TMethodOfCalculationCompressible Equation = WeymouthIsothermalFlowEquation;
+    bool Fine = false;
+};
+
+std::string GasRunName(const GasRun &run)
+{
+    return std::string(run.Method == CompressibleNodeAdjust ? "node adjust" : "flow adjust") +
+           (run.Equation == WeymouthIsothermalFlowEquation ? ", Weymouth" : ", complete") +
+           (run.Fine ? ", 1e-8 kg/s" : "");
+}
+
+constexpr double FineFlowBalance_kgs = 1e-8;
+
+void SetGasTolerances(TNetwork &network, const GasRun &run)
+{
+    network.ConfigOptions.MethodOfSolution = run.Method;
+    if (run.Fine) {
+        network.ConfigOptions.CalculationParameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = FineFlowBalance_kgs;
+        network.ConfigOptions.CalculationParameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec] = FineFlowBalance_kgs;
+    }
+}
+
+// Node adjust balances every joint to its flow balance, so that a pipe's
+// flow may be off by the balances of the joints beyond it: twice the joints'
+// count times the balance. Flow adjust balances its loops to its loop
+// balance, which the results give as a share of the largest loss round a
+// loop; its flows are right to that share of the largest flow, twice over
+// for two answers. Pressures to the final check's balance at the node.
+AnswerTolerance GasTolerance(const TNetwork &network, const GasRun &run)
+{
+    const auto &parameters = network.ConfigOptions.CalculationParameters;
+    int joints = 0;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
+        joints += network.GetNode(id).NodeType == Joint;
+    AnswerTolerance tolerance;
+    const double balance = run.Method == CompressibleNodeAdjust ? parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec]
+                                                                : parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
+    tolerance.Flow = 2 * joints * balance;
+    TSystemSummaryData summary;
+    network.GetSystemSummaryData(summary);
+    if (run.Method == CompressibleFlowAdjust && summary.HighestLoopLoss_bar > 0)
+        tolerance.FlowShare =
+            2 * parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar] / summary.HighestLoopLoss_bar;
+    double lowest = HUGE_VAL;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
+        lowest = std::min(lowest, network.GetNode(id).Pressure_Bar_g);
+    tolerance.Pressure_bar = (lowest + network.ConfigOptions.Atmosphere_bar_a) *
+                             parameters[run.Method == CompressibleNodeAdjust ? CompressibleNodeAdjustPressureTolerancePercent
+                                                                             : CompressibleFlowAdjustPressureTolerancePercent] /
+                             100;
+    return tolerance;
+}
+
+// Solves the gas network, or its twin, or the network with its check valves
+// drawn as plain pipes.
+MethodAnswer SolveGas(const GasCheckValveNetwork &n, const GasRun &run, const std::set<int> &leftOutPipes = {},
+                      const std::set<int> &leftOutNodes = {}, bool valvesAsPipes = false,
+                      AnswerTolerance *tolerance = nullptr)
+{
+    TScriptedUserInterface ui;
+    ui.Answers.assign(400, true);
+    GasCheckValveNetwork::Built built = n.BuildWithout(leftOutPipes, leftOutNodes, run.Equation);
+    TNetwork &network = *built.Network;
+    network.UserInterface = &ui;
+    SetGasTolerances(network, run);
+    if (valvesAsPipes)
+        for (const auto &[id, made] : built.PipeIds)
+            network.GetPipe(made).PreventBackflow = false;
+    MethodAnswer answer;
+    bool solved = false, ok = false;
+    TResultsLog privateLog;
+    network.SolveNetwork(solved, ok, answer.Log, privateLog);
+    answer.Verified = solved && ok;
+    if (tolerance)
+        *tolerance = GasTolerance(network, run);
+    const double density = network.FluidZones[1].Fluid.density_kgs_m3;
+    for (const auto &[id, made] : built.PipeIds) {
+        int from = 0, to = 0;
+        network.GetFromAndToNodeIds(made, from, to);
+        answer.State.Flow[id] =
+            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s * density;
+        if (network.GetPipe(made).PreventBackflow && answer.State.Flow[id] == 0)
+            answer.State.Closed.insert(id);
+    }
+    for (const auto &[id, made] : built.NodeIds) {
+        answer.Pressure_bar_g[id] = network.GetNode(made).Pressure_Bar_g;
+        answer.State.Value[id] = network.GetNode(made).Pressure_Bar_g;
+    }
+    return answer;
+}
+
+std::optional<MethodAnswer> GasTwin(const GasCheckValveNetwork &n, const GasRun &run, const std::set<int> &closed,
+                                    AnswerTolerance &tolerance)
+{
+    return TwinOf(n, run, closed, tolerance,
+                  [](const GasCheckValveNetwork &network, const GasRun &r, const std::set<int> &pipes,
+                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveGas(network, r, pipes, nodes, false, &t); });
 }
 
 TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
 {
     const int wanted = std::max(1, SeedCount() / 3);
-    int judged = 0, verified = 0, refused = 0;
+    int judged = 0, verified = 0, refused = 0, twins = 0, cutOff = 0;
+    std::vector<GasRun> runs;
+    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+            for (const bool fine : {false, true})
+                runs.push_back(GasRun{method, equation, fine});
     for (unsigned seed = 1; judged < wanted && seed < 30u * static_cast<unsigned>(wanted); ++seed) {
-        const GasCheckValveNetwork n = GenerateGas(seed);
+        const GasCheckValveNetwork n = GenerateGas(seed, seed % 2 == 0);
         const GasOracle oracle = BruteForceGas(n);
         if (!oracle.WellPosed)
             continue;
         ++judged;
-        const GasState &right = oracle.Consistent.front();
-        const bool onePassReaches = oracle.ClosedByOnePass == right.Closed;
-        double largest = 0;
-        for (const auto &[id, m] : right.Flow_kgs)
-            largest = std::max(largest, std::fabs(m));
-        for (const TMethodOfSolution method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
-            SCOPED_TRACE("gas seed " + std::to_string(seed) + ", method " + std::to_string(static_cast<int>(method)));
-            TScriptedUserInterface ui;
-            ui.Answers.assign(400, true);
-            auto network = n.Build();
-            network->UserInterface = &ui;
-            network->ConfigOptions.MethodOfSolution = method;
-            bool solved = false, ok = false;
-            TResultsLog log, privateLog;
-            network->SolveNetwork(solved, ok, log, privateLog);
-            if (!(solved && ok)) {
+        for (const GasRun &run : runs) {
+            SCOPED_TRACE("gas seed " + std::to_string(seed) + ", " + GasRunName(run));
+            const bool weymouth = run.Equation == WeymouthIsothermalFlowEquation;
+            // The closing the method's single pass makes: the valves that
+            // run backwards in its answer with every valve open.
+            std::set<int> onePass = oracle.ClosedByOnePass;
+            if (!weymouth) {
+                const MethodAnswer open = SolveGas(n, run, {}, {}, true);
+                onePass.clear();
+                for (int valve : n.Valves)
+                    if (open.State.Flow.at(valve) < 0)
+                        onePass.insert(valve);
+            }
+            const MethodAnswer answer = SolveGas(n, run);
+            if (!answer.Verified) {
                 ++refused;
-                EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(log);
-                if (!onePassReaches) {
-                    EXPECT_TRUE(NamesAValve(n.Valves, log)) << LogText(log);
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = GasTwin(n, run, onePass, tolerance);
+                EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.005))
+                    << "the twin of the single closing is verified and keeps every valve\n"
+                    << LogText(answer.Log);
+                if (!onePass.empty()) {
+                    EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
                 }
                 continue;
             }
             ++verified;
-            const double density = network->FluidZones[1].Fluid.density_kgs_m3;
-            for (const auto &[id, m] : right.Flow_kgs) {
-                int from = 0, to = 0;
-                network->GetFromAndToNodeIds(id, from, to);
-                const double got = (from == n.Pipes.at(id).From ? 1 : -1) * network->GetPipe(id).FlowUncompressed_m3s *
-                                   density;
-                EXPECT_NEAR(got, m, 2e-3 * largest) << "pipe " << id << "\n" << LogText(log);
-                if (std::count(n.Valves.begin(), n.Valves.end(), id)) {
-                    EXPECT_GE(got, 0.0) << "valve " << id << " runs backwards";
-                    if (got == 0) {
-                        EXPECT_LE(network->GetNode(from).Pressure_Bar_g - network->GetNode(to).Pressure_Bar_g, 1e-4)
-                            << "valve " << id << " is held shut against pressures that open it";
-                    }
+            const ValveState &right = oracle.Right();
+            if (weymouth) {
+                for (const auto &[id, m] : right.Flow)
+                    EXPECT_NEAR(answer.State.Flow.at(id), m, 2e-3 * LargestFlow(right.Flow)) << "pipe " << id << "\n"
+                                                                                            << LogText(answer.Log);
+            }
+            for (int valve : n.Valves) {
+                EXPECT_GE(answer.State.Flow.at(valve), 0.0) << "valve " << valve << " runs backwards";
+                if (answer.State.Flow.at(valve) == 0) {
+                    const GasPipe &pipe = n.Pipes.at(valve);
+                    EXPECT_LE(answer.State.Value.at(pipe.From) - answer.State.Value.at(pipe.To), 1e-4)
+                        << "valve " << valve << " is held shut against pressures that open it";
                 }
             }
+            if (answer.State.Closed.empty())
+                continue;
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = GasTwin(n, run, answer.State.Closed, tolerance);
+            ASSERT_TRUE(twin);
+            ++twins;
+            cutOff += !twin->State.CutOff.empty();
+            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+            if (twin->Verified)
+                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
         }
     }
     EXPECT_EQ(judged, wanted);
     EXPECT_GT(verified, 0);
-    std::cout << "gas check valve networks: " << judged << " judged, " << verified << " answers verified, "
-              << refused << " refused\n";
+    if (wanted >= 8) {
+        EXPECT_GT(cutOff, 0);
+    }
+    std::cout << "gas check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins
+              << " with their twins, " << cutOff << " with a joint cut off), " << refused << " refused\n";
 }
 
 } // namespace
@@ -742,9 +1372,9 @@ TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
         // Both shut: A's head is above B's while its pressure is below.
         const std::optional<ValveState> bothShut = SolveState(n, oracle.ClosedByOnePass);
         ASSERT_TRUE(bothShut);
-        EXPECT_GT(ForwardDrive_m(n, *bothShut, TwoValveNetwork::ValveAB), 1.0);
-        EXPECT_LT(bothShut->Head_m.at(TwoValveNetwork::A) - 4.5, bothShut->Head_m.at(TwoValveNetwork::B));
-        EXPECT_EQ(bothShut->Head_m.at(TwoValveNetwork::B) < n.Nodes.at(TwoValveNetwork::High).Head_m -
+        EXPECT_GT(-bothShut->HoldMargin.at(TwoValveNetwork::ValveAB), 1.0);
+        EXPECT_LT(bothShut->Value.at(TwoValveNetwork::A) - 4.5, bothShut->Value.at(TwoValveNetwork::B));
+        EXPECT_EQ(bothShut->Value.at(TwoValveNetwork::B) < n.Nodes.at(TwoValveNetwork::High).Head_m -
                                                                  highTankElevation_m,
                   highTankElevation_m == 0);
 
@@ -769,10 +1399,10 @@ TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
         if (!discharge.Verified)
             continue;
         double largest = 0;
-        for (const auto &[id, q] : right.Flow_m3s)
+        for (const auto &[id, q] : right.Flow)
             largest = std::max(largest, std::fabs(q));
-        for (const auto &[id, q] : right.Flow_m3s)
-            EXPECT_NEAR(discharge.Flow_m3s.at(id), q, 1e-4 * largest) << "pipe " << id;
+        for (const auto &[id, q] : right.Flow)
+            EXPECT_NEAR(discharge.State.Flow.at(id), q, 1e-4 * largest) << "pipe " << id;
     }
 }
 
@@ -797,10 +1427,10 @@ TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
         if (!answer.Verified)
             continue;
         double largest = 0;
-        for (const auto &[id, q] : oracle.Consistent.front().Flow_m3s)
+        for (const auto &[id, q] : oracle.Consistent.front().Flow)
             largest = std::max(largest, std::fabs(q));
-        for (const auto &[id, q] : oracle.Consistent.front().Flow_m3s)
-            EXPECT_NEAR(answer.Flow_m3s.at(id), q, 1e-3 * largest) << "pipe " << id;
+        for (const auto &[id, q] : oracle.Consistent.front().Flow)
+            EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * largest) << "pipe " << id;
         for (int valve : n.Valves)
             for (const std::string &line : answer.Log.Lines)
                 EXPECT_NE(line, "  Pipe " + std::to_string(valve) + " direction changed to show positive flow.");
@@ -843,9 +1473,9 @@ TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
         ASSERT_TRUE(solved && ok) << LogText(log);
         const double density = network->FluidZones[1].Fluid.density_kgs_m3;
         double largest = 0;
-        for (const auto &[id, m] : oracle.Consistent.front().Flow_kgs)
+        for (const auto &[id, m] : oracle.Consistent.front().Flow)
             largest = std::max(largest, std::fabs(m));
-        for (const auto &[id, m] : oracle.Consistent.front().Flow_kgs) {
+        for (const auto &[id, m] : oracle.Consistent.front().Flow) {
             int from = 0, to = 0;
             network->GetFromAndToNodeIds(id, from, to);
             EXPECT_NEAR((from == n.Pipes.at(id).From ? 1 : -1) * network->GetPipe(id).FlowUncompressed_m3s * density, m,
@@ -853,4 +1483,324 @@ TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
                 << "pipe " << id;
         }
     }
+}
+
+// --- Joints cut off, pump stations, pressure valves, node adjust after a closing ----------------
+
+namespace {
+
+const LiquidRun AllLiquidRuns[] = {{LinearTheoryThenNewton, false},
+                                   {LinearTheoryThenNewton, true},
+                                   {EstimateDischargeNewtonOnly, false},
+                                   {LinearTheoryOnly, false}};
+
+std::string LiquidRunName(const LiquidRun &run)
+{
+    const char *names[] = {"linear theory", "Newton", "discharge estimates"};
+    const int method = static_cast<int>(run.Method);
+    return std::string(method >= 0 && method < 3 ? names[method] : "method") + (run.Tight ? ", tight" : "");
+}
+
+// The answer is the oracle's state, and the state's twin agrees with it.
+void ExpectTheStateTheHeadsAllow(const CheckValveNetwork &n, const Oracle &oracle, const LiquidRun &run,
+                                 const MethodAnswer &answer)
+{
+    const ValveState &right = oracle.Right();
+    for (const auto &[id, q] : right.Flow)
+        EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * LargestFlow(right.Flow)) << "pipe " << id << "\n"
+                                                                                << LogText(answer.Log);
+    for (const auto &[id, head] : right.Value)
+        EXPECT_NEAR(answer.State.Value.at(id), head, 0.01) << "node " << id;
+    AnswerTolerance tolerance;
+    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+    ASSERT_TRUE(twin);
+    EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+    if (twin->Verified)
+        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+}
+
+} // namespace
+
+// A joint without demand between two check valves that both shut rightly:
+// the head past each is the higher. Nothing can drive either valve, and the
+// joint is shown at the head of the side it is shut from (the inlet of the
+// valve into it), cut off from everything; every method verifies it, for a
+// liquid and, with the supply past it at the higher pressure, for a gas.
+TEST(CheckValveFixtures, AJointBetweenTwoShutValvesIsCutOffAndHolds)
+{
+    CheckValveNetwork n;
+    TNetwork probe;
+    n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+    n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+    constexpr int X = 1, Y = 2, J = 3, Into = 3, OutOf = 4;
+    n.Nodes[X] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[Y] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[J] = RefNode{false, 0, 3, 0};
+    n.Nodes[4] = RefNode{true, 25, 20, 0};
+    n.Nodes[5] = RefNode{true, 40, 35, 0};
+    n.Pipes[1] = RefPipe{4, X, 200, 0.15, 0.000046};
+    n.Pipes[2] = RefPipe{5, Y, 200, 0.15, 0.000046};
+    n.Pipes[Into] = RefPipe{X, J, 100, 0.1, 0.000046};
+    n.Pipes[OutOf] = RefPipe{J, Y, 100, 0.1, 0.000046};
+    n.Valves = {Into, OutOf};
+    const Oracle oracle = BruteForce(n);
+    ASSERT_TRUE(oracle.WellPosed);
+    ASSERT_EQ(oracle.Right().Closed, (std::set<int>{Into, OutOf}));
+    ASSERT_EQ(oracle.Right().CutOff, (std::set<int>{J}));
+    ASSERT_TRUE(oracle.OnePassReaches);
+    for (const LiquidRun &run : AllLiquidRuns) {
+        SCOPED_TRACE(LiquidRunName(run));
+        const MethodAnswer answer = SolveLiquid(n, run);
+        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        EXPECT_NEAR(answer.State.Value.at(J), answer.State.Value.at(X), 1e-6);
+        // The discharge method leaves the valve into the joint open without
+        // flow; the others shut both and say the joint is cut off.
+        if (run.Method != EstimateDischargeNewtonOnly) {
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, "Node 3, J3: cut off by the closed pipes from every tank, end "
+                                                       "pressure and supply; no flow reaches it."))
+                << LogText(answer.Log);
+        }
+    }
+
+    GasCheckValveNetwork gas;
+    gas.Nodes[X] = GasNode{false, 0, 0.05};
+    gas.Nodes[Y] = GasNode{false, 0, 0.05};
+    gas.Nodes[J] = GasNode{false, 0, 0};
+    gas.Nodes[4] = GasNode{true, 2.0, 0};
+    gas.Nodes[5] = GasNode{true, 3.0, 0};
+    gas.Pipes[1] = GasPipe{4, X, 200, 0.1};
+    gas.Pipes[2] = GasPipe{5, Y, 200, 0.1};
+    gas.Pipes[Into] = GasPipe{X, J, 200, 0.1};
+    gas.Pipes[OutOf] = GasPipe{J, Y, 200, 0.1};
+    gas.Valves = {Into, OutOf};
+    const GasOracle gasOracle = BruteForceGas(gas);
+    ASSERT_TRUE(gasOracle.WellPosed);
+    ASSERT_EQ(gasOracle.Right().CutOff, (std::set<int>{J}));
+    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust}) {
+            const GasRun run{method, equation, false};
+            SCOPED_TRACE(GasRunName(run));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            EXPECT_EQ(answer.State.Closed, (std::set<int>{Into, OutOf}));
+            EXPECT_NEAR(answer.Pressure_bar_g.at(J), answer.Pressure_bar_g.at(X), 1e-9);
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, "Node 3, N3: cut off by the closed pipes")) << LogText(answer.Log);
+            if (equation == WeymouthIsothermalFlowEquation) {
+                for (const auto &[id, m] : gasOracle.Right().Flow)
+                    EXPECT_NEAR(answer.State.Flow.at(id), m, 2e-3 * LargestFlow(gasOracle.Right().Flow)) << "pipe " << id;
+            }
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = GasTwin(gas, run, answer.State.Closed, tolerance);
+            ASSERT_TRUE(twin && twin->Verified);
+            ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+        }
+}
+
+// A standby pump station: two pumps from a sump, each behind its own check
+// valve, into the station's joint, and a check valve on its main into the
+// network. With a shut-off head below the lift the station stands rightly
+// off, every valve shut and its joint cut off at the sump's head and the
+// pumps' shut-off head; with a shut-off head above the lift it delivers.
+TEST(CheckValveFixtures, AStandbyPumpStationBelowTheLiftStandsOffAndAboveItDelivers)
+{
+    constexpr int N = 1, Station = 2, Sump = 3, FirstPump = 2, SecondPump = 3, Main = 4;
+    for (const double shutOffHead_m : {15.0, 60.0}) {
+        const bool off = shutOffHead_m < 38;
+        SCOPED_TRACE(off ? "station off" : "station delivering");
+        CheckValveNetwork n;
+        TNetwork probe;
+        n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+        n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+        n.Nodes[N] = RefNode{false, 0, 5, 0.02};
+        n.Nodes[Station] = RefNode{false, 0, 1, 0};
+        n.Nodes[Sump] = RefNode{true, 2, 0, 0};
+        n.Nodes[4] = RefNode{true, 40, 35, 0};
+        n.Pipes[1] = RefPipe{4, N, 300, 0.15, 0.000046};
+        n.Pipes[FirstPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, shutOffHead_m};
+        n.Pipes[SecondPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, shutOffHead_m};
+        n.Pipes[Main] = RefPipe{Station, N, 100, 0.15, 0.000046};
+        n.Valves = {FirstPump, SecondPump, Main};
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Closed, off ? std::set<int>({FirstPump, SecondPump, Main}) : std::set<int>());
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            // Linear theory alone falls short of the final balance through
+            // the running pumps.
+            if (!off && run.Method == LinearTheoryOnly && !answer.Verified)
+                continue;
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+            if (off && run.Method != EstimateDischargeNewtonOnly) {
+                EXPECT_NEAR(answer.State.Value.at(Station), 2 + shutOffHead_m, 1e-6);
+            }
+        }
+    }
+}
+
+// A pressure-reducing valve into a joint that a higher tank also feeds
+// through a check valve drawn against it: with every valve open the tank
+// pushes more than the joint draws back through the reducing valve, which
+// would close it; once the check valve is shut, as it must be, the reducing
+// valve holds its setting with a loss. The same for a back-pressure valve
+// whose held joint drains through a check valve drawn against it into a low
+// tank, faster than its feed fills it.
+TEST(CheckValveFixtures, APressureValveIsJudgedOnceTheCheckValveBesideItIsShut)
+{
+    for (const RefControl control : {RefControl::ReducesPressure, RefControl::HoldsBackPressure}) {
+        const bool reducing = control == RefControl::ReducesPressure;
+        SCOPED_TRACE(reducing ? "reducing valve" : "back-pressure valve");
+        CheckValveNetwork n;
+        TNetwork probe;
+        n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+        n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+        constexpr int A = 1, B = 2, ValvePipe = 2, CheckValve = 3;
+        n.Nodes[A] = RefNode{false, 0, 0, reducing ? 0.005 : 0};
+        n.Nodes[B] = RefNode{false, 0, 0, 0.01};
+        n.Nodes[3] = RefNode{true, 40, 35, 0};
+        // Past the check valve: a higher tank beside the reducing valve's
+        // joint, a low one beside the back-pressure valve's; and a tank
+        // below the reducing valve's setting, or above the back-pressure
+        // valve's outlet, on the outlet side.
+        n.Nodes[4] = reducing ? RefNode{true, 25, 22, 0} : RefNode{true, 3, 0, 0};
+        n.Nodes[5] = reducing ? RefNode{true, 5, 2, 0} : RefNode{true, 15, 12, 0};
+        n.Pipes[1] = RefPipe{3, A, reducing ? 200.0 : 400.0, reducing ? 0.15 : 0.05, 0.000046};
+        RefPipe valve{A, B, 20, 0.15, 0.000046};
+        valve.Control = control;
+        valve.Setting_m = reducing ? 10 : 20;
+        n.Pipes[ValvePipe] = valve;
+        n.Pipes[CheckValve] = reducing ? RefPipe{B, 4, 100, 0.1, 0.000046} : RefPipe{4, A, 100, 0.15, 0.000046};
+        n.Pipes[4] = RefPipe{5, B, 300, 0.1, 0.000046};
+        n.Valves = {CheckValve};
+        const std::optional<ValveState> open = SolveState(n, {});
+        ASSERT_TRUE(open);
+        ASSERT_LT(open->Flow.at(ValvePipe), 0) << "the pressure valve runs backwards with every valve open";
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Closed, std::set<int>{CheckValve});
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            // Linear theory alone may fall short of the final balance.
+            if (run.Method == LinearTheoryOnly && !answer.Verified)
+                continue;
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+            EXPECT_NEAR(answer.Pressure_bar_g.at(reducing ? B : A), valve.Setting_m * n.Density * Gravity_ms2 / 1e5,
+                        1e-6);
+        }
+    }
+}
+
+// The compressed-air ring example with one ring pipe drawn against its flow
+// and set to prevent backflow: node adjust shuts it, as flow adjust does, and
+// at a flow balance of 1e-8 kg/s as at its own, under both gas equations, it
+// gives the flows and pressures of the ring with that pipe deleted.
+TEST(CheckValveFixtures, NodeAdjustAfterTheRightClosingIsTheRingWithoutThePipe)
+{
+    constexpr int RingEast = 3;
+    auto ring = [](TScriptedUserInterface &ui, TMethodOfSolution method, TMethodOfCalculationCompressible equation,
+                   bool fine) {
+        auto network = std::make_unique<TNetwork>();
+        network->UserInterface = &ui;
+        TMemoryStream stream;
+        stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) +
+                            "/data/ExampleSystemsCompressible/Gases_Compressed_Air_Ring.trz");
+        network->Load(stream);
+        network->ConfigOptions.MethodOfCalculationCompressible = equation;
+        gasStandardConditions(network->ConfigOptions.GasFlowTemperaturePressureModel,
+                              network->GasModel_Std_Temp_degrees_k, network->GasModel_Std_Pressure_Pa_a);
+        SetGasTolerances(*network, GasRun{method, equation, fine});
+        return network;
+    };
+    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+            for (const bool fine : {false, true}) {
+                const GasRun run{method, equation, fine};
+                SCOPED_TRACE(GasRunName(run));
+                TScriptedUserInterface ui, twinUi;
+                ui.Answers.assign(20, true);
+                twinUi.Answers.assign(20, true);
+                auto network = ring(ui, method, equation, fine);
+                network->ReversePipeLink(RingEast);
+                network->GetPipe(RingEast).PreventBackflow = true;
+                auto twin = ring(twinUi, method, equation, fine);
+                twin->RemovePipeLink(RingEast);
+                bool solved = false, ok = false, twinSolved = false, twinOk = false;
+                TResultsLog log, twinLog, privateLog;
+                network->SolveNetwork(solved, ok, log, privateLog);
+                twin->SolveNetwork(twinSolved, twinOk, twinLog, privateLog);
+                ASSERT_TRUE(twinSolved && twinOk) << LogText(twinLog);
+                ASSERT_TRUE(solved && ok) << LogText(log);
+                EXPECT_TRUE(LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 3, Ring E")) << LogText(log);
+                EXPECT_EQ(network->GetPipe(RingEast).FlowUncompressed_m3s, 0.0);
+                const AnswerTolerance tolerance = GasTolerance(*twin, run);
+                const double density = twin->FluidZones[1].Fluid.density_kgs_m3;
+                double largest = 0;
+                for (int id = twin->GetNextPipeId(0); id > 0; id = twin->GetNextPipeId(id))
+                    largest = std::max(largest, std::fabs(twin->GetPipe(id).FlowUncompressed_m3s * density));
+                for (int id = twin->GetNextPipeId(0); id > 0; id = twin->GetNextPipeId(id))
+                    EXPECT_NEAR(network->GetPipe(id).FlowUncompressed_m3s * density,
+                                twin->GetPipe(id).FlowUncompressed_m3s * density,
+                                tolerance.FlowShare * largest + tolerance.Flow)
+                        << "pipe " << id;
+                for (int id = twin->GetNextNodeId(0); id > 0; id = twin->GetNextNodeId(id))
+                    EXPECT_NEAR(network->GetNode(id).Pressure_Bar_g, twin->GetNode(id).Pressure_Bar_g,
+                                tolerance.Pressure_bar)
+                        << "node " << id;
+            }
+}
+
+// However a calculation ends, verified or broken off by an exception once
+// pipes are shut, the shut pipes and the pipes of the joints they cut off
+// are back among the links as drawn.
+TEST(CheckValveFixtures, EveryEndOfACalculationPutsTheShutPipesBack)
+{
+    CheckValveNetwork n;
+    TNetwork probe;
+    n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+    n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+    // A joint between two shut check valves, with a pipe on to a second
+    // joint that the valves cut off with it.
+    n.Nodes[1] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[2] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[3] = RefNode{false, 0, 3, 0};
+    n.Nodes[4] = RefNode{false, 0, 2, 0};
+    n.Nodes[5] = RefNode{true, 25, 20, 0};
+    n.Nodes[6] = RefNode{true, 40, 35, 0};
+    n.Pipes[1] = RefPipe{5, 1, 200, 0.15, 0.000046};
+    n.Pipes[2] = RefPipe{6, 2, 200, 0.15, 0.000046};
+    n.Pipes[3] = RefPipe{1, 3, 100, 0.1, 0.000046};
+    n.Pipes[4] = RefPipe{3, 2, 100, 0.1, 0.000046};
+    n.Pipes[5] = RefPipe{3, 4, 50, 0.1, 0.000046};
+    n.Valves = {3, 4};
+    for (const TMethodOfSolution method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly, LinearTheoryOnly})
+        for (const bool brokenOff : {false, true}) {
+            SCOPED_TRACE(LiquidRunName(LiquidRun{method, false}) + (brokenOff ? ", broken off" : ""));
+            TScriptedUserInterface ui;
+            ui.Answers.assign(50, true);
+            auto network = n.Build();
+            network->UserInterface = &ui;
+            network->ConfigOptions.MethodOfSolution = method;
+            TNetwork &shut = *network;
+            bool thrown = false;
+            if (brokenOff)
+                ui.OnProcessMessages = [&] {
+                    if (shut.NodeLinksPreventBackflowCount > 0 && !thrown) {
+                        thrown = true;
+                        throw std::runtime_error("broken off");
+                    }
+                };
+            const auto before = InputSnapshot(*network);
+            bool solved = false, ok = false;
+            TResultsLog log, privateLog;
+            network->SolveNetwork(solved, ok, log, privateLog);
+            EXPECT_EQ(thrown, brokenOff);
+            EXPECT_EQ(solved && ok, !brokenOff) << LogText(log);
+            EXPECT_EQ(InputSnapshot(*network), before);
+        }
 }

@@ -4,7 +4,10 @@
 // heads at the joints, each pipe's flow from the head difference across it
 // by the Darcy-Weisbach law with the system's friction factor, and Newton's
 // method on the joints' mass balances with a dense elimination. A pipe may
-// carry a pump of fixed head; no valves, fittings or components.
+// carry a pump of fixed head, or a pressure-reducing or back-pressure valve,
+// which holds the head of the node after it or before it at its setting
+// and passes whatever flow that node's balance asks of it; no fittings or
+// components.
 
 #include "units/Calculations.h"
 #include "units/Constants.h"
@@ -24,10 +27,16 @@ struct RefNode {
     double Demand_m3s = 0;  // out of a joint
 };
 
+enum class RefControl { None, ReducesPressure, HoldsBackPressure };
+
 struct RefPipe {
     int From = 0, To = 0;
     double Length_m = 0, Diameter_m = 0, Roughness_m = 0;
     double PumpHead_m = 0; // added from From to To whatever the flow
+    // A valve holds the pressure at To (reducing) or at From (back
+    // pressure) at its setting, as a head of the fluid above that node.
+    RefControl Control = RefControl::None;
+    double Setting_m = 0;
 };
 
 class ReferenceLiquidSolver {
@@ -38,6 +47,28 @@ public:
     std::map<int, RefPipe> Pipes; // by pipe id
     std::map<int, double> Flow_m3s; // result, positive from From to To
     double LargestImbalance_m3s = 0; // of the joints at the last iteration
+
+    // The node whose head a valve holds, and the loss the valve itself
+    // takes at its flow (negative where its setting cannot be met).
+    int HeldNode(const RefPipe &pipe) const
+    {
+        return pipe.Control == RefControl::ReducesPressure ? pipe.To : pipe.From;
+    }
+    double ValveLoss_m(const RefPipe &pipe, double flow_m3s) const
+    {
+        return Nodes.at(pipe.From).Head_m - Nodes.at(pipe.To).Head_m - FrictionLoss_m(pipe, flow_m3s);
+    }
+    double FrictionLoss_m(const RefPipe &pipe, double flow_m3s) const
+    {
+        const double area = std::numbers::pi * pipe.Diameter_m * pipe.Diameter_m / 4;
+        const double velocity = std::fabs(flow_m3s) / area;
+        if (velocity == 0)
+            return 0;
+        const double reynolds = calcReynoldsNumber(velocity, pipe.Diameter_m, viscosity_, density_, 1.0);
+        const double f = calcFrictionFactor(reynolds, pipe.Diameter_m, pipe.Roughness_m);
+        const double loss = f * pipe.Length_m / pipe.Diameter_m * velocity * velocity / TwoGravity_ms2;
+        return flow_m3s > 0 ? loss : -loss;
+    }
 
     // Flow through a pipe for a head difference (from minus to).
     double PipeFlow(const RefPipe &pipe, double headDifference_m) const
@@ -62,8 +93,10 @@ public:
 
     void Solve()
     {
+        // A row per joint (its balance); a column per joint's head, except
+        // that a joint a valve holds gives its column to that valve's flow.
         std::vector<int> joints;
-        std::map<int, int> index;
+        std::map<int, int> row, headColumn, valveColumn;
         double headSum = 0;
         int fixed = 0;
         for (const auto &[id, node] : Nodes) {
@@ -71,14 +104,29 @@ public:
                 headSum += node.Head_m;
                 ++fixed;
             } else {
-                index[id] = static_cast<int>(joints.size());
+                row[id] = static_cast<int>(joints.size());
                 joints.push_back(id);
             }
         }
         if (fixed == 0)
             throw std::runtime_error("reference: no fixed head");
+        std::map<int, double> valveFlow;
+        for (const auto &[id, pipe] : Pipes) {
+            if (pipe.Control == RefControl::None)
+                continue;
+            const int held = HeldNode(pipe);
+            if (!row.count(held) || headColumn.count(held))
+                throw std::runtime_error("reference: a valve must hold a joint of its own");
+            headColumn[held] = -1;
+            valveColumn[id] = row.at(held);
+            valveFlow[id] = 0;
+            Nodes[held].Head_m = Nodes[held].Elevation_m + pipe.Setting_m;
+        }
         for (int id : joints)
-            Nodes[id].Head_m = headSum / fixed;
+            if (!headColumn.count(id)) {
+                headColumn[id] = row.at(id);
+                Nodes[id].Head_m = headSum / fixed;
+            }
 
         const int n = static_cast<int>(joints.size());
         for (int iteration = 0; iteration < 500; ++iteration) {
@@ -86,24 +134,47 @@ public:
             std::vector<std::vector<double>> jacobian(n, std::vector<double>(n, 0.0));
             for (int j = 0; j < n; ++j)
                 residual[j] = -Nodes[joints[j]].Demand_m3s;
+            const auto free = [&](int node) {
+                const auto found = headColumn.find(node);
+                return found != headColumn.end() && found->second >= 0 ? found->second : -1;
+            };
+            const auto balanceRow = [&](int node) {
+                const auto found = row.find(node);
+                return found != row.end() ? found->second : -1;
+            };
             for (const auto &[id, pipe] : Pipes) {
+                const int from = balanceRow(pipe.From), to = balanceRow(pipe.To);
+                if (pipe.Control != RefControl::None) {
+                    const double q = valveFlow.at(id);
+                    const int column = valveColumn.at(id);
+                    if (from >= 0) {
+                        residual[from] -= q;
+                        jacobian[from][column] -= 1;
+                    }
+                    if (to >= 0) {
+                        residual[to] += q;
+                        jacobian[to][column] += 1;
+                    }
+                    continue;
+                }
                 const double dh = Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m + pipe.PumpHead_m;
                 const double q = PipeFlow(pipe, dh);
                 const double step = 1e-7 * std::max(1.0, std::fabs(dh));
                 const double dq = (PipeFlow(pipe, dh + step) - PipeFlow(pipe, dh - step)) / (2 * step);
-                const auto from = index.find(pipe.From);
-                const auto to = index.find(pipe.To);
-                if (from != index.end()) {
-                    residual[from->second] -= q;
-                    jacobian[from->second][from->second] -= dq;
-                    if (to != index.end())
-                        jacobian[from->second][to->second] += dq;
+                const int fromColumn = free(pipe.From), toColumn = free(pipe.To);
+                if (from >= 0) {
+                    residual[from] -= q;
+                    if (fromColumn >= 0)
+                        jacobian[from][fromColumn] -= dq;
+                    if (toColumn >= 0)
+                        jacobian[from][toColumn] += dq;
                 }
-                if (to != index.end()) {
-                    residual[to->second] += q;
-                    jacobian[to->second][to->second] -= dq;
-                    if (from != index.end())
-                        jacobian[to->second][from->second] += dq;
+                if (to >= 0) {
+                    residual[to] += q;
+                    if (toColumn >= 0)
+                        jacobian[to][toColumn] -= dq;
+                    if (fromColumn >= 0)
+                        jacobian[to][fromColumn] += dq;
                 }
             }
             double largest = 0;
@@ -113,12 +184,17 @@ public:
             if (largest < 1e-14)
                 break;
             const std::vector<double> change = SolveDense(jacobian, residual);
-            for (int j = 0; j < n; ++j)
-                Nodes[joints[j]].Head_m -= change[j];
+            for (int id : joints)
+                if (free(id) >= 0)
+                    Nodes[id].Head_m -= change[static_cast<std::size_t>(free(id))];
+            for (auto &[id, q] : valveFlow)
+                q -= change[static_cast<std::size_t>(valveColumn.at(id))];
         }
         Flow_m3s.clear();
         for (const auto &[id, pipe] : Pipes)
-            Flow_m3s[id] = PipeFlow(pipe, Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m + pipe.PumpHead_m);
+            Flow_m3s[id] = pipe.Control != RefControl::None
+                               ? valveFlow.at(id)
+                               : PipeFlow(pipe, Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m + pipe.PumpHead_m);
     }
 
     double Pressure_bar_g(int nodeId) const
