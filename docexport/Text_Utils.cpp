@@ -91,11 +91,23 @@ bool IsLetterOrDigit(char32_t c)
     return kind == CharacterKind::Letter || kind == CharacterKind::Number || kind == CharacterKind::Surrogate;
 }
 
-// Marks, the middle dot of Catalan "l·l" and the joiners inside Persian
-// and Indic words belong to the word around them.
+// Marks belong to the word around them, as do the joiners and the marks
+// of punctuation that the IDNA rules allow inside a word: the middle dots
+// of Catalan "l·l" and of Japanese "ジョン・レノン", the Hebrew geresh and
+// gershayim, the Greek numeral sign.
 bool JoinsLetters(char32_t c)
 {
-    return c == 0x00B7 || c == 0x200C || c == 0x200D || KindOf(c) == CharacterKind::Mark;
+    switch (c) {
+    case 0x00B7:
+    case 0x0375:
+    case 0x05F3:
+    case 0x05F4:
+    case 0x200C:
+    case 0x200D:
+    case 0x30FB:
+    case 0xFF65: return true;
+    default: return KindOf(c) == CharacterKind::Mark;
+    }
 }
 
 // The writing system of a letter. Han, kana and hangul are written
@@ -322,9 +334,10 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
 // less the punctuation that closes a sentence, and needs a letter or digit
 // after the marker. A closing bracket it did not open belongs to the text
 // around it: "(see https://ex.org/a)". Each word of the address, between
-// its punctuation, is written in one script: letters of another script
-// that follow with no blank are the sentence's ("…/infoをご覧ください");
-// digits and marks take no part.
+// its ASCII punctuation, is written in one script: letters of another
+// script that follow with no blank are the sentence's ("…/infoをご覧");
+// digits and marks take no part. A full stop of another script between
+// words of two scripts ends a sentence ("https://ex.cn。然后"), not a label.
 TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t markerLength)
 {
     std::size_t last = at;
@@ -349,7 +362,7 @@ TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t mar
                     break;
                 wordScript = script;
             }
-        } else if (!IsLetterOrDigit(c) && !JoinsLetters(c)) {
+        } else if (!IsLetterOrDigit(c) && !JoinsLetters(c) && !IsFullStopOfAHost(c)) {
             wordScript = HB_SCRIPT_COMMON;
         }
         if (last >= at + markerLength && (c == U'/' || c == U'?' || c == U'#'))

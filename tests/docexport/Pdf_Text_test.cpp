@@ -1377,6 +1377,8 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         {u"Number https://ex.es/nº5", u"https://ex.es/nº5"},
         {u"Host https://ªµº.example/", u"https://ªµº.example/"},
         {u"Persian https://ex.ir/می\u200Cخواهم", u"https://ex.ir/می\u200Cخواهم"},
+        {u"Name https://ex.jp/ジョン・レノン", u"https://ex.jp/ジョン・レノン"},
+        {u"Hebrew https://ex.il/מנכ״ל", u"https://ex.il/מנכ״ל"},
         // Symbols inside a host stay in it: the trade mark maps to letters;
         // the heart is refused by IDNA2008 (browsers open xn--i-7iq.ws).
         {u"Mark https://pump™.example/x", u"https://pump™.example/x"},
@@ -1387,6 +1389,7 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         {u"Dot https://ex．org/x", u"https://ex．org/x"},
         {u"Dot https://ex｡org/x", u"https://ex｡org/x"},
         {u"访问https://例子。中国。", u"https://例子。中国"},
+        {u"请访问https://ex.cn。然后点击", u"https://ex.cn"},
         {u"See https://ex.org/泵/a。", u"https://ex.org/泵/a"},
         // Words of another script written straight after an address.
         {u"詳細はhttps://ex.jp/infoをご覧ください", u"https://ex.jp/info"},
