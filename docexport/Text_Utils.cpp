@@ -371,8 +371,9 @@ TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t mar
     // A bracket never closed is not the address's.
     if (!open.empty())
         last = open.front();
-    // Punctuation that ends the address ends the sentence around it, and a
-    // quote mark closes a quotation.
+    // Punctuation that ends the address ends the sentence around it, as
+    // does a symbol or another script's full stop after a host, and a quote
+    // mark closes a quotation.
     for (std::size_t units = 0; last > at + markerLength && EndsSentence(CodePointBefore(text, last, units));)
         last -= units;
     bool named = false;
