@@ -1,6 +1,10 @@
 #include "docexport/Text_Utils.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <hb.h>
+#include <idn2.h>
 
 #include "docexport/Doc_Utils.h"
 #include "platform/Codepage1252.h"
@@ -16,36 +20,140 @@ TdeDateTimeFormats &Formats()
     return formats;
 }
 
-bool IsAsciiLetterOrDigit(char16_t c)
+bool IsAsciiLetterOrDigit(char32_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
 }
 
-// A letter, digit or mark of a script beyond ASCII, as a host name or a
-// path may hold it ("für", "münchen", "泵"); not the punctuation, symbols
-// and spaces of any script, which end an address as ASCII punctuation does.
-// The halves of a surrogate pair count as letters.
-bool IsLetterBeyondAscii(char16_t c)
+// The character at i, a surrogate pair taken whole; units is how many
+// UTF-16 units it takes. A lone half of a pair stands for itself.
+char32_t CodePointAt(std::u16string_view text, std::size_t i, std::size_t &units)
 {
-    if (c < 0xC0 || c == 0xD7 || c == 0xF7)
-        return false;
-    if (c == 0x037E || c == 0x0387 || c == 0x060C || c == 0x061B || c == 0x061F || c == 0x06D4 || c == 0x0964 ||
-        c == 0x0965)
-        return false;
-    return !((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xE000 && c <= 0xF8FF) ||
-             (c >= 0xFE10 && c <= 0xFE1F) || (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF0F) ||
-             (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65) ||
-             c >= 0xFFF0);
+    units = 1;
+    const char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        units = 2;
+        return 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    }
+    return c;
 }
 
-// The characters of a web address's path, query and fragment, as the URI
-// syntax allows them ("!", "$", "'" and "*" among them), and the letters
-// of other scripts, which the link carries percent-encoded. Brackets are
-// link characters only in pairs (WebAddressAt).
-bool IsLinkCharacter(char16_t c)
+// The character that ends just before end.
+char32_t CodePointBefore(std::u16string_view text, std::size_t end, std::size_t &units)
 {
-    return IsAsciiLetterOrDigit(c) || IsLetterBeyondAscii(c) ||
-           WideString(u"!#$%&'*+,-./:;=?@_~").find(c) != WideString::npos;
+    if (end >= 2 && text[end - 1] >= 0xDC00 && text[end - 1] <= 0xDFFF && text[end - 2] >= 0xD800 &&
+        text[end - 2] <= 0xDBFF)
+        return CodePointAt(text, end - 2, units);
+    return CodePointAt(text, end - 1, units);
+}
+
+// What kind of character it is, from the Unicode character database that
+// the text shaping uses.
+enum class CharacterKind : std::uint8_t { Letter, Mark, Number, Symbol, Surrogate, Other };
+
+CharacterKind KindOf(char32_t c)
+{
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_TITLECASE_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_UPPERCASE_LETTER: return CharacterKind::Letter;
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK: return CharacterKind::Mark;
+    case HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER:
+    case HB_UNICODE_GENERAL_CATEGORY_LETTER_NUMBER:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_NUMBER: return CharacterKind::Number;
+    case HB_UNICODE_GENERAL_CATEGORY_CURRENCY_SYMBOL:
+    case HB_UNICODE_GENERAL_CATEGORY_MODIFIER_SYMBOL:
+    case HB_UNICODE_GENERAL_CATEGORY_MATH_SYMBOL:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_SYMBOL: return CharacterKind::Symbol;
+    case HB_UNICODE_GENERAL_CATEGORY_SURROGATE: return CharacterKind::Surrogate;
+    default: return CharacterKind::Other;
+    }
+}
+
+bool IsLetter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    return KindOf(c) == CharacterKind::Letter;
+}
+
+// A letter or digit of any script; a lone half of a surrogate pair counts,
+// so that an address holding one is found whole and refused.
+bool IsLetterOrDigit(char32_t c)
+{
+    if (c < 0x80)
+        return IsAsciiLetterOrDigit(c);
+    const CharacterKind kind = KindOf(c);
+    return kind == CharacterKind::Letter || kind == CharacterKind::Number || kind == CharacterKind::Surrogate;
+}
+
+// Marks belong to the word around them, as do the joiners and the marks
+// of punctuation that the IDNA rules allow inside a word: the middle dots
+// of Catalan "l·l" and of Japanese "ジョン・レノン", the Hebrew geresh and
+// gershayim, the Greek numeral sign.
+bool JoinsLetters(char32_t c)
+{
+    switch (c) {
+    case 0x00B7:
+    case 0x0375:
+    case 0x05F3:
+    case 0x05F4:
+    case 0x200C:
+    case 0x200D:
+    case 0x30FB:
+    case 0xFF65: return true;
+    default: return KindOf(c) == CharacterKind::Mark;
+    }
+}
+
+// The writing system of a letter. Han, kana and hangul are written
+// together in one language, so they count as one. Digits, punctuation and
+// marks belong to none (Common).
+hb_script_t WritingSystem(char32_t c)
+{
+    switch (const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c)) {
+    case HB_SCRIPT_INHERITED:
+    case HB_SCRIPT_UNKNOWN: return HB_SCRIPT_COMMON;
+    case HB_SCRIPT_HIRAGANA:
+    case HB_SCRIPT_KATAKANA:
+    case HB_SCRIPT_HANGUL:
+    case HB_SCRIPT_BOPOMOFO: return HB_SCRIPT_HAN;
+    default: return script;
+    }
+}
+
+// The full stops that a host name may be written with ("ex。org"):
+// the host mapping reads them as dots.
+bool IsFullStopOfAHost(char32_t c) { return c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
+
+// The characters of a web address: those the URI syntax allows ("!", "$",
+// "'" and "*" among them), and the letters and digits of every script with
+// what joins them ("1ª", "5µm", "col·legi", "für", "泵"), which the link
+// carries percent-encoded. A host also holds symbols ("i❤.ws") and the full
+// stops of other scripts; the host mapping judges them. Brackets are link
+// characters only in pairs (WebAddressAt).
+bool IsLinkCharacter(char32_t c, bool inHost)
+{
+    if (c < 0x80)
+        return IsAsciiLetterOrDigit(c) || std::u16string_view(u"!#$%&'*+,-./:;=?@_~").find(static_cast<char16_t>(c)) !=
+                                              std::u16string_view::npos;
+    if (IsLetterOrDigit(c) || JoinsLetters(c))
+        return true;
+    return inHost && (KindOf(c) == CharacterKind::Symbol || IsFullStopOfAHost(c));
+}
+
+// A character that ends a sentence rather than the address it follows:
+// the punctuation of a sentence, and beyond ASCII all but letters, digits
+// and marks (a symbol after a host, a full stop of another script).
+bool EndsSentence(char32_t c)
+{
+    if (c < 0x80)
+        return std::u16string_view(u".,;:?!'").find(static_cast<char16_t>(c)) != std::u16string_view::npos;
+    return !IsLetterOrDigit(c) && KindOf(c) != CharacterKind::Mark;
 }
 
 // Every character a mail address's local part may hold unquoted: the
@@ -55,15 +163,14 @@ bool IsLocalPartCharacter(char16_t c)
     return IsAsciiLetterOrDigit(c) || WideString(u"!#$%&'*+-/=?^_`{|}~.").find(c) != WideString::npos;
 }
 
-// A character that, written against an address, would make the address
-// only a piece of a longer word: another "@", or a letter of a script that
-// parts its words with blanks (an accented Latin, a Greek or a Cyrillic
-// letter: "josé@…" is not "jos…"). Scripts written without blanks between
-// words may run up to an address.
-bool ContinuesWord(char16_t c)
+// A character that, written against a mail address, would make the
+// address only a piece of a longer word: another "@", or a letter or mark
+// of the address's own script ("josé@…" is not "jos…"). Letters
+// of another script part the address from the text as a blank does.
+bool ContinuesWord(char32_t c)
 {
-    return c == u'@' || (c >= 0x00C0 && c <= 0x024F && c != 0x00D7 && c != 0x00F7) || (c >= 0x0370 && c <= 0x052F) ||
-           (c >= 0x1E00 && c <= 0x1FFF);
+    return c == U'@' || KindOf(c) == CharacterKind::Mark ||
+           (KindOf(c) == CharacterKind::Letter && WritingSystem(c) == HB_SCRIPT_LATIN);
 }
 
 WideString LowerAscii(WideString text)
@@ -173,14 +280,15 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
     std::size_t first = at;
     while (first > from && IsLocalPartCharacter(text[first - 1]))
         --first;
-    if (first > 0 && (IsLocalPartCharacter(text[first - 1]) || ContinuesWord(text[first - 1])))
+    std::size_t units = 0;
+    if (first > 0 && (IsLocalPartCharacter(text[first - 1]) || ContinuesWord(CodePointBefore(text, first, units))))
         return {};
     while (first < at && text[first] == u'.')
         ++first;
     std::size_t last = at + 1;
     while (last < text.size() && IsDomainCharacter(text[last]))
         ++last;
-    if (last < text.size() && (text[last] == u'_' || ContinuesWord(text[last])))
+    if (last < text.size() && (text[last] == u'_' || ContinuesWord(CodePointAt(text, last, units))))
         return {};
     while (last > at + 1 && (text[last - 1] == u'.' || text[last - 1] == u'-'))
         --last;
@@ -225,32 +333,52 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
 // the link characters and brackets opened inside it ("Pump_(device)"),
 // less the punctuation that closes a sentence, and needs a letter or digit
 // after the marker. A closing bracket it did not open belongs to the text
-// around it: "(see https://ex.org/a)".
+// around it: "(see https://ex.org/a)". Each word of the address, between
+// its ASCII punctuation, is written in one script: letters of another
+// script that follow with no blank are the sentence's ("…/infoをご覧");
+// digits and marks take no part. A full stop of another script between
+// words of two scripts ends a sentence ("https://ex.cn。然后"), not a label.
 TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t markerLength)
 {
     std::size_t last = at;
     std::vector<std::size_t> open;
-    for (; last < text.size(); ++last) {
-        if (text[last] == u'(') {
+    bool inHost = true;
+    hb_script_t wordScript = HB_SCRIPT_COMMON;
+    for (std::size_t units = 1; last < text.size(); last += units) {
+        const char32_t c = CodePointAt(text, last, units);
+        if (c == U'(') {
             open.push_back(last);
-        } else if (text[last] == u')') {
+        } else if (c == U')') {
             if (open.empty())
                 break;
             open.pop_back();
-        } else if (!IsLinkCharacter(text[last])) {
+        } else if (!IsLinkCharacter(c, inHost)) {
             break;
         }
+        if (IsLetter(c)) {
+            const hb_script_t script = WritingSystem(c);
+            if (script != HB_SCRIPT_COMMON) {
+                if (wordScript != HB_SCRIPT_COMMON && script != wordScript)
+                    break;
+                wordScript = script;
+            }
+        } else if (!IsLetterOrDigit(c) && !JoinsLetters(c) && !IsFullStopOfAHost(c)) {
+            wordScript = HB_SCRIPT_COMMON;
+        }
+        if (last >= at + markerLength && (c == U'/' || c == U'?' || c == U'#'))
+            inHost = false;
     }
     // A bracket never closed is not the address's.
     if (!open.empty())
         last = open.front();
-    // Punctuation that ends the address ends the sentence around it, and a
-    // quote mark closes a quotation.
-    while (last > at + markerLength && WideString(u".,;:?!'").find(text[last - 1]) != WideString::npos)
-        --last;
+    // Punctuation that ends the address ends the sentence around it, as
+    // does a symbol or another script's full stop after a host, and a quote
+    // mark closes a quotation.
+    for (std::size_t units = 0; last > at + markerLength && EndsSentence(CodePointBefore(text, last, units));)
+        last -= units;
     bool named = false;
-    for (std::size_t i = at + markerLength; i < last && !named; ++i)
-        named = IsAsciiLetterOrDigit(text[i]) || IsLetterBeyondAscii(text[i]);
+    for (std::size_t i = at + markerLength, units = 1; i < last && !named; i += units)
+        named = IsLetterOrDigit(CodePointAt(text, i, units));
     if (!named)
         return {};
     return TdeTextLink{static_cast<int>(at), static_cast<int>(last - at), TdeLinkKind::lkWeb};
@@ -323,41 +451,12 @@ void FindNextHyperlink(const WideString &text, int &start, WideString &link)
 
 namespace {
 
-// The code points of a text; an unpaired surrogate stands for itself.
-std::vector<char32_t> CodePointsOf(std::u16string_view text)
-{
-    std::vector<char32_t> points;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        points.push_back(c);
-    }
-    return points;
-}
-
-// "%" and two hexadecimal digits for each byte of the character's UTF-8 form.
-std::string PercentEncoded(char32_t c)
+// "%" and two hexadecimal digits for each byte of the UTF-8 form.
+std::string PercentEncoded(std::u16string_view characters)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string bytes;
-    if (c < 0x80) {
-        bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-        bytes += static_cast<char>(0xC0 | (c >> 6));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (c >> 12));
-        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (c >> 18));
-        bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
     std::string escaped;
-    for (const char b : bytes) {
+    for (const char b : Utf16ToUtf8(characters)) {
         const auto byte = static_cast<unsigned char>(b);
         escaped += '%';
         escaped += hex[byte >> 4];
@@ -366,110 +465,19 @@ std::string PercentEncoded(char32_t c)
     return escaped;
 }
 
-// The small letter of a capital of the Latin, Greek and Cyrillic
-// alphabets; other characters as they are.
-char32_t SmallLetter(char32_t c)
-{
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-        (c >= 0x410 && c <= 0x42F))
-        return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 0x50;
-    if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x460 && c <= 0x4BF)) && c % 2 == 0)
-        return c + 1;
-    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1)
-        return c + 1;
-    return c;
-}
-
-// The Punycode form of a label (RFC 3492) after "xn--", or empty when it
-// cannot have one.
-std::string Punycode(const std::vector<char32_t> &label)
-{
-    constexpr std::uint32_t base = 36, tMin = 1, tMax = 26, skew = 38, damp = 700;
-    const auto digit = [](std::uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
-    const auto adapt = [&](std::uint32_t delta, std::uint32_t points, bool first) {
-        delta = first ? delta / damp : delta / 2;
-        delta += delta / points;
-        std::uint32_t k = 0;
-        while (delta > ((base - tMin) * tMax) / 2) {
-            delta /= base - tMin;
-            k += base;
-        }
-        return k + (base - tMin + 1) * delta / (delta + skew);
-    };
-    std::string output;
-    for (char32_t c : label)
-        if (c < 0x80)
-            output += static_cast<char>(c);
-    const std::uint32_t basic = static_cast<std::uint32_t>(output.size());
-    std::uint32_t handled = basic;
-    if (basic > 0)
-        output += '-';
-    std::uint32_t n = 0x80, delta = 0, bias = 72;
-    while (handled < label.size()) {
-        std::uint32_t m = 0x10FFFF + 1;
-        for (char32_t c : label)
-            if (c >= n && c < m)
-                m = c;
-        if ((m - n) > (0xFFFFFFFFu - delta) / (handled + 1))
-            return {};
-        delta += (m - n) * (handled + 1);
-        n = m;
-        for (char32_t c : label) {
-            if (c < n && ++delta == 0)
-                return {};
-            if (c != n)
-                continue;
-            std::uint32_t q = delta;
-            for (std::uint32_t k = base;; k += base) {
-                const std::uint32_t t = k <= bias ? tMin : k >= bias + tMax ? tMax : k - bias;
-                if (q < t)
-                    break;
-                output += digit(t + (q - t) % (base - t));
-                q = (q - t) / (base - t);
-            }
-            output += digit(q);
-            bias = adapt(delta, handled + 1, handled == basic);
-            delta = 0;
-            ++handled;
-        }
-        ++delta;
-        ++n;
-    }
-    return output;
-}
-
-// A host name in its ASCII form: each label with a letter beyond ASCII in
-// small letters and Punycode after "xn--". Empty when a label cannot be
-// written so (too long, or not a character at all).
+// A host name in its ASCII form, mapped as browsers map it by the Unicode
+// IDNA rules (UTS #46, nontransitional: capitals, full-width letters,
+// decomposed letters and the full stops of other scripts); empty when the
+// rules refuse it.
 std::string AsciiHost(std::u16string_view host)
 {
-    std::string ascii;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t dot = host.find(u'.', from);
-        const std::u16string_view label = host.substr(from, dot == std::u16string_view::npos ? dot : dot - from);
-        std::vector<char32_t> points = CodePointsOf(label);
-        if (std::all_of(points.begin(), points.end(), [](char32_t c) { return c < 0x80; })) {
-            for (char32_t c : points)
-                ascii += static_cast<char>(c);
-        } else {
-            for (char32_t &c : points) {
-                if (c >= 0xD800 && c <= 0xDFFF)
-                    return {};
-                c = SmallLetter(c);
-            }
-            const std::string encoded = Punycode(points);
-            if (encoded.empty() || encoded.size() + 4 > 63)
-                return {};
-            ascii += "xn--" + encoded;
-        }
-        if (dot == std::u16string_view::npos)
-            return ascii;
-        ascii += '.';
-        from = dot + 1;
-    }
+    const std::string utf8 = Utf16ToUtf8(host);
+    std::uint8_t *ascii = nullptr;
+    const int result = idn2_lookup_u8(reinterpret_cast<const std::uint8_t *>(utf8.c_str()), &ascii,
+                                      IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+    std::string mapped = result == IDN2_OK && ascii ? reinterpret_cast<const char *>(ascii) : "";
+    idn2_free(ascii);
+    return mapped;
 }
 
 } // namespace
@@ -479,12 +487,19 @@ std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind)
     const auto isHex = [](char16_t c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     };
+    // A lone half of a surrogate pair is no character: the address cannot
+    // be written whole.
+    for (std::size_t i = 0, units = 1; i < address.size(); i += units) {
+        const char32_t c = CodePointAt(address, i, units);
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return {};
+    }
     std::size_t at = kind == TdeLinkKind::lkMail ? address.rfind(u'@') : WideString::npos;
     std::string uri;
     std::size_t i = 0;
     if (kind == TdeLinkKind::lkWeb) {
         // The host, after the scheme and any user, up to its port, path,
-        // query or fragment: a name in another script goes in its ASCII form.
+        // query or fragment: a name beyond ASCII goes in its ASCII form.
         const std::size_t scheme = address.find(u"://");
         const std::size_t start = scheme == WideString::npos ? 0 : scheme + 3;
         std::size_t end = address.find_first_of(u"/?#", start);
@@ -509,29 +524,19 @@ std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind)
             i = hostEnd;
         }
     }
-    for (; i < address.size(); ++i) {
-        char32_t c = address[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < address.size() && address[i + 1] >= 0xDC00 &&
-            address[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (address[i + 1] - 0xDC00);
-            uri += PercentEncoded(c);
-            ++i;
-            continue;
-        }
-        // A lone half of a surrogate pair is no character: the address
-        // cannot be written whole.
-        if (c >= 0xD800 && c <= 0xDFFF)
-            return {};
+    for (std::size_t units = 1; i < address.size(); i += units) {
+        const char32_t c = CodePointAt(address, i, units);
         bool encode = c < 0x21 || c > 0x7E;
         if (at != WideString::npos && i < at)
             // Unreserved characters and those a mailto address may hold as
             // they are; the rest would start a query, a fragment or an escape.
             encode = encode ||
-                     !(IsAsciiLetterOrDigit(static_cast<char16_t>(c)) ||
+                     !(IsAsciiLetterOrDigit(c) ||
                        WideString(u"-._~!$'()*+,;:@").find(static_cast<char16_t>(c)) != WideString::npos);
-        else if (c == u'%')
+        else if (c == U'%')
             encode = !(i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2]));
-        uri += encode ? PercentEncoded(c) : std::string(1, static_cast<char>(c));
+        uri += encode ? PercentEncoded(std::u16string_view(address).substr(i, units))
+                      : std::string(1, static_cast<char>(c));
     }
     return uri;
 }

@@ -33,12 +33,13 @@ int FindFilePathEnd(const WideString &text);
 
 // Links found in a text are whole: a web address that starts with "www.",
 // "ftp://", "http://" or "https://" and names something after it (letters
-// of any script included), without
-// the full stop, comma, semicolon, colon, question or exclamation mark or
-// closing quote that follows it in a sentence; an e-mail address with a
-// local part of every character a mailbox may hold unquoted, "@" and a
-// domain of at least two dotted labels, and never a piece of a longer word;
-// a drive path with a dotted file name.
+// of any script included), without the full stop, comma, semicolon, colon,
+// question or exclamation mark or closing quote that follows it in a
+// sentence, nor the letters of another script written straight after one
+// of its words; an e-mail address with a local part of every character a
+// mailbox may hold unquoted, "@" and a domain of at least two dotted
+// labels, and never a piece of a longer word; a drive path with a dotted
+// file name.
 enum class TdeLinkKind : std::uint8_t { lkNone, lkWeb, lkMail, lkPath };
 struct TdeTextLink {
     int Start = 0; // 0-based
@@ -54,10 +55,10 @@ void FindNextHyperlink(const WideString &text, int &start, WideString &link);
 // part with every character that has a meaning of its own in a mailto URI,
 // or none in a URI at all ("#", "%", "/", "?", "{" and the like)
 // percent-encoded; a web address with a "%" that starts no escape
-// encoded. A web address's host with letters beyond ASCII is written in
-// its ASCII form ("xn--" labels), and every other character beyond ASCII
-// percent-encoded as UTF-8. Empty when the address cannot be written whole
-// (a host label too long for its ASCII form, a lone surrogate).
+// encoded. A web address's host beyond ASCII is written in the ASCII form
+// that browsers map it to (the Unicode IDNA rules), and every other
+// character beyond ASCII percent-encoded as UTF-8. Empty when the address
+// cannot be written whole (a host the IDNA rules refuse, a lone surrogate).
 std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind);
 
 // The user's date and time formats (strftime patterns), handed in by the

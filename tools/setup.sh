@@ -7,12 +7,13 @@ TESSARAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6 libgl-dev
   zlib1g-dev libssl-dev libjpeg-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev libxlsxwriter-dev
+  libidn2-dev
   libeigen3-dev
   fonts-liberation2 fonts-dejavu-core xdg-utils
 )
 TESSARAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils pdftk-java mupdf-tools python3-pypdf openssl python3-fonttools fonts-droid-fallback libemf2svg-dev clang libclang-rt-dev locales python3-fluids python3-openpyxl adwaita-icon-theme
+  qpdf poppler-utils pdftk-java mupdf-tools python3-pypdf openssl python3-fonttools fonts-droid-fallback libemf2svg-dev clang libclang-rt-dev locales python3-fluids python3-openpyxl python3-idna adwaita-icon-theme
 )
 
 tessaran_install_packages() {

@@ -1329,6 +1329,165 @@ TEST_F(PdfText, AddressesFromEveryAllowedCharacterLinkWhole)
     }
 }
 
+// A link opens the address a browser reads from the text, or there is no
+// link. The table says where each address stops as a reader reads it; the
+// URI it must become is read by Python's idna package (the Unicode IDNA
+// rules, UTS #46 nontransitional) and Python's percent-encoding, which share
+// nothing with the engine's. Where that reading refuses a host, there is no
+// link. Where Python's stricter IDNA2008 check refuses a host that browsers
+// open, the row gives the browser's address.
+TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
+{
+    if (!HasTools() || RunCommand("/usr/bin/python3 -c 'import idna'") != 0)
+        GTEST_SKIP() << "poppler-utils, qpdf or Python's idna package missing";
+    const struct {
+        const char16_t *text;
+        const char16_t *read; // the address as a reader reads it; empty: none
+        const char *browser = nullptr; // where Python's reading refuses what browsers open
+    } rows[] = {
+        // Hosts in several scripts, capitals mapped as browsers map them.
+        {u"Open https://İzmir.example/x now", u"https://İzmir.example/x"},
+        {u"Visit https://İSTANBUL.example.", u"https://İSTANBUL.example"},
+        {u"Site https://ΆΘΗΝΑ.example/οδηγός", u"https://ΆΘΗΝΑ.example/οδηγός"},
+        {u"See https://ŸVES.example/a", u"https://ŸVES.example/a"},
+        {u"Kazakh https://ӘЛЕМ.kz/x", u"https://ӘЛЕМ.kz/x"},
+        {u"Armenian https://ՀԱՅԱՍՏԱՆ.am/x", u"https://ՀԱՅԱՍՏԱՆ.am/x"},
+        {u"Georgian https://ᲡᲐᲥᲐᲠᲗᲕᲔᲚᲝ.ge/x", u"https://ᲡᲐᲥᲐᲠᲗᲕᲔᲚᲝ.ge/x"},
+        {u"Vietnam https://VIỆTNAM.vn/x", u"https://VIỆTNAM.vn/x"},
+        {u"Wide https://ＥＸＡＭＰＬＥ.org/x", u"https://ＥＸＡＭＰＬＥ.org/x"},
+        {u"Decomposed https://cafe\u0301.example/x", u"https://cafe\u0301.example/x"},
+        {u"Nontransitional https://straße.de/x", u"https://straße.de/x"},
+        {u"Mixed https://Bücher.Example/x", u"https://Bücher.Example/x"},
+        {u"Cyrillic https://пример.рф/каталог", u"https://пример.рф/каталог"},
+        {u"Han https://例子.中国/路径", u"https://例子.中国/路径"},
+        {u"Kana https://例え.テスト/ページ", u"https://例え.テスト/ページ"},
+        {u"Hangul https://실례.테스트/x", u"https://실례.테스트/x"},
+        {u"Arabic https://مثال.إختبار/x", u"https://مثال.إختبار/x"},
+        {u"Hebrew https://דוגמה.ישראל/x", u"https://דוגמה.ישראל/x"},
+        {u"Thai https://ตัวอย่าง.ไทย/x", u"https://ตัวอย่าง.ไทย/x"},
+        {u"Devanagari https://उदाहरण.भारत/x", u"https://उदाहरण.भारत/x"},
+        {u"Greek www.αντλία.example/ф", u"www.αντλία.example/ф"},
+        // Browsers allow "_" in a host; IDNA2008 does not.
+        {u"Underscore https://a_ü.example/x", u"https://a_ü.example/x", "https://xn--a_-yka.example/x"},
+        // Letters and the Catalan middle dot inside an address.
+        {u"Catalan https://ex.cat/col·legi now", u"https://ex.cat/col·legi"},
+        {u"Catalan https://col·legi.cat/x", u"https://col·legi.cat/x"},
+        {u"Ordinal https://ex.es/1ª-edición", u"https://ex.es/1ª-edición"},
+        {u"Micro https://ex.org/5µm", u"https://ex.org/5µm"},
+        {u"Number https://ex.es/nº5", u"https://ex.es/nº5"},
+        {u"Host https://ªµº.example/", u"https://ªµº.example/"},
+        {u"Persian https://ex.ir/می\u200Cخواهم", u"https://ex.ir/می\u200Cخواهم"},
+        {u"Name https://ex.jp/ジョン・レノン", u"https://ex.jp/ジョン・レノン"},
+        {u"Hebrew https://ex.il/מנכ״ל", u"https://ex.il/מנכ״ל"},
+        // Symbols inside a host stay in it: the trade mark maps to letters;
+        // the heart is refused by IDNA2008 (browsers open xn--i-7iq.ws).
+        {u"Mark https://pump™.example/x", u"https://pump™.example/x"},
+        {u"Heart https://i❤.ws/x", u"https://i❤.ws/x"},
+        {u"Visit https://ex.org❤ soon", u"https://ex.org"},
+        // The full stops of other scripts are dots in a host, and end a path.
+        {u"Dot https://ex。org/x", u"https://ex。org/x"},
+        {u"Dot https://ex．org/x", u"https://ex．org/x"},
+        {u"Dot https://ex｡org/x", u"https://ex｡org/x"},
+        {u"访问https://例子。中国。", u"https://例子。中国"},
+        {u"请访问https://ex.cn。然后点击", u"https://ex.cn"},
+        {u"See https://ex.org/泵/a。", u"https://ex.org/泵/a"},
+        // Words of another script written straight after an address.
+        {u"詳細はhttps://ex.jp/infoをご覧ください", u"https://ex.jp/info"},
+        {u"請訪問https://ex.cn/info获取更多", u"https://ex.cn/info"},
+        {u"자세한 내용은 https://ex.kr/info에서 확인", u"https://ex.kr/info"},
+        {u"انظر https://ex.org/infoالصفحة", u"https://ex.org/info"},
+        {u"ראו https://ex.org/infoבעמוד", u"https://ex.org/info"},
+        {u"См. https://ex.ru/infoздесь", u"https://ex.ru/info"},
+        {u"Δείτε https://ex.gr/infoεδώ", u"https://ex.gr/info"},
+        {u"ดู https://ex.th/infoที่นี่", u"https://ex.th/info"},
+        {u"देखें https://ex.in/infoयहाँ", u"https://ex.in/info"},
+        {u"Տես https://ex.am/infoայստեղ", u"https://ex.am/info"},
+        {u"ნახეთ https://ex.ge/infoაქ", u"https://ex.ge/info"},
+        {u"Catalog https://ex.ru/каталогpumps", u"https://ex.ru/каталог"},
+        {u"Pump https://ex.org/مضخةpump", u"https://ex.org/مضخة"},
+        {u"Page https://ex.jp/ページpage", u"https://ex.jp/ページ"},
+        {u"詳細はhttps://ex.jpをご覧ください", u"https://ex.jp"},
+        {u"Digits https://ex.jp/info2をご覧", u"https://ex.jp/info2"},
+        // Han, kana and hangul write one language; Latin letters of the
+        // address's own script can't be told from it.
+        {u"Japanese https://ex.jp/日本語のページ", u"https://ex.jp/日本語のページ"},
+        {u"Own https://ex.org/infoété", u"https://ex.org/infoété"},
+        {u"Own https://пример.рфсайт", u"https://пример.рфсайт"},
+        // Mail addresses against the text of another script, or of their own.
+        {u"请联系ops@ex.org。", u"ops@ex.org"},
+        {u"Mail ops@ex.orgをご覧", u"ops@ex.org"},
+        {u"Mail ops@ex.orgالصفحة", u"ops@ex.org"},
+        {u"Mail ops@ex.orgздесь", u"ops@ex.org"},
+        {u"Пишитеops@ex.org", u"ops@ex.org"},
+        {u"Mail éric.j@ex.org", u""},
+        {u"Mail ops@ex.orgété", u""},
+    };
+    // Python's reading of every address.
+    const std::string script = (folder / "read.py").string(), input = (folder / "read.txt").string();
+    std::ofstream(script) << "import sys,idna\n"
+                             "from urllib.parse import quote\n"
+                             "for n,a in enumerate(sys.stdin.buffer.read().decode('utf-8').split('\\n')[:-1]):\n"
+                             "  try:\n"
+                             "    if '@' in a and '/' not in a:\n"
+                             "      l,d=a.rsplit('@',1)\n"
+                             "      u='mailto:'+l+'@'+idna.encode(d,uts46=True,transitional=False).decode()\n"
+                             "    elif a:\n"
+                             "      s,r=a.split('://',1) if '://' in a else ('http',a)\n"
+                             "      e=min([r.index(c) for c in '/?#' if c in r]+[len(r)])\n"
+                             "      h=idna.encode(r[:e],uts46=True,transitional=False).decode()\n"
+                             "      u=s+'://'+h+''.join(c if ord(c)<128 else quote(c) for c in r[e:])\n"
+                             "    else:\n"
+                             "      u='-'\n"
+                             "  except idna.IDNAError:\n"
+                             "    u='-'\n"
+                             "  print(n,u)\n";
+    {
+        std::ofstream out(input, std::ios::binary);
+        for (const auto &row : rows)
+            out << Utf16ToUtf8(row.read) << '\n';
+    }
+    std::vector<std::string> expected(std::size(rows));
+    {
+        std::istringstream read(Tool("/usr/bin/python3 '" + script + "' < '" + input + "'"));
+        std::size_t n = 0;
+        std::string uri;
+        while (read >> n >> uri)
+            if (n < expected.size())
+                expected[n] = uri == "-" ? "" : uri;
+    }
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        if (!rows[i].browser)
+            continue;
+        // The row's browser address, where Python refuses the host.
+        EXPECT_EQ(expected[i], "") << Utf16ToUtf8(rows[i].read);
+        expected[i] = rows[i].browser;
+    }
+
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 11;
+    const int perPage = 40, rowHeight = 25, top = 40;
+    const std::string path = Write("browser_reading", [&] {
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            if (i > 0 && i % perPage == 0)
+                engine.NewPage();
+            engine.TextOut(40, top + rowHeight * static_cast<double>(i % perPage), rows[i].text);
+        }
+    });
+    // Each link belongs to the row its rectangle's middle lies in.
+    std::vector<std::string> linked(std::size(rows));
+    const double pageHeight = 1123 * 72.0 / 96;
+    for (const auto &[page, link] : QpdfLinks(path)) {
+        const double middle = (pageHeight - (link.bottom + link.top) / 2) * 96 / 72;
+        const auto row = static_cast<std::size_t>(page - 1) * perPage +
+                         static_cast<std::size_t>(std::floor((middle - top) / rowHeight));
+        ASSERT_LT(row, std::size(rows)) << link.uri;
+        EXPECT_EQ(linked[row], "") << "two links on " << Utf16ToUtf8(rows[row].text);
+        linked[row] = link.uri;
+    }
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(linked[i], expected[i]) << Utf16ToUtf8(rows[i].text);
+}
+
 // At an input resolution of 300 dpi a line is drawn at the page's scale, and
 // its marked-up runs follow one another as drawn: the words stand a blank
 // apart, and a centred or right-aligned line lands at its point, as does a

@@ -108,6 +108,13 @@ TEST(TextUtils, HyperlinksInText)
         {u"\u00BBhttps://ex.org/\u03B1\u00AB", 2, u"https://ex.org/\u03B1"},
         {u"https://ex.org/\u0645\u0636\u062E\u0629\u060C next", 1, u"https://ex.org/\u0645\u0636\u062E\u0629"},
         {u"www.\u00FCber.example\u201D", 1, u"www.\u00FCber.example"},
+        // Symbols and other scripts' full stops inside a host are the host's;
+        // after it, the sentence's. Letters of another script written
+        // straight after a word of the address are the sentence's.
+        {u"See https://i\u2764.ws/x now", 5, u"https://i\u2764.ws/x"},
+        {u"See https://ex.org\u2764\u3002", 5, u"https://ex.org"},
+        {u"See https://ex\u3002org/x", 5, u"https://ex\u3002org/x"},
+        {u"\u8A73\u7D30\u306Fhttps://ex.jp/info\u3092\u3054\u89A7", 4, u"https://ex.jp/info"},
         // Braces and bars around an address are the sentence's, as quotes are;
         // one left open belongs to the mailbox.
         {u"Mail {ops@plant.org} now", 7, u"ops@plant.org"},
@@ -140,12 +147,8 @@ TEST(TextUtils, AddressesBeyondAsciiAreWrittenWholeAsUris)
         {u"https://m\u00FCnchen.example/x", TdeLinkKind::lkWeb, "https://xn--mnchen-3ya.example/x"},
         {u"https://M\u00DCNCHEN.example/x", TdeLinkKind::lkWeb, "https://xn--mnchen-3ya.example/x"},
         {u"https://ex.org/\u6CF5/a", TdeLinkKind::lkWeb, "https://ex.org/%E6%B3%B5/a"},
-        // The samples of the Punycode standard.
-        {u"http://\u4ED6\u4EEC\u4E3A\u4EC0\u4E48\u4E0D\u8BF4\u4E2D\u6587.cn", TdeLinkKind::lkWeb,
-         "http://xn--ihqwcrb4cv8a8dqg056pqjye.cn"},
-        {u"http://\u043F\u043E\u0447\u0435\u043C\u0443\u0436\u0435\u043E\u043D\u0438\u043D\u0435"
-         u"\u0433\u043E\u0432\u043E\u0440\u044F\u0442\u043F\u043E\u0440\u0443\u0441\u0441\u043A\u0438.ru",
-         TdeLinkKind::lkWeb, "http://xn--b1abfaaepdrnnbgefbadotcwatmq2g4l.ru"},
+        // A host the IDNA rules refuse is no address to open.
+        {u"https://i\u2764.ws/x", TdeLinkKind::lkWeb, ""},
         {u"www.b\u00FCcher.example:8080/\u00E4?q=\u00F6#\u00FC", TdeLinkKind::lkWeb,
          "www.xn--bcher-kva.example:8080/%C3%A4?q=%C3%B6#%C3%BC"},
         {u"https://ex.org/\U0001F4A7", TdeLinkKind::lkWeb, "https://ex.org/%F0%9F%92%A7"},
