@@ -465,8 +465,9 @@ void TdeCustomDocumentEngine::OpenPageCanvas(const TdePageItem &page)
     FCanvas.reset();
     if (!FMetafile)
         return;
-    FMetafile->Width = static_cast<int>(Round(page.Settings().NativeWidth()));
-    FMetafile->Height = static_cast<int>(Round(page.Settings().NativeHeight()));
+    const TRect size = NativeToRecordingRect(TdeRect{0, 0, page.Settings().NativeWidth(), page.Settings().NativeHeight()});
+    FMetafile->Width = size.Right;
+    FMetafile->Height = size.Bottom;
     FCanvas = std::make_unique<TMetafileCanvas>(*FMetafile);
 }
 

@@ -308,6 +308,9 @@ public:
     double UnitToNativeX(double X) const;
     double UnitToNativeY(double Y) const;
     TdeRect UnitToNativeRect(const TdeRect &rect) const;
+    // A native rectangle in pixels of the input resolution, rounded: the
+    // unit of every recording the engine reads, the page's own included.
+    TRect NativeToRecordingRect(const TdeRect &rect) const;
     // In place: each point to native plus the band origin.
     void PointsToNative(TdePoints &points, int count) const;
     bool IsInsideBand(double X, double Y) const;

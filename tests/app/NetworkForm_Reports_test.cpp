@@ -11,11 +11,17 @@
 #include "network/Liquid_Network_Fixture.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <regex>
 
 namespace tessaran::test {
@@ -116,6 +122,111 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
         EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+3369\\.6\\d* x 2383\\.2\\d* pts"))) << info;
     }
     QFile::remove(dialogs.Opened[0]);
+}
+
+
+// A word of a page as pdftotext finds it, its box in points.
+struct TPageWord {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+std::vector<std::vector<TPageWord>> WordsByPage(const std::string &path)
+{
+    std::string html;
+    RunCommand("pdftotext -bbox '" + path + "' -", &html);
+    static const std::regex word("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                                 "yMax=\"([-0-9.]+)\">([^<]*)</word>");
+    std::vector<std::vector<TPageWord>> pages;
+    for (std::size_t at = html.find("<page "); at != std::string::npos;) {
+        const std::size_t next = html.find("<page ", at + 1);
+        const std::string page = html.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        pages.emplace_back();
+        for (std::sregex_iterator m(page.begin(), page.end(), word), end; m != end; ++m)
+            pages.back().push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]),
+                                    std::stod((*m)[4]), (*m)[5]});
+        at = next;
+    }
+    return pages;
+}
+
+// The report and the drawing of a network with a pump, made on the screen
+// (registered once more for screens of 72 and 144 dots per inch with
+// high-dpi scaling off), are those made at another input resolution: each
+// page holds the same words at the same places and looks the same, so no
+// header, page number or label is lost or cut, no title moves to another
+// page, and the pump graph is drawn at its size. On a screen of 96 dots per
+// inch the other resolution is 72, elsewhere 96.
+TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolution)
+{
+    if (!HasTool("pdftotext") || !HasTool("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const int screen = static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+    if (const char *expected = std::getenv("TESSARAN_EXPECTED_SCREEN_DPI"))
+        ASSERT_EQ(screen, std::atoi(expected));
+    const int other = screen == 96 ? 72 : 96;
+    const QString file = folder.filePath("Common_Pumped_Transfer.trz");
+    ASSERT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz", file));
+    form->LoadFileName(file.toStdString());
+    ExpectNoSizeTables();
+    QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.AllShown());
+    ASSERT_TRUE(form->ResultsMode);
+    TReportOptions options = form->CurrentNetwork->ReportOptions;
+    options.includeCoverSheet = options.includePageNumber = options.includePageCount = options.includeDate = true;
+    options.includePumpGraph = options.includeLogInfo = true;
+    form->PDFFirstReportPending = false;
+
+    const auto make = [&](int dpi) {
+        form->PdfReports().Context.ScreenPixelsPerInch = dpi ? std::function<int()>([dpi] { return dpi; }) : nullptr;
+        form->PdfReports().PleaseWaitMilliseconds = 0;
+        const std::string name = std::to_string(dpi);
+        const std::string report = folder.filePath(QString::fromStdString("report" + name + ".pdf")).toStdString();
+        const std::string drawing = folder.filePath(QString::fromStdString("drawing" + name + ".pdf")).toStdString();
+        EXPECT_TRUE(form->PDFCreateFileSpreadsheetResults(report, options));
+        EXPECT_TRUE(form->PDFCreateFileSystemDrawing(drawing));
+        return std::pair{report, drawing};
+    };
+    const auto [report, drawing] = make(0);
+    const auto [twinReport, twinDrawing] = make(other);
+    form->PdfReports().Context.ScreenPixelsPerInch = nullptr;
+
+    for (const auto &[path, twin] : {std::pair{report, twinReport}, std::pair{drawing, twinDrawing}}) {
+        SCOPED_TRACE(path);
+        const auto pages = WordsByPage(path), twinPages = WordsByPage(twin);
+        ASSERT_EQ(pages.size(), twinPages.size());
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            std::vector<std::string> words, twinWords;
+            for (const TPageWord &w : pages[p])
+                words.push_back(w.text);
+            for (const TPageWord &w : twinPages[p])
+                twinWords.push_back(w.text);
+            ASSERT_EQ(words, twinWords);
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const TPageWord &w = pages[p][i], &t = twinPages[p][i];
+                EXPECT_NEAR(w.xMin, t.xMin, 1) << w.text;
+                EXPECT_NEAR(w.xMax, t.xMax, 1) << w.text;
+                EXPECT_NEAR(w.yMin, t.yMin, 1) << w.text;
+                EXPECT_NEAR(w.yMax, t.yMax, 1) << w.text;
+            }
+            // Drawn alike, the pump graph and the drawing too.
+            const auto render = [&](const std::string &pdf) {
+                const std::string prefix = pdf + "-page";
+                RunCommand("pdftoppm -r 12 -gray -singlefile -png -f " + std::to_string(p + 1) + " -l " +
+                           std::to_string(p + 1) + " '" + pdf + "' '" + prefix + "'");
+                return QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_Grayscale8);
+            };
+            const QImage image = render(path), twinImage = render(twin);
+            ASSERT_FALSE(image.isNull());
+            ASSERT_EQ(image.size(), twinImage.size());
+            int differing = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    differing += std::abs(qGray(image.pixel(x, y)) - qGray(twinImage.pixel(x, y))) > 48;
+            EXPECT_LT(differing, image.width() * image.height() / 500);
+        }
+    }
 }
 
 } // namespace
