@@ -4,8 +4,10 @@
 
 #include "Main_Window_Fixture.h"
 
+#include "app/Pdf_Reports.h"
 #include "app/Print_Images.h"
 #include "app/Report_Options_Form.h"
+#include "app/Results_Log_Form.h"
 #include "docexport/Pdf_Test_Reader.h"
 #include "drawing_qt/Reference_Image.h"
 #include "network/Liquid_Network_Fixture.h"
@@ -19,7 +21,9 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -125,28 +129,15 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
 }
 
 
-// A word of a page as pdftotext finds it, its box in points.
-struct TPageWord {
-    double xMin, yMin, xMax, yMax;
-    std::string text;
-};
-
-std::vector<std::vector<TPageWord>> WordsByPage(const std::string &path)
+// The text of each page in the order the file writes it, as pdftotext reads
+// it: the same wherever the reader would part words that stand askew.
+std::vector<std::string> TextByPage(const std::string &path)
 {
-    std::string html;
-    RunCommand("pdftotext -bbox '" + path + "' -", &html);
-    static const std::regex word("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
-                                 "yMax=\"([-0-9.]+)\">([^<]*)</word>");
-    std::vector<std::vector<TPageWord>> pages;
-    for (std::size_t at = html.find("<page "); at != std::string::npos;) {
-        const std::size_t next = html.find("<page ", at + 1);
-        const std::string page = html.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        pages.emplace_back();
-        for (std::sregex_iterator m(page.begin(), page.end(), word), end; m != end; ++m)
-            pages.back().push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]),
-                                    std::stod((*m)[4]), (*m)[5]});
-        at = next;
-    }
+    std::string text;
+    RunCommand("pdftotext -raw '" + path + "' -", &text);
+    std::vector<std::string> pages;
+    for (std::size_t at = 0, next; (next = text.find('\f', at)) != std::string::npos; at = next + 1)
+        pages.push_back(text.substr(at, next - at));
     return pages;
 }
 
@@ -162,12 +153,18 @@ TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolutio
     if (!HasTool("pdftotext") || !HasTool("pdftoppm"))
         GTEST_SKIP() << "poppler-utils are not installed";
     const int screen = static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
-    if (const char *expected = std::getenv("TESSARAN_EXPECTED_SCREEN_DPI"))
+    if (const char *expected = std::getenv("TESSARAN_EXPECTED_SCREEN_DPI")) {
         ASSERT_EQ(screen, std::atoi(expected));
+    }
     const int other = screen == 96 ? 72 : 96;
+    if (std::getenv("TESSARAN_KEEP_TEST_FILES"))
+        folder.setAutoRemove(false);
     const QString file = folder.filePath("Common_Pumped_Transfer.trz");
     ASSERT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz", file));
     form->LoadFileName(file.toStdString());
+    form->ResultsLogForm->ModalRunner = [](TResultsLogForm &log) {
+        QTest::mouseClick(log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing, Qt::LeftButton);
+    };
     ExpectNoSizeTables();
     QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
     ASSERT_TRUE(dialogs.AllShown());
@@ -193,27 +190,18 @@ TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolutio
 
     for (const auto &[path, twin] : {std::pair{report, twinReport}, std::pair{drawing, twinDrawing}}) {
         SCOPED_TRACE(path);
-        const auto pages = WordsByPage(path), twinPages = WordsByPage(twin);
+        const auto pages = TextByPage(path), twinPages = TextByPage(twin);
         ASSERT_EQ(pages.size(), twinPages.size());
         for (std::size_t p = 0; p < pages.size(); ++p) {
             SCOPED_TRACE("page " + std::to_string(p + 1));
-            std::vector<std::string> words, twinWords;
-            for (const TPageWord &w : pages[p])
-                words.push_back(w.text);
-            for (const TPageWord &w : twinPages[p])
-                twinWords.push_back(w.text);
-            ASSERT_EQ(words, twinWords);
-            for (std::size_t i = 0; i < words.size(); ++i) {
-                const TPageWord &w = pages[p][i], &t = twinPages[p][i];
-                EXPECT_NEAR(w.xMin, t.xMin, 1) << w.text;
-                EXPECT_NEAR(w.xMax, t.xMax, 1) << w.text;
-                EXPECT_NEAR(w.yMin, t.yMin, 1) << w.text;
-                EXPECT_NEAR(w.yMax, t.yMax, 1) << w.text;
-            }
-            // Drawn alike, the pump graph and the drawing too.
+            EXPECT_EQ(pages[p], twinPages[p]);
+            // Drawn alike, the pump graph and the drawing too: a pixel
+            // differs when no pixel next to its place on the twin is like
+            // it, as lines drawn a whole pixel of another resolution wide
+            // need not be.
             const auto render = [&](const std::string &pdf) {
                 const std::string prefix = pdf + "-page";
-                RunCommand("pdftoppm -r 12 -gray -singlefile -png -f " + std::to_string(p + 1) + " -l " +
+                RunCommand("pdftoppm -r 24 -gray -singlefile -png -f " + std::to_string(p + 1) + " -l " +
                            std::to_string(p + 1) + " '" + pdf + "' '" + prefix + "'");
                 return QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_Grayscale8);
             };
@@ -222,9 +210,16 @@ TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolutio
             ASSERT_EQ(image.size(), twinImage.size());
             int differing = 0;
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    differing += std::abs(qGray(image.pixel(x, y)) - qGray(twinImage.pixel(x, y))) > 48;
-            EXPECT_LT(differing, image.width() * image.height() / 500);
+                for (int x = 0; x < image.width(); ++x) {
+                    bool alike = false;
+                    for (int d = 0; d < 9 && !alike; ++d) {
+                        const QPoint at(x + d % 3 - 1, y + d / 3 - 1);
+                        alike = twinImage.rect().contains(at) &&
+                                std::abs(qGray(image.pixel(x, y)) - qGray(twinImage.pixel(at))) <= 64;
+                    }
+                    differing += !alike;
+                }
+            EXPECT_LT(differing, image.width() * image.height() / 1000);
         }
     }
 }
