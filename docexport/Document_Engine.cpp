@@ -465,7 +465,9 @@ void TdeCustomDocumentEngine::OpenPageCanvas(const TdePageItem &page)
     FCanvas.reset();
     if (!FMetafile)
         return;
-    const TRect size = NativeToRecordingRect(TdeRect{0, 0, page.Settings().NativeWidth(), page.Settings().NativeHeight()});
+    // The page in pixels of the input resolution, as its recording is read.
+    const TdePageSettings &settings = page.Settings();
+    const TRect size = NativeToRecordingRect(TdeRect{0, 0, settings.NativeWidth(), settings.NativeHeight()});
     FMetafile->Width = size.Right;
     FMetafile->Height = size.Bottom;
     FCanvas = std::make_unique<TMetafileCanvas>(*FMetafile);

@@ -352,7 +352,8 @@ public:
     void SetEmailAdapter(TdeEmailAdapter *value);
     TdeEmailSettings &EMailSettings() { return FEmailSettings; }
     void SetEMailSettings(const TdeEmailSettings &value) { FEmailSettings.Assign(value); }
-    // The current page's recording canvas; none outside a document.
+    // The current page's recording canvas, in pixels of the input
+    // resolution; none outside a document.
     TMetafileCanvas *Canvas() const { return FCanvas.get(); }
     TStream *UserStream() const { return FUserStream; }
     // Ignored while a document is open.
