@@ -21,9 +21,7 @@
 #include <QPrinter>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -128,7 +126,6 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
     QFile::remove(dialogs.Opened[0]);
 }
 
-
 // The text of each page in the order the file writes it, as pdftotext reads
 // it: the same wherever the reader would part words that stand askew.
 std::vector<std::string> TextByPage(const std::string &path)
@@ -144,9 +141,9 @@ std::vector<std::string> TextByPage(const std::string &path)
 // The report and the drawing of a network with a pump, made on the screen
 // (registered once more for screens of 72 and 144 dots per inch with
 // high-dpi scaling off), are those made at another input resolution: each
-// page holds the same words at the same places and looks the same, so no
-// header, page number or label is lost or cut, no title moves to another
-// page, and the pump graph is drawn at its size. On a screen of 96 dots per
+// page holds the same text and looks the same, so no header, page number or
+// label is lost or cut, no title moves to another page, and the pump graph
+// is drawn at its size. On a screen of 96 dots per
 // inch the other resolution is 72, elsewhere 96.
 TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolution)
 {
