@@ -364,8 +364,9 @@ void TPdfReports::PDFSetUpPDFEngineAndVariables(const TReportOptions &TheReportO
         e.Page().SetRightMargin(0.8);
         e.Page().SetBottomMargin(0.5);
         e.Page().SetTopMargin(0.5);
-        e.SetInputXRes(ScreenPixelsPerInchNow());
-        e.SetInputYRes(ScreenPixelsPerInchNow());
+        const int dpi = Context.ScreenPixelsPerInch ? Context.ScreenPixelsPerInch() : ScreenPixelsPerInchNow();
+        e.SetInputXRes(dpi);
+        e.SetInputYRes(dpi);
         double pageWidth = 16.5, pageHeight = 11.7;
         PDFPageSizeForDrawing(PDFMetaFile.Width, PDFMetaFile.Height, TheReportOptions.pageOrientation, pageWidth,
                               pageHeight);

@@ -71,6 +71,9 @@ public:
         // Appends the data sheet of a fixed-speed pump to the open document;
         // without one the pump sheets are left out.
         std::function<void(TNetwork &, int PipeId, bool ResultsMode, TdePDFEngine &, TPump &)> CreatePDFPumpSheet;
+        // The screen's logical pixels per inch, the documents' input
+        // resolution; the primary screen's when not given.
+        std::function<int()> ScreenPixelsPerInch;
         QWidget *Parent = nullptr;
     };
 

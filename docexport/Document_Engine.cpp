@@ -465,8 +465,11 @@ void TdeCustomDocumentEngine::OpenPageCanvas(const TdePageItem &page)
     FCanvas.reset();
     if (!FMetafile)
         return;
-    FMetafile->Width = static_cast<int>(Round(page.Settings().NativeWidth()));
-    FMetafile->Height = static_cast<int>(Round(page.Settings().NativeHeight()));
+    // The page in pixels of the input resolution, as its recording is read.
+    const TdePageSettings &settings = page.Settings();
+    const TRect size = NativeToRecordingRect(TdeRect{0, 0, settings.NativeWidth(), settings.NativeHeight()});
+    FMetafile->Width = size.Right;
+    FMetafile->Height = size.Bottom;
     FCanvas = std::make_unique<TMetafileCanvas>(*FMetafile);
 }
 

@@ -308,6 +308,9 @@ public:
     double UnitToNativeX(double X) const;
     double UnitToNativeY(double Y) const;
     TdeRect UnitToNativeRect(const TdeRect &rect) const;
+    // A native rectangle in pixels of the input resolution, rounded: the
+    // unit of every recording the engine reads, the page's own included.
+    TRect NativeToRecordingRect(const TdeRect &rect) const;
     // In place: each point to native plus the band origin.
     void PointsToNative(TdePoints &points, int count) const;
     bool IsInsideBand(double X, double Y) const;
@@ -349,7 +352,8 @@ public:
     void SetEmailAdapter(TdeEmailAdapter *value);
     TdeEmailSettings &EMailSettings() { return FEmailSettings; }
     void SetEMailSettings(const TdeEmailSettings &value) { FEmailSettings.Assign(value); }
-    // The current page's recording canvas; none outside a document.
+    // The current page's recording canvas, in pixels of the input
+    // resolution; none outside a document.
     TMetafileCanvas *Canvas() const { return FCanvas.get(); }
     TStream *UserStream() const { return FUserStream; }
     // Ignored while a document is open.

@@ -1,5 +1,6 @@
 // Bands, the band rectangle, caller-unit conversion and the page border of
 // the document engine.
+#include "docexport/Doc_Pictures.h"
 #include "docexport/Document_Engine.h"
 
 #include <algorithm>
@@ -71,8 +72,8 @@ void TdeCustomDocumentEngine::UpdateBandRect()
     case TdeReferencePoint::rpMargin: FBandRect = TdeRect{left, top, width - right, height - bottom}; return;
     case TdeReferencePoint::rpBand: break;
     }
-    const double rx = static_cast<double>(FInputXRes) / ScreenPixelsPerInch;
-    const double ry = static_cast<double>(FInputYRes) / ScreenPixelsPerInch;
+    // In native units, as the points judged against it are: the input
+    // resolution says only what a caller's pixel is.
     double bandTop = top, bandBottom = height - bottom;
     switch (FBandType) {
     case TdeBandType::btContent:
@@ -90,7 +91,7 @@ void TdeCustomDocumentEngine::UpdateBandRect()
     case TdeBandType::btWatermark:
     case TdeBandType::btStamp: break;
     }
-    FBandRect = TdeRect{left * rx, bandTop * ry, (width - right) * rx, bandBottom * ry};
+    FBandRect = TdeRect{left, bandTop, width - right, bandBottom};
 }
 
 double TdeCustomDocumentEngine::UnitToNativeX(double X) const
@@ -113,6 +114,14 @@ TdeRect TdeCustomDocumentEngine::UnitToNativeRect(const TdeRect &rect) const
 {
     return TdeRect{UnitToNativeX(rect.Left), UnitToNativeY(rect.Top), UnitToNativeX(rect.Right),
                    UnitToNativeY(rect.Bottom)};
+}
+
+TRect TdeCustomDocumentEngine::NativeToRecordingRect(const TdeRect &rect) const
+{
+    const double rx = static_cast<double>(FInputXRes) / ScreenPixelsPerInch;
+    const double ry = static_cast<double>(FInputYRes) / ScreenPixelsPerInch;
+    return TRect{RoundToInt(rect.Left * rx), RoundToInt(rect.Top * ry), RoundToInt(rect.Right * rx),
+                 RoundToInt(rect.Bottom * ry)};
 }
 
 void TdeCustomDocumentEngine::PointsToNative(TdePoints &points, int count) const

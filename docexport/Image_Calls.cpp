@@ -282,14 +282,13 @@ void TdeCustomDocumentEngine::PlayMetafilePicture(const TdePicture &picture, Tde
     const TdeRect placed{place.X, place.Y, place.X + place.Width, place.Y + place.Height};
     // Stretched into a recording as large as the place needs, then played
     // at the band's origin.
+    const TRect into = NativeToRecordingRect(placed);
     TMetafile stretched;
-    stretched.Width = std::max(1, RoundToInt(placed.Right) + 1);
-    stretched.Height = std::max(1, RoundToInt(placed.Bottom) + 1);
+    stretched.Width = std::max(1, into.Right + 1);
+    stretched.Height = std::max(1, into.Bottom + 1);
     {
         TMetafileCanvas canvas(stretched);
-        canvas.StretchDraw(TRect{RoundToInt(placed.Left), RoundToInt(placed.Top), RoundToInt(placed.Right),
-                                 RoundToInt(placed.Bottom)},
-                           metafile);
+        canvas.StretchDraw(into, metafile);
         canvas.Close();
     }
     FNoSorting = false;
@@ -491,11 +490,7 @@ void TdeCustomDocumentEngine::PlayMetafile(const TdeRect &DestRect, TMetafile &M
     FNoSorting = false;
     if (!FCanvas)
         return;
-    const double f = FNativeConversionFactor;
-    FCanvas->StretchDraw(TRect{RoundToInt(DestRect.Left * f), RoundToInt(DestRect.Top * f),
-                               RoundToInt(DestRect.Right * f),
-                               RoundToInt(DestRect.Bottom * f)},
-                         Metafile);
+    FCanvas->StretchDraw(NativeToRecordingRect(UnitToNativeRect(DestRect)), Metafile);
 }
 
 // ---- For the output engine ---------------------------------------------------------------

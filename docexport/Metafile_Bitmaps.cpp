@@ -190,10 +190,12 @@ void TdeMetafileProcessor::PlaceSourceInClip(TdeImageItem &item, const TdeRect &
 }
 
 namespace {
-TdeRect BoundsRect(const TEmfRecord &r)
+// A record's bounds are in the recording's device pixels, the input
+// resolution's: rx and ry bring them to native units.
+TdeRect BoundsRect(const TEmfRecord &r, double rx, double ry)
 {
     const TRect b = r.RectL(8);
-    return TdeRect{double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)};
+    return TdeRect{b.Left * rx, b.Top * ry, b.Right * rx, b.Bottom * ry};
 }
 } // namespace
 
@@ -202,14 +204,14 @@ void TdeMetafileProcessor::StretchBlt(const TEmfRecord &r)
     if (!FProcessText && !FProcessImage && !FProcessShape)
         return;
     if (!HasSource(r, 84)) {
-        BlitFill(BoundsRect(r));
+        BlitFill(BoundsRect(r, RX(), RY()));
         return;
     }
     TBitmap source;
     if (!FProcessImage || !LoadSource(r, 84, source))
         return;
     auto item = NewImageItem();
-    const TdeRect bounds = BoundsRect(r);
+    const TdeRect bounds = BoundsRect(r, RX(), RY());
     if (ClipNotEmpty())
         FClipRect = bounds;
     const TdeRect rect = TransformRect(r.RectL(8));
@@ -244,7 +246,7 @@ std::unique_ptr<TdeImageItem> TdeMetafileProcessor::BlitItemInBounds(const TEmfR
     item->Height = rect.Bottom - rect.Top;
     item->DisplayRect = TdeRect{item->X, item->Y, item->X + item->Width, item->Y + item->Height};
     if (FIsClipRect)
-        FClipRect = BoundsRect(r);
+        FClipRect = BoundsRect(r, RX(), RY());
     if (ClipNotEmpty()) {
         PlaceSourceInClip(*item, rect, P, false, false);
         FClipRect = TdeRect{};
@@ -377,7 +379,7 @@ void TdeMetafileProcessor::StretchDIBits(const TEmfRecord &r)
     item->Width = std::fabs(S.X);
     item->Height = std::fabs(S.Y);
     item->DisplayRect = TdeRect{item->X, item->Y, item->X + item->Width, item->Y + item->Height};
-    FClipRect = BoundsRect(r);
+    FClipRect = BoundsRect(r, RX(), RY());
     item->Settings.Stretch = true;
     item->X += FStartX;
     item->Y += FStartY;

@@ -68,8 +68,10 @@ TdePoint TdeMetafileProcessor::TransformExtent(double x, double y) const
 
 TdePoint TdeMetafileProcessor::TransformPoint(double x, double y) const
 {
+    // The viewport origin is in the recording's device pixels, which are the
+    // input resolution's as its logical units are.
     const TdePoint e = TransformExtent(x, y);
-    return TdePoint{e.X + FViewPortOrigin.X, e.Y + FViewPortOrigin.Y};
+    return TdePoint{e.X + FViewPortOrigin.X * RX(), e.Y + FViewPortOrigin.Y * RY()};
 }
 
 TdeRect TdeMetafileProcessor::TransformRect(const TRect &r) const

@@ -45,7 +45,8 @@ void TdeMetafileProcessor::BoxShape(const TEmfRecord &r, TdeShapeType type)
     if (type == TdeShapeType::stRoundRect) {
         const TPoint corner = r.PointL(24);
         // The corner is a size: a fixed mode's upward y does not turn it.
-        points.push_back(TdePoint{corner.X * std::fabs(FMapMXmul), corner.Y * std::fabs(FMapMYmul)});
+        points.push_back(
+            TdePoint{corner.X * std::fabs(FMapMXmul) * RX(), corner.Y * std::fabs(FMapMYmul) * RY()});
     } else if (type == TdeShapeType::stArc || type == TdeShapeType::stChord || type == TdeShapeType::stPie) {
         points.push_back(Offset(TransformPoint(r.PointL(24))));
         points.push_back(Offset(TransformPoint(r.PointL(32))));
@@ -191,10 +192,11 @@ void TdeMetafileProcessor::FillRgn(const TEmfRecord &r)
     const TdeGDIOBJ *object = ObjectAt(r.U32(28));
     if (!object)
         return;
+    // Device pixels of the recording, the input resolution's.
     const TRect bounds = r.RectL(8);
     auto item = NewShapeItem(TdeShapeType::stRectangle);
-    item->SetPoints({Offset(TdePoint{double(bounds.Left), double(bounds.Top)}),
-                     Offset(TdePoint{double(bounds.Right), double(bounds.Bottom)})});
+    item->SetPoints({Offset(TdePoint{bounds.Left * RX(), bounds.Top * RY()}),
+                     Offset(TdePoint{bounds.Right * RX(), bounds.Bottom * RY()})});
     item->Pen.Style = TPenStyle::psClear;
     item->Pen.Width = 0;
     item->SetBrush(TdeBrush{object->FBrush.Color, object->FBrush.Style});
@@ -272,9 +274,10 @@ void TdeMetafileProcessor::ExtSelectClipRgn(const TEmfRecord &r)
     const std::uint32_t count = r.U32(24);
     if (count == 0 || !Fits(r, 48, count, 16))
         return;
+    // The region is in the recording's device pixels, the input resolution's.
     const auto offsetRect = [this](const TRect &rect) {
-        return TRect{RoundToInt(rect.Left + FStartX), RoundToInt(rect.Top + FStartY), RoundToInt(rect.Right + FStartX),
-                     RoundToInt(rect.Bottom + FStartY)};
+        return TRect{RoundToInt(rect.Left * RX() + FStartX), RoundToInt(rect.Top * RY() + FStartY),
+                     RoundToInt(rect.Right * RX() + FStartX), RoundToInt(rect.Bottom * RY() + FStartY)};
     };
     auto item = std::make_unique<TdeClipItem>();
     if (count == 1) {

@@ -96,7 +96,8 @@ double TdeCustomDocumentEngine::TextOut(const WideString &Text)
         FIsParaStarted.back() = true;
         FIsParaStarted.push_back(false);
     }
-    return r / FNativeConversionFactor;
+    // In the caller's unit, whose pixels are the input resolution's.
+    return r / UnitToNativeY(1);
 }
 
 void TdeCustomDocumentEngine::EndPara()

@@ -38,6 +38,22 @@ std::string Hex4(unsigned value)
 
 std::string ToCp1252(const WideString &text) { return Utf8ToCp1252(Utf16ToUtf8(text)); }
 
+// Native units per unit of a text item's own measures, its font's size and
+// its advances: a recording's are its pixels, at the input resolution; a
+// text call's are native.
+double ItemToNative(const TdeTextItem &item, int inputRes)
+{
+    return item.IsFromMetafile ? static_cast<double>(ScreenPixelsPerInch) / inputRes : 1.0;
+}
+
+// The scale a text item is drawn at in the page's content, whose prologue
+// draws everything at the input resolution's scale: a recording's text as
+// it is, a text call's scaled back to its own size.
+double ContentScale(const TdeTextItem &item, int inputRes)
+{
+    return ItemToNative(item, inputRes) * inputRes / ScreenPixelsPerInch;
+}
+
 } // namespace
 
 // Subset tags differ from font to font: the letters count the fonts of the document.
@@ -224,10 +240,10 @@ void TdeCustomPDFEngine::WriteStoredRuns()
         for (auto &store : FRunStoreList)
             total += NaturalWidth(*store) +
                      (store->RunInfo.ScriptProcessingRequired ? 0 : spacing * (double(store->RunText.size()) - 1));
-        // Back along the line by the width as drawn at the input resolution,
-        // as the pen moves over the runs.
+        // Back along the line by the width as drawn, as the pen moves over
+        // the runs.
         const double a = FRunStoreList.front()->Angle * std::numbers::pi / 180;
-        const double step = static_cast<double>(ScreenPixelsPerInch) / InputXRes() * total;
+        const double step = ItemToNative(item, InputXRes()) * total;
         FRunTextX -= std::cos(a) * step;
         FRunTextY += std::sin(a) * step;
     }
@@ -247,7 +263,7 @@ void TdeCustomPDFEngine::WriteStoredRuns()
         else
             shift = item.Alignment == TdeHAlignment::haCenter ? drawn / 2 : drawn;
         const double a = FRunStoreList.front()->Angle * std::numbers::pi / 180;
-        const double step = static_cast<double>(ScreenPixelsPerInch) / InputXRes() * shift;
+        const double step = ItemToNative(item, InputXRes()) * shift;
         FRunTextX -= std::cos(a) * step;
         FRunTextY += std::sin(a) * step;
     }
@@ -268,7 +284,7 @@ void TdeCustomPDFEngine::RecordDrawnSpans(const TdeRunStore &store, const TdePDF
     const TdeTextItem &item = *FCurrentTextObj;
     // The reader places the characters by the font's widths at the size of
     // the Tf operator, moved by the TJ adjustments where there are any.
-    const double tfSize = static_cast<int>(std::abs(item.Font.Size));
+    const double tfSize = static_cast<int>(std::abs(item.Font.Size)) * ContentScale(item, InputXRes());
     const std::size_t start = static_cast<std::size_t>(std::max(store.RunInfo.StartPos, 0));
     auto record = [&](std::size_t j, double left, double right) {
         if (start + j < FDrawnSpans.size())
@@ -329,14 +345,16 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
     const TdePDFFontInfo &info = font.FontInfo();
 
     const double size = std::abs(item.Font.Size);
-    const double inputScale = static_cast<double>(ScreenPixelsPerInch) / InputXRes();
+    const double toNative = ItemToNative(item, InputXRes());
+    // Lengths in the item's own points, as they are in the page's content.
+    const double k = ContentScale(item, InputXRes());
     const TSize extent = GetWideTextExtent(store.RunText, store.Font);
     const double x0 = FContent.PixelToPointX(FRunTextX), y0 = FContent.PixelToPointY(FRunTextY);
     const double a = angle * std::numbers::pi / 180;
-    const double d = size * PointsToPixels(info.FfiFontBBox.Top) / 1000 * inputScale;
+    const double d = size * PointsToPixels(info.FfiFontBBox.Top) / 1000 * toNative;
     const double ascent = y0 - FContent.PixelToPointY(FRunTextY + d);
     const double ox = x0 + ascent * std::sin(a), oy = y0 - ascent * std::cos(a);
-    const double W = extent.cx * FPixelToPointMultiplier, H = extent.cy * FPixelToPointMultiplier;
+    const double W = extent.cx * FPixelToPointMultiplier * k, H = extent.cy * FPixelToPointMultiplier * k;
     const double p1x = x0 + H * std::sin(a), p1y = y0 - H * std::cos(a);
     const double p3x = x0 + W * std::cos(a), p3y = y0 + W * std::sin(a);
     const double r = std::sqrt(W * W + H * H);
@@ -445,18 +463,20 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
             }
             width = natural + (static_cast<double>(item.Lines[0].size()) - 1) * spacing;
         }
+        // The glyphs at their size on the page: scaled in the text matrix
+        // where the content's scale is not theirs.
+        const double kx = k, ky = ContentScale(item, InputYRes());
         std::string position;
-        if (angle % 360 == 0)
+        if (angle % 360 == 0 && kx == 1 && ky == 1)
             position = N(ox) + " " + N(oy) + " Td " + show + CRLF + "ET Q " + CRLF;
         else
-            position = N(std::cos(a)) + " " + N(std::sin(a)) + " " + N(-std::sin(a)) + " " + N(std::cos(a)) + " " +
-                       N(ox) + " " + N(oy) + " Tm " + CRLF + show + CRLF + "ET Q " + CRLF;
+            position = N(kx * std::cos(a)) + " " + N(ky * std::sin(a)) + " " + N(-kx * std::sin(a)) + " " +
+                       N(ky * std::cos(a)) + " " + N(ox) + " " + N(oy) + " Tm " + CRLF + show + CRLF + "ET Q " + CRLF;
         std::string clip;
         if (item.IsClipRect()) {
             const TdeRect &c = item.ClipRect();
-            clip = FContent.X(c.Left) + " " + FContent.Y(c.Bottom) + " " +
-                   N((c.Right - c.Left) * FPixelToPointMultiplier) + " " +
-                   N(FContent.LengthToPointY(c.Bottom - c.Top)) + " re W n" + CRLF;
+            clip = FContent.X(c.Left) + " " + FContent.Y(c.Bottom) + " " + N(FContent.PixelToPointX(c.Right - c.Left)) +
+                   " " + N(FContent.LengthToPointY(c.Bottom - c.Top)) + " re W n" + CRLF;
         }
         std::string state;
         switch (item.TextEffects.TextRenderMode) {
@@ -474,15 +494,16 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
     }
 
     const double startX = x0, startY = y0;
-    const double step = static_cast<double>(ScreenPixelsPerInch) / InputXRes() * width;
+    const double step = toNative * width;
     FRunTextX += std::cos(a) * step;
     FRunTextY -= std::sin(a) * step;
 
     bool decorated = false;
     auto decorate = [&](double thickness, double position) {
-        const double e = item.Font.Size - position;
+        const double e = (item.Font.Size - position) * k;
+        thickness *= k;
         const double sx = startX + e * std::sin(a), sy = startY - e * std::cos(a);
-        double length = width * FPixelToPointMultiplier;
+        double length = width * FPixelToPointMultiplier * k;
         if (!item.IsFromMetafile)
             length = length * 96 / ScreenPixelsPerInch;
         const double reach = std::sqrt(length * length + e * e);

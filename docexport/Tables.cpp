@@ -42,7 +42,8 @@ std::vector<TdeColumn> *TdeCustomDocumentEngine::BeginTable(double X, double Y, 
 
 double TdeCustomDocumentEngine::AddTableRow(const double *height)
 {
-    const double f = FNativeConversionFactor;
+    // Native per unit of the caller, whose pixels are the input resolution's.
+    const double f = UnitToNativeY(1);
     if (!FIsTableStarted || !FTableItem)
         return -1 / f;
     TdeTableItem &table = *FTableItem;
@@ -59,7 +60,7 @@ double TdeCustomDocumentEngine::AddTableRow(const double *height)
         rowHeight = static_cast<int>(Round(table.Settings.NativeRowHeight()));
     } else {
         rowHeight = f * *height > printable - title ? static_cast<int>(std::floor(printable - title))
-                                                     : static_cast<int>(Round(UnitToNativeY(*height)));
+                                                     : static_cast<int>(Round(f * *height));
     }
     table.RowHeights.push_back(rowHeight);
     const double used = height ? rowHeight : table.Settings.NativeRowHeight();

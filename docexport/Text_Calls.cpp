@@ -180,12 +180,10 @@ void TdeCustomDocumentEngine::TextBox(const TdeRect &Rect, const WideString &Tex
 
 void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &HTMLText)
 {
-    const TdeUnitType unit = FMeasurementUnit;
     TFontStyles switchedOn;
-    // Font style and unit come back on every path, also when a call below raises.
+    // The font's style comes back on every path, also when a call below raises.
     struct Restore {
         TdeCustomDocumentEngine &engine;
-        TdeUnitType unit;
         TFontStyles &switchedOn;
         ~Restore()
         {
@@ -193,23 +191,13 @@ void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &
                                      TFontStyle::fsStrikeOut})
                 if (switchedOn.Contains(style))
                     engine.FFont.Style.Exclude(style);
-            engine.SetMeasurementUnit(unit);
         }
-    } restore{*this, unit, switchedOn};
+    } restore{*this, switchedOn};
 
-    double points = 0;
-    switch (unit) {
-    case TdeUnitType::muInches: points = 72; break;
-    case TdeUnitType::muMM: points = 2.83464; break;
-    case TdeUnitType::muTwips: points = 0.05; break;
-    case TdeUnitType::muPoints: points = 1; break;
-    case TdeUnitType::muPixels: points = 0; break;
-    }
-    double x = points == 0 ? X : X * points * PixelsPerPoint;
-    double y = points == 0 ? Y : Y * points * PixelsPerPoint;
-    SetMeasurementUnit(TdeUnitType::muPixels);
-    x = UnitToNativeX(x) + FBandRect.Left;
-    y = UnitToNativeY(y) + FBandRect.Top;
+    // Converted in the caller's unit: only a pixel is one of the input
+    // resolution's.
+    const double x = UnitToNativeX(X) + FBandRect.Left;
+    const double y = UnitToNativeY(Y) + FBandRect.Top;
 
     // The runs are gathered first: the line is aligned as a whole, and each
     // run is then judged at the place where it is drawn.
@@ -218,11 +206,8 @@ void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const WideString &
         double width;
     };
     std::vector<Run> runs;
-    // A run is drawn at the input resolution's scale, as its point is
-    // placed: the next one starts where it ends as drawn.
-    const auto drawnWidth = [this](const WideString &text) {
-        return GetTextExtent(text, FFont).cx * static_cast<double>(ScreenPixelsPerInch) / InputXRes();
-    };
+    // The next run starts where this one ends as drawn.
+    const auto drawnWidth = [this](const WideString &text) { return double(GetTextExtent(text, FFont).cx); };
     WideString run;
     auto emit = [&] {
         if (!run.empty() && IsTextAllowed())

@@ -4,18 +4,26 @@
 
 #include "Main_Window_Fixture.h"
 
+#include "app/Pdf_Reports.h"
 #include "app/Print_Images.h"
 #include "app/Report_Options_Form.h"
+#include "app/Results_Log_Form.h"
 #include "docexport/Pdf_Test_Reader.h"
 #include "drawing_qt/Reference_Image.h"
 #include "network/Liquid_Network_Fixture.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <regex>
 
 namespace tessaran::test {
@@ -116,6 +124,101 @@ TEST_F(MainWindowReports, TheSystemDrawingCommandWritesTheDrawingPdf)
         EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+3369\\.6\\d* x 2383\\.2\\d* pts"))) << info;
     }
     QFile::remove(dialogs.Opened[0]);
+}
+
+// The text of each page in the order the file writes it, as pdftotext reads
+// it: the same wherever the reader would part words that stand askew.
+std::vector<std::string> TextByPage(const std::string &path)
+{
+    std::string text;
+    RunCommand("pdftotext -raw '" + path + "' -", &text);
+    std::vector<std::string> pages;
+    for (std::size_t at = 0, next; (next = text.find('\f', at)) != std::string::npos; at = next + 1)
+        pages.push_back(text.substr(at, next - at));
+    return pages;
+}
+
+// The report and the drawing of a network with a pump, made on the screen
+// (registered once more for screens of 72 and 144 dots per inch with
+// high-dpi scaling off), are those made at another input resolution: each
+// page holds the same text and looks the same, so no header, page number or
+// label is lost or cut, no title moves to another page, and the pump graph
+// is drawn at its size. On a screen of 96 dots per
+// inch the other resolution is 72, elsewhere 96.
+TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolution)
+{
+    if (!HasTool("pdftotext") || !HasTool("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const int screen = static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+    if (const char *expected = std::getenv("TESSARAN_EXPECTED_SCREEN_DPI")) {
+        ASSERT_EQ(screen, std::atoi(expected));
+    }
+    const int other = screen == 96 ? 72 : 96;
+    if (std::getenv("TESSARAN_KEEP_TEST_FILES"))
+        folder.setAutoRemove(false);
+    const QString file = folder.filePath("Common_Pumped_Transfer.trz");
+    ASSERT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz", file));
+    form->LoadFileName(file.toStdString());
+    form->ResultsLogForm->ModalRunner = [](TResultsLogForm &log) {
+        QTest::mouseClick(log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing, Qt::LeftButton);
+    };
+    ExpectNoSizeTables();
+    QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.AllShown());
+    ASSERT_TRUE(form->ResultsMode);
+    TReportOptions options = form->CurrentNetwork->ReportOptions;
+    options.includeCoverSheet = options.includePageNumber = options.includePageCount = options.includeDate = true;
+    options.includePumpGraph = options.includeLogInfo = true;
+    form->PDFFirstReportPending = false;
+
+    const auto make = [&](int dpi) {
+        form->PdfReports().Context.ScreenPixelsPerInch = dpi ? std::function<int()>([dpi] { return dpi; }) : nullptr;
+        form->PdfReports().PleaseWaitMilliseconds = 0;
+        const std::string name = std::to_string(dpi);
+        const std::string report = folder.filePath(QString::fromStdString("report" + name + ".pdf")).toStdString();
+        const std::string drawing = folder.filePath(QString::fromStdString("drawing" + name + ".pdf")).toStdString();
+        EXPECT_TRUE(form->PDFCreateFileSpreadsheetResults(report, options));
+        EXPECT_TRUE(form->PDFCreateFileSystemDrawing(drawing));
+        return std::pair{report, drawing};
+    };
+    const auto [report, drawing] = make(0);
+    const auto [twinReport, twinDrawing] = make(other);
+    form->PdfReports().Context.ScreenPixelsPerInch = nullptr;
+
+    for (const auto &[path, twin] : {std::pair{report, twinReport}, std::pair{drawing, twinDrawing}}) {
+        SCOPED_TRACE(path);
+        const auto pages = TextByPage(path), twinPages = TextByPage(twin);
+        ASSERT_EQ(pages.size(), twinPages.size());
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            EXPECT_EQ(pages[p], twinPages[p]);
+            // Drawn alike, the pump graph and the drawing too: a pixel
+            // differs when no pixel next to its place on the twin is like
+            // it, as lines drawn a whole pixel of another resolution wide
+            // need not be.
+            const auto render = [&](const std::string &pdf) {
+                const std::string prefix = pdf + "-page";
+                RunCommand("pdftoppm -r 24 -gray -singlefile -png -f " + std::to_string(p + 1) + " -l " +
+                           std::to_string(p + 1) + " '" + pdf + "' '" + prefix + "'");
+                return QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_Grayscale8);
+            };
+            const QImage image = render(path), twinImage = render(twin);
+            ASSERT_FALSE(image.isNull());
+            ASSERT_EQ(image.size(), twinImage.size());
+            int differing = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    bool alike = false;
+                    for (int d = 0; d < 9 && !alike; ++d) {
+                        const QPoint at(x + d % 3 - 1, y + d / 3 - 1);
+                        alike = twinImage.rect().contains(at) &&
+                                std::abs(qGray(image.pixel(x, y)) - qGray(twinImage.pixel(at))) <= 64;
+                    }
+                    differing += !alike;
+                }
+            EXPECT_LT(differing, image.width() * image.height() / 1000);
+        }
+    }
 }
 
 } // namespace

@@ -197,18 +197,28 @@ TEST(Bands, UnitConversionAndInputResolution)
     }
 }
 
-TEST(Bands, BandRectScalesWithInputResolution)
+// The band is the page's, in native units, whatever the input resolution:
+// only a caller's pixel is one of the input resolution's.
+TEST(Bands, BandRectIsNativeAtEveryInputResolution)
 {
-    Engine engine;
-    engine.SetMeasurementUnit(TdeUnitType::muPixels);
-    engine.SetInputXRes(192);
-    engine.Page().SetLeftMargin(10);
-    engine.Page().SetTopMargin(20);
-    engine.BeginDoc();
-    EXPECT_DOUBLE_EQ(engine.BandRect().Left, 20);
-    EXPECT_DOUBLE_EQ(engine.BandRect().Top, 20);
-    EXPECT_DOUBLE_EQ(Landing(engine, 40, 0).X, 40);
-    engine.EndDoc();
+    for (const int dpi : {72, 192}) {
+        Engine engine;
+        engine.SetMeasurementUnit(TdeUnitType::muPixels);
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        engine.Page().SetLeftMargin(10);
+        engine.Page().SetTopMargin(20);
+        engine.Page().SetRightMargin(30);
+        engine.Page().SetBottomMargin(40);
+        engine.BeginDoc();
+        const TdeRect band = engine.BandRect();
+        EXPECT_DOUBLE_EQ(band.Left, 10) << dpi;
+        EXPECT_DOUBLE_EQ(band.Top, 20) << dpi;
+        EXPECT_DOUBLE_EQ(band.Right, engine.Page().NativeWidth() - 30) << dpi;
+        EXPECT_DOUBLE_EQ(band.Bottom, engine.Page().NativeHeight() - 40) << dpi;
+        EXPECT_DOUBLE_EQ(Landing(engine, 40, 0).X, 10 + 40 * 96.0 / dpi) << dpi;
+        engine.EndDoc();
+    }
 }
 
 TEST(Bands, IsInsideBandIncludesTheTopLeftEdgesOnly)

@@ -628,7 +628,8 @@ TEST(DocumentEngine, PixelInputAtItsOwnResolutionIsReRecordedUnlessTheOutputAppl
         engine.Canvas()->Rectangle(10, 10, 100, 100);
         engine.EndDoc();
         ASSERT_EQ(engine.Executed.size(), 1u);
-        EXPECT_EQ(engine.Executed[0], outputApplies ? "794x1123 at 0,0 recorded" : "397x561 at 0,0 recorded");
+        // The page's recording is in pixels of the input resolution.
+        EXPECT_EQ(engine.Executed[0], outputApplies ? "1587x2245 at 0,0 recorded" : "397x561 at 0,0 recorded");
     }
 }
 

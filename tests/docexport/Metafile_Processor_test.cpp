@@ -223,6 +223,52 @@ TdeShapeItem *FirstShape(ItemEngine &engine)
 
 // ---- State, objects and fonts ----------------------------------------------------------------
 
+// A recording is in pixels of the engine's input resolution, its device
+// pixels as well as its logical units: the viewport origin, a clip region
+// and a rounded corner's size scale with the points. The twin is the same
+// recording at the screen's resolution.
+TEST(MetafileProcessor, EveryLengthOfARecordingIsInInputPixels)
+{
+    const auto interpret = [](int dpi) {
+        ItemEngine engine;
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        Records r;
+        r.Add(emr::EMR_SETMAPMODE, {8}).Add(emr::EMR_SETWINDOWEXTEX, {1000, 1000});
+        r.Add(emr::EMR_SETVIEWPORTEXTEX, {500, 500}).Add(emr::EMR_SETVIEWPORTORGEX, {40, 80});
+        r.Add(emr::EMR_ROUNDRECT, {200, 400, 600, 800, 40, 60});
+        r.Raw(emr::EMR_EXTSELECTCLIPRGN, [](TEmfWriter &w) {
+            w.U32(32 + 16);
+            w.U32(1);
+            w.U32(32);
+            w.U32(1);
+            w.U32(1);
+            w.U32(16);
+            w.RectL(TRect{48, 96, 336, 480});
+            w.RectL(TRect{48, 96, 336, 480});
+        });
+        Interpret(engine, r);
+        std::vector<double> lengths;
+        for (const TdeShapeItem *shape : engine.Of<TdeShapeItem>())
+            for (const TdePoint &p : shape->GetPoints())
+                lengths.insert(lengths.end(), {p.X, p.Y});
+        for (const TdeClipItem *clip : engine.Of<TdeClipItem>())
+            for (const TRect &rect : clip->ClipRects())
+                lengths.insert(lengths.end(), {double(rect.Left), double(rect.Top), double(rect.Right),
+                                               double(rect.Bottom)});
+        return lengths;
+    };
+    const std::vector<double> twin = interpret(96);
+    ASSERT_EQ(twin.size(), 10u);
+    for (const int dpi : {72, 192}) {
+        const std::vector<double> lengths = interpret(dpi);
+        ASSERT_EQ(lengths.size(), twin.size()) << dpi;
+        // Clip rectangles are whole pixels.
+        for (std::size_t i = 0; i < twin.size(); ++i)
+            EXPECT_NEAR(lengths[i], twin[i] * 96 / dpi, 0.5) << dpi << " length " << i;
+    }
+}
+
 TEST(MetafileProcessor, MappingAndWorldTransformsPlacePoints)
 {
     const double kDeviceDpiY = 1080 * 25.4 / 286;

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -152,6 +153,35 @@ TEST(Paragraphs, OffsetsAlignmentAndBounds)
     // One page per line at most.
     EXPECT_LT(engine.CurrentPage(), 30);
     engine.EndDoc();
+}
+
+// The space a paragraph or a table row leaves is in the caller's unit, whose
+// pixels are the input resolution's: what it would take of the band at the
+// screen's resolution, scaled.
+TEST(Paragraphs, SpaceLeftIsInTheCallersPixels)
+{
+    for (const int dpi : {72, 96, 192}) {
+        Engine engine;
+        SmallPages(engine);
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        engine.Font().Size = 10;
+        engine.BeginDoc();
+        const double h = engine.GetTextExtent(u"W", engine.Font()).cy;
+        engine.BeginPara();
+        EXPECT_DOUBLE_EQ(engine.TextOut(u"short"), (360 - h) * dpi / 96) << dpi;
+        engine.EndPara();
+        TdeTableSettings table;
+        table.SetRowHeight(20);
+        engine.SetTableSettings(table);
+        // A table at the band's top.
+        engine.BeginTable(0, 0, 1);
+        EXPECT_DOUBLE_EQ(engine.NewRow(), (360 - 20) * dpi / 96.0) << dpi;
+        // A row of 30 of the caller's pixels.
+        EXPECT_DOUBLE_EQ(engine.NewRow(30), (360 - 20 - std::round(30 * 96.0 / dpi)) * dpi / 96) << dpi;
+        engine.EndTable();
+        engine.EndDoc();
+    }
 }
 
 TEST(Paragraphs, FooterDropsWhatDoesNotFit)

@@ -1488,7 +1488,7 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         EXPECT_EQ(linked[i], expected[i]) << Utf16ToUtf8(rows[i].text);
 }
 
-// At an input resolution of 300 dpi a line is drawn at the page's scale, and
+// At an input resolution of 300 dpi a line is drawn at its own size, and
 // its marked-up runs follow one another as drawn: the words stand a blank
 // apart, and a centred or right-aligned line lands at its point, as does a
 // right-to-left one that starts there.
@@ -1499,7 +1499,7 @@ TEST_F(PdfText, RunsAtAnInputResolutionFollowOneAnotherAsDrawn)
     engine.SetInputXRes(300);
     engine.SetInputYRes(300);
     engine.Font().Name = "Liberation Sans";
-    engine.Font().Size = 36;
+    engine.Font().Size = 12;
     const struct {
         TdeHAlignment alignment;
         bool markup, rightToLeft;
@@ -1536,8 +1536,8 @@ TEST_F(PdfText, RunsAtAnInputResolutionFollowOneAnotherAsDrawn)
     const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
     ASSERT_EQ(pages.size(), 1u);
     const double point = x * 72 / 300;
-    // A blank of the 36-point face drawn at 96 / 300 of its size, in points.
-    const double blank = 36 * 0.278 * 96 / 300;
+    // A blank of the 12-point face, in points.
+    const double blank = 12 * 0.278;
     for (const auto &c : cases) {
         const std::string name = Utf16ToUtf8(c.text);
         std::vector<PageWord> found;
@@ -1586,6 +1586,190 @@ TEST_F(PdfText, RunsAtAnInputResolutionFollowOneAnotherAsDrawn)
         EXPECT_GT(link.top, middle) << address.word;
         EXPECT_LT(link.top - link.bottom, 3 * (found->yMax - found->yMin)) << address.word;
     }
+}
+
+
+// A page written at another input resolution, its points given in that
+// resolution's pixels or in inches, is the page written at the screen's:
+// every line that lies on the band is there, in the header and footer too,
+// wherever it is aligned and whichever way it reads, a paragraph that fits
+// stays on its page, and the lines of text boxes and table cells keep their
+// words and places. The page at 96 dpi is the oracle, read back by
+// pdftotext and drawn by pdftoppm.
+TEST_F(PdfText, APageAtAnyInputResolutionIsThePageAtTheScreens)
+{
+    if (!HasTools() || !HasTool("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    engine.Font().Name = "Liberation Sans";
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD";
+    // Each line's tag: where its point lies, its alignment and direction.
+    const auto tag = [](int x, char alignment, bool rightToLeft) {
+        return "t" + std::to_string(x) + alignment + (rightToLeft ? "R" : "L");
+    };
+    const std::pair<TdeHAlignment, char> alignments[] = {
+        {TdeHAlignment::haLeft, 'l'}, {TdeHAlignment::haCenter, 'c'}, {TdeHAlignment::haRight, 'r'}};
+    WideString boxText;
+    for (int i = 0; i < 40; ++i)
+        boxText += Utf8ToUtf16("b" + std::to_string(i) + (i % 3 ? " " : "xx "));
+    // Lengths are given in screen pixels (s) and converted to the unit.
+    const auto write = [&](TdeUnitType unit, int dpi) {
+        engine.SetMeasurementUnit(unit);
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        const bool pixels = unit == TdeUnitType::muPixels;
+        // Positions are in the input resolution's pixels, settings in the
+        // screen's.
+        const auto at = [&](double s) { return pixels ? s * dpi / 96 : s / 96; };
+        const auto length = [&](double s) { return pixels ? s : s / 96; };
+        engine.Page().SetLeftMargin(length(24));
+        engine.Page().SetRightMargin(length(24));
+        engine.Page().SetTopMargin(length(24));
+        engine.Page().SetBottomMargin(length(24));
+        engine.Page().SetHeaderHeight(length(40));
+        engine.Page().SetFooterHeight(length(40));
+        engine.Frame().IsLeft = engine.Frame().IsTop = engine.Frame().IsRight = engine.Frame().IsBottom = false;
+        // No grid lines: a pen's width is in pixels of the input resolution,
+        // as a recording's.
+        engine.Pen().Style = TPenStyle::psClear;
+        const std::string name = std::string(pixels ? "pixels" : "inches") + std::to_string(dpi);
+        return Write(name, [&] {
+            // Just inside the band's right edge.
+            const double bandWidth = at(engine.Page().NativeWidth() - 48 - 2);
+            engine.Font().Size = 10;
+            engine.BeginHeader();
+            static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(TdeHAlignment::haRight);
+            engine.TextOut(bandWidth, at(10), u"hdrDate");
+            engine.EndHeader();
+            engine.BeginFooter();
+            engine.TextOut(bandWidth, at(10), u"Page <%Pg#%> of <%PgCnt%>");
+            engine.EndFooter();
+            engine.Font().Size = 12;
+            int row = 0;
+            for (const bool rightToLeft : {false, true})
+                for (const auto &[alignment, letter] : alignments) {
+                    engine.SetBiDiMode(rightToLeft ? TBiDiMode::bdRightToLeft : TBiDiMode::bdLeftToRight);
+                    static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(alignment);
+                    for (int x = 100; x <= 700; x += 100)
+                        engine.TextOut(at(x), at(16 + 40 * row),
+                                       Utf8ToUtf16(tag(x, letter, rightToLeft) + (rightToLeft ? " " + hebrew : "")));
+                    ++row;
+                }
+            engine.SetBiDiMode(TBiDiMode::bdLeftToRight);
+            static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(TdeHAlignment::haCenter);
+            engine.HTMLTextOut(at(400), at(264), u"mark <b>bold</b> and <i>italic</i> tail");
+            static_cast<IdeDocumentEngine &>(engine).SetTextAlignment(TdeHAlignment::haLeft);
+            engine.Font().Style = TFontStyles{TFontStyle::fsUnderline, TFontStyle::fsStrikeOut};
+            engine.Brush().Color = clYellow;
+            engine.TextOut(at(100), at(304), u"decorated on yellow");
+            engine.Font().Style = TFontStyles{};
+            engine.Brush().Style = TBrushStyle::bsClear;
+            engine.TextEffects().TextRise = TdeTextRise::trSuperscript;
+            engine.TextOut(at(500), at(304), u"raised");
+            engine.TextEffects().TextRise = TdeTextRise::trNormal;
+            // The clip is on the page, the point in the band.
+            engine.TextRect(TdeRect{at(124), at(404), at(325), at(428)}, at(100), at(344),
+                            u"clipped where the rectangle ends and no further");
+            engine.SetTextRotation(90);
+            engine.TextOut(at(700), at(500), u"turned up");
+            engine.SetTextRotation(0);
+            // Two boxes side by side: a line running wide would cross into
+            // the next one.
+            engine.TextBox(TdeRect{at(100), at(384), at(380), at(560)}, boxText, TdeHAlignment::haLeft,
+                           TdeVAlignment::vaTop);
+            engine.TextBox(TdeRect{at(390), at(384), at(650), at(560)}, boxText, TdeHAlignment::haRight,
+                           TdeVAlignment::vaTop);
+            TdeTableSettings table;
+            table.SetColumnWidth(length(150));
+            table.SetRowHeight(length(20));
+            engine.SetTableSettings(table);
+            engine.BeginTable(at(100), at(580), 2);
+            for (int r = 0; r < 3; ++r) {
+                engine.NewRow();
+                engine.TextOut(0, Utf8ToUtf16("cell" + std::to_string(r) + " runs over two lines here"));
+                engine.TextOut(1, Utf8ToUtf16("v" + std::to_string(r)));
+            }
+            engine.EndTable();
+            // A paragraph near the foot of the content band, where it fits.
+            engine.TextFormatting().SetBeforeSpace(length(880) - engine.CurrentOffsetY() / (pixels ? 1 : 96));
+            engine.TextFormatting().Alignment = TdeHAlignment::haJustify;
+            engine.BeginPara();
+            engine.TextOut(u"para words that fill the band and wrap once or twice before the paragraph ends, "
+                           u"which it does on the first page as every other line does");
+            engine.EndPara();
+            engine.TextFormatting().SetBeforeSpace(0);
+            engine.TextFormatting().Alignment = TdeHAlignment::haLeft;
+        });
+    };
+    const std::string twin = write(TdeUnitType::muPixels, 96);
+    const auto twinPages = WordsByPage(Tool("pdftotext -bbox '" + twin + "' -"));
+    ASSERT_EQ(twinPages.size(), 1u);
+    const auto render = [&](const std::string &path) {
+        EXPECT_EQ(RunCommand("pdftoppm -r 72 -singlefile '" + path + "' '" + path + "'"), 0);
+        return ReadPPM(path + ".ppm");
+    };
+    const Image twinImage = render(twin);
+    ASSERT_GT(twinImage.Width, 0);
+    // ASSERTs end one document's checks, not the others'.
+    const auto check = [&](TdeUnitType unit, int dpi) {
+        const std::string path = write(unit, dpi);
+        const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+        EXPECT_EQ(pages.size(), 1u);
+        ASSERT_FALSE(pages.empty());
+        const std::vector<PageWord> &words = pages[0];
+        std::vector<std::string> missing;
+        for (const bool rightToLeft : {false, true})
+            for (const auto &[alignment, letter] : alignments)
+                for (int x = 100; x <= 700; x += 100)
+                    if (std::none_of(words.begin(), words.end(),
+                                     [&](const PageWord &w) { return w.text == tag(x, letter, rightToLeft); }))
+                        missing.push_back(tag(x, letter, rightToLeft));
+        EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+        // Every word, in the header, the footer, the boxes, the cells and
+        // the paragraph, where the screen's page has it.
+        const auto texts = [](const std::vector<PageWord> &list) {
+            std::vector<std::string> all;
+            for (const PageWord &w : list)
+                all.push_back(w.text);
+            return all;
+        };
+        ASSERT_EQ(texts(words), texts(twinPages[0]));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const PageWord &w = words[i], &t = twinPages[0][i];
+            EXPECT_NEAR(w.xMin, t.xMin, 0.05) << t.text;
+            EXPECT_NEAR(w.xMax, t.xMax, 0.05) << t.text;
+            EXPECT_NEAR(w.yMin, t.yMin, 0.05) << t.text;
+            EXPECT_NEAR(w.yMax, t.yMax, 0.05) << t.text;
+        }
+        // Drawn alike: backgrounds, underlines, raised and clipped text. A
+        // pixel differs when no pixel next to its place on the twin is like
+        // it: glyphs drawn at another matrix may fall half a pixel aside.
+        const Image image = render(path);
+        ASSERT_EQ(image.Width, twinImage.Width);
+        ASSERT_EQ(image.Height, twinImage.Height);
+        const auto alike = [&](int x, int y, int tx, int ty) {
+            if (tx < 0 || ty < 0 || tx >= image.Width || ty >= image.Height)
+                return false;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(image.At(x, y)[c]) - int(twinImage.At(tx, ty)[c])) > 64)
+                    return false;
+            return true;
+        };
+        int differing = 0;
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x) {
+                bool found = false;
+                for (int d = 0; d < 9 && !found; ++d)
+                    found = alike(x, y, x + d % 3 - 1, y + d / 3 - 1);
+                differing += !found;
+            }
+        EXPECT_LT(differing, 10);
+    };
+    for (const TdeUnitType unit : {TdeUnitType::muPixels, TdeUnitType::muInches})
+        for (const int dpi : {72, 90, 96, 144, 300}) {
+            SCOPED_TRACE((unit == TdeUnitType::muPixels ? "pixels at " : "inches at ") + std::to_string(dpi) +
+                         " dpi");
+            check(unit, dpi);
+        }
 }
 
 } // namespace

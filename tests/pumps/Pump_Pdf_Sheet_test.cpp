@@ -147,11 +147,12 @@ TEST_F(PumpPdfSheet, StandaloneSheetIsOnePortraitPageReadBackByOtherTools)
     EXPECT_NE(info.find("Created using Tessaran"), std::string::npos) << info;
 
     const std::string text = Tool("pdftotext -layout '" + SheetPath() + "' -");
+    // The graph whole on its page, down to its flow axis's title.
     for (const char *expected :
          {"Pump Data", "Fluid Data", "Design Curve", "Operating Notes", "Data Point (BEP)", "Name:", "P-1",
           "Catalogue 7", "1450 Rpm", "Min Speed:", "Not Specified", "Shutoff Head:", "Notes:", "Mechanical seal",
           "suction strainer", "PUMP DATA SHEET generated using Tessaran software",
-          "70% - 120% of BEP"})
+          "70% - 120% of BEP", "Efficiency %", "Flow - "})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     // The program has no web site: the sheet names none.
     EXPECT_EQ(text.find("www."), std::string::npos) << text;
@@ -201,10 +202,9 @@ TEST_F(PumpPdfSheet, LinksLieOverTheirAddressesAtTheScreensResolution)
 {
     if (!HasTool("pdftotext") || !HasTool("qpdf") || !HasTool("/usr/bin/python3"))
         GTEST_SKIP() << "poppler-utils, qpdf or python3 are not installed";
-    // The run registered for a screen of 144 dots per inch is on one.
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string(platform).find("144dpi") != std::string::npos) {
-        EXPECT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 144);
+    // The runs registered for screens of other resolutions are on one.
+    if (const char *dpi = std::getenv("TESSARAN_EXPECTED_SCREEN_DPI")) {
+        EXPECT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), std::atoi(dpi));
     }
     TPumpDataForm form;
     form.EditedPump.CopyPump(Pump());
