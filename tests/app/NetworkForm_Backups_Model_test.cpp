@@ -574,6 +574,16 @@ private:
         tab = TModelTab{path, false, std::nullopt, std::nullopt};
     }
 
+    // CALCULATE stores the solver's links and results in the network;
+    // RE-DESIGN goes back to the design. Neither is an edit, but the network
+    // written afterwards is no longer the one made.
+    const char *calculateOrReDesign()
+    {
+        const char *const command = form_->ResultsMode ? "RE-DESIGN" : "CALCULATE";
+        QTest::mouseClick(form_->BitBtnCalculate, Qt::LeftButton);
+        return command;
+    }
+
     // An edit that keeps the network one that a calculation solves: a tank,
     // joined by a pipe to the first node where there is one. Results are
     // left for the design first, as the window asks.
@@ -632,8 +642,10 @@ private:
         if (!chance(0.6))
             return false;
         // Then the backup recovered after all, in place of the file, and
-        // written again by a round before any edit.
-        lastAction_ = "then its backup recovered from the File menu and written again";
+        // written again by a round, as it was, calculated or edited.
+        const int change = static_cast<int>(pick(3));
+        lastAction_ = std::string("then its backup recovered from the File menu, ") +
+                      (change == 0 ? "" : change == 1 ? "calculated, " : "edited, ") + "and written again";
         form_->FileNew1->trigger();
         tabs_[current_] = TModelTab{};
         std::size_t entry = 0;
@@ -642,6 +654,12 @@ private:
         dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
         form_->OpenRecoverfromAutosaveFiles1->trigger();
         recoverInto(current_, entry);
+        if (change == 1)
+            calculateOrReDesign();
+        else if (change == 2)
+            addTank(4400, 7000 + 40 * session_);
+        if (change != 0)
+            tabs_[current_].WorkTime.reset();
         round(false, false, false);
         expectSameAsModel(lastAction_);
         checkAsIfKilledNow("after " + lastAction_);
@@ -761,11 +779,7 @@ private:
             crash(kill);
             return;
         case 14:
-            // CALCULATE stores the solver's links and results in the
-            // network; RE-DESIGN goes back to the design. Neither is an
-            // edit, but the network written is no longer the one made.
-            lastAction_ = form_->ResultsMode ? "RE-DESIGN" : "CALCULATE";
-            QTest::mouseClick(form_->BitBtnCalculate, Qt::LeftButton);
+            lastAction_ = calculateOrReDesign();
             tab.WorkTime.reset();
             return;
         case 15: // recovered work saved as its own file

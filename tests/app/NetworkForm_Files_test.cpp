@@ -95,6 +95,20 @@ protected:
         form->TimerAutoSaveTimer();
         return autoSavePath("B");
     }
+    // Killed, and started again: the offer of B.trz's backup declined, and
+    // B.trz opened, given a tank and saved, so that it holds work saved
+    // after the backup's.
+    void saveLaterWorkInTheFileOfAWaitingBackup(const QString &backup, const QString &b)
+    {
+        QThread::msleep(50);
+        restart({}, QStringList{offerLine(backup, b)}, false);
+        dialogs.FileNames.push_back(b);
+        form->Open1->trigger();
+        AddNodeAt(Net(), ox + 900, oy + 300, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        ExpectQuestion(Overwrite, true);
+        form->Save1->trigger();
+    }
     QString visibleRecentText(int item) const
     {
         QAction *action = form->RecentFile[static_cast<std::size_t>(item - 1)];
@@ -1031,14 +1045,7 @@ TEST_P(RecoveredWorkTime, StaysUntilSavedSoASaveOverLaterWorkSaysSo)
 
     // Killed. The next session declines the offer, saves other work in
     // B.trz and ends normally: the backup still waits.
-    QThread::msleep(50);
-    restartAndAnswerTheLog(QStringList{offerLine(backup, b)}, false);
-    dialogs.FileNames.push_back(b);
-    form->Open1->trigger();
-    AddNodeAt(Net(), ox + 900, oy + 300, Tank);
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
-    ExpectQuestion(Overwrite, true);
-    form->Save1->trigger();
+    saveLaterWorkInTheFileOfAWaitingBackup(backup, b);
     ASSERT_EQ(nodesIn(b), 3);
     ASSERT_TRUE(form->close());
 
@@ -1054,12 +1061,12 @@ TEST_P(RecoveredWorkTime, StaysUntilSavedSoASaveOverLaterWorkSaysSo)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_EQ(fileBytes(backup) != renamed, GetParam().changesTheBytes);
     EXPECT_EQ(fileBytes(backup), tabBytes(*form, form->CurrentTabIndex));
-    EXPECT_EQ(workMade(backup), made);
+    EXPECT_EQ(workMade(backup).toString(Qt::ISODateWithMs), made.toString(Qt::ISODateWithMs));
 
     // Recovered at the next start: the offer gives the time of the work
     // recovered, and Save says what it would replace. No keeps B.trz.
     dialogs.FileNames.push_back(backup);
-    restartAndAnswerTheLog(QStringList{offerLine(backup, b)}, true);
+    restart({}, QStringList{offerLine(backup, b)}, true);
     const QString question = recoveredOverwrite(b, made);
     ASSERT_TRUE(question.contains("The file holds work saved after the backup was written."));
     ExpectQuestion(question, false);
@@ -1086,14 +1093,7 @@ TEST_P(RecoveredWorkSavedAs, OntoItsOwnFileSaysWhenTheFileHoldsLaterWork)
     const QDateTime made = workMade(backup);
 
     // Killed; the next session declines the offer and saves B.trz again.
-    QThread::msleep(50);
-    restart({}, QStringList{offerLine(backup, b)}, false);
-    dialogs.FileNames.push_back(b);
-    form->Open1->trigger();
-    AddNodeAt(Net(), ox + 900, oy + 300, Tank);
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
-    ExpectQuestion(Overwrite, true);
-    form->Save1->trigger();
+    saveLaterWorkInTheFileOfAWaitingBackup(backup, b);
     ASSERT_EQ(nodesIn(b), 2);
     const QByteArray later = fileBytes(b);
 
