@@ -522,12 +522,13 @@ public:
         // The tab's network this session wrote it for; none for a backup
         // of an earlier session.
         const TNetwork *Network = nullptr;
-        // When the work it holds was made: written again unchanged (a
-        // recovered tab's round, the session ending), it keeps this time.
+        // When the work it holds was made: written again unchanged (a round
+        // with nothing new, the session ending), it keeps this time; work
+        // recovered keeps the time of the work recovered (RecoveredTabs).
         // The record carries it; a record line without one gives the file's.
         QDateTime Written{};
-        // A digest of the bytes this session last wrote or recovered there,
-        // by which a write of the same work is known.
+        // A digest of the bytes this session last wrote there, by which a
+        // write of the same work is known.
         QByteArray Content{};
     };
     // Left by earlier sessions that did not end normally and not yet
@@ -559,15 +560,15 @@ public:
     // file the backup came from (or for no file), holds unsaved changes, and
     // the backup stays recorded as the tab's own until its work is saved or
     // given up.
-    // Digest is the digest (BackupDigest) of the bytes read from it.
-    void TakeOverRecoveredBackup(const std::string &BackupPath, const QByteArray &Digest);
+    void TakeOverRecoveredBackup(const std::string &BackupPath);
     // The digest a backup's entry keeps of the bytes written there.
     static QByteArray BackupDigest(const std::vector<std::uint8_t> &Bytes);
     // Writes one tab's backup at Path (a temporary, renamed over it) and
-    // returns the record's entry for it: the time of its work stays the
-    // time the tab's entry gives while the bytes are the same as that
-    // entry's, else it is the time of this write. Raises when not written,
-    // leaving what Path held.
+    // returns the record's entry for it. The time of its work: for a tab
+    // recovered, the time of the work recovered, whatever was done to it
+    // since; else the time the tab's entry gives while the bytes are the
+    // same as that entry's, or the time of this write. Raises when not
+    // written, leaving what Path held.
     TPendingBackup WriteTabBackup(const TNetwork *Network, const std::string &Path, const std::string &Origin,
                                   const std::vector<std::uint8_t> &Bytes);
     // The exception handler's backup of the current tab, at Path (when
@@ -582,24 +583,21 @@ public:
     // that waits, by another tab's, or by one Taken says is taken.
     std::string TabBackupName(int Tab, const TNetwork *Network, const std::string &FileName, const std::string &Ending,
                               const std::function<bool(const std::string &)> &Taken = {}) const;
-    // A tab recovered from a backup, until its network is saved or replaced:
+    // A tab recovered from a backup, until its work is saved or given up:
     // its first Save names the file it writes over, and never makes a file
-    // that is not there without asking where.
+    // that is not there without asking where. Whatever is done to it
+    // meanwhile (edits, a calculation), it holds the work of Written and
+    // nothing saved in its file since: every backup of it carries that
+    // time, and every save over that file says when the file is later.
     struct TRecoveredTab {
         const TNetwork *Network = nullptr;
+        // The file the backup's record names, even where another tab holds
+        // it and this tab stands for no file.
         std::string Origin;
-        std::string BackupName;
         QDateTime Written{};
-        // Until the command that recovered it has shown it (labels placed,
-        // sizes matched to the tables): the work as shown is the work
-        // recovered.
-        bool Shown = false;
     };
-    // Called as a command that may have recovered a backup ends: a backup
-    // written later with the bytes of what is shown now holds the work
-    // recovered, unedited.
-    void RecoveredWorkShown();
     std::vector<TRecoveredTab> RecoveredTabs;
+    const TRecoveredTab *RecoveredWorkOf(const TNetwork *Network) const;
     // The tab other than the current one that holds this file, or 0.
     int OtherTabHoldingFile(const std::string &FileName) const;
     // While the calculate command runs, the network as the person left it

@@ -224,9 +224,7 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     // A backup is read as the file it is, never through a link.
     const bool namedBackup = namedInAutoSaveFolder(path);
     const bool backup = namedBackup || inAutoSaveFolder(path);
-    std::vector<std::uint8_t> bytes = ReadWholeFile(path, NetworkFileByteLimit(), !namedBackup);
-    const QByteArray digest = backup ? TNetworkForm::BackupDigest(bytes) : QByteArray();
-    TMemoryStream stream(std::move(bytes));
+    TMemoryStream stream(ReadWholeFile(path, NetworkFileByteLimit(), !namedBackup));
     const bool loaded = form.CurrentNetwork->Load(stream);
     form.NetworkStates.SystemUpdatedSinceLoad = false;
     // A backup is recovered, not opened: saving it goes where its network
@@ -237,7 +235,7 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     if (!recovered)
         form.ReleaseBackupsOf(form.CurrentNetwork);
     if (recovered) {
-        form.TakeOverRecoveredBackup(path, digest);
+        form.TakeOverRecoveredBackup(path);
     } else if (loaded) {
         form.CurrentFilename = path;
         showFileName(form, path);
@@ -394,7 +392,6 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
-        RecoveredWorkShown();
         StatusBar1->repaint();
     } catch (const std::exception &) {
         armUnitsCommands(*this);
@@ -447,7 +444,6 @@ void TNetworkForm::Open1Click()
         UpdateFluidDisplay(true);
         UpdateDrawingMenuFromNetwork();
         RefreshScreen(true);
-        RecoveredWorkShown();
     } catch (const EFileRefused &refused) {
         // A pipe, a device or a file beyond the bound: said as it is.
         armUnitsCommands(*this);
@@ -471,7 +467,6 @@ void TNetworkForm::LoadFileName(const std::string &FileName)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
-        RecoveredWorkShown();
     } catch (const EFileRefused &refused) {
         armUnitsCommands(*this);
         info(std::string("Could not open specified file.\r\r") + refused.what() + "\r");
@@ -519,15 +514,31 @@ bool writeNetworkFile(TNetworkForm &form, const std::string &path, const std::st
 
 const char *const ReadOnlyFolderHint = "It may be that the folder you are trying to save to is read only.";
 
+const char *const OverwriteQuestion = "File already exists. Do wish to overwrite? \r";
+
+// What Save and Save As ask before the current tab's network replaces the
+// file at path. Recovered work over its own file: the file may hold work
+// saved after the work recovered, whatever has been done to it since.
+std::string overwriteQuestion(const TNetworkForm &form, const std::string &path)
+{
+    const TNetworkForm::TRecoveredTab *recovered = form.RecoveredWorkOf(form.CurrentNetwork);
+    if (recovered == nullptr || !sameFile(recovered->Origin, path))
+        return OverwriteQuestion;
+    const QDateTime saved = QFileInfo(QString::fromStdString(path)).lastModified();
+    return std::string(OverwriteQuestion) + "\r" + path + "\r\rThis system was recovered from a backup written " +
+           writtenAt(recovered->Written).toStdString() + "; the file was last saved " +
+           writtenAt(saved).toStdString() + "." +
+           (saved > recovered->Written ? "\r\rThe file holds work saved after the backup was written." : "") + "\r";
+}
+
 // writeNetworkFile with a failure told as the command's own text followed by
 // the path and the read-only hint; a full disk is said so. True when the
 // network went to the file.
 bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::string &command,
-                     const std::string &failure,
-                     const std::string &overwriteQuestion = "File already exists. Do wish to overwrite? \r")
+                     const std::string &failure)
 {
     try {
-        return writeNetworkFile(form, path, overwriteQuestion);
+        return writeNetworkFile(form, path, overwriteQuestion(form, path));
     } catch (const EFileTooLarge &tooLarge) {
         form.Messages.ShowMessage(TMessageKind::Information,
                                   command + " operation failed.\r\rThe system was not saved: " + tooLarge.what() +
@@ -575,31 +586,17 @@ void TNetworkForm::SaveFile()
 {
     if (refuseSaveDuringSelection())
         return;
-    const auto recovered = std::find_if(RecoveredTabs.begin(), RecoveredTabs.end(), [this](const TRecoveredTab &tab) {
-        return tab.Network == CurrentNetwork && tab.Origin == CurrentFilename;
-    });
     // A recovered tab's file was named by the backup's record, not by the
     // person: one that is not there is not made unasked.
+    const TRecoveredTab *recovered = RecoveredWorkOf(CurrentNetwork);
     if (CurrentFilename.empty() ||
-        (recovered != RecoveredTabs.end() && !QFileInfo(QString::fromStdString(CurrentFilename)).exists())) {
+        (recovered != nullptr && !QFileInfo(QString::fromStdString(CurrentFilename)).exists())) {
         SaveFileAs();
         return;
     }
-    std::string question = "File already exists. Do wish to overwrite? \r";
-    if (recovered != RecoveredTabs.end()) {
-        // The file may hold work saved after the backup was written.
-        const QDateTime saved = QFileInfo(QString::fromStdString(CurrentFilename)).lastModified();
-        question += "\r" + CurrentFilename + "\r\rThis system was recovered from a backup written " +
-                    writtenAt(recovered->Written).toStdString() + "; the file was last saved " +
-                    writtenAt(saved).toStdString() + "." +
-                    (saved > recovered->Written ? "\r\rThe file holds work saved after the backup was written."
-                                                : "") +
-                    "\r";
-    }
     if (saveNetworkFile(*this, CurrentFilename, "Save File",
                         "Save File operation failed.\r\rPlease check that you have the correct permission to save "
-                        "the file as:\r\r",
-                        question))
+                        "the file as:\r\r"))
         rememberSavedFile(CurrentFilename);
     RefreshScreen(true);
 }
@@ -844,9 +841,16 @@ TNetworkForm::TPendingBackup TNetworkForm::WriteTabBackup(const TNetwork *Networ
     const std::string name = fileNamePart(Path).toStdString();
     TPendingBackup written{name, Origin, Network, QFileInfo(QString::fromStdString(Path)).lastModified(),
                            BackupDigest(Bytes)};
-    // The same work written again (a recovered tab not yet edited, a round
-    // with nothing new) is no newer than it was: a Save of it must still see
+    // Recovered work holds nothing saved in its file after the work
+    // recovered, however it was changed since (a calculation stores its
+    // links and results): a Save of it in a later session must still see
     // that the file holds later work.
+    if (const TRecoveredTab *recovered = RecoveredWorkOf(Network)) {
+        written.Written = recovered->Written;
+        return written;
+    }
+    // The same work written again (a round with nothing new) is no newer
+    // than it was.
     for (const TPendingBackup &kept : SessionBackups)
         if (kept.Network == Network && kept.Name == name && kept.Content == written.Content &&
             kept.Written.isValid())
@@ -1122,7 +1126,7 @@ void TNetworkForm::OfferRecoveryOfEarlierBackups()
         OpenRecoverfromAutosaveFiles1Click();
 }
 
-void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath, const QByteArray &Digest)
+void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
 {
     const std::string name = fileNamePart(BackupPath).toStdString();
     std::string origin;
@@ -1136,6 +1140,7 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath, const 
                 if (backup.Written.isValid())
                     written = backup.Written;
             }
+    const std::string ownFile = origin;
     // A file that another tab holds stays with that tab: this one then
     // stands for no file, and Save asks where.
     if (!origin.empty() && OtherTabHoldingFile(origin) != 0)
@@ -1153,11 +1158,10 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath, const 
     std::erase_if(RecoveredTabs, [this](const TRecoveredTab &tab) { return tab.Network == CurrentNetwork; });
     std::erase_if(SessionBackups, [this](const TPendingBackup &backup) { return backup.Network == CurrentNetwork; });
     std::erase_if(EarlierBackups, [&name](const TPendingBackup &backup) { return backup.Name == name; });
-    // Written again unchanged, it keeps the time of the work recovered.
     if (std::none_of(SessionBackups.begin(), SessionBackups.end(),
                      [&name](const TPendingBackup &backup) { return backup.Name == name; }))
-        SessionBackups.push_back({name, origin, CurrentNetwork, written, Digest});
-    RecoveredTabs.push_back({CurrentNetwork, origin, name, written});
+        SessionBackups.push_back({name, origin, CurrentNetwork, written});
+    RecoveredTabs.push_back({CurrentNetwork, ownFile, written});
     try {
         WriteBackupRecord(true);
     } catch (const std::exception &) {
@@ -1165,22 +1169,11 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath, const 
     }
 }
 
-void TNetworkForm::RecoveredWorkShown()
+const TNetworkForm::TRecoveredTab *TNetworkForm::RecoveredWorkOf(const TNetwork *Network) const
 {
-    const auto recovered = std::find_if(RecoveredTabs.begin(), RecoveredTabs.end(), [this](const TRecoveredTab &tab) {
-        return tab.Network == CurrentNetwork && !tab.Shown;
-    });
-    if (recovered == RecoveredTabs.end())
-        return;
-    recovered->Shown = true;
-    for (TPendingBackup &backup : SessionBackups)
-        if (backup.Network == CurrentNetwork && backup.Name == recovered->BackupName) {
-            try {
-                backup.Content = BackupDigest(CurrentNetwork->FileBytes());
-            } catch (const std::exception &) {
-                // Too large to write: no round writes it as it is.
-            }
-        }
+    const auto recovered = std::find_if(RecoveredTabs.begin(), RecoveredTabs.end(),
+                                        [Network](const TRecoveredTab &tab) { return tab.Network == Network; });
+    return recovered == RecoveredTabs.end() ? nullptr : &*recovered;
 }
 
 int TNetworkForm::OtherTabHoldingFile(const std::string &FileName) const

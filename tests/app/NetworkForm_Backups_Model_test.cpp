@@ -5,9 +5,12 @@
 // commands or between two files of a round or of the handler's write. Every
 // start then checks what it offers against what the sessions did: each
 // tab's work of its last completed round under its own file, no backup with
-// another file's network, nothing saved or given up. A Save of recovered
-// work over a file saved after that work was made says so before it writes;
-// the last start recovers each backup whose file is there and saves it.
+// another file's network, nothing saved or given up. Recovered work is
+// calculated, re-designed, edited and written again before it is saved: no
+// Save or Save As of it over its own file, saved after the work recovered
+// was made, writes without saying so first, whatever happened to the work
+// in between; the last start recovers each backup whose file is there and
+// saves it.
 //
 // TESSARAN_BACKUP_SEEDS sets how many seeds run (default 24),
 // TESSARAN_BACKUP_FIRST_SEED the first of them.
@@ -15,6 +18,7 @@
 #include "Main_Window_Fixture.h"
 
 #include "app/Program_Folder.h"
+#include "app/Results_Log_Form.h"
 #include "app/Termination_Signals.h"
 #include "platform/Stream.h"
 
@@ -26,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTabBar>
 #include <QTest>
@@ -106,14 +111,21 @@ private:
 // What the sessions know of a tab: its file, whether it holds unsaved work,
 // the work its last completed round kept (or recovery brought back), and
 // the work a round under way is writing, each with when it was made (at the
-// earliest); when the work was made as it is now, unless edited since; and
-// for a tab recovered, when the recovered work was made.
+// earliest); when the work was made as it is now, unless changed since; and
+// for a tab recovered, until its work is saved or given up, when the
+// recovered work was made and the file it came from (which another tab may
+// hold).
 struct TModelTab {
     QString File;
     bool Unsaved = false;
     std::optional<QByteArray> Kept, Writing;
     qint64 KeptTime = 0, WritingTime = 0;
     std::optional<qint64> WorkTime{}, RecoveredTime{};
+    QString OwnFile{};
+
+    // When the work a backup written now holds was made: recovered work
+    // holds nothing newer than the work recovered, however it has changed.
+    qint64 TimeOfWork(qint64 now) const { return RecoveredTime.value_or(WorkTime.value_or(now)); }
 };
 
 // A backup an earlier session left, not yet recovered.
@@ -152,6 +164,9 @@ public:
         form_->show();
         form_->setWindowState(Qt::WindowNoState);
         form_->setGeometry(0, 0, 1200, 800);
+        form_->ResultsLogForm->ModalRunner = [](TResultsLogForm &log) {
+            (log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing)->click();
+        };
         QApplication::processEvents();
         if (!offered)
             checkOffer(expected);
@@ -174,8 +189,8 @@ public:
         // on it. A session that declined the offer mostly goes on with the
         // file of a backup that waits: saved, the file then holds work later
         // than the backup's. One that followed it often writes the recovered
-        // work again before any edit (a round, or the logout).
-        std::optional<int> first;
+        // work again first (a round, or the logout), or calculates it first.
+        std::vector<int> first;
         bool shortSession = false;
         if (session_ == 1 && chance(0.7)) {
             beginWithABackupOfAFile();
@@ -183,8 +198,11 @@ public:
         }
         else if (offered && !followed && chance(0.8))
             shortSession = saveAWaitingBackupsFile();
-        else if (followed && chance(0.6))
-            first = chance(0.7) ? 9 : 11;
+        else if (followed && chance(0.6)) {
+            if (chance(0.4))
+                first.push_back(14);
+            first.push_back(chance(0.7) ? 9 : 11);
+        }
         if (!lastAction_.empty()) {
             std::printf("session %d begins: %s\n", session_, lastAction_.c_str());
             std::fflush(stdout);
@@ -197,7 +215,10 @@ public:
                                                             actions - actions / 3)));
         for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
             writeJournal();
-            act(action, action == killAt, action == 0 ? first : std::nullopt);
+            act(action, action == killAt,
+                static_cast<std::size_t>(action) < first.size()
+                    ? std::optional<int>(first[static_cast<std::size_t>(action)])
+                    : std::nullopt);
             // Shown when the session fails.
             std::printf("session %d, action %d: %s\n", session_, action, lastAction_.c_str());
             std::fflush(stdout);
@@ -302,6 +323,7 @@ private:
         tabs_[tab] = TModelTab{held ? QString() : earlier.Origin, true, earlier.Content, std::nullopt};
         tabs_[tab].KeptTime = earlier.Time;
         tabs_[tab].WorkTime = tabs_[tab].RecoveredTime = earlier.Time;
+        tabs_[tab].OwnFile = earlier.Origin;
     }
 
     TNetwork &networkOf(std::size_t tab)
@@ -433,7 +455,7 @@ private:
         for (std::size_t tab = 0; tab < tabs_.size(); ++tab)
             if (tabs_[tab].Unsaved && !diskFull) {
                 tabs_[tab].Writing = networkBytes(networkOf(tab));
-                tabs_[tab].WritingTime = tabs_[tab].WorkTime.value_or(started);
+                tabs_[tab].WritingTime = tabs_[tab].TimeOfWork(started);
             }
         writeJournal();
         const int killAtStep = kill ? 1 + static_cast<int>(pick(tabs_.size() + 2)) : 0;
@@ -474,7 +496,7 @@ private:
         const bool tooLarge = !kill && chance(0.4);
         if (!tooLarge) {
             tab.Writing = networkBytes(networkOf(current_));
-            tab.WritingTime = tab.WorkTime.value_or(now());
+            tab.WritingTime = tab.TimeOfWork(now());
         }
         writeJournal();
         const int killAtStep = kill ? 1 + static_cast<int>(pick(3)) : 0;
@@ -512,29 +534,75 @@ private:
         ended_ = true;
     }
 
-    // Ctrl+S, or Save As where there is no file. Recovered work saved over
-    // its file must say first when the file holds work saved after it.
+    // Ctrl+S, or Save As where there is no file.
     void save()
     {
-        TModelTab &tab = tabs_[current_];
+        const TModelTab &tab = tabs_[current_];
         const bool asks = tab.File.isEmpty() || !QFileInfo::exists(tab.File);
         const QString path = asks ? freshPath() : tab.File;
         if (asks)
             dialogs_.FileNames.push_back(path);
-        const qint64 fileSaved = asks ? 0 : QFileInfo(path).lastModified().toMSecsSinceEpoch();
+        writeOver(path, [this] { form_->Save1->trigger(); });
+    }
+
+    void saveAs(const QString &path)
+    {
+        dialogs_.FileNames.push_back(path);
+        writeOver(path, [this] { form_->SaveAs1->trigger(); });
+    }
+
+    // A save of the current tab to path. Recovered work written over its own
+    // file must say first when the file holds work saved after the work
+    // recovered was made, whatever has been done to it since.
+    void writeOver(const QString &path, const std::function<void()> &command)
+    {
+        TModelTab &tab = tabs_[current_];
+        const bool there = QFileInfo::exists(path);
+        const qint64 fileSaved = there ? QFileInfo(path).lastModified().toMSecsSinceEpoch() : 0;
         const std::size_t shown = dialogs_.Shown.size();
-        form_->Save1->trigger();
-        if (!asks && tab.RecoveredTime && fileSaved > *tab.RecoveredTime + ClockSlackMs) {
+        command();
+        if (there && tab.RecoveredTime && path == tab.OwnFile && fileSaved > *tab.RecoveredTime + ClockSlackMs) {
             const bool warned =
                 std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
                             [](const QString &text) { return text.contains(LaterWorkWarning); });
-            EXPECT_TRUE(warned) << "session " << session_ << ": saving recovered work made at "
+            EXPECT_TRUE(warned) << "session " << session_ << ": " << lastAction_ << " of recovered work made at "
                                 << QDateTime::fromMSecsSinceEpoch(*tab.RecoveredTime).toString(Qt::ISODateWithMs).toStdString()
                                 << " over " << path.toStdString() << ", saved at "
                                 << QDateTime::fromMSecsSinceEpoch(fileSaved).toString(Qt::ISODateWithMs).toStdString()
                                 << ", did not say that the file holds later work";
         }
         tab = TModelTab{path, false, std::nullopt, std::nullopt};
+    }
+
+    // CALCULATE stores the solver's links and results in the network;
+    // RE-DESIGN goes back to the design. Neither is an edit, but the network
+    // written afterwards is no longer the one made.
+    const char *calculateOrReDesign()
+    {
+        const char *const command = form_->ResultsMode ? "RE-DESIGN" : "CALCULATE";
+        QTest::mouseClick(form_->BitBtnCalculate, Qt::LeftButton);
+        return command;
+    }
+
+    // An edit that keeps the network one that a calculation solves: a tank,
+    // joined by a pipe to the first node where there is one. Results are
+    // left for the design first, as the window asks.
+    void addTank(int x, int y)
+    {
+        if (form_->ResultsMode)
+            QTest::mouseClick(form_->BitBtnCalculate, Qt::LeftButton);
+        TNetwork &network = *form_->CurrentNetwork;
+        const int first = network.GetNodeCount() > 0 ? network.GetNextNodeId(0) : 0;
+        const int tank = AddNodeAt(network, x, y, Tank);
+        network.GetNode(tank).Elevation_m = 10 + (x / 40) % 20;
+        if (first > 0) {
+            TPipe pipe;
+            pipe.Copy(*network.ConfigOptions.DefaultPipe);
+            pipe.FluidZoneIndex = 1;
+            pipe.Length_m = 100;
+            network.AddPipeLink(first, tank, pipe);
+        }
+        form_->NetworkStates.SystemUpdatedSinceLoad = true;
     }
 
     // A file saved, edited, and its work kept by a round.
@@ -545,8 +613,8 @@ private:
         dialogs_.FileNames.push_back(path);
         form_->SaveAs1->trigger();
         tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
-        AddNodeAt(*form_->CurrentNetwork, 4400, 7000);
-        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        addTank(4000, 7000);
+        addTank(4400, 7000);
         round(false, false, false);
         expectSameAsModel(lastAction_);
         checkAsIfKilledNow("after " + lastAction_);
@@ -567,16 +635,17 @@ private:
         dialogs_.FileNames.push_back(path);
         form_->Open1->trigger();
         tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
-        AddNodeAt(*form_->CurrentNetwork, 4000, 7000 + 40 * session_);
-        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        addTank(4000, 7000 + 40 * session_);
         save();
         expectSameAsModel(lastAction_);
         checkAsIfKilledNow("after " + lastAction_);
         if (!chance(0.6))
             return false;
         // Then the backup recovered after all, in place of the file, and
-        // written again by a round before any edit.
-        lastAction_ = "then its backup recovered from the File menu and written again";
+        // written again by a round, as it was, calculated or edited.
+        const int change = static_cast<int>(pick(3));
+        lastAction_ = std::string("then its backup recovered from the File menu, ") +
+                      (change == 0 ? "" : change == 1 ? "calculated, " : "edited, ") + "and written again";
         form_->FileNew1->trigger();
         tabs_[current_] = TModelTab{};
         std::size_t entry = 0;
@@ -585,6 +654,12 @@ private:
         dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
         form_->OpenRecoverfromAutosaveFiles1->trigger();
         recoverInto(current_, entry);
+        if (change == 1)
+            calculateOrReDesign();
+        else if (change == 2)
+            addTank(4400, 7000 + 40 * session_);
+        if (change != 0)
+            tabs_[current_].WorkTime.reset();
         round(false, false, false);
         expectSameAsModel(lastAction_);
         checkAsIfKilledNow("after " + lastAction_);
@@ -604,7 +679,7 @@ private:
         TModelTab &tab = tabs_[current_];
         // Edits, switches and rounds most, where work moves between tabs and
         // backups; every other command now and then.
-        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1};
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
         // A kill inside a round, a logout's or the exception handler's write.
         const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
@@ -613,8 +688,7 @@ private:
         case 1: { // an edit
             lastAction_ = "edit";
             const int mark = session_ * 100 + action;
-            AddNodeAt(*form_->CurrentNetwork, 4000 + 40 * (mark % 100), 4000 + 40 * (mark / 100));
-            form_->NetworkStates.SystemUpdatedSinceLoad = true;
+            addTank(4000 + 40 * (mark % 100), 4000 + 40 * (mark / 100));
             tab.Unsaved = true;
             tab.WorkTime.reset();
             return;
@@ -639,14 +713,10 @@ private:
             lastAction_ = "save";
             save();
             return;
-        case 5: {
+        case 5:
             lastAction_ = "save as";
-            const QString path = freshPath();
-            dialogs_.FileNames.push_back(path);
-            form_->SaveAs1->trigger();
-            tab = TModelTab{path, false, std::nullopt, std::nullopt};
+            saveAs(freshPath());
             return;
-        }
         case 6:
             if (tabs_.size() > 1) {
                 lastAction_ = "close tab";
@@ -708,10 +778,21 @@ private:
             lastAction_ = kill ? "exception handler, killed" : "exception handler";
             crash(kill);
             return;
+        case 14:
+            lastAction_ = calculateOrReDesign();
+            tab.WorkTime.reset();
+            return;
+        case 15: // recovered work saved as its own file
+            if (tab.RecoveredTime && !tab.OwnFile.isEmpty() && QFileInfo::exists(tab.OwnFile) &&
+                (tab.File == tab.OwnFile || !heldByATab(tab.OwnFile))) {
+                lastAction_ = "save as its own file";
+                saveAs(tab.OwnFile);
+                return;
+            }
+            break;
         }
         lastAction_ = "edit";
-        AddNodeAt(*form_->CurrentNetwork, 4000 + 40 * (action % 50), 6000 + 40 * session_);
-        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        addTank(4000 + 40 * (action % 50), 6000 + 40 * session_);
         tab.Unsaved = true;
         tab.WorkTime.reset();
     }

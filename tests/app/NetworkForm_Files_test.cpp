@@ -8,6 +8,7 @@
 #include "app/Machine_Identifier.h"
 #include "app/Termination_Signals.h"
 #include "app/Recent_File_Strings.h"
+#include "app/Results_Log_Form.h"
 #include "platform/Stream.h"
 #include "support/Not_Regular_Files.h"
 #include "support/Scripted_User_Interface.h"
@@ -93,6 +94,20 @@ protected:
         form->NetworkStates.SystemUpdatedSinceLoad = true;
         form->TimerAutoSaveTimer();
         return autoSavePath("B");
+    }
+    // Killed, and started again: the offer of B.trz's backup declined, and
+    // B.trz opened, given a tank and saved, so that it holds work saved
+    // after the backup's.
+    void saveLaterWorkInTheFileOfAWaitingBackup(const QString &backup, const QString &b)
+    {
+        QThread::msleep(50);
+        restart({}, QStringList{offerLine(backup, b)}, false);
+        dialogs.FileNames.push_back(b);
+        form->Open1->trigger();
+        AddNodeAt(Net(), ox + 900, oy + 300, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        ExpectQuestion(Overwrite, true);
+        form->Save1->trigger();
     }
     QString visibleRecentText(int item) const
     {
@@ -795,63 +810,6 @@ TEST_F(FileCommands, AFileTooLargeToOpenAgainIsNeverWritten)
     }
 }
 
-// A backup carries the time its work was made, not the time its file was
-// last written: the rounds and the logout of a session that recovered it
-// write it again unchanged, and the next Save of it still says that the
-// file holds work saved later. Once edited, its work is as new as the
-// round that writes it.
-TEST_F(FileCommands, RecoveredWorkKeepsItsTimeUntilEditedSoASaveOverLaterWorkSaysSo)
-{
-    const QString b = filePath("B.trz");
-    const QString backup = roundOverUnsavedTanks(b);
-    ASSERT_EQ(nodesIn(backup), 3);
-    const QDateTime made = workMade(backup);
-    EXPECT_EQ(made, QFileInfo(backup).lastModified());
-
-    // Killed. The next session declines the offer, saves other work in
-    // B.trz and ends normally: the backup still waits.
-    QThread::msleep(50);
-    restart({}, QStringList{offerLine(backup, b)}, false);
-    dialogs.FileNames.push_back(b);
-    form->Open1->trigger();
-    AddNodeAt(Net(), ox + 900, oy + 300, Tank);
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
-    ExpectQuestion(Overwrite, true);
-    form->Save1->trigger();
-    ASSERT_EQ(nodesIn(b), 2);
-    ASSERT_TRUE(form->close());
-
-    // The next follows the offer; a round and then the logout write the
-    // recovered work again as it was.
-    QThread::msleep(50);
-    dialogs.FileNames.push_back(backup);
-    restart({}, QStringList{offerLine(backup, b)}, true);
-    ASSERT_EQ(Nodes(), 3);
-    form->TimerAutoSaveTimer();
-    QThread::msleep(50);
-    form->AutoSaveBeforeEnding();
-    EXPECT_EQ(nodesIn(backup), 3);
-    EXPECT_EQ(workMade(backup), made);
-
-    // Logged out. Recovered at the next start, its Save says what it would
-    // replace, and No keeps B.trz.
-    dialogs.FileNames.push_back(backup);
-    restart({}, QStringList{offerLine(backup, b)}, true);
-    const QString question = recoveredOverwrite(b, made);
-    ASSERT_TRUE(question.contains("The file holds work saved after the backup was written."));
-    ExpectQuestion(question, false);
-    form->Save1->trigger();
-    EXPECT_TRUE(dialogs.AllShown());
-    EXPECT_EQ(nodesIn(b), 2);
-
-    // Edited, the work is new.
-    AddNodeAt(Net(), ox + 1000, oy + 1000);
-    form->TimerAutoSaveTimer();
-    ASSERT_EQ(nodesIn(backup), 4);
-    EXPECT_GT(workMade(backup), made);
-    EXPECT_EQ(workMade(backup), QFileInfo(backup).lastModified());
-}
-
 // A round refused for its size keeps the tab's earlier backup, and says so
 // only where the tab has one.
 TEST_F(FileCommands, ARoundRefusedForSizeSaysAnEarlierBackupIsKeptOnlyWhereThereIsOne)
@@ -977,6 +935,214 @@ TEST_F(ExceptionHandlerBackup, AWriteThatFailsLeavesTheTabsBackupKeptAsItWas)
     EXPECT_TRUE(dialogs.AllShown());
     restart({}, QStringList{offerLine(handlerBackup("A"), filePath("one/A.trz"))});
 }
+
+// What the session that recovered B.trz's backup does with the work before
+// it ends, and whether that changes the network's bytes.
+struct TRecoveredWorkKept {
+    const char *name;
+    std::function<void(class RecoveredWorkTime &)> work;
+    bool changesTheBytes;
+};
+
+void PrintTo(const TRecoveredWorkKept &kept, std::ostream *out) { *out << kept.name; }
+
+// A backup carries the time its work was made, not the time its file was
+// last written. Recovered work holds nothing saved in its file after that
+// time until it is saved, whatever is done to it: its rounds, the logout
+// and the exception handler write it with that time, however it changed (a
+// calculation stores the solver's links and results), and its Save in a
+// later session says that the file holds work saved later.
+class RecoveredWorkTime : public ExceptionHandlerBackup,
+                          public ::testing::WithParamInterface<TRecoveredWorkKept> {
+public:
+    TNetworkForm &window() { return *form; }
+    void addNode() { AddNodeAt(Net(), ox + 1000, oy + 1000); }
+    void calculate()
+    {
+        ExpectNoSizeTables();
+        QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+        ASSERT_TRUE(dialogs.AllShown());
+        ASSERT_TRUE(form->ResultsMode) << "solved";
+    }
+    void reDesign()
+    {
+        QTest::mouseClick(form->BitBtnCalculate, Qt::LeftButton);
+        ASSERT_FALSE(form->ResultsMode);
+    }
+    // The session's end as a logout ends it: the program's own answer to a
+    // real SIGTERM.
+    void logOut()
+    {
+        bool ended = false;
+        const TTerminationSignals termination([this] { form->AutoSaveBeforeEnding(); }, [&ended] { ended = true; });
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+    }
+    void crash() { expectHandler(autoSavePath("B")); }
+
+protected:
+    void restartAndAnswerTheLog(std::optional<QStringList> offered, bool recover)
+    {
+        restart({}, std::move(offered), recover);
+        form->ResultsLogForm->ModalRunner = [](TResultsLogForm &log) {
+            QTest::mouseClick(log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing,
+                              Qt::LeftButton);
+        };
+    }
+};
+
+const TRecoveredWorkKept WaysRecoveredWorkIsKept[] = {
+    {"WrittenAgainUnchangedByARoundAndTheLogout",
+     [](RecoveredWorkTime &t) {
+         t.window().TimerAutoSaveTimer();
+         QThread::msleep(50);
+         t.logOut();
+     },
+     false},
+    {"EditedThenARound",
+     [](RecoveredWorkTime &t) {
+         t.addNode();
+         t.window().TimerAutoSaveTimer();
+     },
+     true},
+    {"CalculatedThenTheLogout",
+     [](RecoveredWorkTime &t) {
+         t.calculate();
+         t.logOut();
+     },
+     true},
+    {"CalculatedThenReDesignedAndARound",
+     [](RecoveredWorkTime &t) {
+         t.calculate();
+         t.reDesign();
+         t.window().TimerAutoSaveTimer();
+     },
+     true},
+    {"CalculatedThenTheExceptionHandler",
+     [](RecoveredWorkTime &t) {
+         t.calculate();
+         t.crash();
+     },
+     true},
+};
+
+TEST_P(RecoveredWorkTime, StaysUntilSavedSoASaveOverLaterWorkSaysSo)
+{
+    // Two tanks and a pipe saved in B.trz; the first tank renamed and kept
+    // by a round.
+    const QString b = filePath("B.trz");
+    AddTwoTanksAndAPipe(Net(), {ox + 200, oy + 200}, {ox + 600, oy + 400});
+    dialogs.FileNames.push_back(b);
+    form->SaveAs1->trigger();
+    Net().GetNode(1).Name = "Inlet";
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->TimerAutoSaveTimer();
+    const QString backup = autoSavePath("B");
+    const QByteArray renamed = fileBytes(backup);
+    ASSERT_EQ(nodesIn(backup), 2);
+    const QDateTime made = workMade(backup);
+    EXPECT_EQ(made, QFileInfo(backup).lastModified());
+
+    // Killed. The next session declines the offer, saves other work in
+    // B.trz and ends normally: the backup still waits.
+    saveLaterWorkInTheFileOfAWaitingBackup(backup, b);
+    ASSERT_EQ(nodesIn(b), 3);
+    ASSERT_TRUE(form->close());
+
+    // The next follows the offer and works on what it recovered; it ends
+    // killed, logged out or by the exception handler.
+    QThread::msleep(50);
+    dialogs.FileNames.push_back(backup);
+    restartAndAnswerTheLog(QStringList{offerLine(backup, b)}, true);
+    ASSERT_EQ(Nodes(), 2);
+    ASSERT_EQ(form->CurrentFilename, b.toStdString());
+    QThread::msleep(50);
+    GetParam().work(*this);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(fileBytes(backup) != renamed, GetParam().changesTheBytes);
+    EXPECT_EQ(fileBytes(backup), tabBytes(*form, form->CurrentTabIndex));
+    EXPECT_EQ(workMade(backup).toString(Qt::ISODateWithMs), made.toString(Qt::ISODateWithMs));
+
+    // Recovered at the next start: the offer gives the time of the work
+    // recovered, and Save says what it would replace. No keeps B.trz.
+    dialogs.FileNames.push_back(backup);
+    restart({}, QStringList{offerLine(backup, b)}, true);
+    const QString question = recoveredOverwrite(b, made);
+    ASSERT_TRUE(question.contains("The file holds work saved after the backup was written."));
+    ExpectQuestion(question, false);
+    form->Save1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(nodesIn(b), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, RecoveredWorkTime, ::testing::ValuesIn(WaysRecoveredWorkIsKept),
+                         [](const ::testing::TestParamInfo<TRecoveredWorkKept> &info) { return info.param.name; });
+
+// Save As onto the file recovered work came from is a save over that file:
+// it says first that the file holds work saved after the backup, as Save
+// does, whether the tab stands for the file or another tab held the file
+// when the work was recovered. Onto another file it asks as ever.
+class RecoveredWorkSavedAs : public FileCommands, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecoveredWorkSavedAs, OntoItsOwnFileSaysWhenTheFileHoldsLaterWork)
+{
+    const bool fileHeldByAnotherTab = GetParam();
+    const QString b = filePath("B.trz");
+    const QString backup = roundOverUnsavedTanks(b);
+    ASSERT_EQ(nodesIn(backup), 3);
+    const QDateTime made = workMade(backup);
+
+    // Killed; the next session declines the offer and saves B.trz again.
+    saveLaterWorkInTheFileOfAWaitingBackup(backup, b);
+    ASSERT_EQ(nodesIn(b), 2);
+    const QByteArray later = fileBytes(b);
+
+    // Recovered from the File menu, onto a new tab beside B.trz's own, or
+    // over it; then edited.
+    if (fileHeldByAnotherTab)
+        form->NewTab1Click();
+    dialogs.FileNames.push_back(backup);
+    form->OpenRecoverfromAutosaveFiles1->trigger();
+    ASSERT_EQ(Nodes(), 3);
+    if (fileHeldByAnotherTab) {
+        ASSERT_EQ(form->CurrentFilename, "");
+        form->SwitchToTab(1);
+        form->SpeedButtonDeleteTabClick(); // B.trz's tab, nothing unsaved
+        ASSERT_EQ(form->TabCount(), 1);
+    } else {
+        ASSERT_EQ(form->CurrentFilename, b.toStdString());
+    }
+    AddNodeAt(Net(), ox + 1000, oy + 1000);
+
+    const QString question = recoveredOverwrite(b, made);
+    ASSERT_TRUE(question.contains("The file holds work saved after the backup was written."));
+    dialogs.FileNames.push_back(b);
+    ExpectQuestion(question, false);
+    form->SaveAs1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(fileBytes(b), later);
+    EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
+
+    // Onto another file that is there: the usual question. Saved, the work
+    // is no longer recovered work, and a Save As onto B.trz asks as ever.
+    const QString other = filePath("other.trz");
+    ASSERT_TRUE(QFile::copy(b, other));
+    dialogs.FileNames.push_back(other);
+    ExpectQuestion(Overwrite, true);
+    form->SaveAs1->trigger();
+    EXPECT_EQ(nodesIn(other), 4);
+    dialogs.FileNames.push_back(b);
+    ExpectQuestion(Overwrite, true);
+    form->SaveAs1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(nodesIn(b), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, RecoveredWorkSavedAs, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "RecoveredWhileAnotherTabHeldTheFile"
+                                                           : "StandingForTheFile");
+                         });
 
 // Only a plain file of the AutoSaveFiles folder is a backup: a link (to a
 // file outside, say), a pipe or a folder named in the record is not offered,
