@@ -376,6 +376,23 @@ TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t mar
     // mark closes a quotation.
     for (std::size_t units = 0; last > at + markerLength && EndsSentence(CodePointBefore(text, last, units));)
         last -= units;
+    // A symbol in a host that the host mapping refuses was the sentence's
+    // ("https://ex.org©2024", "https://ex.org→next"): the address ends before
+    // it where what comes before still names a dotted host; else there is
+    // no address ("https://i❤.ws" is not "https://i").
+    const std::size_t hostEnd = std::min(last, text.find_first_of(u"/?#", at + markerLength));
+    for (std::size_t i = at + markerLength, units = 1; i < hostEnd; i += units) {
+        if (KindOf(CodePointAt(text, i, units)) != CharacterKind::Symbol)
+            continue;
+        if (!LinkAddressForURI(text.substr(at, last - at), TdeLinkKind::lkWeb).empty())
+            break;
+        last = i;
+        for (std::size_t back = 0; last > at + markerLength && EndsSentence(CodePointBefore(text, last, back));)
+            last -= back;
+        if (text.find(u'.', at + markerLength) >= last)
+            return {};
+        break;
+    }
     bool named = false;
     for (std::size_t i = at + markerLength, units = 1; i < last && !named; i += units)
         named = IsLetterOrDigit(CodePointAt(text, i, units));

@@ -1384,6 +1384,9 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         {u"Mark https://pump™.example/x", u"https://pump™.example/x"},
         {u"Heart https://i❤.ws/x", u"https://i❤.ws/x"},
         {u"Visit https://ex.org❤ soon", u"https://ex.org"},
+        // A symbol the mapping refuses, after a whole host, is the text's.
+        {u"Since https://ex.org©2024 pumps", u"https://ex.org"},
+        {u"Next https://ex.org→next", u"https://ex.org"},
         // The full stops of other scripts are dots in a host, and end a path.
         {u"Dot https://ex。org/x", u"https://ex。org/x"},
         {u"Dot https://ex．org/x", u"https://ex．org/x"},

@@ -108,10 +108,14 @@ TEST(TextUtils, HyperlinksInText)
         {u"\u00BBhttps://ex.org/\u03B1\u00AB", 2, u"https://ex.org/\u03B1"},
         {u"https://ex.org/\u0645\u0636\u062E\u0629\u060C next", 1, u"https://ex.org/\u0645\u0636\u062E\u0629"},
         {u"www.\u00FCber.example\u201D", 1, u"www.\u00FCber.example"},
-        // Symbols and other scripts' full stops inside a host are the host's;
-        // after it, the sentence's. Letters of another script written
+        // Symbols and other scripts' full stops inside a host are the host's
+        // where the host mapping takes them; after it, the sentence's. A host
+        // the mapping refuses for its symbol is no address, unless a dotted
+        // host stands before the symbol. Letters of another script written
         // straight after a word of the address are the sentence's.
-        {u"See https://i\u2764.ws/x now", 5, u"https://i\u2764.ws/x"},
+        {u"See https://i\u2764.ws/x now", 0, u""},
+        {u"Since https://ex.org\u00A92024 now", 7, u"https://ex.org"},
+        {u"See https://pump\u2122.example/x", 5, u"https://pump\u2122.example/x"},
         {u"See https://ex.org\u2764\u3002", 5, u"https://ex.org"},
         {u"See https://ex\u3002org/x", 5, u"https://ex\u3002org/x"},
         {u"\u8A73\u7D30\u306Fhttps://ex.jp/info\u3092\u3054\u89A7", 4, u"https://ex.jp/info"},
