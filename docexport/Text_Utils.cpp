@@ -337,12 +337,14 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
 // its ASCII punctuation, is written in one script: letters of another
 // script that follow with no blank are the sentence's ("…/infoをご覧");
 // digits and marks take no part. A full stop of another script between
-// words of two scripts ends a sentence ("https://ex.cn。然后"), not a label.
+// words of two scripts ends a sentence ("https://ex.cn。然后"), not a label,
+// once the host before it has a dot; before, a host of one label is no
+// site, and the full stop is its dot ("https://baidu。中国").
 TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t markerLength)
 {
     std::size_t last = at;
     std::vector<std::size_t> open;
-    bool inHost = true;
+    bool inHost = true, hostHasDot = false;
     hb_script_t wordScript = HB_SCRIPT_COMMON;
     for (std::size_t units = 1; last < text.size(); last += units) {
         const char32_t c = CodePointAt(text, last, units);
@@ -364,6 +366,11 @@ TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t mar
             }
         } else if (!IsLetterOrDigit(c) && !JoinsLetters(c) && !IsFullStopOfAHost(c)) {
             wordScript = HB_SCRIPT_COMMON;
+        }
+        if (inHost && last >= at + markerLength && (c == U'.' || IsFullStopOfAHost(c))) {
+            if (!hostHasDot)
+                wordScript = HB_SCRIPT_COMMON;
+            hostHasDot = true;
         }
         if (last >= at + markerLength && (c == U'/' || c == U'?' || c == U'#'))
             inHost = false;

@@ -1393,6 +1393,8 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         {u"Dot https://ex｡org/x", u"https://ex｡org/x"},
         {u"访问https://例子。中国。", u"https://例子。中国"},
         {u"请访问https://ex.cn。然后点击", u"https://ex.cn"},
+        {u"访问https://baidu。中国/x", u"https://baidu。中国/x"},
+        {u"访问https://baidu。中国。", u"https://baidu。中国"},
         {u"See https://ex.org/泵/a。", u"https://ex.org/泵/a"},
         // Words of another script written straight after an address.
         {u"詳細はhttps://ex.jp/infoをご覧ください", u"https://ex.jp/info"},
