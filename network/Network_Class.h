@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -1016,6 +1017,11 @@ private:
     // stands: the first solve and the solve again after a closing alike.
     void nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResultsLog &Log);
     void nodeAdjustStartFromLinearTheory(TResultsLog &Log);
+    // A gas's linear-theory start: pass run at the zone densities of the
+    // fixed pressures, and once more at those of the pressures it gave;
+    // the flows then taken to the densities kept and the zones put back.
+    // Returns whether the passes solved.
+    bool linearTheoryAtGasDensities(const std::function<void(bool &)> &pass);
     // Linear theory on the links as they stand: the equations, the
     // equivalent lengths of fittings and components, the iteration.
     void linearTheoryPass(bool &solved, TResultsLog &Log);

@@ -127,20 +127,12 @@ void TNetwork::nodeAdjustStartFromLinearTheory(TResultsLog &Log)
     for (int i = 1; i <= NodeLinksCount; ++i)
         flows.push_back(GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s);
     TResultsLog passLog;
-    bool solved = false;
-    SaveCurrentFluidZonesData();
-    AdjustCurrentFluidZonesDataBasedOnFixedPressureReferenceInSystem();
     CurrentMethodOfSolution = LinearTheoryOnly;
-    linearTheoryPass(solved, passLog);
-    if (solved) {
-        ReCalcNetworkFromMatrixQVariables(solved, passLog);
-        AdjustCurrentFluidZonesDataBasedOnPressureInSystem();
-        linearTheoryPass(solved, passLog);
-        if (solved)
-            ReCalcNetworkFromMatrixQVariables(solved, passLog);
-    }
-    AdjustVolumetricFlowRatesToMatchDensityInSavedFluidZonesData();
-    RestoreCurrentFluidZonesData();
+    const bool solved = linearTheoryAtGasDensities([&](bool &passSolved) {
+        linearTheoryPass(passSolved, passLog);
+        if (passSolved)
+            ReCalcNetworkFromMatrixQVariables(passSolved, passLog);
+    });
     CurrentMethodOfSolution = CompressibleNodeAdjust;
     // Without a linear start, the runs start where the method stood.
     if (!solved) {

@@ -94,6 +94,21 @@ void TNetwork::AdjustCurrentFluidZonesDataBasedOnPressureInSystem()
     adjustFluidZoneDensities(lowest, highest);
 }
 
+bool TNetwork::linearTheoryAtGasDensities(const std::function<void(bool &)> &pass)
+{
+    bool solved = false;
+    SaveCurrentFluidZonesData();
+    AdjustCurrentFluidZonesDataBasedOnFixedPressureReferenceInSystem();
+    pass(solved);
+    if (solved) {
+        AdjustCurrentFluidZonesDataBasedOnPressureInSystem();
+        pass(solved);
+    }
+    AdjustVolumetricFlowRatesToMatchDensityInSavedFluidZonesData();
+    RestoreCurrentFluidZonesData();
+    return solved;
+}
+
 void TNetwork::AdjustVolumetricFlowRatesToMatchDensityInSavedFluidZonesData()
 {
     for (int i = 1; i <= NodeLinksCount; ++i) {

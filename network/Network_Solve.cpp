@@ -53,18 +53,11 @@ void TNetwork::SolveNetwork(bool &solved, bool &solutionOk, TResultsLog &Log, TR
         const bool nodeAdjust = method == CompressibleNodeAdjust;
         PrivateLog.Clear();
         Log.Add("Solve Network: Linear Theory method for initial approximate solution");
-        SaveCurrentFluidZonesData();
-        AdjustCurrentFluidZonesDataBasedOnFixedPressureReferenceInSystem();
         if (nodeAdjust)
             PipeLoopsMessagesOn = false;
-        SolveNetworkLinearTheory(solved, solutionOk, PrivateLog);
-        if (solved) {
-            AdjustCurrentFluidZonesDataBasedOnPressureInSystem();
-            SolveNetworkLinearTheory(solved, solutionOk, PrivateLog);
-        }
+        solved = linearTheoryAtGasDensities(
+            [&](bool &passSolved) { SolveNetworkLinearTheory(passSolved, solutionOk, PrivateLog); });
         PipeLoopsMessagesOn = true;
-        AdjustVolumetricFlowRatesToMatchDensityInSavedFluidZonesData();
-        RestoreCurrentFluidZonesData();
         if (!solved) {
             for (const std::string &line : PrivateLog.Lines)
                 Log.Add(line);
