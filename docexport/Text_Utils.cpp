@@ -396,7 +396,12 @@ TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t mar
         last = i;
         for (std::size_t back = 0; last > at + markerLength && EndsSentence(CodePointBefore(text, last, back));)
             last -= back;
-        if (text.find(u'.', at + markerLength) >= last)
+        bool dotted = false;
+        for (std::size_t k = at + markerLength, step = 1; k < last && !dotted; k += step) {
+            const char32_t d = CodePointAt(text, k, step);
+            dotted = d == U'.' || IsFullStopOfAHost(d);
+        }
+        if (!dotted)
             return {};
         break;
     }

@@ -1387,6 +1387,7 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         // A symbol the mapping refuses, after a whole host, is the text's.
         {u"Since https://ex.org©2024 pumps", u"https://ex.org"},
         {u"Next https://ex.org→next", u"https://ex.org"},
+        {u"Since https://ex。org©2024 pumps", u"https://ex。org"},
         // The full stops of other scripts are dots in a host, and end a path.
         {u"Dot https://ex。org/x", u"https://ex。org/x"},
         {u"Dot https://ex．org/x", u"https://ex．org/x"},
