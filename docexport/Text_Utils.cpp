@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 
 #include <hb.h>
 #include <idn2.h>
 
 #include "docexport/Doc_Utils.h"
+#include "docexport/unicode/Link_Detection_Tables.h"
 #include "platform/Codepage1252.h"
 #include "platform/Pascal.h"
 
@@ -45,132 +48,6 @@ char32_t CodePointBefore(std::u16string_view text, std::size_t end, std::size_t 
         text[end - 2] <= 0xDBFF)
         return CodePointAt(text, end - 2, units);
     return CodePointAt(text, end - 1, units);
-}
-
-// What kind of character it is, from the Unicode character database that
-// the text shaping uses.
-enum class CharacterKind : std::uint8_t { Letter, Mark, Number, Symbol, Surrogate, Other };
-
-CharacterKind KindOf(char32_t c)
-{
-    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
-    case HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER:
-    case HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER:
-    case HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER:
-    case HB_UNICODE_GENERAL_CATEGORY_TITLECASE_LETTER:
-    case HB_UNICODE_GENERAL_CATEGORY_UPPERCASE_LETTER: return CharacterKind::Letter;
-    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK: return CharacterKind::Mark;
-    case HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER:
-    case HB_UNICODE_GENERAL_CATEGORY_LETTER_NUMBER:
-    case HB_UNICODE_GENERAL_CATEGORY_OTHER_NUMBER: return CharacterKind::Number;
-    case HB_UNICODE_GENERAL_CATEGORY_CURRENCY_SYMBOL:
-    case HB_UNICODE_GENERAL_CATEGORY_MODIFIER_SYMBOL:
-    case HB_UNICODE_GENERAL_CATEGORY_MATH_SYMBOL:
-    case HB_UNICODE_GENERAL_CATEGORY_OTHER_SYMBOL: return CharacterKind::Symbol;
-    case HB_UNICODE_GENERAL_CATEGORY_SURROGATE: return CharacterKind::Surrogate;
-    default: return CharacterKind::Other;
-    }
-}
-
-bool IsLetter(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-    return KindOf(c) == CharacterKind::Letter;
-}
-
-// A letter or digit of any script; a lone half of a surrogate pair counts,
-// so that an address holding one is found whole and refused.
-bool IsLetterOrDigit(char32_t c)
-{
-    if (c < 0x80)
-        return IsAsciiLetterOrDigit(c);
-    const CharacterKind kind = KindOf(c);
-    return kind == CharacterKind::Letter || kind == CharacterKind::Number || kind == CharacterKind::Surrogate;
-}
-
-// Marks belong to the word around them, as do the joiners and the marks
-// of punctuation that the IDNA rules allow inside a word: the middle dots
-// of Catalan "l·l" and of Japanese "ジョン・レノン", the Hebrew geresh and
-// gershayim, the Greek numeral sign.
-bool JoinsLetters(char32_t c)
-{
-    switch (c) {
-    case 0x00B7:
-    case 0x0375:
-    case 0x05F3:
-    case 0x05F4:
-    case 0x200C:
-    case 0x200D:
-    case 0x30FB:
-    case 0xFF65: return true;
-    default: return KindOf(c) == CharacterKind::Mark;
-    }
-}
-
-// The writing system of a letter. Han, kana and hangul are written
-// together in one language, so they count as one. Digits, punctuation and
-// marks belong to none (Common).
-hb_script_t WritingSystem(char32_t c)
-{
-    switch (const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c)) {
-    case HB_SCRIPT_INHERITED:
-    case HB_SCRIPT_UNKNOWN: return HB_SCRIPT_COMMON;
-    case HB_SCRIPT_HIRAGANA:
-    case HB_SCRIPT_KATAKANA:
-    case HB_SCRIPT_HANGUL:
-    case HB_SCRIPT_BOPOMOFO: return HB_SCRIPT_HAN;
-    default: return script;
-    }
-}
-
-// The full stops that a host name may be written with ("ex。org"):
-// the host mapping reads them as dots.
-bool IsFullStopOfAHost(char32_t c) { return c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
-
-// The characters of a web address: those the URI syntax allows ("!", "$",
-// "'" and "*" among them), and the letters and digits of every script with
-// what joins them ("1ª", "5µm", "col·legi", "für", "泵"), which the link
-// carries percent-encoded. A host also holds symbols ("i❤.ws") and the full
-// stops of other scripts; the host mapping judges them. Brackets are link
-// characters only in pairs (WebAddressAt).
-bool IsLinkCharacter(char32_t c, bool inHost)
-{
-    if (c < 0x80)
-        return IsAsciiLetterOrDigit(c) || std::u16string_view(u"!#$%&'*+,-./:;=?@_~").find(static_cast<char16_t>(c)) !=
-                                              std::u16string_view::npos;
-    if (IsLetterOrDigit(c) || JoinsLetters(c))
-        return true;
-    return inHost && (KindOf(c) == CharacterKind::Symbol || IsFullStopOfAHost(c));
-}
-
-// A character that ends a sentence rather than the address it follows:
-// the punctuation of a sentence, and beyond ASCII all but letters, digits
-// and marks (a symbol after a host, a full stop of another script).
-bool EndsSentence(char32_t c)
-{
-    if (c < 0x80)
-        return std::u16string_view(u".,;:?!'").find(static_cast<char16_t>(c)) != std::u16string_view::npos;
-    return !IsLetterOrDigit(c) && KindOf(c) != CharacterKind::Mark;
-}
-
-// Every character a mail address's local part may hold unquoted: the
-// mailbox of "j.o'brien" or "first.last+tag" is all of it, not its tail.
-bool IsLocalPartCharacter(char16_t c)
-{
-    return IsAsciiLetterOrDigit(c) || WideString(u"!#$%&'*+-/=?^_`{|}~.").find(c) != WideString::npos;
-}
-
-// A character that, written against a mail address, would make the
-// address only a piece of a longer word: another "@", or a letter or mark
-// of the address's own script ("josé@…" is not "jos…"). Letters
-// of another script part the address from the text as a blank does.
-bool ContinuesWord(char32_t c)
-{
-    return c == U'@' || KindOf(c) == CharacterKind::Mark ||
-           (KindOf(c) == CharacterKind::Letter && WritingSystem(c) == HB_SCRIPT_LATIN);
 }
 
 WideString LowerAscii(WideString text)
@@ -260,7 +137,182 @@ int FindFilePathEnd(const WideString &text)
 
 namespace {
 
-bool IsDomainCharacter(char16_t c) { return IsAsciiLetterOrDigit(c) || c == u'-' || c == u'.'; }
+using unicode::LinkTerm;
+
+// Link_Term of a character: whether it continues an address (Include), ends
+// it (Hard), ends it unless more of the address follows (Soft), or opens or
+// closes a bracket. A lone half of a surrogate pair continues the address,
+// so that an address holding one is found whole and refused, not cut.
+LinkTerm LinkTermOf(char32_t c)
+{
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return LinkTerm::Include;
+    const auto *after = std::upper_bound(std::begin(unicode::LinkTermRanges), std::end(unicode::LinkTermRanges), c,
+                                         [](char32_t code, const unicode::LinkTermRange &range) {
+                                             return code < range.First;
+                                         });
+    if (after == std::begin(unicode::LinkTermRanges) || c > after[-1].Last)
+        return LinkTerm::Hard;
+    return after[-1].Term;
+}
+
+// Link_Email: a character a mail address's local part may hold.
+bool IsLinkEmail(char32_t c)
+{
+    const auto *after = std::upper_bound(std::begin(unicode::LinkEmailRanges), std::end(unicode::LinkEmailRanges), c,
+                                         [](char32_t code, const unicode::CodePointRange &range) {
+                                             return code < range.First;
+                                         });
+    return after != std::begin(unicode::LinkEmailRanges) && c <= after[-1].Last;
+}
+
+// Link_Bracket: the opening partner of a closing bracket, 0 for none.
+char32_t OpeningBracketOf(char32_t close)
+{
+    const auto *pair = std::lower_bound(std::begin(unicode::LinkBrackets), std::end(unicode::LinkBrackets), close,
+                                        [](const unicode::LinkBracketPair &p, char32_t code) { return p.Close < code; });
+    return pair != std::end(unicode::LinkBrackets) && pair->Close == close ? pair->Open : 0;
+}
+
+// A host name in its ASCII form, mapped as browsers map it by the Unicode
+// IDNA rules (UTS #46, nontransitional: capitals, full-width letters,
+// decomposed letters and the full stops of other scripts); empty when the
+// rules refuse it.
+std::string AsciiHost(std::u16string_view host)
+{
+    const std::string utf8 = Utf16ToUtf8(host);
+    std::uint8_t *ascii = nullptr;
+    const int result = idn2_lookup_u8(reinterpret_cast<const std::uint8_t *>(utf8.c_str()), &ascii,
+                                      IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+    std::string mapped = result == IDN2_OK && ascii ? reinterpret_cast<const char *>(ascii) : "";
+    idn2_free(ascii);
+    return mapped;
+}
+
+// The full stops a host name may be written with: the host mapping reads
+// each as a dot ("例子。中国").
+bool IsHostDot(char32_t c) { return c == U'.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
+
+// A character of a host name's labels: in ASCII the letters, digits, the
+// hyphen and the underscore browsers allow; beyond it every character that
+// continues an address, which the host mapping then keeps, maps, ignores
+// (a soft hyphen, a zero-width space) or refuses.
+bool IsHostCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return IsAsciiLetterOrDigit(c) || c == U'-' || c == U'_';
+    return LinkTermOf(c) == LinkTerm::Include;
+}
+
+// The end of the run of host characters and dots that starts at from.
+std::size_t HostRunEnd(std::u16string_view text, std::size_t from)
+{
+    std::size_t i = from;
+    for (std::size_t units = 1; i < text.size(); i += units) {
+        const char32_t c = CodePointAt(text, i, units);
+        if (!IsHostCharacter(c) && !IsHostDot(c))
+            break;
+    }
+    return i;
+}
+
+// end less the dots that end the host run before it: the sentence's.
+std::size_t WithoutTrailingDots(std::u16string_view text, std::size_t from, std::size_t end)
+{
+    for (std::size_t units = 0; end > from && IsHostDot(CodePointBefore(text, end, units));)
+        end -= units;
+    return end;
+}
+
+// A host the link can open: labels, none empty (a final dot aside), that the
+// host mapping accepts whole. Any piece of a host it refuses would open
+// another host.
+bool IsWholeHost(std::u16string_view host)
+{
+    bool afterDot = true;
+    for (std::size_t i = 0, units = 1; i < host.size(); i += units) {
+        const bool dot = IsHostDot(CodePointAt(host, i, units));
+        if (dot && afterDot)
+            return false;
+        afterDot = dot;
+    }
+    return !host.empty() && !AsciiHost(host).empty();
+}
+
+// A mail domain has a dot, and its top-level label is a name: "3.0m" after a
+// tank's "@" is a height.
+bool HasNamedTopLabel(std::u16string_view domain)
+{
+    std::size_t top = WideString::npos;
+    for (std::size_t i = 0, units = 1; i < domain.size(); i += units)
+        if (IsHostDot(CodePointAt(domain, i, units)))
+            top = i + units;
+    if (top == WideString::npos || domain.size() - top < 2)
+        return false;
+    std::size_t units = 1;
+    const char32_t first = CodePointAt(domain, top, units);
+    if (first < 0x80)
+        return (first >= U'a' && first <= U'z') || (first >= U'A' && first <= U'Z');
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), first)) {
+    case HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_TITLECASE_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_UPPERCASE_LETTER: return true;
+    default: return false;
+    }
+}
+
+// The end of the path, query and fragment that start at from with "/", "?"
+// or "#", by the termination algorithm of Unicode's link detection: the
+// address runs over the characters that continue it (Include), takes the
+// soft ones (punctuation that may end a sentence) only where more of it
+// follows, stops at a hard one, and keeps a closing bracket only where it
+// closes the last bracket opened in the same piece of the address (a path
+// segment, a query's name or value). 
+std::size_t PathQueryFragmentEnd(std::u16string_view text, std::size_t from)
+{
+    enum class Part : std::uint8_t { None, Path, Query, Fragment, Directive };
+    // Deeper nesting than this is no address.
+    constexpr std::size_t maxOpen = 125;
+    Part part = Part::None;
+    std::vector<char32_t> open;
+    std::size_t lastSafe = from;
+    for (std::size_t i = from, units = 1; i < text.size(); i += units) {
+        const char32_t c = CodePointAt(text, i, units);
+        Part next = part;
+        if (c == U'/' && part <= Part::Path)
+            next = Part::Path;
+        else if (c == U'?' && part <= Part::Path)
+            next = Part::Query;
+        else if (c == U'#' && part <= Part::Query)
+            next = Part::Fragment;
+        else if (part == Part::Fragment && text.substr(i, 3) == u":~:")
+            next = Part::Directive;
+        if (next != part || (part == Part::Path && c == U'/') ||
+            (part == Part::Query && (c == U'&' || c == U'=')) ||
+            (part == Part::Directive && (c == U'&' || c == U',')))
+            open.clear();
+        part = next;
+        switch (LinkTermOf(c)) {
+        case LinkTerm::Include: lastSafe = i + units; break;
+        case LinkTerm::Soft: break;
+        case LinkTerm::Hard: return lastSafe;
+        case LinkTerm::Open:
+            if (open.size() == maxOpen)
+                return lastSafe;
+            open.push_back(c);
+            break;
+        case LinkTerm::Close:
+            if (open.empty() || OpeningBracketOf(c) != open.back())
+                return lastSafe;
+            open.pop_back();
+            lastSafe = i + units;
+            break;
+        }
+    }
+    return lastSafe;
+}
 
 bool StartsWithAt(const WideString &lower, std::size_t at, std::u16string_view marker)
 {
@@ -268,30 +320,17 @@ bool StartsWithAt(const WideString &lower, std::size_t at, std::u16string_view m
 }
 
 // The whole address around the "@" at position at, or a link of length 0:
-// a local part of the characters a mailbox may hold unquoted, not starting
-// with a dot, then a domain of labels joined by single dots, at least two
-// of them, none empty, the last of letters. A full stop or hyphen that ends
-// the domain ends the sentence, not the address. An address that is only
-// the end or the start of a longer word is no address: linking the piece
-// would send the mail to another mailbox. The local part goes back no
+// a local part of the characters a mailbox may hold, with no dot first,
+// last or twice, then a domain the host mapping accepts, with a dot and a
+// named top-level label. A "mailto:" written before it belongs to the link.
+// A dot that ends the domain ends the sentence. The local part goes back no
 // further than from.
-TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
+TdeTextLink AddressAt(std::u16string_view text, std::size_t at, std::size_t from)
 {
     std::size_t first = at;
-    while (first > from && IsLocalPartCharacter(text[first - 1]))
-        --first;
-    std::size_t units = 0;
-    if (first > 0 && (IsLocalPartCharacter(text[first - 1]) || ContinuesWord(CodePointBefore(text, first, units))))
-        return {};
-    while (first < at && text[first] == u'.')
-        ++first;
-    std::size_t last = at + 1;
-    while (last < text.size() && IsDomainCharacter(text[last]))
-        ++last;
-    if (last < text.size() && (text[last] == u'_' || ContinuesWord(CodePointAt(text, last, units))))
-        return {};
-    while (last > at + 1 && (text[last - 1] == u'.' || text[last - 1] == u'-'))
-        --last;
+    for (std::size_t units = 0; first > from && IsLinkEmail(CodePointBefore(text, first, units));)
+        first -= units;
+    const std::size_t last = WithoutTrailingDots(text, at + 1, HostRunEnd(text, at + 1));
     // Quote marks, braces and bars opened before the address and closed
     // right after it are the sentence's: "'ops@plant.org'", "{ops@plant.org}",
     // "|m14@ex.org|". A mailbox may start with any of them, but one closed
@@ -315,100 +354,56 @@ TdeTextLink AddressAt(const WideString &text, std::size_t at, std::size_t from)
         ++closed;
     if (openers > 0 && closed == openers)
         first += openers;
-    const WideString domain = text.substr(at + 1, last - at - 1);
-    const auto lastDot = domain.rfind(u'.');
-    if (first == at || domain.empty() || lastDot == WideString::npos || domain.find(u"..") != WideString::npos ||
-        domain.front() == u'.' || domain.front() == u'-')
+    const std::u16string_view local = text.substr(first, at - first);
+    const std::u16string_view domain = text.substr(at + 1, last - at - 1);
+    if (local.empty() || local.front() == u'.' || local.back() == u'.' || local.find(u"..") != WideString::npos ||
+        !HasNamedTopLabel(domain) || !IsWholeHost(domain))
         return {};
-    // The top-level label is a name: "3.0m" after a tank's "@" is a height.
-    const WideString top = domain.substr(lastDot + 1);
-    if (top.size() < 2 || !std::all_of(top.begin(), top.end(), [](char16_t c) {
-            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        }))
-        return {};
+    constexpr std::u16string_view scheme = u"mailto:";
+    if (first >= from + scheme.size() && LowerAscii(WideString(text.substr(first - scheme.size(), scheme.size()))) == scheme)
+        first -= scheme.size();
     return TdeTextLink{static_cast<int>(first), static_cast<int>(last - first), TdeLinkKind::lkMail};
 }
 
-// The web address that starts with a marker at position at: it runs over
-// the link characters and brackets opened inside it ("Pump_(device)"),
-// less the punctuation that closes a sentence, and needs a letter or digit
-// after the marker. A closing bracket it did not open belongs to the text
-// around it: "(see https://ex.org/a)". Each word of the address, between
-// its ASCII punctuation, is written in one script: letters of another
-// script that follow with no blank are the sentence's ("…/infoをご覧");
-// digits and marks take no part. A full stop of another script between
-// words of two scripts ends a sentence ("https://ex.cn。然后"), not a label,
-// once the host before it has a dot; before, a host of one label is no
-// site, and the full stop is its dot ("https://baidu。中国").
-TdeTextLink WebAddressAt(const WideString &text, std::size_t at, std::size_t markerLength)
+// The web address whose host starts at hostStart, after a marker at
+// position at: a host the host mapping accepts, a port, then a path, query
+// and fragment by the termination algorithm. A host that the text goes on
+// from as a word ("https://ex.org©2024") or whose user part hides it
+// ("http://name@ex.org") gives no link: a shorter one would open another
+// host. "www.name@host.org" is a mail address. seen is where the text
+// that could belong to the address ends, linked or not.
+TdeTextLink WebAddressAt(std::u16string_view text, std::size_t at, std::size_t hostStart, std::size_t from,
+                         std::size_t &seen)
 {
-    std::size_t last = at;
-    std::vector<std::size_t> open;
-    bool inHost = true, hostHasDot = false;
-    hb_script_t wordScript = HB_SCRIPT_COMMON;
-    for (std::size_t units = 1; last < text.size(); last += units) {
-        const char32_t c = CodePointAt(text, last, units);
-        if (c == U'(') {
-            open.push_back(last);
-        } else if (c == U')') {
-            if (open.empty())
-                break;
-            open.pop_back();
-        } else if (!IsLinkCharacter(c, inHost)) {
-            break;
+    std::size_t hostEnd = HostRunEnd(text, hostStart);
+    seen = hostEnd;
+    while (seen < text.size() && (text[seen] == u':' || IsHostCharacter(text[seen]) || IsHostDot(text[seen])))
+        ++seen;
+    if (seen < text.size() && text[seen] == u'@') {
+        if (at == hostStart) {
+            const TdeTextLink address = AddressAt(text, seen, from);
+            if (address.Length > 0 && static_cast<std::size_t>(address.Start) <= at)
+                return address;
         }
-        if (IsLetter(c)) {
-            const hb_script_t script = WritingSystem(c);
-            if (script != HB_SCRIPT_COMMON) {
-                if (wordScript != HB_SCRIPT_COMMON && script != wordScript)
-                    break;
-                wordScript = script;
-            }
-        } else if (!IsLetterOrDigit(c) && !JoinsLetters(c) && !IsFullStopOfAHost(c)) {
-            wordScript = HB_SCRIPT_COMMON;
-        }
-        if (inHost && last >= at + markerLength && (c == U'.' || IsFullStopOfAHost(c))) {
-            if (!hostHasDot)
-                wordScript = HB_SCRIPT_COMMON;
-            hostHasDot = true;
-        }
-        if (last >= at + markerLength && (c == U'/' || c == U'?' || c == U'#'))
-            inHost = false;
+        seen = HostRunEnd(text, seen + 1);
+        return {};
     }
-    // A bracket never closed is not the address's.
-    if (!open.empty())
-        last = open.front();
-    // Punctuation that ends the address ends the sentence around it, as
-    // does a symbol or another script's full stop after a host, and a quote
-    // mark closes a quotation.
-    for (std::size_t units = 0; last > at + markerLength && EndsSentence(CodePointBefore(text, last, units));)
-        last -= units;
-    // A symbol in a host that the host mapping refuses was the sentence's
-    // ("https://ex.org©2024", "https://ex.org→next"): the address ends before
-    // it where what comes before still names a dotted host; else there is
-    // no address ("https://i❤.ws" is not "https://i").
-    const std::size_t hostEnd = std::min(last, text.find_first_of(u"/?#", at + markerLength));
-    for (std::size_t i = at + markerLength, units = 1; i < hostEnd; i += units) {
-        if (KindOf(CodePointAt(text, i, units)) != CharacterKind::Symbol)
-            continue;
-        if (!LinkAddressForURI(text.substr(at, last - at), TdeLinkKind::lkWeb).empty())
-            break;
-        last = i;
-        for (std::size_t back = 0; last > at + markerLength && EndsSentence(CodePointBefore(text, last, back));)
-            last -= back;
-        bool dotted = false;
-        for (std::size_t k = at + markerLength, step = 1; k < last && !dotted; k += step) {
-            const char32_t d = CodePointAt(text, k, step);
-            dotted = d == U'.' || IsFullStopOfAHost(d);
-        }
-        if (!dotted)
-            return {};
-        break;
-    }
-    bool named = false;
-    for (std::size_t i = at + markerLength, units = 1; i < last && !named; i += units)
-        named = IsLetterOrDigit(CodePointAt(text, i, units));
-    if (!named)
+    std::size_t next = hostEnd;
+    const auto isDigit = [&](std::size_t k) { return k < text.size() && text[k] >= u'0' && text[k] <= u'9'; };
+    if (next < text.size() && text[next] == u':' && isDigit(next + 1))
+        for (++next; isDigit(next);)
+            ++next;
+    std::size_t last = next;
+    std::size_t units = 1;
+    if (next < text.size() && (text[next] == u'/' || text[next] == u'?' || text[next] == u'#'))
+        last = PathQueryFragmentEnd(text, next);
+    else if (next < text.size() && LinkTermOf(CodePointAt(text, next, units)) == LinkTerm::Include)
+        return {};
+    if (last == hostEnd)
+        last = hostEnd = WithoutTrailingDots(text, hostStart, hostEnd);
+    seen = std::max(seen, last);
+    // "www." alone names nothing.
+    if (hostEnd <= at + (at == hostStart ? 4 : 0) || !IsWholeHost(text.substr(hostStart, hostEnd - hostStart)))
         return {};
     return TdeTextLink{static_cast<int>(at), static_cast<int>(last - at), TdeLinkKind::lkWeb};
 }
@@ -423,19 +418,15 @@ TdeTextLink FirstLinkFrom(const WideString &text, const WideString &lower, std::
         for (std::u16string_view marker : webMarkers) {
             if (!wordStart || !StartsWithAt(lower, i, marker))
                 continue;
-            TdeTextLink link = WebAddressAt(text, i, marker.size());
-            if (link.Length == 0)
-                break;
-            // "www.name@host.org" is an address, not a web page.
-            if (marker == u"www.") {
-                const auto at = text.find(u'@', i);
-                if (at != WideString::npos && at < static_cast<std::size_t>(link.Start + link.Length)) {
-                    const TdeTextLink address = AddressAt(text, at, from);
-                    if (address.Length > 0 && address.Start <= link.Start)
-                        return address;
-                }
-            }
-            return link;
+            std::size_t seen = i;
+            const std::size_t hostStart = marker == u"www." ? i : i + marker.size();
+            const TdeTextLink link = WebAddressAt(text, i, hostStart, from, seen);
+            if (link.Length > 0)
+                return link;
+            // Nothing inside an address given no link starts another: its
+            // user part is no mailbox.
+            i = std::max(i, seen - 1);
+            break;
         }
         if (text[i] == u'@') {
             const TdeTextLink address = AddressAt(text, i, from);
@@ -494,78 +485,70 @@ std::string PercentEncoded(std::u16string_view characters)
     return escaped;
 }
 
-// A host name in its ASCII form, mapped as browsers map it by the Unicode
-// IDNA rules (UTS #46, nontransitional: capitals, full-width letters,
-// decomposed letters and the full stops of other scripts); empty when the
-// rules refuse it.
-std::string AsciiHost(std::u16string_view host)
-{
-    const std::string utf8 = Utf16ToUtf8(host);
-    std::uint8_t *ascii = nullptr;
-    const int result = idn2_lookup_u8(reinterpret_cast<const std::uint8_t *>(utf8.c_str()), &ascii,
-                                      IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-    std::string mapped = result == IDN2_OK && ascii ? reinterpret_cast<const char *>(ascii) : "";
-    idn2_free(ascii);
-    return mapped;
-}
-
 } // namespace
 
-std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind)
+std::string LinkAddressForURI(const WideString &written, TdeLinkKind kind)
 {
     const auto isHex = [](char16_t c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     };
     // A lone half of a surrogate pair is no character: the address cannot
     // be written whole.
-    for (std::size_t i = 0, units = 1; i < address.size(); i += units) {
-        const char32_t c = CodePointAt(address, i, units);
+    for (std::size_t i = 0, units = 1; i < written.size(); i += units) {
+        const char32_t c = CodePointAt(written, i, units);
         if (c >= 0xD800 && c <= 0xDFFF)
             return {};
     }
-    std::size_t at = kind == TdeLinkKind::lkMail ? address.rfind(u'@') : WideString::npos;
-    std::string uri;
-    std::size_t i = 0;
-    if (kind == TdeLinkKind::lkWeb) {
-        // The host, after the scheme and any user, up to its port, path,
-        // query or fragment: a name beyond ASCII goes in its ASCII form.
+    // A mail address written with its scheme ("mailto:ops@ex.org") goes
+    // without it.
+    const bool mail = kind == TdeLinkKind::lkMail;
+    const std::u16string_view address =
+        std::u16string_view(written).substr(mail && LowerAscii(written.substr(0, 7)) == u"mailto:" ? 7 : 0);
+    const std::size_t at = mail ? address.rfind(u'@') : WideString::npos;
+    // The host: a mail address's domain, or a web address's name after the
+    // scheme and any user, up to its port, path, query or fragment.
+    std::size_t hostStart = address.size(), hostEnd = address.size();
+    if (mail && at != WideString::npos) {
+        hostStart = at + 1;
+    } else if (kind == TdeLinkKind::lkWeb) {
         const std::size_t scheme = address.find(u"://");
-        const std::size_t start = scheme == WideString::npos ? 0 : scheme + 3;
-        std::size_t end = address.find_first_of(u"/?#", start);
+        hostStart = scheme == WideString::npos ? 0 : scheme + 3;
+        std::size_t end = address.find_first_of(u"/?#", hostStart);
         if (end == WideString::npos)
             end = address.size();
-        std::size_t hostStart = start;
         const std::size_t user = address.rfind(u'@', end);
-        if (user != WideString::npos && user >= start)
+        if (user != WideString::npos && user >= hostStart)
             hostStart = user + 1;
-        std::size_t hostEnd = address.find(u':', hostStart);
-        if (hostEnd == WideString::npos || hostEnd > end)
-            hostEnd = end;
-        const std::u16string_view host = std::u16string_view(address).substr(hostStart, hostEnd - hostStart);
-        if (std::any_of(host.begin(), host.end(), [](char16_t c) { return c >= 0x80; })) {
-            const std::string ascii = AsciiHost(host);
-            if (ascii.empty())
-                return {};
-            for (std::size_t k = 0; k < hostStart; ++k)
-                if (address[k] >= 0x80)
-                    return {};
-            uri = Utf16ToUtf8(address.substr(0, hostStart)) + ascii;
-            i = hostEnd;
-        }
+        hostEnd = std::min(address.find(u':', hostStart), end);
     }
-    for (std::size_t units = 1; i < address.size(); i += units) {
-        const char32_t c = CodePointAt(address, i, units);
-        bool encode = c < 0x21 || c > 0x7E;
-        if (at != WideString::npos && i < at)
-            // Unreserved characters and those a mailto address may hold as
-            // they are; the rest would start a query, a fragment or an escape.
-            encode = encode ||
-                     !(IsAsciiLetterOrDigit(c) ||
-                       WideString(u"-._~!$'()*+,;:@").find(static_cast<char16_t>(c)) != WideString::npos);
-        else if (c == U'%')
-            encode = !(i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2]));
-        uri += encode ? PercentEncoded(std::u16string_view(address).substr(i, units))
-                      : std::string(1, static_cast<char>(c));
+    std::string uri;
+    const auto append = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from, units = 1; i < to; i += units) {
+            const char32_t c = CodePointAt(address, i, units);
+            bool encode = c < 0x21 || c > 0x7E;
+            if (at != WideString::npos && i < at)
+                // Unreserved characters and those a mailto address may hold as
+                // they are; the rest would start a query, a fragment or an escape.
+                encode = encode ||
+                         !(IsAsciiLetterOrDigit(c) ||
+                           WideString(u"-._~!$'()*+,;:@").find(static_cast<char16_t>(c)) != WideString::npos);
+            else if (c == U'%')
+                encode = !(i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2]));
+            uri += encode ? PercentEncoded(address.substr(i, units)) : std::string(1, static_cast<char>(c));
+        }
+    };
+    // A host name beyond ASCII goes in its ASCII form.
+    const std::u16string_view host = address.substr(hostStart, hostEnd - hostStart);
+    if (std::any_of(host.begin(), host.end(), [](char16_t c) { return c >= 0x80; })) {
+        const std::string ascii = AsciiHost(host);
+        if (ascii.empty() || (!mail && std::any_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(hostStart),
+                                                   [](char16_t c) { return c >= 0x80; })))
+            return {};
+        append(0, hostStart);
+        uri += ascii;
+        append(hostEnd, address.size());
+    } else {
+        append(0, address.size());
     }
     return uri;
 }

@@ -86,17 +86,29 @@ TEST(TextUtils, HyperlinksInText)
         {u"Visit HTTPS://Example.org/x", 7, u"HTTPS://Example.org/x"},
         {u"www.name@host.org", 1, u"www.name@host.org"},
         // A home, a place on the page and brackets opened inside belong to
-        // the address; a bracket it did not open does not.
+        // the address; a bracket it did not open does not, and one it leaves
+        // open is as any other character.
         {u"See https://ex.org/~user/p#frag.", 5, u"https://ex.org/~user/p#frag"},
         {u"(see https://en.example.org/wiki/Pump_(device)).", 6, u"https://en.example.org/wiki/Pump_(device)"},
-        {u"Open https://ex.org/f(x now", 6, u"https://ex.org/f"},
+        {u"Open https://ex.org/f(x now", 6, u"https://ex.org/f(x"},
+        {u"Open https://ex.org/f( now", 6, u"https://ex.org/f"},
+        {u"Open https://ex.org/a(b/c) now", 6, u"https://ex.org/a(b/c"},
         // A mailbox is all of its local part, or no link at all; a quote
         // mark around the address is the sentence's.
         {u"Mail j.o'brien@acme-pumps.com now", 6, u"j.o'brien@acme-pumps.com"},
         {u"To 'ops@plant.org'.", 5, u"ops@plant.org"},
-        {u"\u00E9ric.j@ex.org", 0, u""},
-        {u"ops@ex.org\u00E9t\u00E9", 0, u""},
-        {u"\u8BF7\u8054\u7CFBops@ex.org\u3002", 4, u"ops@ex.org"},
+        // The letters of every script belong to a mailbox and a domain, as do
+        // those written straight after it with no blank; a dot first, last
+        // or twice in the local part leaves no address.
+        {u"\u00E9ric.j@ex.org", 1, u"\u00E9ric.j@ex.org"},
+        {u"ops@ex.org\u00E9t\u00E9", 1, u"ops@ex.org\u00E9t\u00E9"},
+        {u"\u8BF7\u8054\u7CFBops@ex.org\u3002", 1, u"\u8BF7\u8054\u7CFBops@ex.org"},
+        {u"Mail j..o@ex.org or .j@ex.org or j.@ex.org", 0, u""},
+        {u"Mail mailto:ops@ex.org.", 6, u"mailto:ops@ex.org"},
+        // A user part hides the host a web address opens: no link, and no
+        // mailbox inside it.
+        {u"See http://ops@ex.org/x", 0, u""},
+        {u"See http://ops:pw@ex.org/x", 0, u""},
         // Sub-delimiters belong to a path; a closing "!" or quote does not.
         {u"See https://ex.org/a!b!", 5, u"https://ex.org/a!b"},
         {u"See 'https://ex.org/it's'", 6, u"https://ex.org/it's"},
@@ -108,17 +120,20 @@ TEST(TextUtils, HyperlinksInText)
         {u"\u00BBhttps://ex.org/\u03B1\u00AB", 2, u"https://ex.org/\u03B1"},
         {u"https://ex.org/\u0645\u0636\u062E\u0629\u060C next", 1, u"https://ex.org/\u0645\u0636\u062E\u0629"},
         {u"www.\u00FCber.example\u201D", 1, u"www.\u00FCber.example"},
-        // Symbols and other scripts' full stops inside a host are the host's
-        // where the host mapping takes them; after it, the sentence's. A host
-        // the mapping refuses for its symbol is no address, unless a dotted
-        // host stands before the symbol. Letters of another script written
-        // straight after a word of the address are the sentence's.
+        // Symbols and other scripts' full stops inside a host are the host's.
+        // A host the mapping refuses, or one the text goes on from as a word,
+        // is no address: a shorter host would open another site. Letters
+        // written straight after an address with no blank are the address's.
         {u"See https://i\u2764.ws/x now", 0, u""},
-        {u"Since https://ex.org\u00A92024 now", 7, u"https://ex.org"},
+        {u"Since https://ex.org\u00A92024 now", 0, u""},
+        {u"See https://ex.org$x now", 0, u""},
         {u"See https://pump\u2122.example/x", 5, u"https://pump\u2122.example/x"},
-        {u"See https://ex.org\u2764\u3002", 5, u"https://ex.org"},
+        {u"See https://ex.org\u2764\u3002", 0, u""},
         {u"See https://ex\u3002org/x", 5, u"https://ex\u3002org/x"},
-        {u"\u8A73\u7D30\u306Fhttps://ex.jp/info\u3092\u3054\u89A7", 4, u"https://ex.jp/info"},
+        {u"See https://ex.org:8080/x.", 5, u"https://ex.org:8080/x"},
+        {u"See https://ex.org./x and https://ex.org.", 5, u"https://ex.org./x"},
+        {u"See http://.ex.org/x or http://ex..org/x", 0, u""},
+        {u"\u8A73\u7D30\u306Fhttps://ex.jp/info\u3092\u3054\u89A7", 4, u"https://ex.jp/info\u3092\u3054\u89A7"},
         // Braces and bars around an address are the sentence's, as quotes are;
         // one left open belongs to the mailbox.
         {u"Mail {ops@plant.org} now", 7, u"ops@plant.org"},
