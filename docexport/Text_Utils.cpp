@@ -269,7 +269,7 @@ bool HasNamedTopLabel(std::u16string_view domain)
 // soft ones (punctuation that may end a sentence) only where more of it
 // follows, stops at a hard one, and keeps a closing bracket only where it
 // closes the last bracket opened in the same piece of the address (a path
-// segment, a query's name or value). 
+// segment, a query's name or value).
 std::size_t PathQueryFragmentEnd(std::u16string_view text, std::size_t from)
 {
     enum class Part : std::uint8_t { None, Path, Query, Fragment, Directive };

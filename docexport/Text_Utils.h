@@ -31,15 +31,17 @@ WideString StripTrailingCRLF(const WideString &text);
 // length + 1 when nothing follows the dot; 0 without a backslash or a dot.
 int FindFilePathEnd(const WideString &text);
 
-// Links found in a text are whole: a web address that starts with "www.",
-// "ftp://", "http://" or "https://" and names something after it (letters
-// of any script included), without the full stop, comma, semicolon, colon,
-// question or exclamation mark or closing quote that follows it in a
-// sentence, nor the letters of another script written straight after one
-// of its words; an e-mail address with a local part of every character a
-// mailbox may hold unquoted, "@" and a domain of at least two dotted
-// labels, and never a piece of a longer word; a drive path with a dotted
-// file name.
+// Links found in a text are whole, and end where Unicode's link detection
+// (UTS #58) ends them: a web address that starts with "www.", "ftp://",
+// "http://" or "https://", whose host is the run of characters the host
+// mapping accepts (the full stops of other scripts as dots), and whose path,
+// query and fragment run over the characters that continue an address,
+// without the punctuation that ends a sentence after it or a bracket it
+// did not open; an e-mail address with a local part of the characters a
+// mailbox may hold (no dot first, last or twice) and the "mailto:" written
+// before it, "@" and a domain of at least two labels; a drive path with a
+// dotted file name. A host the mapping refuses, one with a user part, or
+// one the text goes on from as a word gives no link at all.
 enum class TdeLinkKind : std::uint8_t { lkNone, lkWeb, lkMail, lkPath };
 struct TdeTextLink {
     int Start = 0; // 0-based
@@ -51,14 +53,15 @@ std::vector<TdeTextLink> FindHyperlinks(const WideString &text);
 // The first link in text. Link is empty when there is none; otherwise start
 // is its 1-based position.
 void FindNextHyperlink(const WideString &text, int &start, WideString &link);
-// The link's address as a URI, without its scheme: a mail address's local
-// part with every character that has a meaning of its own in a mailto URI,
-// or none in a URI at all ("#", "%", "/", "?", "{" and the like)
-// percent-encoded; a web address with a "%" that starts no escape
-// encoded. A web address's host beyond ASCII is written in the ASCII form
-// that browsers map it to (the Unicode IDNA rules), and every other
-// character beyond ASCII percent-encoded as UTF-8. Empty when the address
-// cannot be written whole (a host the IDNA rules refuse, a lone surrogate).
+// The link's address as a URI, without its scheme (a "mailto:" written
+// before a mail address is dropped): a mail address's local part with
+// every character that has a meaning of its own in a mailto URI, or none
+// in a URI at all ("#", "%", "/", "?", "{" and the like) percent-encoded; a
+// web address with a "%" that starts no escape encoded. A host beyond
+// ASCII, of a web or a mail address, is written in the ASCII form that
+// browsers map it to (the Unicode IDNA rules), and every other character
+// beyond ASCII percent-encoded as UTF-8. Empty when the address cannot be
+// written whole (a host the IDNA rules refuse, a lone surrogate).
 std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind);
 
 // The user's date and time formats (strftime patterns), handed in by the

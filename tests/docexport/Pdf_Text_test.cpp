@@ -1330,19 +1330,24 @@ TEST_F(PdfText, AddressesFromEveryAllowedCharacterLinkWhole)
 }
 
 // A link opens the address a browser reads from the text, or there is no
-// link. The table says where each address stops as a reader reads it; the
-// URI it must become is read by Python's idna package (the Unicode IDNA
-// rules, UTS #46 nontransitional) and Python's percent-encoding, which share
-// nothing with the engine's. Where that reading refuses a host, there is no
-// link. Where Python's stricter IDNA2008 check refuses a host that browsers
-// open, the row gives the browser's address.
+// link. Where each address ends is read once more by Python, straight
+// from Unicode's data files of link detection (UTS #58, the termination
+// algorithm over Link_Term and Link_Bracket, Link_Email for a mailbox),
+// and must be the table's reading; the URI it must become is read by
+// Python's idna package (the Unicode IDNA rules, UTS #46 nontransitional)
+// and Python's percent-encoding. None of this shares anything with the
+// engine. Where that reading refuses a host, there is no link. Where
+// Python's stricter IDNA2008 check refuses a host that browsers open, the
+// row gives the browser's address.
 TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
 {
     if (!HasTools() || RunCommand("/usr/bin/python3 -c 'import idna'") != 0)
         GTEST_SKIP() << "poppler-utils, qpdf or Python's idna package missing";
     const struct {
         const char16_t *text;
-        const char16_t *read; // the address as a reader reads it; empty: none
+        // The address as the standard ends it (no link where the host mapping
+        // refuses its host); empty: no address.
+        const char16_t *read;
         const char *browser = nullptr; // where Python's reading refuses what browsers open
     } rows[] = {
         // Hosts in several scripts, capitals mapped as browsers map them.
@@ -1379,89 +1384,199 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         {u"Persian https://ex.ir/می\u200Cخواهم", u"https://ex.ir/می\u200Cخواهم"},
         {u"Name https://ex.jp/ジョン・レノン", u"https://ex.jp/ジョン・レノン"},
         {u"Hebrew https://ex.il/מנכ״ל", u"https://ex.il/מנכ״ל"},
+        // Hosts written in two scripts, or with a label too long, are one
+        // host to open whole or not at all.
+        {u"Lookalike https://аpple.com/x", u"https://аpple.com/x"},
+        {u"Two https://例子example.com/x", u"https://例子example.com/x"},
+        {u"Two https://삼성sds.kr/x", u"https://삼성sds.kr/x"},
+        {u"Two https://ヤフーjapan.jp/x", u"https://ヤフーjapan.jp/x"},
+        {u"Two https://bücherмир.de/x", u"https://bücherмир.de/x"},
+        {u"Deseret https://𐐀bc.example/x", u"https://𐐀bc.example/x"},
+        {u"Long https://泵bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.example/x",
+         u"https://泵bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.example/x"},
+        // What the host mapping ignores stays in the host.
+        {u"Soft https://exam\u00ADple.com/x", u"https://exam\u00ADple.com/x"},
+        {u"Zero https://exam\u200Bple.com/x", u"https://exam\u200Bple.com/x"},
         // Symbols inside a host stay in it: the trade mark maps to letters;
         // the heart is refused by IDNA2008 (browsers open xn--i-7iq.ws).
         {u"Mark https://pump™.example/x", u"https://pump™.example/x"},
         {u"Heart https://i❤.ws/x", u"https://i❤.ws/x"},
-        {u"Visit https://ex.org❤ soon", u"https://ex.org"},
-        // A symbol the mapping refuses, after a whole host, is the text's.
-        {u"Since https://ex.org©2024 pumps", u"https://ex.org"},
-        {u"Next https://ex.org→next", u"https://ex.org"},
-        {u"Since https://ex。org©2024 pumps", u"https://ex。org"},
+        // A host the mapping refuses, or one the text goes on from as a word
+        // (before a port, or with a user part), opens nothing: a shorter host
+        // would be another site.
+        {u"Heart https://www.i❤.ws/x", u"https://www.i❤.ws/x"},
+        {u"Heart https://shop.i❤ny.com/x", u"https://shop.i❤ny.com/x"},
+        {u"Visit https://ex.org❤ soon", u"https://ex.org❤"},
+        {u"Since https://ex.org©2024 pumps", u"https://ex.org©2024"},
+        {u"Next https://ex.org→next", u"https://ex.org→next"},
+        {u"Since https://ex。org©2024 pumps", u"https://ex。org©2024"},
+        {u"詳細はhttps://ex.jp:8080をご覧ください", u""},
+        {u"Empty http://.foo.example.com/αβγ", u"http://.foo.example.com/αβγ"},
+        {u"Empty http://foo..example.com/αβγ", u"http://foo..example.com/αβγ"},
+        {u"User http://john.smith@example.com/x", u""},
         // The full stops of other scripts are dots in a host, and end a path.
         {u"Dot https://ex。org/x", u"https://ex。org/x"},
         {u"Dot https://ex．org/x", u"https://ex．org/x"},
         {u"Dot https://ex｡org/x", u"https://ex｡org/x"},
+        {u"Dot https://www.例え。jp/x", u"https://www.例え。jp/x"},
         {u"访问https://例子。中国。", u"https://例子。中国"},
-        {u"请访问https://ex.cn。然后点击", u"https://ex.cn"},
         {u"访问https://baidu。中国/x", u"https://baidu。中国/x"},
         {u"访问https://baidu。中国。", u"https://baidu。中国"},
         {u"See https://ex.org/泵/a。", u"https://ex.org/泵/a"},
-        // Words of another script written straight after an address.
-        {u"詳細はhttps://ex.jp/infoをご覧ください", u"https://ex.jp/info"},
-        {u"請訪問https://ex.cn/info获取更多", u"https://ex.cn/info"},
-        {u"자세한 내용은 https://ex.kr/info에서 확인", u"https://ex.kr/info"},
-        {u"انظر https://ex.org/infoالصفحة", u"https://ex.org/info"},
-        {u"ראו https://ex.org/infoבעמוד", u"https://ex.org/info"},
-        {u"См. https://ex.ru/infoздесь", u"https://ex.ru/info"},
-        {u"Δείτε https://ex.gr/infoεδώ", u"https://ex.gr/info"},
-        {u"ดู https://ex.th/infoที่นี่", u"https://ex.th/info"},
-        {u"देखें https://ex.in/infoयहाँ", u"https://ex.in/info"},
-        {u"Տես https://ex.am/infoայստեղ", u"https://ex.am/info"},
-        {u"ნახეთ https://ex.ge/infoაქ", u"https://ex.ge/info"},
-        {u"Catalog https://ex.ru/каталогpumps", u"https://ex.ru/каталог"},
-        {u"Pump https://ex.org/مضخةpump", u"https://ex.org/مضخة"},
-        {u"Page https://ex.jp/ページpage", u"https://ex.jp/ページ"},
-        {u"詳細はhttps://ex.jpをご覧ください", u"https://ex.jp"},
-        {u"Digits https://ex.jp/info2をご覧", u"https://ex.jp/info2"},
-        // Han, kana and hangul write one language; Latin letters of the
-        // address's own script can't be told from it.
+        {u"Final https://foo.example.com./αβγ", u"https://foo.example.com./αβγ"},
+        {u"Slash www.mail-archive.com/ruby-talk@ruby-lang.org/ here", u"www.mail-archive.com/ruby-talk@ruby-lang.org/"},
+        // Letters written straight after an address with no blank continue
+        // it, in a host as in a path.
+        {u"请访问https://ex.cn。然后点击", u"https://ex.cn。然后点击"},
+        {u"请访问https://ex.org。Thanks", u"https://ex.org。Thanks"},
+        {u"詳細はhttps://ex.jpをご覧ください", u"https://ex.jpをご覧ください"},
+        {u"詳細はhttp://192.0.2.7をご覧ください", u"http://192.0.2.7をご覧ください"},
+        {u"詳細はhttps://ex.jp/infoをご覧ください", u"https://ex.jp/infoをご覧ください"},
+        {u"詳細はhttps://ex.jp/news/2024をご覧ください", u"https://ex.jp/news/2024をご覧ください"},
+        {u"請訪問https://ex.cn/p/123获取更多", u"https://ex.cn/p/123获取更多"},
+        {u"ראו https://ex.org/p/12בעמוד", u"https://ex.org/p/12בעמוד"},
+        {u"자세한 내용은 https://ex.kr/info에서 확인", u"https://ex.kr/info에서"},
+        {u"См. https://ex.ru/infoздесь", u"https://ex.ru/infoздесь"},
+        {u"ดู https://ex.th/infoที่นี่", u"https://ex.th/infoที่นี่"},
+        {u"Catalog https://ex.ru/каталогpumps", u"https://ex.ru/каталогpumps"},
+        {u"Pump https://ex.org/مضخةpump", u"https://ex.org/مضخةpump"},
         {u"Japanese https://ex.jp/日本語のページ", u"https://ex.jp/日本語のページ"},
-        {u"Own https://ex.org/infoété", u"https://ex.org/infoété"},
         {u"Own https://пример.рфсайт", u"https://пример.рфсайт"},
-        // Mail addresses against the text of another script, or of their own.
-        {u"请联系ops@ex.org。", u"ops@ex.org"},
-        {u"Mail ops@ex.orgをご覧", u"ops@ex.org"},
-        {u"Mail ops@ex.orgالصفحة", u"ops@ex.org"},
-        {u"Mail ops@ex.orgздесь", u"ops@ex.org"},
-        {u"Пишитеops@ex.org", u"ops@ex.org"},
-        {u"Mail éric.j@ex.org", u""},
-        {u"Mail ops@ex.orgété", u""},
+        // Path words of two scripts, joiners and pictures in a path.
+        {u"Wiki https://ja.wikipedia.org/wiki/Jリーグ", u"https://ja.wikipedia.org/wiki/Jリーグ"},
+        {u"Wiki https://zh.wikipedia.org/wiki/卡拉OK", u"https://zh.wikipedia.org/wiki/卡拉OK"},
+        {u"Wiki https://ja.wikipedia.org/wiki/ドラゴンボールZ", u"https://ja.wikipedia.org/wiki/ドラゴンボールZ"},
+        {u"Wiki https://ko.wikipedia.org/wiki/갤럭시S", u"https://ko.wikipedia.org/wiki/갤럭시S"},
+        {u"Wiki https://he.wikipedia.org/wiki/בית־ספר", u"https://he.wikipedia.org/wiki/בית־ספר"},
+        {u"Emoji https://ex.org/😀/y now", u"https://ex.org/😀/y"},
+        // Brackets pair within one piece of a path or query.
+        {u"(see https://en.example.org/wiki/Pump_(device)).", u"https://en.example.org/wiki/Pump_(device)"},
+        {u"Mismatched https://ex.org/α[(β])γ", u"https://ex.org/α[(β"},
+        {u"Query https://ex.org/a?b=(c)&(d)=e#(f)", u"https://ex.org/a?b=(c)&(d)=e#(f)"},
+        {u"Corner https://ex.jp/「x」", u"https://ex.jp/「x」"},
+        // Mail addresses: a local part of every script, a domain of any.
+        {u"请联系ops@ex.org。", u"请联系ops@ex.org"},
+        {u"Mail ops@ex.orgをご覧", u"ops@ex.orgをご覧"},
+        {u"Mail ops@ex.orgздесь", u"ops@ex.orgздесь"},
+        {u"Пишитеops@ex.org", u"Пишитеops@ex.org"},
+        {u"Mail éric.j@ex.org", u"éric.j@ex.org"},
+        {u"Mail ops@ex.orgété", u"ops@ex.orgété"},
+        {u"Mail user@mail.example.рф now", u"user@mail.example.рф"},
+        {u"Mail user@mail.example.ελ now", u"user@mail.example.ελ"},
+        {u"See αβγ.δεζ@example.com on", u"αβγ.δεζ@example.com"},
+        {u"See mailto:αβγ.δεζ@example.com on", u"mailto:αβγ.δεζ@example.com"},
+        {u"See アルベルト.アルベルト@example.com", u"アルベルト.アルベルト@example.com"},
+        {u"See mailto:αβγ..δεζ@example.com on", u""},
+        {u"See john.@example.com", u""},
     };
-    // Python's reading of every address.
+    // Python's reading of every row: the address's end by the standard's
+    // data, then its URI.
     const std::string script = (folder / "read.py").string(), input = (folder / "read.txt").string();
-    std::ofstream(script) << "import sys,idna\n"
-                             "from urllib.parse import quote\n"
-                             "for n,a in enumerate(sys.stdin.buffer.read().decode('utf-8').split('\\n')[:-1]):\n"
-                             "  try:\n"
-                             "    if '@' in a and '/' not in a:\n"
-                             "      l,d=a.rsplit('@',1)\n"
-                             "      u='mailto:'+l+'@'+idna.encode(d,uts46=True,transitional=False).decode()\n"
-                             "    elif a:\n"
-                             "      s,r=a.split('://',1) if '://' in a else ('http',a)\n"
-                             "      e=min([r.index(c) for c in '/?#' if c in r]+[len(r)])\n"
-                             "      h=idna.encode(r[:e],uts46=True,transitional=False).decode()\n"
-                             "      u=s+'://'+h+''.join(c if ord(c)<128 else quote(c) for c in r[e:])\n"
-                             "    else:\n"
-                             "      u='-'\n"
-                             "  except idna.IDNAError:\n"
-                             "    u='-'\n"
-                             "  print(n,u)\n";
+    std::ofstream(script) << R"PY(import sys, idna
+from urllib.parse import quote
+def ranges(name):
+    for line in open(sys.argv[1] + '/' + name, encoding='utf-8'):
+        f = line.split('#')[0].split(';')
+        if f[0].strip():
+            a, _, b = f[0].strip().partition('..')
+            yield int(a, 16), int(b or a, 16), f[1].strip() if len(f) > 1 else ''
+term = {c: v for a, b, v in ranges('LinkTerm.txt') for c in range(a, b + 1)}
+email = {c for a, b, v in ranges('LinkEmail.txt') for c in range(a, b + 1)}
+pairs = {a: int(v, 16) for a, b, v in ranges('LinkBracket.txt')}
+T = lambda c: term.get(ord(c), 'Hard')
+dots = '.\u3002\uff0e\uff61'
+def hostrun(s, i):
+    while i < len(s) and (s[i] in dots or (s[i].isascii() and (s[i].isalnum() or s[i] in '-_'))
+                          or (not s[i].isascii() and T(s[i]) == 'Include')):
+        i += 1
+    return i
+def nodots(s, a, e):
+    while e > a and s[e - 1] in dots:
+        e -= 1
+    return e
+def termination(s, i):
+    safe, part, stack = i, 0, []
+    for i in range(i, len(s)):
+        c, was = s[i], part
+        if c == '/' and part <= 1: part = 1
+        elif c == '?' and part <= 1: part = 2
+        elif c == '#' and part <= 2: part = 3
+        elif part == 3 and s.startswith(':~:', i): part = 4
+        if part != was or c in {1: '/', 2: '&=', 4: '&,'}.get(part, ''):
+            stack = []
+        t = T(c)
+        if t == 'Hard': break
+        if t == 'Include': safe = i + 1
+        if t == 'Open':
+            if len(stack) == 125: break
+            stack.append(ord(c))
+        if t == 'Close':
+            if not stack or pairs.get(ord(c)) != stack.pop(): break
+            safe = i + 1
+    return safe
+def web(s, i, h):
+    e = hostrun(s, h)
+    if s[e:e + 1] == '@': return None
+    p = e
+    if s[p:p + 1] == ':' and s[p + 1:p + 2] in list('0123456789'):
+        p += 1
+        while s[p:p + 1] in list('0123456789'): p += 1
+    end = p
+    if s[p:p + 1] in list('/?#'): end = termination(s, p)
+    elif p < len(s) and T(s[p]) == 'Include': return None
+    if end == e: end = e = nodots(s, h, e)
+    if e <= h: return None
+    return s[i:end], s[i:h] if h > i else 'http://', s[h:e], ''.join(c if c.isascii() else quote(c) for c in s[e:end])
+def mail(s, at):
+    a = at
+    while a > 0 and ord(s[a - 1]) in email: a -= 1
+    e = nodots(s, at + 1, hostrun(s, at + 1))
+    local, domain = s[a:at], s[at + 1:e]
+    top = domain.replace('\u3002', '.').replace('\uff0e', '.').replace('\uff61', '.').split('.')
+    if not local or '.' in (local[0], local[-1]) or '..' in local or len(top) < 2 or len(top[-1]) < 2 or not top[-1][0].isalpha():
+        return None
+    if s[a - 7:a].lower() == 'mailto:': a -= 7
+    return s[a:e], 'mailto:' + quote(local, safe="-._~!$'()*+,;:@") + '@', domain, ''
+def read(s):
+    low = s.lower()
+    for i in range(len(s)):
+        if i == 0 or not (low[i - 1].isascii() and low[i - 1].isalnum()):
+            for m in ('https://', 'http://', 'ftp://', 'www.'):
+                if low.startswith(m, i):
+                    return web(s, i, i + len(m) if m != 'www.' else i)
+        if s[i] == '@' and mail(s, i):
+            return mail(s, i)
+for n, text in enumerate(sys.stdin.buffer.read().decode('utf-8').split('\n')[:-1]):
+    address, before, host, after = read(text) or ('-', '', '', '')
+    try:
+        uri = before + idna.encode(host, uts46=True, transitional=False).decode() + after
+    except idna.IDNAError:
+        uri = '-'
+    print(n, address, uri, sep='\t')
+)PY";
     {
         std::ofstream out(input, std::ios::binary);
         for (const auto &row : rows)
-            out << Utf16ToUtf8(row.read) << '\n';
+            out << Utf16ToUtf8(row.text) << '\n';
     }
-    std::vector<std::string> expected(std::size(rows));
+    std::vector<std::string> expected(std::size(rows)), reading(std::size(rows));
     {
-        std::istringstream read(Tool("/usr/bin/python3 '" + script + "' < '" + input + "'"));
-        std::size_t n = 0;
-        std::string uri;
-        while (read >> n >> uri)
-            if (n < expected.size())
-                expected[n] = uri == "-" ? "" : uri;
+        std::istringstream read(Tool("/usr/bin/python3 '" + script + "' '" + TESSARAN_SOURCE_DIR "/tools/uts58' < '" +
+                                     input + "'"));
+        for (std::string line; std::getline(read, line);) {
+            const auto tab = line.find('\t'), second = line.find('\t', tab + 1);
+            const std::size_t n = std::stoul(line.substr(0, tab));
+            if (n < expected.size() && second != std::string::npos) {
+                reading[n] = line.substr(tab + 1, second - tab - 1);
+                expected[n] = line.substr(second + 1);
+            }
+        }
     }
     for (std::size_t i = 0; i < std::size(rows); ++i) {
+        // Where the standard ends the address is where the table reads it.
+        EXPECT_EQ(reading[i], *rows[i].read ? Utf16ToUtf8(rows[i].read) : "-") << Utf16ToUtf8(rows[i].text);
+        if (expected[i] == "-")
+            expected[i].clear();
         if (!rows[i].browser)
             continue;
         // The row's browser address, where Python refuses the host.
