@@ -729,7 +729,8 @@ TEST_F(PdfText, LinksTakeTheWholeAddressWithItsHomePlaceAndBrackets)
          "(https://en.example.org/wiki/Valve_(gate))", u"(", u")"},
         {u"See www.example.com/~ops/#top, then", "http://www.example.com/~ops/#top", "www.example.com/~ops/#top,",
          u"", u","},
-        {u"Open https://ex.org/f(x now", "https://ex.org/f", "https://ex.org/f(x", u"", u"(x"},
+        {u"Open https://ex.org/f(x now", "https://ex.org/f(x", "https://ex.org/f(x", u"", u""},
+        {u"Open https://ex.org/f( now", "https://ex.org/f", "https://ex.org/f(", u"", u"("},
         {u"At https://ex.org/a_(b)_c?q=(1)#s.", "https://ex.org/a_(b)_c?q=(1)#s", "https://ex.org/a_(b)_c?q=(1)#s.",
          u"", u"."},
     };

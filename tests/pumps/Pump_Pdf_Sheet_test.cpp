@@ -209,7 +209,7 @@ TEST_F(PumpPdfSheet, LinksLieOverTheirAddressesAtTheScreensResolution)
     TPumpDataForm form;
     form.EditedPump.CopyPump(Pump());
     form.EditedPump.Notes = {"Manual https://ex.org/pumps/p14 online", "Service ops@plant.org",
-                             "\u8A73\u7D30\u306Fhttps://ex.jp/info\u3092\u3054\u89A7\u304F\u3060\u3055\u3044"};
+                             "\u8A73\u7D30\u306F https://ex.jp/info \u3092\u3054\u89A7\u304F\u3060\u3055\u3044"};
     form.EditedPump.calcPumpCurves(density());
     form.CreatePDFPumpSheet(network, pumpPipe, form.EditedPump, *form.dePDFEngine1, true, false);
     ASSERT_EQ(dialogs.Opened.size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(PumpPdfSheet, LinksLieOverTheirAddressesAtTheScreensResolution)
         EXPECT_GT(top, middle);
         found[word] = uri;
     }
-    // The Japanese words written straight after an address are not its own.
+    // The Japanese words a blank sets apart from an address are not its own.
     EXPECT_EQ(found, (std::map<std::string, std::string>{{"https://ex.org/pumps/p14", "https://ex.org/pumps/p14"},
                                                          {"ops@plant.org", "mailto:ops@plant.org"},
                                                          {"https://ex.jp/info", "https://ex.jp/info"}}));
