@@ -415,20 +415,18 @@ TdeTextLink FirstLinkFrom(const WideString &text, const WideString &lower, std::
     for (std::size_t i = from; i < lower.size(); ++i) {
         // A marker inside a word starts nothing.
         const bool wordStart = i == from || !IsAsciiLetterOrDigit(lower[i - 1]);
-        for (std::u16string_view marker : webMarkers) {
-            if (!wordStart || !StartsWithAt(lower, i, marker))
-                continue;
+        const auto *marker = std::find_if(std::begin(webMarkers), std::end(webMarkers),
+                                          [&](std::u16string_view m) { return wordStart && StartsWithAt(lower, i, m); });
+        if (marker != std::end(webMarkers)) {
             std::size_t seen = i;
-            const std::size_t hostStart = marker == u"www." ? i : i + marker.size();
+            const std::size_t hostStart = *marker == u"www." ? i : i + marker->size();
             const TdeTextLink link = WebAddressAt(text, i, hostStart, from, seen);
             if (link.Length > 0)
                 return link;
             // Nothing inside an address given no link starts another: its
             // user part is no mailbox.
             i = std::max(i, seen - 1);
-            break;
-        }
-        if (text[i] == u'@') {
+        } else if (text[i] == u'@') {
             const TdeTextLink address = AddressAt(text, i, from);
             if (address.Length > 0)
                 return address;
