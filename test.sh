@@ -28,6 +28,8 @@ if ((${#fuzz_targets[@]})); then
       -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
   fi
   cmake --build build-fuzz -j "$(nproc)" --target "${fuzz_targets[@]}"
+  # The suite's own font set (tests/support/Suite_Fonts.h), as in every test.
+  export FONTCONFIG_FILE=$PWD/build-fuzz/tests/fonts.conf
   # Targets run side by side, a few at a time: each keeps its full seconds.
   fuzz_jobs=$(nproc)
   ((fuzz_jobs > 4)) && fuzz_jobs=4
@@ -48,6 +50,7 @@ if ((${#fuzz_targets[@]})); then
   export -f fuzz_one
   export fuzz_seconds
   printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$fuzz_jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
+  unset FONTCONFIG_FILE
 fi
 
 # The program started and ended every ordinary way once under the address
@@ -61,7 +64,8 @@ if [ ! -f build-sanitize/CMakeCache.txt ]; then
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF
 fi
 cmake --build build-sanitize -j "$(nproc)" --target program_exit_check number_box_walk
-tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
+FONTCONFIG_FILE=$PWD/build-sanitize/tests/fonts.conf \
+  tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
   data/ExampleSystems/Common_Gravity_Transfer.trz
 
 # Every number box's entries followed to what its form stores, once in the

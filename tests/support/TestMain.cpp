@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Suite_Fonts.h"
 #include "support/Test_Environment.h"
 
 int main(int argc, char **argv)
 {
     tessaran::test::ApplyTestEnvironment();
+    tessaran::test::UseTheSuitesFonts();
     // A locale the environment names but the system lacks would quietly
     // leave the run in "C" and prove nothing about it.
     const char *requested = std::getenv("LC_ALL");

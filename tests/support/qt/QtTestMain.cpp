@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Suite_Fonts.h"
 #include "support/Test_Environment.h"
 
 int main(int argc, char **argv)
 {
     tessaran::test::ApplyTestEnvironment();
+    tessaran::test::UseTheSuitesFonts();
     // Test discovery runs the executable outside ctest's environment:
     // stay headless there too.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
