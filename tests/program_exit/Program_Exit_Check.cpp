@@ -16,7 +16,6 @@
 #include "app/NetworkForm.h"
 #include "app/Program_Main.h"
 #include "network/Network_Class.h"
-#include "pumps/Pump_Data_Form.h"
 #include "units/widgets/RightEdit.h"
 
 #include <QAbstractButton>
@@ -81,15 +80,8 @@ void selectPipe(TNetworkForm &form, int id)
 
 void selectPumpPipe(TNetworkForm &form)
 {
-    TNetwork &n = *form.CurrentNetwork;
-    // A pipe with a pump, else one a pump may go on.
-    int id = 0;
-    for (int pipe = 1; pipe <= n.GetPipeCount() && !id; ++pipe)
-        if (n.GetPipe(pipe).PumpCount > 0)
-            id = pipe;
-    if (!id)
-        id = pipeWhere(n, [](const tessaran::TPipe &p) { return p.FlowControlCount == 0; }, "pipe a pump may go on");
-    selectPipe(form, id);
+    selectPipe(form, pipeWhere(*form.CurrentNetwork, [](const tessaran::TPipe &p) { return p.PumpCount > 0; },
+                               "pipe with a pump"));
 }
 
 void click(TNetworkForm &form, const char *button)
