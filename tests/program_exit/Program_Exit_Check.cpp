@@ -107,6 +107,13 @@ void typeInto(QWidget *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
+// From a pump's pipe, by the pipe panel's pump button.
+void openPumpEditor(TNetworkForm &form)
+{
+    selectPumpPipe(form);
+    click(form, "BitBtnPump");
+}
+
 template <typename Widget> Widget *child(QWidget &window, const char *name)
 {
     auto *widget = window.findChild<Widget *>(name);
@@ -129,25 +136,13 @@ struct TOpenWindow {
 const std::vector<TOpenWindow> &openWindows()
 {
     static const std::vector<TOpenWindow> windows = {
-        {"pump-editor", "PumpDataForm",
-         [](TNetworkForm &form) {
-             selectPumpPipe(form);
-             click(form, "BitBtnPump");
-         }},
-        {"pump-editor-speed-typed", "PumpDataForm",
-         [](TNetworkForm &form) {
-             selectPumpPipe(form);
-             click(form, "BitBtnPump");
-         },
+        {"pump-editor", "PumpDataForm", openPumpEditor},
+        {"pump-editor-speed-typed", "PumpDataForm", openPumpEditor,
          [](QWidget &editor) {
              child<QAbstractButton>(editor, "RadioButtonFixedSpeed")->click();
              typeInto(child<tessaran::TRightEdit>(editor, "RightEditPumpSpeed"), "2400");
          }},
-        {"pump-editor-curve-cell-open", "PumpDataForm",
-         [](TNetworkForm &form) {
-             selectPumpPipe(form);
-             click(form, "BitBtnPump");
-         },
+        {"pump-editor-curve-cell-open", "PumpDataForm", openPumpEditor,
          [](QWidget &editor) {
              auto *grid = child<QTableWidget>(editor, "StringGridPumpPoints");
              // The first row of points, flow column, clicked; the first key
@@ -160,12 +155,7 @@ const std::vector<TOpenWindow> &openWindows()
                  failSetUp("The pump curve's cell did not open for editing");
              QTest::keyClick(cellEditor, Qt::Key_0);
          }},
-        {"pump-library", "PumpManagerForm",
-         [](TNetworkForm &form) {
-             selectPumpPipe(form);
-             click(form, "BitBtnPump");
-         },
-         {},
+        {"pump-library", "PumpManagerForm", openPumpEditor, {},
          [](QWidget &editor) { trigger(editor, "LoadfromPumpDatabase1"); }},
         {"demands", "DemandsForm",
          [](TNetworkForm &form) {
