@@ -54,7 +54,8 @@ if ((${#fuzz_targets[@]})); then
 fi
 
 # The program started and ended every ordinary way once under the address
-# and undefined-behaviour sanitizers: a report on the way out fails the run.
+# and undefined-behaviour sanitizers, and ended with each of its windows
+# open: a report on the way out fails the run.
 # A clang build of its own, lightly optimised and with line tables only, so
 # that building the program for it stays within a few minutes.
 if [ ! -f build-sanitize/CMakeCache.txt ]; then
@@ -66,7 +67,7 @@ fi
 cmake --build build-sanitize -j "$(nproc)" --target program_exit_check number_box_walk
 FONTCONFIG_FILE=$PWD/build-sanitize/tests/fonts.conf \
   tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
-  data/ExampleSystems/Common_Gravity_Transfer.trz
+  data/ExampleSystems/Common_Pumped_Transfer.trz
 
 # Every number box's entries followed to what its form stores, once in the
 # same build under the comma locale: a refusal that touches a cell editor

@@ -11,6 +11,7 @@
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "pumps/Pump_Database_Class.h"
 #include "units/widgets/RightEdit.h"
+#include "platform/qt/Kept_Forms.h"
 #include "platform/qt/Text_Box.h"
 
 #include <QAction>
@@ -145,6 +146,17 @@ TNetworkForm::~TNetworkForm()
     // A filter deleted is off every object it watched.
     for (const QPointer<QObject> &filter : windowEventFilters_)
         delete filter.data();
+    // The dialogs and sheets this window keeps go first, each whole, then
+    // its own signals are cut: hiding a window moves the focus, and what
+    // that moves (a focus-out, an open cell's commit) must reach no window
+    // that is half-destroyed.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->isWindow() && child->windowType() != Qt::Popup)
+            windows.emplace_back(child);
+    for (const QPointer<QWidget> &window : windows)
+        TearDownForm(window.data());
+    QuietenForTearDown(this);
 }
 
 void TNetworkForm::createComponents()

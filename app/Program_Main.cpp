@@ -9,6 +9,7 @@
 #include "app/Termination_Signals.h"
 #include "docexport/Document_Engine.h"
 #include "docexport/dialogs/Pdf_Engine_Dlg.h"
+#include "platform/qt/Kept_Forms.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "platform/qt/Qt_Print_Device.h"
 #include "units/Unit_Format.h"
@@ -60,6 +61,7 @@ int ProgramMainBlock(int argc, char **argv)
     InstallPDFEngineSetupDialog();
 
     TNetworkForm NetworkForm;
+    const TKeptFormsTearDown keptForms;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)
         NetworkForm.CommandLineArguments.push_back(arguments.at(i).toStdString());

@@ -6,18 +6,11 @@
 #include <QVBoxLayout>
 
 #include "model/FileHeader.h"
+#include "platform/qt/Kept_Forms.h"
 
 namespace tessaran {
 
 namespace {
-
-TFileHeaderDisplayForm *instance = nullptr;
-
-void destroyInstance()
-{
-    delete instance;
-    instance = nullptr;
-}
 
 class TFileDataKeyFilter : public QObject {
 public:
@@ -103,14 +96,7 @@ void TFileHeaderDisplayForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-TFileHeaderDisplayForm &FileHeaderDisplayForm()
-{
-    if (!instance) {
-        instance = new TFileHeaderDisplayForm;
-        qAddPostRoutine(destroyInstance);
-    }
-    return *instance;
-}
+TFileHeaderDisplayForm &FileHeaderDisplayForm() { return KeptForm<TFileHeaderDisplayForm>(); }
 
 bool IsFileDataKey(const QKeyEvent &event)
 {

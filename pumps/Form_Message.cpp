@@ -7,20 +7,9 @@
 #include <QScreen>
 
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Kept_Forms.h"
 
 namespace tessaran {
-
-namespace {
-
-TFormMessage *instance = nullptr;
-
-void destroyInstance()
-{
-    delete instance;
-    instance = nullptr;
-}
-
-} // namespace
 
 TFormMessage::TFormMessage(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -54,14 +43,7 @@ TFormMessage::TFormMessage(QWidget *parent)
     LabelMessage->setTextFormat(Qt::PlainText);
 }
 
-TFormMessage &FormMessage()
-{
-    if (!instance) {
-        instance = new TFormMessage;
-        qAddPostRoutine(destroyInstance);
-    }
-    return *instance;
-}
+TFormMessage &FormMessage() { return KeptForm<TFormMessage>(); }
 
 TFormMessageShown::TFormMessageShown(const QString &text, QWidget *centreOn) { show(text, std::nullopt, centreOn); }
 

@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include "platform/qt/Dialog_Keys.h"
+#include "platform/qt/Kept_Forms.h"
 #include "platform/qt/Theme_Icon.h"
 #include "docexport/Pdf_Ex_Engine.h"
 #include "model/Pipe_Class.h"
@@ -126,13 +127,6 @@ QString Lines(const char *const (&lines)[N])
     for (const char *line : lines)
         list << QString::fromUtf8(line);
     return list.join(QLatin1Char('\n'));
-}
-
-TPumpDataForm *instance = nullptr;
-void destroyInstance()
-{
-    delete instance;
-    instance = nullptr;
 }
 
 } // namespace
@@ -259,14 +253,7 @@ TPumpDataForm::TPumpDataForm(QWidget *parent) : QDialog(parent)
 
 TPumpDataForm::~TPumpDataForm() = default;
 
-TPumpDataForm &TPumpDataForm::Instance()
-{
-    if (!instance) {
-        instance = new TPumpDataForm;
-        qAddPostRoutine(destroyInstance);
-    }
-    return *instance;
-}
+TPumpDataForm &TPumpDataForm::Instance() { return KeptForm<TPumpDataForm>(); }
 
 void TPumpDataForm::buildMenusAndTools()
 {
@@ -699,7 +686,6 @@ void TPumpDataForm::buildGraphSide()
     PanelPointEfficiencies = Named<QFrame>("PanelPointEfficiencies", g);
     PanelPointEfficiencies->setEnabled(false);
     PanelPointEfficiencies->hide();
-
 
     // The enlarged graph takes the place of both groups (laid out with the form).
     Panel2 = Named<QFrame>("Panel2", this);

@@ -23,6 +23,7 @@
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Kept_Forms.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "pumps/Form_Message.h"
 #include "pumps/Image_Box.h"
@@ -38,13 +39,6 @@ namespace {
 
 // A message box naming more files than this would not fit on the screen.
 constexpr std::size_t MaxSkippedFilesNamed = 20;
-
-TPumpManagerForm *instance = nullptr;
-void destroyInstance()
-{
-    delete instance;
-    instance = nullptr;
-}
 
 // Kept for the program's run, between openings.
 struct TLibraryState {
@@ -310,14 +304,7 @@ bool TPumpManagerForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-TPumpManagerForm &TPumpManagerForm::Instance()
-{
-    if (!instance) {
-        instance = new TPumpManagerForm;
-        qAddPostRoutine(destroyInstance);
-    }
-    return *instance;
-}
+TPumpManagerForm &TPumpManagerForm::Instance() { return KeptForm<TPumpManagerForm>(); }
 
 void TPumpManagerForm::OpenForm(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int ThePipeId, TNetwork &TheNetwork)
 {

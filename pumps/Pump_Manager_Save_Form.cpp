@@ -19,18 +19,12 @@
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
+#include "platform/qt/Kept_Forms.h"
 #include "pumps/Pump_Database_Class.h"
 
 namespace tessaran {
 
 namespace {
-
-TPumpManagerSaveForm *instance = nullptr;
-void destroyInstance()
-{
-    delete instance;
-    instance = nullptr;
-}
 
 bool IsPumpNode(const QTreeWidgetItem *node) { return node && node->data(0, PumpTreeImageRole).toInt() == 1; }
 
@@ -99,14 +93,7 @@ TPumpManagerSaveForm::TPumpManagerSaveForm(QWidget *parent) : QDialog(parent)
     connect(BitBtnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-TPumpManagerSaveForm &TPumpManagerSaveForm::Instance()
-{
-    if (!instance) {
-        instance = new TPumpManagerSaveForm;
-        qAddPostRoutine(destroyInstance);
-    }
-    return *instance;
-}
+TPumpManagerSaveForm &TPumpManagerSaveForm::Instance() { return KeptForm<TPumpManagerSaveForm>(); }
 
 QString TPumpManagerSaveForm::LibraryRoot()
 {

@@ -16,6 +16,7 @@
 #include "platform/qt/Dialog_Keys.h"
 #include "model/Pump_Class.h"
 #include "units/Unit_Format.h"
+#include "platform/qt/Kept_Forms.h"
 #include "platform/qt/Text_Box.h"
 
 namespace tessaran {
@@ -50,13 +51,6 @@ const char *const MemoLines[] = {
     "",
     "",
     ""};
-
-TPumpPopupForm *instance = nullptr;
-void destroyInstance()
-{
-    delete instance;
-    instance = nullptr;
-}
 
 QString speedText(int rpm) { return QStringLiteral("Speed: ") + QString::number(rpm) + QStringLiteral(" rpm"); }
 
@@ -150,14 +144,7 @@ TPumpPopupForm::TPumpPopupForm(QWidget *parent) : QDialog(parent)
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
 }
 
-TPumpPopupForm &TPumpPopupForm::Instance()
-{
-    if (!instance) {
-        instance = new TPumpPopupForm;
-        qAddPostRoutine(destroyInstance);
-    }
-    return *instance;
-}
+TPumpPopupForm &TPumpPopupForm::Instance() { return KeptForm<TPumpPopupForm>(); }
 
 void TPumpPopupForm::OpenForm(const TPump &PumpUpdated, TDialogButton &TheMsgDlgBtn)
 {

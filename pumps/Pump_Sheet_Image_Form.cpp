@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include "platform/qt/Dialog_Keys.h"
+#include "platform/qt/Kept_Forms.h"
 #include "platform/qt/Picture_File.h"
 #include "model/Fluid_Class.h"
 #include "platform/qt/Dialog_Service.h"
@@ -94,13 +95,6 @@ double FlowConvert(TUnit from, TUnit to, double value, double density)
 
 const QString FormColour = QStringLiteral("background-color: rgb(241, 250, 255);");
 
-TPumpSheetImageForm *instance = nullptr;
-void destroyInstance()
-{
-    delete instance;
-    instance = nullptr;
-}
-
 } // namespace
 
 // --- the axis arithmetic -----------------------------------------------------------------
@@ -166,14 +160,7 @@ TPumpSheetImageForm::TPumpSheetImageForm(QWidget *parent) : QDialog(parent)
 
 TPumpSheetImageForm::~TPumpSheetImageForm() = default;
 
-TPumpSheetImageForm &TPumpSheetImageForm::Instance()
-{
-    if (!instance) {
-        instance = new TPumpSheetImageForm;
-        qAddPostRoutine(destroyInstance);
-    }
-    return *instance;
-}
+TPumpSheetImageForm &TPumpSheetImageForm::Instance() { return KeptForm<TPumpSheetImageForm>(); }
 
 void TPumpSheetImageForm::build()
 {

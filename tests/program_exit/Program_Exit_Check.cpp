@@ -4,17 +4,29 @@
 // "sigterm-at-offer" (the session ends while the start-up question about
 // waiting backups is open: the first signal must end the program, a second
 // ten seconds later finds it still there).
+// With TESSARAN_EXIT_WITH naming one of the windows below, that window is
+// opened first as the main window opens it (and typed into, where the name
+// says so); a "sigterm" then comes while it is open, a "quit-key" or "close"
+// once it is closed again. TESSARAN_UNSAVED=1 changes a pipe's length in the
+// main window's panel before, so that the logout has unsaved work to keep.
 // program_exit_test.sh runs it, under the sanitizers in CI: everything the
 // window owns is destroyed on the way out, and any report there fails.
+#include "app/Item_Dialogs.h"
 #include "app/Machine_Identifier.h"
 #include "app/NetworkForm.h"
 #include "app/Program_Main.h"
+#include "network/Network_Class.h"
+#include "units/widgets/RightEdit.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -22,8 +34,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
+
+using tessaran::TNetwork;
+using tessaran::TNetworkForm;
 
 tessaran::TNetworkForm *shownMainWindow()
 {
@@ -33,6 +51,196 @@ tessaran::TNetworkForm *shownMainWindow()
                 return form;
     return nullptr;
 }
+
+// Said, rather than left to the script's time-out; ended at once, since
+// nothing of the run is worth a leak report.
+[[noreturn]] void failSetUp(const std::string &why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+// --- the windows the main window opens ------------------------------------------------
+
+int pipeWhere(TNetwork &n, const std::function<bool(const tessaran::TPipe &)> &wanted, const char *what)
+{
+    for (int id = 1; id <= n.GetPipeCount(); ++id)
+        if (wanted(n.GetPipe(id)))
+            return id;
+    failSetUp(std::string("The network has no ") + what);
+}
+
+void selectPipe(TNetworkForm &form, int id)
+{
+    form.NetworkStates.CurrentNodeIdSelected = 0;
+    form.NetworkStates.CurrentPipeIdSelected = id;
+    form.UpdatePanelsPipe(id, true);
+}
+
+void selectPumpPipe(TNetworkForm &form)
+{
+    selectPipe(form, pipeWhere(*form.CurrentNetwork, [](const tessaran::TPipe &p) { return p.PumpCount > 0; },
+                               "pipe with a pump"));
+}
+
+void click(TNetworkForm &form, const char *button)
+{
+    auto *widget = form.findChild<QAbstractButton *>(button);
+    if (!widget)
+        failSetUp(std::string("The main window has no button ") + button);
+    widget->click();
+}
+
+void trigger(QWidget &window, const char *action)
+{
+    auto *command = window.findChild<QAction *>(action);
+    if (!command)
+        failSetUp(std::string("No command ") + action + " in " + window.objectName().toStdString());
+    command->trigger();
+}
+
+void typeInto(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+// From a pump's pipe, by the pipe panel's pump button.
+void openPumpEditor(TNetworkForm &form)
+{
+    selectPumpPipe(form);
+    click(form, "BitBtnPump");
+}
+
+template <typename Widget> Widget *child(QWidget &window, const char *name)
+{
+    auto *widget = window.findChild<Widget *>(name);
+    if (!widget)
+        failSetUp(std::string("No ") + name + " in " + window.objectName().toStdString());
+    return widget;
+}
+
+struct TOpenWindow {
+    const char *name;
+    // The window that is up once the opening is done (the last of nested ones).
+    const char *window;
+    std::function<void(TNetworkForm &)> open;
+    // Typed into the window once it is up, left open.
+    std::function<void(QWidget &)> type = {};
+    // A window opened from the one before it, once that one is up.
+    std::function<void(QWidget &)> openFromIt = {};
+};
+
+const std::vector<TOpenWindow> &openWindows()
+{
+    static const std::vector<TOpenWindow> windows = {
+        {"pump-editor", "PumpDataForm", openPumpEditor},
+        {"pump-editor-speed-typed", "PumpDataForm", openPumpEditor,
+         [](QWidget &editor) {
+             child<QAbstractButton>(editor, "RadioButtonFixedSpeed")->click();
+             typeInto(child<tessaran::TRightEdit>(editor, "RightEditPumpSpeed"), "2400");
+         }},
+        {"pump-editor-curve-cell-open", "PumpDataForm", openPumpEditor,
+         [](QWidget &editor) {
+             auto *grid = child<QTableWidget>(editor, "StringGridPumpPoints");
+             // The first row of points, flow column, clicked; the first key
+             // typed opens its editor, which takes the next.
+             const QRect cell = grid->visualRect(grid->model()->index(3, 0));
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+             QTest::keyClick(grid, Qt::Key_2);
+             QWidget *cellEditor = QApplication::focusWidget();
+             if (!cellEditor || cellEditor == grid || !grid->isAncestorOf(cellEditor))
+                 failSetUp("The pump curve's cell did not open for editing");
+             QTest::keyClick(cellEditor, Qt::Key_0);
+         }},
+        {"pump-library", "PumpManagerForm", openPumpEditor, {},
+         [](QWidget &editor) { trigger(editor, "LoadfromPumpDatabase1"); }},
+        {"demands", "DemandsForm",
+         [](TNetworkForm &form) {
+             TNetwork &n = *form.CurrentNetwork;
+             int joint = 0;
+             for (int id = 1; id <= n.GetNodeCount() && !joint; ++id)
+                 if (n.GetNode(id).NodeType == tessaran::Joint)
+                     joint = id;
+             if (!joint)
+                 failSetUp("The network has no joint");
+             form.NetworkStates.CurrentPipeIdSelected = 0;
+             form.NetworkStates.CurrentNodeIdSelected = joint;
+             form.UpdatePanelsNode(joint, true);
+             click(form, "BitBtnDemandOutFlow");
+         }},
+        {"flow-control", "FlowControlForm",
+         [](TNetworkForm &form) {
+             selectPipe(form, pipeWhere(*form.CurrentNetwork, [](const tessaran::TPipe &p) { return p.PumpCount == 0; },
+                                        "pipe without a pump"));
+             click(form, "BitBtnFlowControl");
+         }},
+        {"component", "ComponentPressureForm",
+         [](TNetworkForm &form) {
+             selectPipe(form, 1);
+             click(form, "BitBtnComponentPressure");
+         }},
+        {"free-text", "FreeTextsForm",
+         [](TNetworkForm &form) {
+             TNetwork &n = *form.CurrentNetwork;
+             if (n.FreeTextsCount < 1)
+                 n.AddFreeText("Note", 4100, 4100, tessaran::clWhite, 10, tessaran::TFontStyles{});
+             form.ItemDialogs->FreeTextsOpenForm(n.GetFreeText(1), 1, n);
+         }},
+        {"background-picture", "FormImageEdit",
+         [](TNetworkForm &form) {
+             TNetwork &n = *form.CurrentNetwork;
+             if (n.BackgroundImagesCount < 1) {
+                 n.BackgroundImagesCount = 1;
+                 n.BackgroundImages[1].ImageStretchWidth = 200;
+                 n.BackgroundImages[1].ImageStretchHeight = 100;
+             }
+             form.ItemDialogs->ImageEditOpenForm(1, n, form.NetworkStates);
+         }},
+        {"pipe-grid", "PipeDataForm", [](TNetworkForm &form) { form.EditGrid->trigger(); }},
+        {"fittings", "FittingManagerForm",
+         [](TNetworkForm &form) {
+             selectPipe(form, 1);
+             click(form, "BitBtnPipeFittings");
+         }},
+        {"fluids", "FluidDataManagerForm", [](TNetworkForm &form) { trigger(form, "ChangeFluid1"); }},
+        {"pipe-sizes", "PipeDiameterDataForm",
+         [](TNetworkForm &form) {
+             selectPipe(form, 1);
+             click(form, "BitBtnPipeDiameter");
+         }},
+        // Offered once the network is calculated: its log is closed first.
+        {"report", "FormPDFConfig", [](TNetworkForm &form) { click(form, "BitBtnCalculate"); }, {},
+         [](QWidget &log) {
+             QTimer::singleShot(0, &log, &QWidget::close);
+             QTimer::singleShot(200, [] { shownMainWindow()->CreatePDFCustomizedReport->trigger(); });
+         }},
+        {"options", "ConfigForm", [](TNetworkForm &form) { form.Preferences1->trigger(); }},
+    };
+    return windows;
+}
+
+const TOpenWindow &openWindowNamed(const QByteArray &name)
+{
+    for (const TOpenWindow &window : openWindows())
+        if (name == window.name)
+            return window;
+    std::fprintf(stderr, "Unknown TESSARAN_EXIT_WITH: %s\n", name.constData());
+    std::exit(2);
+}
+
+// A pipe's length typed anew in the main window's panel.
+void makeUnsavedChange(TNetworkForm &form)
+{
+    selectPipe(form, 1);
+    auto *length = child<tessaran::TRightEdit>(form, "RightEditPipeLength");
+    typeInto(length, "123");
+    QTest::keyClick(length, Qt::Key_Return);
+}
+
+// --- the ends ----------------------------------------------------------------------
 
 // A backup of the network on the command line waits, as a killed session
 // leaves it, so that the start-up offers it.
@@ -78,11 +286,145 @@ void endTheProgramAtTheOffer()
     poll->start(100);
 }
 
+void endTheProgram(TNetworkForm *form, const QByteArray &way)
+{
+    if (way == "quit-key") {
+        QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
+    } else if (way == "exit-menu") {
+        form->Exit1->trigger();
+    } else if (way == "close") {
+        form->close();
+    } else if (way == "sigterm") {
+        std::raise(SIGTERM);
+    } else if (way == "sighup") {
+        std::raise(SIGHUP);
+    } else {
+        std::fprintf(stderr, "Unknown TESSARAN_EXIT_BY: %s\n", way.constData());
+        std::exit(2);
+    }
+}
+
+// The steps with a window open: each poll takes the next step whose moment
+// has come. The opening runs the window's own event loop, so it is started
+// from a timer of its own and the polls go on inside it.
+class TEndWithAWindowOpen : public QObject {
+public:
+    TEndWithAWindowOpen(const TOpenWindow &window, QByteArray way)
+        : QObject(qApp), window_(window), way_(std::move(way))
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] { step(); });
+        poll->start(100);
+    }
+
+private:
+    QWidget *modalNamed(const char *name) const
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->isVisible() && modal->objectName() == name ? modal : nullptr;
+    }
+
+    void step()
+    {
+        if (++polls_ == 600)
+            failSetUp(std::string("Not done within a minute with ") + window_.name + ", at step " +
+                      std::to_string(stage_));
+        TNetworkForm *form = shownMainWindow();
+        if (stage_ == 0) {
+            // As in the ordinary ends: the window's keys, once it is the active window.
+            if (!form || QThread::currentThread()->loopLevel() == 0)
+                return;
+            if (QApplication::activeWindow() != form) {
+                form->activateWindow();
+                return;
+            }
+            if (qEnvironmentVariable("TESSARAN_UNSAVED") == "1")
+                makeUnsavedChange(*form);
+            form_ = form;
+            stage_ = 1;
+            QTimer::singleShot(0, this, [this] { window_.open(*form_); });
+            return;
+        }
+        if (stage_ == 1) {
+            // The first window up; a window opened from it follows.
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (window_.openFromIt) {
+                if (modal->objectName() == window_.window)
+                    failSetUp(std::string("Not opened from another window: ") + window_.name);
+                stage_ = 2;
+                QTimer::singleShot(0, this, [this, modal] { window_.openFromIt(*modal); });
+                return;
+            }
+            stage_ = 2;
+        }
+        if (stage_ == 2) {
+            QWidget *open = modalNamed(window_.window);
+            if (!open)
+                return;
+            for (int pass = 0; pass < 4; ++pass)
+                QApplication::processEvents();
+            if (window_.type)
+                window_.type(*open);
+            stage_ = 3;
+            if (way_ == "sigterm" || way_ == "sighup") {
+                endTheProgram(form_, way_);
+                return;
+            }
+            // The other ends come once every window opened is closed again.
+            closeAsAPersonWould(open);
+            return;
+        }
+        if (stage_ == 3) {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                closeAsAPersonWould(modal);
+                return;
+            }
+            if (QApplication::activeWindow() != form_) {
+                form_->activateWindow();
+                return;
+            }
+            stage_ = 4;
+            // Posted: the close may ask its question in a loop of its own,
+            // and this poll must go on to answer it.
+            QTimer::singleShot(0, form_, [this] { endTheProgram(form_, way_); });
+            return;
+        }
+        // A window closed may have marked the network changed: the
+        // question about closing without saving is answered as well.
+        if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            closeAsAPersonWould(question);
+    }
+
+    // By the window's close button; a question on the way (close without
+    // saving?) is answered Yes. Posted: either may open a loop of its own.
+    static void closeAsAPersonWould(QWidget *window)
+    {
+        if (auto *question = qobject_cast<QMessageBox *>(window))
+            if (QAbstractButton *yes = question->button(QMessageBox::Yes)) {
+                QTimer::singleShot(0, yes, &QAbstractButton::click);
+                return;
+            }
+        QTimer::singleShot(0, window, &QWidget::close);
+    }
+
+    const TOpenWindow &window_;
+    const QByteArray way_;
+    TNetworkForm *form_ = nullptr;
+    int stage_ = 0;
+    int polls_ = 0;
+};
+
 void endTheProgramOnceItIsUp()
 {
     const QByteArray way = qgetenv("TESSARAN_EXIT_BY");
     if (way == "sigterm-at-offer") {
         endTheProgramAtTheOffer();
+        return;
+    }
+    if (const QByteArray with = qgetenv("TESSARAN_EXIT_WITH"); !with.isEmpty()) {
+        new TEndWithAWindowOpen(openWindowNamed(with), way);
         return;
     }
     auto *poll = new QTimer(qApp);
@@ -92,30 +434,14 @@ void endTheProgramOnceItIsUp()
         tessaran::TNetworkForm *form = shownMainWindow();
         if (!form || QThread::currentThread()->loopLevel() == 0)
             return;
-        if (way == "quit-key") {
+        if (way == "quit-key" && QApplication::activeWindow() != form) {
             // The key reaches the window's commands once it is the active
             // window (the fading splash may still be).
-            if (QApplication::activeWindow() != form) {
-                form->activateWindow();
-                return;
-            }
-            poll->stop();
-            QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
+            form->activateWindow();
             return;
         }
         poll->stop();
-        if (way == "exit-menu") {
-            form->Exit1->trigger();
-        } else if (way == "close") {
-            form->close();
-        } else if (way == "sigterm") {
-            std::raise(SIGTERM);
-        } else if (way == "sighup") {
-            std::raise(SIGHUP);
-        } else {
-            std::fprintf(stderr, "Unknown TESSARAN_EXIT_BY: %s\n", way.constData());
-            std::exit(2);
-        }
+        endTheProgram(form, way);
     });
     poll->start(100);
 }

@@ -207,12 +207,15 @@ struct TSilentWhile {
     }
 };
 
-// The box whose entry is open, if any: only one is open at a time.
-QPointer<QLineEdit> &openBox()
+// The box whose entry is open, if any: only one is open at a time. Kept as
+// an object and read back by its type: a box being destroyed is no box any
+// more, and the events its destructor sends find no entry open.
+QPointer<QObject> &openEntryBox()
 {
-    static QPointer<QLineEdit> box;
+    static QPointer<QObject> box;
     return box;
 }
+QLineEdit *openBox() { return qobject_cast<QLineEdit *>(openEntryBox().data()); }
 
 // Commits the open entry before the application dispatches the event that
 // ends it: a click anywhere else (a button that takes no focus, a tab bar,
@@ -322,7 +325,7 @@ void noteUserEdit(TRightEdit *box)
         CommitNumericEntry(previous);
     if (!self)
         return;
-    openBox() = box;
+    openEntryBox() = box;
     if (TOpenEntryGuard *guard = entryGuard())
         QCoreApplication::instance()->installEventFilter(guard);
 }
@@ -724,7 +727,7 @@ void SetEntryCheck(QLineEdit *box, const QString &name, std::function<bool()> ac
 bool CommitNumericEntry(QLineEdit *box)
 {
     if (openBox() == box)
-        openBox() = nullptr;
+        openEntryBox() = nullptr;
     if (!box->isModified())
         return true;
     const QString held = heldTextOf(box);
