@@ -164,11 +164,13 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         UserInterface->ProcessMessages();
         if (pressureValve) {
             aborted = pressureValveStopsTheWalk(link.PipeId);
-        } else if (pipe.PreventBackflow && nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure()) {
+        } else if (pipe.PreventBackflow && (nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure() ||
+                                            joinsAPressureValvesHeldNode(link))) {
             // Shut, this valve would cut joints off from every tank and end
-            // pressure, leaving nothing to solve: on these approximate flows
-            // it stays open, and the closing pass on the accurate flows
-            // judges it.
+            // pressure, leaving nothing to solve, or leave a pressure valve
+            // holding a node nothing else feeds or drains: on these
+            // approximate flows it stays open, and the closing pass on the
+            // accurate flows judges it.
         } else if (pipe.PreventBackflow) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
@@ -201,7 +203,9 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     }
     if (pressureValvesAfterTheWalk && solved && !aborted) {
         copyEquationFlowsToPipes();
-        for (int i = NodeLinksCount; i >= 1 && !aborted; --i)
+        // A check valve the walk left open that still runs backwards is
+        // shut by the closing pass, which judges the pressure valves then.
+        for (int i = NodeLinksCount; i >= 1 && !aborted && !anyCheckValveRunsBackwards(); --i)
             if (GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s < 0)
                 aborted = pressureValveStopsTheWalk(NodeLinks[at(i)].PipeId);
     }
@@ -209,11 +213,19 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         RestoreAllNodeLinksForPreventBackflow(Log);
 }
 
+bool TNetwork::joinsAPressureValvesHeldNode(const TNodeLink &link) const
+{
+    for (const auto &[heldNode, controlNode] : pressureValveHeldAndControlNodes())
+        if (link.FromNodeId == heldNode || link.ToNodeId == heldNode)
+            return true;
+    return false;
+}
+
 bool TNetwork::anyCheckValveRunsBackwards() const
 {
     for (int i = 1; i <= NodeLinksCount; ++i) {
-        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
-        if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
+        const int pipeId = NodeLinks[at(i)].PipeId;
+        if (GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
             return true;
     }
     return false;
