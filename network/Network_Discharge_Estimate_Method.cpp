@@ -126,9 +126,24 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
 
 void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log)
 {
-    if (IsNegativeFlowInAnyPipeWithPump()) {
+    // A pump running backwards is disallowed, unless a check valve running
+    // backwards may stop it: the walk shuts those first and judges the
+    // pumps on the flows it leaves.
+    const auto pumpRunsBackwards = [&] {
+        for (int i = 1; i <= NodeLinksCount; ++i) {
+            const int pipeId = NodeLinks[at(i)].PipeId;
+            if (GetPipe(pipeId).PumpInUse() && !GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
+                return true;
+        }
+        return false;
+    };
+    const auto disallowPumps = [&] {
         solved = false;
         Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
+    };
+    const bool pumpsAfterTheWalk = anyCheckValveRunsBackwards();
+    if (IsNegativeFlowInAnyPipeWithPump() && !pumpsAfterTheWalk) {
+        disallowPumps();
         return;
     }
     const TConfigOptions &options = ConfigOptions;
@@ -158,7 +173,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         if (!(pipe.FlowUncompressed_m3s < 0))
             continue;
         const bool pressureValve = IsPipePRVOrBPVNewControlPipe(link.PipeId);
-        if (pressureValve && pressureValvesAfterTheWalk)
+        if ((pressureValve && pressureValvesAfterTheWalk) || (pipe.PumpInUse() && !pipe.PreventBackflow))
             continue;
         HighlightPipeIdForNetworkFormTimer = link.PipeId;
         UserInterface->ProcessMessages();
@@ -200,6 +215,11 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
             }
         }
         HighlightPipeIdForNetworkFormTimer = 0;
+    }
+    if (pumpsAfterTheWalk && solved && !aborted) {
+        copyEquationFlowsToPipes();
+        if (pumpRunsBackwards())
+            disallowPumps();
     }
     if (pressureValvesAfterTheWalk && solved && !aborted) {
         copyEquationFlowsToPipes();

@@ -543,8 +543,10 @@ bool TNetwork::jointFlowsBalance(TResultsLog &Log) const
     // The pipe check cannot see a flow error whose losses are within the
     // pressure tolerance, which small laminar flows always are: every joint
     // must pass on what reaches it, in proportion to the flow through it.
+    // Below a thousandth of the flow balance set, the noise a dead end's
+    // pipes carry either way, a joint passes on nothing.
     constexpr double RelativeJointImbalance = 1e-6;
-    constexpr double JointImbalanceFloor_kgs = 1e-12;
+    const double JointImbalanceFloor_kgs = std::max(1e-12, 1e-3 * noFlowLimit_kgs());
     const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
     std::vector<double> net(at(MaxNodes + 1), 0), magnitudes(at(MaxNodes + 1), 0);
     std::vector<int> zoneLeaving(at(MaxNodes + 1), 0);

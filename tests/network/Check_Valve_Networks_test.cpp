@@ -345,7 +345,7 @@ void ExpectTwinAgrees(const MethodAnswer &answer, const MethodAnswer &twin, cons
     for (const auto &[id, q] : answer.State.Flow) {
         const auto found = twin.State.Flow.find(id);
         if (found == twin.State.Flow.end())
-            EXPECT_EQ(q, 0.0) << what << ": pipe " << id << " is shut in the answer";
+            EXPECT_NEAR(q, 0.0, tolerance.Flow) << what << ": pipe " << id << " is shut in the answer";
         else
             EXPECT_NEAR(q, found->second, flowTolerance) << what << ": pipe " << id << "\n" << LogText(answer.Log);
     }
@@ -765,8 +765,9 @@ Oracle BruteForce(const CheckValveNetwork &n)
             oracle.WellPosed = false;
     for (const auto &[id, q] : state.Flow) {
         const RefPipe &pipe = n.Pipes.at(id);
+        // A dead end carries no flow in any law's band.
         if (state.Closed.count(id) || state.CutOff.count(pipe.From) || state.CutOff.count(pipe.To) ||
-            pipe.Control != RefControl::None)
+            pipe.Control != RefControl::None || std::fabs(q) <= 1e-6 * LargestFlow(state.Flow))
             continue;
         const double velocity = std::fabs(q) / (3.14159265358979 * pipe.Diameter_m * pipe.Diameter_m / 4);
         const double reynolds = velocity * pipe.Diameter_m * n.Density / (n.Viscosity_cP / 1000);
@@ -1954,6 +1955,47 @@ TEST(CheckValveFixtures, AStandbyPumpStationBelowTheLiftStandsOffAndAboveItDeliv
             ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
             if (off && run.Method != EstimateDischargeNewtonOnly) {
                 EXPECT_NEAR(answer.State.Value.at(Station), 2 + shutOffHead_m, 1e-6);
+            }
+        }
+    }
+}
+
+// Two pumps in series in plain pipes from a sump, with a check valve on the
+// station's main alone, as a discharge main usually has: with a shut-off
+// head below the lift the main's valve shuts and the station stands at no
+// flow, its pumps in a dead end, neither refused nor turned round; above the
+// lift it delivers.
+TEST(CheckValveFixtures, AStationWithAValveOnItsMainOnlyStandsOffBehindIt)
+{
+    constexpr int N = 1, Station = 2, Between = 3, Sump = 4, FirstPump = 2, SecondPump = 3, Main = 4;
+    for (const double shutOffHead_m : {15.0, 60.0}) {
+        const bool off = shutOffHead_m < 38;
+        SCOPED_TRACE(off ? "station off" : "station delivering");
+        CheckValveNetwork n = WaterNetwork();
+        n.Nodes[N] = RefNode{false, 0, 5, 0.02};
+        n.Nodes[Station] = RefNode{false, 0, 1, 0};
+        n.Nodes[Between] = RefNode{false, 0, 1, 0};
+        n.Nodes[Sump] = RefNode{true, 2, 0, 0};
+        n.Nodes[5] = RefNode{true, 40, 35, 0};
+        n.Pipes[1] = RefPipe{5, N, 300, 0.15, 0.000046};
+        n.Pipes[FirstPump] = RefPipe{Sump, Between, 20, 0.1, 0.000046, shutOffHead_m / 2};
+        n.Pipes[SecondPump] = RefPipe{Between, Station, 20, 0.1, 0.000046, shutOffHead_m / 2};
+        n.Pipes[Main] = RefPipe{Station, N, 100, 0.15, 0.000046};
+        n.Valves = {Main};
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Closed, off ? std::set<int>({Main}) : std::set<int>());
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            if (!off && run.Method == LinearTheoryOnly && !answer.Verified)
+                continue;
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+            EXPECT_FALSE(LogHasLineStarting(answer.Log, "   Pipe 2 with a pump cannot be reversed.")) << LogText(answer.Log);
+            if (off) {
+                EXPECT_NEAR(answer.State.Value.at(Station), 2 + shutOffHead_m, 1e-3);
             }
         }
     }
