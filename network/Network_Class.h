@@ -913,6 +913,8 @@ private:
     bool anyCheckValveInLinks() const;
     // A pipe in the links that prevents backflow carries flow backwards.
     bool anyCheckValveRunsBackwards() const;
+    // The link ends at a pressure valve's held node.
+    bool joinsAPressureValvesHeldNode(const TNodeLink &link) const;
     // The advice for a pressure-reducing or back-pressure valve whose control
     // pipe runs backwards, so that the valve would close.
     void logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const;
@@ -943,24 +945,45 @@ private:
     // Every valve in the prevent-backflow table holds shut, said silently.
     bool closedCheckValvesHold();
     // Which nodes the links join to a tank or an end pressure, by node id;
-    // with a pipe id, as if that pipe's link were gone.
+    // with a pipe id, as if that pipe's link were gone: what the equations
+    // can solve.
     std::vector<char> nodesJoinedToFixedPressure(int leavingOutPipeId = 0) const;
-    // A joint's own demand, or the flow a control valve's solving gives it.
+    // The same through the pressure valves as drawn: a held node joins its
+    // control node and supplies nothing of its own. What a closing cuts off.
+    std::vector<char> nodesJoinedToSupply() const;
+    std::vector<char> nodesReachedFrom(bool throughPressureValves, int leavingOutPipeId) const;
+    // Each pressure-reducing or back-pressure valve's held node (a tank
+    // while the network is solved) with its control node, by node id.
+    std::vector<std::pair<int, int>> pressureValveHeldAndControlNodes() const;
+    // A joint's own demand; a pressure valve's control node has none of its
+    // own.
     bool jointCarriesDemand(int nodeId) const;
+    // The flow the configured method balances each joint to, in kg/s: a
+    // pipe carrying less than that carries nothing, either way.
+    double noFlowLimit_kgs() const;
+    // The pipe carries flow backwards beyond the balance of the method.
+    bool pipeRunsBackwards(int pipeId) const;
     // A problem line for each joint with a demand that the links no longer
     // join to a tank or an end pressure.
     std::vector<std::string> demandsCutOffLines() const;
-    // Joints without demand that closed check valves cut off from every
-    // tank, end pressure and supply carry no flow and take no part in the
-    // equations: their links are kept aside with the valves' and put back
-    // with them. Each is shown at the head of the side it is shut from (the
-    // inlet of a valve into it; without one, the outlet of a valve out of
-    // it), which every valve facing it holds against while the heads allow
-    // the joint any head at all.
+    // Regions of joints without demand that closed check valves cut off
+    // from every tank, end pressure and supply carry no flow and take no
+    // part in the equations, however many valves and regions they chain
+    // through: their links are kept aside with the valves' and put back with
+    // them. A pressure valve whose control node is cut off is cut off with
+    // it, its held node a joint of the region until the valve is put back.
+    // Each region is shown at the lowest head every shut valve into it holds
+    // against (without one, the highest every valve out of it holds
+    // against), placed from its neighbours' heads along a chain, by the
+    // reckoning of height and loss the final check weighs a shut valve by.
     void takeCutOffJointsOut(TResultsLog &Log);
     void showCutOffJoints();
+    // Puts the links of cut-off pressure valves' control pipes back and
+    // their held nodes back to what the valve's solving made them.
+    void restoreCutOffPressureValves();
     std::vector<TNodeLink> cutOffLinks_;
     std::vector<int> cutOffJoints_;
+    std::vector<int> cutOffHeldNodes_;
     // A linear-theory pass that only prepares a later method: its flows are
     // a start, and the later method's own checks judge the valves.
     bool isPreparatoryPass() const;

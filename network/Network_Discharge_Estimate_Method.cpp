@@ -126,9 +126,24 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
 
 void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log)
 {
-    if (IsNegativeFlowInAnyPipeWithPump()) {
+    // A pump running backwards is disallowed, unless a check valve running
+    // backwards may stop it: the walk shuts those first and judges the
+    // pumps on the flows it leaves.
+    const auto pumpRunsBackwards = [&] {
+        for (int i = 1; i <= NodeLinksCount; ++i) {
+            const int pipeId = NodeLinks[at(i)].PipeId;
+            if (GetPipe(pipeId).PumpInUse() && !GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
+                return true;
+        }
+        return false;
+    };
+    const auto disallowPumps = [&] {
         solved = false;
         Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
+    };
+    const bool pumpsAfterTheWalk = anyCheckValveRunsBackwards();
+    if (IsNegativeFlowInAnyPipeWithPump() && !pumpsAfterTheWalk) {
+        disallowPumps();
         return;
     }
     const TConfigOptions &options = ConfigOptions;
@@ -158,17 +173,19 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         if (!(pipe.FlowUncompressed_m3s < 0))
             continue;
         const bool pressureValve = IsPipePRVOrBPVNewControlPipe(link.PipeId);
-        if (pressureValve && pressureValvesAfterTheWalk)
+        if ((pressureValve && pressureValvesAfterTheWalk) || (pipe.PumpInUse() && !pipe.PreventBackflow))
             continue;
         HighlightPipeIdForNetworkFormTimer = link.PipeId;
         UserInterface->ProcessMessages();
         if (pressureValve) {
             aborted = pressureValveStopsTheWalk(link.PipeId);
-        } else if (pipe.PreventBackflow && nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure()) {
+        } else if (pipe.PreventBackflow && (nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure() ||
+                                            joinsAPressureValvesHeldNode(link))) {
             // Shut, this valve would cut joints off from every tank and end
-            // pressure, leaving nothing to solve: on these approximate flows
-            // it stays open, and the closing pass on the accurate flows
-            // judges it.
+            // pressure, leaving nothing to solve, or leave a pressure valve
+            // holding a node nothing else feeds or drains: on these
+            // approximate flows it stays open, and the closing pass on the
+            // accurate flows judges it.
         } else if (pipe.PreventBackflow) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
@@ -199,9 +216,16 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         }
         HighlightPipeIdForNetworkFormTimer = 0;
     }
+    if (pumpsAfterTheWalk && solved && !aborted) {
+        copyEquationFlowsToPipes();
+        if (pumpRunsBackwards())
+            disallowPumps();
+    }
     if (pressureValvesAfterTheWalk && solved && !aborted) {
         copyEquationFlowsToPipes();
-        for (int i = NodeLinksCount; i >= 1 && !aborted; --i)
+        // A check valve the walk left open that still runs backwards is
+        // shut by the closing pass, which judges the pressure valves then.
+        for (int i = NodeLinksCount; i >= 1 && !aborted && !anyCheckValveRunsBackwards(); --i)
             if (GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s < 0)
                 aborted = pressureValveStopsTheWalk(NodeLinks[at(i)].PipeId);
     }
@@ -209,11 +233,19 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         RestoreAllNodeLinksForPreventBackflow(Log);
 }
 
+bool TNetwork::joinsAPressureValvesHeldNode(const TNodeLink &link) const
+{
+    for (const auto &[heldNode, controlNode] : pressureValveHeldAndControlNodes())
+        if (link.FromNodeId == heldNode || link.ToNodeId == heldNode)
+            return true;
+    return false;
+}
+
 bool TNetwork::anyCheckValveRunsBackwards() const
 {
     for (int i = 1; i <= NodeLinksCount; ++i) {
-        const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
-        if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
+        const int pipeId = NodeLinks[at(i)].PipeId;
+        if (GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
             return true;
     }
     return false;

@@ -892,9 +892,11 @@ bool TNetwork::ReverseAnyNegativeFlowPipesForFinalSolution(bool &solved, TResult
 void TNetwork::ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(bool &solved, TResultsLog &Log)
 {
     // A pipe that prevents backflow keeps its direction: the closing pass
-    // after the iterations shuts it if it still runs backwards then.
+    // after the iterations shuts it if it still runs backwards then. A pump
+    // standing at no flow, within the balance, is not turned round.
     const auto reversible = [&](int pipe) {
-        return GetPipe(pipe).FlowUncompressed_m3s < 0 && !GetPipe(pipe).PreventBackflow;
+        const TPipe &p = GetPipe(pipe);
+        return p.FlowUncompressed_m3s < 0 && !p.PreventBackflow && (!p.PumpInUse() || pipeRunsBackwards(pipe));
     };
     bool anyReversible = false;
     for (int k = 1; k <= NodeLinksCount; ++k)

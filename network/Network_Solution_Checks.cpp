@@ -88,15 +88,52 @@ bool TNetwork::closedCheckValvesHold()
     return true;
 }
 
+std::vector<std::pair<int, int>> TNetwork::pressureValveHeldAndControlNodes() const
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 1; i <= NodeLinksFlowControlCount; ++i) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(i)];
+        if (entry.ControlNodeId > 0 && (entry.ControlType == PRV || entry.ControlType == BPV))
+            pairs.emplace_back(entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId, entry.ControlNodeId);
+    }
+    return pairs;
+}
+
 std::vector<char> TNetwork::nodesJoinedToFixedPressure(int leavingOutPipeId) const
 {
+    return nodesReachedFrom(false, leavingOutPipeId);
+}
+
+std::vector<char> TNetwork::nodesJoinedToSupply() const
+{
+    return nodesReachedFrom(true, 0);
+}
+
+std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int leavingOutPipeId) const
+{
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    // Through a pressure valve, its held node passes on what reaches its
+    // control node and supplies nothing itself.
+    std::vector<std::pair<int, int>> heldAndControl;
+    if (throughPressureValves)
+        heldAndControl = pressureValveHeldAndControlNodes();
+    std::vector<char> held(at(MaxNodes + 1), 0);
+    for (const auto &[heldNode, controlNode] : heldAndControl)
+        if (valid(heldNode))
+            held[at(heldNode)] = 1;
     std::vector<char> reached(at(MaxNodes + 1), 0);
     std::vector<int> stack;
     for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
-        if (GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure) {
+        if (valid(id) && !held[at(id)] && (GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure)) {
             reached[at(id)] = 1;
             stack.push_back(id);
         }
+    const auto reach = [&](int other) {
+        if (valid(other) && !reached[at(other)]) {
+            reached[at(other)] = 1;
+            stack.push_back(other);
+        }
+    };
     while (!stack.empty()) {
         const int node = stack.back();
         stack.pop_back();
@@ -104,12 +141,10 @@ std::vector<char> TNetwork::nodesJoinedToFixedPressure(int leavingOutPipeId) con
             const TNodeLink &link = NodeLinks[at(i)];
             if (link.PipeId == leavingOutPipeId)
                 continue;
-            const int other = link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0;
-            if (other >= 1 && other <= MaxNodes && !reached[at(other)]) {
-                reached[at(other)] = 1;
-                stack.push_back(other);
-            }
+            reach(link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0);
         }
+        for (const auto &[heldNode, controlNode] : heldAndControl)
+            reach(heldNode == node ? controlNode : controlNode == node ? heldNode : 0);
     }
     return reached;
 }
@@ -118,13 +153,13 @@ bool TNetwork::jointCarriesDemand(int nodeId) const
 {
     const TNode &node = GetNode(nodeId);
     return node.JointDischarge_m3s != 0 || node.JointSupply_m3s != 0 || node.JointDischarge_kgs != 0 ||
-           node.JointSupply_kgs != 0 || IsNodeControlNode(nodeId);
+           node.JointSupply_kgs != 0;
 }
 
 std::vector<std::string> TNetwork::demandsCutOffLines() const
 {
     std::vector<std::string> lines;
-    const std::vector<char> reached = nodesJoinedToFixedPressure();
+    const std::vector<char> reached = nodesJoinedToSupply();
     for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
         if (id <= MaxNodes && GetNode(id).NodeType == Joint && !reached[at(id)] && jointCarriesDemand(id))
             lines.push_back("Node " + idText(id) + ", " + GetNode(id).Name +
@@ -132,12 +167,38 @@ std::vector<std::string> TNetwork::demandsCutOffLines() const
     return lines;
 }
 
+double TNetwork::noFlowLimit_kgs() const
+{
+    const auto &parameters = ConfigOptions.CalculationParameters;
+    switch (ConfigOptions.MethodOfSolution) {
+    case LinearTheoryOnly:
+        return parameters[LinearTheoryFlowBalanceStopAdjustKgPerSec];
+    case EstimateDischargeNewtonOnly:
+        return parameters[NewtonDarcyFromDischargeEstMinFlowBalanceKgPerSec];
+    case CompressibleNodeAdjust:
+        return parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec];
+    case CompressibleFlowAdjust:
+        return parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
+    default:
+        return parameters[NewtonDarcyFromLinearMinFlowBalanceKgPerSec];
+    }
+}
+
+bool TNetwork::pipeRunsBackwards(int pipeId) const
+{
+    const double flow_m3s = GetPipe(pipeId).FlowUncompressed_m3s;
+    if (flow_m3s >= 0)
+        return false;
+    // A flow that is not a number runs no way the check could pass.
+    return !(-flow_m3s * GetPipeFluid(pipeId).density_kgs_m3 <= noFlowLimit_kgs());
+}
+
 bool TNetwork::checkValvesHold(TResultsLog &Log)
 {
     std::vector<std::string> broken;
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
-        if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
+        if (pipe.PreventBackflow && pipeRunsBackwards(NodeLinks[at(i)].PipeId))
             broken.push_back("Pipe " + idText(NodeLinks[at(i)].PipeId) + ", " + pipe.Name +
                              ": flow runs backwards through this pipe, which is set to prevent backflow.");
     }
@@ -227,7 +288,7 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
             const double percent = finalBalancePercent();
             const double allowed = finalBalanceAllowed_bar(Pe);
 
-            if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0) {
+            if (pipe.PreventBackflow && pipeRunsBackwards(link.PipeId)) {
                 SolutionOk = false;
                 preventBackflowFailed = true;
                 FinalPressureBalanceToleranceMaybeTooSmall = false;
@@ -482,8 +543,10 @@ bool TNetwork::jointFlowsBalance(TResultsLog &Log) const
     // The pipe check cannot see a flow error whose losses are within the
     // pressure tolerance, which small laminar flows always are: every joint
     // must pass on what reaches it, in proportion to the flow through it.
+    // Below a thousandth of the flow balance set, the noise a dead end's
+    // pipes carry either way, a joint passes on nothing.
     constexpr double RelativeJointImbalance = 1e-6;
-    constexpr double JointImbalanceFloor_kgs = 1e-12;
+    const double JointImbalanceFloor_kgs = std::max(1e-12, 1e-3 * noFlowLimit_kgs());
     const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
     std::vector<double> net(at(MaxNodes + 1), 0), magnitudes(at(MaxNodes + 1), 0);
     std::vector<int> zoneLeaving(at(MaxNodes + 1), 0);

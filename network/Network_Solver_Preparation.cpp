@@ -242,6 +242,7 @@ void TNetwork::RemoveAllNodeLinksForPipesWithFlowControl(bool RemoveFCV, bool Re
 
 void TNetwork::RestoreAllNodeLinksForPipesWithFlowControl(TResultsLog & /*Log*/)
 {
+    restoreCutOffPressureValves();
     for (int i = 1; i <= NodeLinksFlowControlCount; ++i) {
         const TFlowControlLink entry = NodeLinksFlowControl[at(i)];
         TPipe &pipe = GetPipe(entry.PipeId);
@@ -333,6 +334,7 @@ void TNetwork::RestoreNodeLinkForPreventBackflow(int ThePipeId)
 
 void TNetwork::RestoreAllNodeLinksForPreventBackflow(TResultsLog &Log)
 {
+    restoreCutOffPressureValves();
     if (NodeLinksPreventBackflowCount > 0)
         Log.Add(" ");
     auto restore = [&](const TNodeLink &link) {
@@ -360,40 +362,45 @@ void TNetwork::RestoreAllNodeLinksForPreventBackflow(TResultsLog &Log)
 void TNetwork::takeCutOffJointsOut(TResultsLog &Log)
 {
     const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
-    const std::vector<char> reached = nodesJoinedToFixedPressure();
+    const std::vector<char> reached = nodesJoinedToSupply();
+    const std::vector<std::pair<int, int>> heldAndControl = pressureValveHeldAndControlNodes();
     std::vector<char> seen(at(MaxNodes + 1), 0), cutOff(at(MaxNodes + 1), 0);
+    for (const int node : cutOffJoints_)
+        if (valid(node))
+            seen[at(node)] = 1;
     std::vector<int> newlyCutOff;
-    for (int v = 1; v <= NodeLinksPreventBackflowCount; ++v)
-        for (const int end : {NodeLinksPreventBackflow[at(v)].FromNodeId, NodeLinksPreventBackflow[at(v)].ToNodeId}) {
-            if (!valid(end) || reached[at(end)] || seen[at(end)] || GetNode(end).NodeType != Joint)
-                continue;
-            // The joints the links still join to this end: one group, cut
-            // off whole or not at all.
-            std::vector<int> group{end};
-            seen[at(end)] = 1;
-            bool demand = false;
-            for (std::size_t g = 0; g < group.size(); ++g) {
-                const int node = group[g];
-                demand = demand || jointCarriesDemand(node);
-                for (int i = 1; i <= NodeLinksCount; ++i) {
-                    const TNodeLink &link = NodeLinks[at(i)];
-                    const int other = link.FromNodeId == node ? link.ToNodeId
-                                      : link.ToNodeId == node ? link.FromNodeId
-                                                              : 0;
-                    if (valid(other) && !seen[at(other)]) {
-                        seen[at(other)] = 1;
-                        group.push_back(other);
-                    }
-                }
+    for (int first = GetNextNodeId(0); first > 0; first = GetNextNodeId(first)) {
+        if (!valid(first) || reached[at(first)] || seen[at(first)])
+            continue;
+        // The nodes the links still join to this one: one region, cut off
+        // whole or not at all.
+        std::vector<int> region{first};
+        seen[at(first)] = 1;
+        bool demand = false;
+        const auto join = [&](int other) {
+            if (valid(other) && !seen[at(other)]) {
+                seen[at(other)] = 1;
+                region.push_back(other);
             }
-            // A demand cut off is refused by name (checkValvesHold).
-            if (demand)
-                continue;
-            for (const int node : group) {
-                cutOff[at(node)] = 1;
-                newlyCutOff.push_back(node);
+        };
+        for (std::size_t r = 0; r < region.size(); ++r) {
+            const int node = region[r];
+            demand = demand || (GetNode(node).NodeType == Joint && jointCarriesDemand(node));
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                join(link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0);
             }
+            for (const auto &[heldNode, controlNode] : heldAndControl)
+                join(heldNode == node ? controlNode : controlNode == node ? heldNode : 0);
         }
+        // A demand cut off is refused by name (checkValvesHold).
+        if (demand)
+            continue;
+        for (const int node : region) {
+            cutOff[at(node)] = 1;
+            newlyCutOff.push_back(node);
+        }
+    }
     if (newlyCutOff.empty())
         return;
     for (int i = NodeLinksCount; i >= 1; --i) {
@@ -404,13 +411,39 @@ void TNetwork::takeCutOffJointsOut(TResultsLog &Log)
             removeLinkAt(NodeLinks, NodeLinksCount, i);
         }
     }
+    // A held node cut off holds nothing: it is a joint of its region until
+    // its valve is put back.
+    for (const auto &[heldNode, controlNode] : heldAndControl)
+        if (valid(heldNode) && cutOff[at(heldNode)] && GetNode(heldNode).NodeType != Joint) {
+            cutOffHeldNodes_.push_back(heldNode);
+            GetNode(heldNode).NodeType = Joint;
+        }
     std::sort(newlyCutOff.begin(), newlyCutOff.end());
     for (const int node : newlyCutOff) {
         cutOffJoints_.push_back(node);
-        Log.Add("Node " + idText(node) + ", " + GetNode(node).Name +
-                ": cut off by the closed pipes from every tank, end pressure and supply; no flow reaches it.");
+        if (!IsNodeControlNode(node))
+            Log.Add("Node " + idText(node) + ", " + GetNode(node).Name +
+                    ": cut off by the closed pipes from every tank, end pressure and supply; no flow reaches it.");
     }
     Log.Add(" ");
+}
+
+void TNetwork::restoreCutOffPressureValves()
+{
+    for (const int node : cutOffHeldNodes_)
+        GetNode(node).NodeType = Tank;
+    cutOffHeldNodes_.clear();
+    for (std::size_t i = cutOffLinks_.size(); i-- > 0;)
+        if (IsPipePRVOrBPVNewControlPipe(cutOffLinks_[i].PipeId)) {
+            const TNodeLink link = cutOffLinks_[i];
+            cutOffLinks_.erase(cutOffLinks_.begin() + static_cast<std::ptrdiff_t>(i));
+            AddLink(link.FromNodeId, link.ToNodeId, link.PipeId);
+            GetPipe(link.PipeId).FlowUncompressed_m3s = 0;
+            GetPipe(link.PipeId).FlowGuessUncompressed_m3s = 0;
+        }
+    cutOffJoints_.erase(std::remove_if(cutOffJoints_.begin(), cutOffJoints_.end(),
+                                       [&](int node) { return IsNodeControlNode(node); }),
+                        cutOffJoints_.end());
 }
 
 void TNetwork::showCutOffJoints()
@@ -423,7 +456,8 @@ void TNetwork::showCutOffJoints()
         if (valid(node))
             isCutOff[at(node)] = 1;
     const auto cutOff = [&](int node) { return valid(node) && isCutOff[at(node)]; };
-    // A pipe's loss at no flow between its ends as they stand.
+    // A pipe's loss at no flow between its ends as they stand, as the final
+    // check weighs a shut valve.
     const auto stillLoss = [&](const TNodeLink &link) {
         TPipe &pipe = GetPipe(link.PipeId);
         pipe.FlowUncompressed_m3s = 0;
@@ -431,60 +465,140 @@ void TNetwork::showCutOffJoints()
         calcPipeInfoBetweenNodes(link.PipeId, link.FromNodeId, link.ToNodeId);
         return pipeSolutionLoss_bar(link.PipeId);
     };
-    // A gas column weighs with the pressures it stands at: a gas's joints
-    // are placed twice.
-    const int rounds = ConfigOptions.IsMethodOfSolutionCompressibleEngine() ? 2 : 1;
-    for (int round = 1; round <= rounds; ++round) {
-        std::vector<int> groupOf(at(MaxNodes + 1), 0);
-        std::vector<double> offset(at(MaxNodes + 1), 0.0);
-        int groups = 0;
-        for (const int first : cutOffJoints_) {
-            if (!valid(first) || groupOf[at(first)] != 0)
-                continue;
-            // The group's pressures relative to its first joint, along its
-            // pipes at no flow.
-            const int number = ++groups;
-            std::vector<int> members{first};
-            groupOf[at(first)] = number;
-            for (std::size_t m = 0; m < members.size(); ++m) {
-                const int here = members[m];
-                for (const TNodeLink &link : cutOffLinks_) {
-                    if (link.FromNodeId != here && link.ToNodeId != here)
-                        continue;
-                    const int other = link.FromNodeId == here ? link.ToNodeId : link.FromNodeId;
-                    if (!cutOff(other) || groupOf[at(other)] != 0)
-                        continue;
-                    const double loss = stillLoss(link);
-                    offset[at(other)] = link.FromNodeId == here ? offset[at(here)] - loss : offset[at(here)] + loss;
-                    groupOf[at(other)] = number;
-                    members.push_back(other);
+    const std::vector<std::pair<int, int>> heldAndControl = pressureValveHeldAndControlNodes();
+    // The regions: nodes joined by the links kept aside, a held node to its
+    // control node.
+    std::vector<int> regionOf(at(MaxNodes + 1), 0);
+    std::vector<std::vector<int>> regions;
+    // Each node joined to a region node: the other end of a kept-aside link
+    // (with the link) or a held node's control node and the other way round.
+    const auto forEachNeighbour = [&](int here, const auto &visit) {
+        for (const TNodeLink &link : cutOffLinks_)
+            if (link.FromNodeId == here || link.ToNodeId == here)
+                visit(link.FromNodeId == here ? link.ToNodeId : link.FromNodeId, &link);
+        for (const auto &[heldNode, controlNode] : heldAndControl)
+            if (heldNode == here || controlNode == here)
+                visit(heldNode == here ? controlNode : heldNode, static_cast<const TNodeLink *>(nullptr));
+    };
+    for (const int first : cutOffJoints_) {
+        if (!valid(first) || regionOf[at(first)] != 0)
+            continue;
+        regions.push_back({first});
+        const int number = static_cast<int>(regions.size());
+        regionOf[at(first)] = number;
+        for (std::size_t m = 0; m < regions.back().size(); ++m)
+            forEachNeighbour(regions.back()[m], [&](int other, const TNodeLink *) {
+                if (cutOff(other) && regionOf[at(other)] == 0) {
+                    regionOf[at(other)] = number;
+                    regions.back().push_back(other);
                 }
-            }
-            // The lowest pressure every valve into the group holds against,
-            // and the highest every valve out of it holds against.
-            const auto inGroup = [&](int node) { return cutOff(node) && groupOf[at(node)] == number; };
-            double lowest = -HUGE_VAL, highest = HUGE_VAL;
-            for (int v = 1; v <= NodeLinksPreventBackflowCount; ++v) {
-                const TNodeLink link = NodeLinksPreventBackflow[at(v)];
-                const bool into = inGroup(link.ToNodeId) && !cutOff(link.FromNodeId);
-                const bool outOf = inGroup(link.FromNodeId) && !cutOff(link.ToNodeId);
-                if (!into && !outOf)
-                    continue;
-                const double loss = stillLoss(link);
-                if (into)
-                    lowest = std::max(lowest, GetNode(link.FromNodeId).Pressure_Bar_g - loss - offset[at(link.ToNodeId)]);
-                else
-                    highest =
-                        std::min(highest, GetNode(link.ToNodeId).Pressure_Bar_g + loss - offset[at(link.FromNodeId)]);
-            }
-            const double base = lowest > -HUGE_VAL ? lowest
-                                : highest < HUGE_VAL ? highest
-                                                     : GetNode(first).Pressure_Bar_g;
-            for (const int member : members) {
-                GetNode(member).Pressure_Bar_g = base + offset[at(member)];
-                GetNode(member).IsPressureSet = true;
+            });
+    }
+    const auto regionOfNode = [&](int node) { return cutOff(node) ? regionOf[at(node)] : 0; };
+    // The shut valves that face a region.
+    std::vector<TNodeLink> facing;
+    for (int v = 1; v <= NodeLinksPreventBackflowCount; ++v) {
+        const TNodeLink link = NodeLinksPreventBackflow[at(v)];
+        if (regionOfNode(link.FromNodeId) != 0 || regionOfNode(link.ToNodeId) != 0)
+            facing.push_back(link);
+    }
+    const std::size_t count = regions.size();
+    // A gas column weighs with the pressures it stands at: the regions are
+    // placed until their pressures settle.
+    const int rounds = ConfigOptions.IsMethodOfSolutionCompressibleEngine() ? 30 : 1;
+    for (int round = 1; round <= rounds; ++round) {
+        // Each member's pressure relative to its region's first, along the
+        // region's pipes at no flow; a held node stands where its control
+        // node stands.
+        std::vector<double> offset(at(MaxNodes + 1), 0.0);
+        for (const std::vector<int> &members : regions) {
+            std::vector<int> done{members.front()};
+            for (std::size_t m = 0; m < done.size(); ++m) {
+                const int here = done[m];
+                forEachNeighbour(here, [&](int other, const TNodeLink *link) {
+                    if (regionOfNode(other) != regionOfNode(here) ||
+                        std::find(done.begin(), done.end(), other) != done.end())
+                        return;
+                    const double loss = link ? stillLoss(*link) : 0.0;
+                    offset[at(other)] = !link ? offset[at(here)]
+                                        : link->FromNodeId == here ? offset[at(here)] - loss
+                                                                   : offset[at(here)] + loss;
+                    done.push_back(other);
+                });
             }
         }
+        // A shut valve from a to b holds while b stands at least a's pressure
+        // less the valve's loss at no flow. The lowest base of each region
+        // that every valve into it allows, from the nodes that stand (those
+        // joined to a tank, and regions already placed) along chains of
+        // regions; then, for a region no valve leads into, the highest base
+        // every valve out of it allows.
+        std::vector<double> loss(facing.size());
+        for (std::size_t v = 0; v < facing.size(); ++v)
+            loss[v] = stillLoss(facing[v]);
+        std::vector<double> lowest(count, -HUGE_VAL), highest(count, HUGE_VAL);
+        std::vector<char> fromBelow(count, 0);
+        const auto standing = [&](int node, bool lowSide, double &pressure) {
+            const int region = regionOfNode(node);
+            if (region == 0) {
+                pressure = GetNode(node).Pressure_Bar_g;
+                return true;
+            }
+            const std::size_t r = at(region - 1);
+            const double base = lowSide ? lowest[r] : (fromBelow[r] ? lowest[r] : highest[r]);
+            pressure = base + offset[at(node)];
+            return std::isfinite(base);
+        };
+        for (std::size_t pass = 0; pass <= count; ++pass) {
+            bool changed = false;
+            for (std::size_t v = 0; v < facing.size(); ++v) {
+                const int region = regionOfNode(facing[v].ToNodeId);
+                double from = 0;
+                if (region == 0 || !standing(facing[v].FromNodeId, true, from))
+                    continue;
+                const double bound = from - loss[v] - offset[at(facing[v].ToNodeId)];
+                if (bound > lowest[at(region - 1)]) {
+                    lowest[at(region - 1)] = bound;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+        for (std::size_t r = 0; r < count; ++r)
+            fromBelow[r] = std::isfinite(lowest[r]) ? 1 : 0;
+        for (std::size_t pass = 0; pass <= count; ++pass) {
+            bool changed = false;
+            for (std::size_t v = 0; v < facing.size(); ++v) {
+                const int region = regionOfNode(facing[v].FromNodeId);
+                double to = 0;
+                if (region == 0 || fromBelow[at(region - 1)] || !standing(facing[v].ToNodeId, false, to))
+                    continue;
+                const double bound = to + loss[v] - offset[at(facing[v].FromNodeId)];
+                if (bound < highest[at(region - 1)]) {
+                    highest[at(region - 1)] = bound;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+        double largestMove = 0;
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::vector<int> &members = regions[r];
+            const double base = fromBelow[r]                  ? lowest[r]
+                                : std::isfinite(highest[r]) ? highest[r]
+                                                            : GetNode(members.front()).Pressure_Bar_g;
+            for (const int member : members) {
+                TNode &node = GetNode(member);
+                const double placed = base + offset[at(member)];
+                largestMove = std::max(largestMove, std::fabs(placed - node.Pressure_Bar_g));
+                node.Pressure_Bar_g = placed;
+                node.IsPressureSet = true;
+            }
+        }
+        if (!(largestMove > 1e-14))
+            break;
     }
     for (const TNodeLink &link : cutOffLinks_)
         stillLoss(link);
@@ -770,23 +884,26 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
 {
     if (!IsNegativeFlowInAnyPipe())
         return;
-    if (IsNegativeFlowInAnyPipeWithPump())
-        Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
     solved = true;
 
-    // A pressure valve is judged on the accurate flows, not on a start, and
-    // with no check valve running backwards: where one does, the closing
-    // pass judges the pressure valves once it has shut it.
-    const bool judgeValves = !isPreparatoryPass() && !anyCheckValveRunsBackwards();
+    // Pumps and pressure valves are judged with no check valve running
+    // backwards: where one does, the closing pass shuts it and judges them
+    // on the flows it leaves, since a valve in a pump's line stops its
+    // reverse flow. A pressure valve is judged on the accurate flows, not on
+    // a start.
+    const bool judgePumps = !anyCheckValveRunsBackwards();
+    const bool judgeValves = judgePumps && !isPreparatoryPass();
+    if (judgePumps && IsNegativeFlowInAnyPipeWithPump())
+        Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
     bool endWalk = false;
     for (int i = NodeLinksCount; i >= 1 && !endWalk; --i) {
         const int pipeId = NodeLinks[at(i)].PipeId;
         const TPipe &pipe = GetPipe(pipeId);
-        if (!(pipe.FlowUncompressed_m3s < 0))
+        if (!pipeRunsBackwards(pipeId))
             continue;
         HighlightPipeIdForNetworkFormTimer = pipeId;
         UserInterface->ProcessMessages();
-        if (pipe.PumpCount > 0 && pipe.PumpUseInCalc && !pipe.PreventBackflow) {
+        if (judgePumps && pipe.PumpCount > 0 && pipe.PumpUseInCalc && !pipe.PreventBackflow) {
             solved = false;
             endWalk = true;
             Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
@@ -819,8 +936,7 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
     bool anyClosed = false;
     for (int i = NodeLinksCount; i >= 1; --i) {
         const TNodeLink link = NodeLinks[at(i)];
-        const TPipe &pipe = GetPipe(link.PipeId);
-        if (pipe.FlowUncompressed_m3s < 0 && pipe.PreventBackflow) {
+        if (GetPipe(link.PipeId).PreventBackflow && pipeRunsBackwards(link.PipeId)) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
             anyClosed = true;
@@ -893,8 +1009,8 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
                 ReCalcNetworkFromMatrixQVariables(solved, Log);
             bool stillNegative = false;
             for (int i = 1; i <= NodeLinksCount; ++i) {
-                const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
-                if (pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0)
+                const int pipeId = NodeLinks[at(i)].PipeId;
+                if (GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
                     stillNegative = true;
             }
             if (!stillNegative)

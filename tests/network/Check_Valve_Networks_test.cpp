@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -137,16 +138,16 @@ std::optional<std::set<int>> CutOffJoints(const std::map<int, bool> &fixed, cons
 }
 
 // Places each group of cut-off joints at the value (head or pressure) of the
-// side it is shut from, as the program shows it: the highest inlet of a
-// valve into it or, without one, the lowest outlet of a valve out of it.
-// Gives every closed valve the margin by which the values hold it shut: its
-// own where both its ends are joined to a fixed node, its group's range
-// where it faces cut-off joints.
+// side it is shut from, as the program shows it: the lowest every closed
+// valve into it allows (the highest inlet, along a chain of groups from the
+// nodes joined to a fixed node) or, without one, the highest every valve out
+// of it allows. Gives every closed valve the margin by which the values hold
+// it shut: its own where both its ends are joined to a fixed node, the range
+// its group may stand in where it faces cut-off joints.
 std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std::set<int> &cutOff,
                                         const std::map<int, PipeEnds> &pipes, const std::set<int> &closed)
 {
     std::map<int, int> groupOf;
-    std::map<int, double> groupMargin;
     int groups = 0;
     for (const int first : cutOff) {
         if (groupOf.count(first))
@@ -164,28 +165,62 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
                     members.push_back(other);
                 }
             }
-        double lowest = -HUGE_VAL, highest = HUGE_VAL;
+    }
+    std::map<int, double> lowest, highest, highestOfAll;
+    for (int group = 1; group <= groups; ++group) {
+        lowest[group] = -HUGE_VAL;
+        highest[group] = highestOfAll[group] = HUGE_VAL;
+    }
+    // The value a node stands at, by the bounds given for the groups.
+    const auto standing = [&](int node, const std::map<int, double> &bound, double &at) {
+        at = groupOf.count(node) ? bound.at(groupOf.at(node)) : value.at(node);
+        return std::isfinite(at);
+    };
+    for (int pass = 0; pass <= groups; ++pass)
         for (const int id : closed) {
             const PipeEnds &pipe = pipes.at(id);
-            const bool into = groupOf.count(pipe.To) && groupOf.at(pipe.To) == group && !cutOff.count(pipe.From);
-            const bool outOf = groupOf.count(pipe.From) && groupOf.at(pipe.From) == group && !cutOff.count(pipe.To);
-            if (into)
-                lowest = std::max(lowest, value.at(pipe.From) + pipe.Lift);
-            if (outOf)
-                highest = std::min(highest, value.at(pipe.To) - pipe.Lift);
+            double from = 0;
+            if (groupOf.count(pipe.To) && standing(pipe.From, lowest, from))
+                lowest[groupOf.at(pipe.To)] = std::max(lowest[groupOf.at(pipe.To)], from + pipe.Lift);
         }
-        const double placed = lowest > -HUGE_VAL ? lowest : highest < HUGE_VAL ? highest : 0;
-        for (const int member : members)
-            value[member] = placed;
-        groupMargin[group] = lowest > -HUGE_VAL && highest < HUGE_VAL ? highest - lowest : HUGE_VAL;
-    }
+    std::map<int, double> placedBelow;
+    for (int group = 1; group <= groups; ++group)
+        placedBelow[group] = std::isfinite(lowest[group]) ? lowest[group] : HUGE_VAL;
+    for (int pass = 0; pass <= groups; ++pass)
+        for (const int id : closed) {
+            const PipeEnds &pipe = pipes.at(id);
+            if (!groupOf.count(pipe.From))
+                continue;
+            const int group = groupOf.at(pipe.From);
+            double to = 0;
+            if (!std::isfinite(lowest[group])) {
+                std::map<int, double> bound = highest;
+                for (const auto &[g, below] : placedBelow)
+                    if (std::isfinite(below))
+                        bound[g] = below;
+                if (standing(pipe.To, bound, to))
+                    highest[group] = std::min(highest[group], to - pipe.Lift);
+            }
+            if (standing(pipe.To, highestOfAll, to))
+                highestOfAll[group] = std::min(highestOfAll[group], to - pipe.Lift);
+        }
+    for (const auto &[node, group] : groupOf)
+        value[node] = std::isfinite(lowest[group]) ? lowest[group] : std::isfinite(highest[group]) ? highest[group] : 0;
+    const auto range = [&](int group) {
+        return std::isfinite(lowest[group]) && std::isfinite(highestOfAll[group]) ? highestOfAll[group] - lowest[group]
+                                                                                   : HUGE_VAL;
+    };
     std::map<int, double> margin;
     for (const int id : closed) {
         const PipeEnds &pipe = pipes.at(id);
-        if (groupOf.count(pipe.From) || groupOf.count(pipe.To))
-            margin[id] = groupMargin.at(groupOf.count(pipe.To) ? groupOf.at(pipe.To) : groupOf.at(pipe.From));
-        else
+        if (groupOf.count(pipe.From) || groupOf.count(pipe.To)) {
+            margin[id] = HUGE_VAL;
+            for (const int end : {pipe.From, pipe.To})
+                if (groupOf.count(end))
+                    margin[id] = std::min(margin[id], range(groupOf.at(end)));
+        } else {
             margin[id] = value.at(pipe.To) - value.at(pipe.From) - pipe.Lift;
+        }
     }
     return margin;
 }
@@ -311,7 +346,7 @@ void ExpectTwinAgrees(const MethodAnswer &answer, const MethodAnswer &twin, cons
     for (const auto &[id, q] : answer.State.Flow) {
         const auto found = twin.State.Flow.find(id);
         if (found == twin.State.Flow.end())
-            EXPECT_EQ(q, 0.0) << what << ": pipe " << id << " is shut in the answer";
+            EXPECT_NEAR(q, 0.0, tolerance.Flow) << what << ": pipe " << id << " is shut in the answer";
         else
             EXPECT_NEAR(q, found->second, flowTolerance) << what << ": pipe " << id << "\n" << LogText(answer.Log);
     }
@@ -371,12 +406,18 @@ std::optional<MethodAnswer> TwinOf(const Network &n, const Run &run, const std::
 // --- Liquid -------------------------------------------------------------------------------
 
 // What a generated network carries besides its grid and its valves.
-enum class Extra { None, BetweenValves, PumpStation, ReducingValve, BackPressureValve };
+enum class Extra { None, BetweenValves, PumpStation, ReducingValve, BackPressureValve, Chain, PressureValvePocket };
+
+// How a pump station is laid out: two pumps side by side or one after the
+// other, with a check valve in each pump's pipe and on the main, or on the
+// main alone.
+enum class Station { SideBySide, InSeries, MainValveOnly };
 
 struct CheckValveNetwork {
     unsigned Seed = 0;
     Extra Kind = Extra::None;
     bool StationLifts = false; // the pump station's pumps lift into the network
+    Station Layout = Station::SideBySide;
     std::map<int, RefNode> Nodes;
     std::map<int, RefPipe> Pipes;
     std::vector<int> Valves; // pipe ids of the check valves
@@ -490,7 +531,8 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
     for (const auto &[id, p] : n.Pipes)
         all.push_back(id);
     std::shuffle(all.begin(), all.end(), random);
-    const int valves = 1 + pick(std::min(extra == Extra::None ? 5 : 3, static_cast<int>(all.size())));
+    const int valves =
+        1 + pick(std::min(extra == Extra::None ? 5 : extra == Extra::Chain ? 1 : 3, static_cast<int>(all.size())));
     for (int v = 0; v < valves; ++v) {
         const int id = all[static_cast<std::size_t>(v)];
         n.Valves.push_back(id);
@@ -515,14 +557,58 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
         n.Valves.push_back(nextPipe);
         return nextPipe++;
     };
+    // Another grid joint than the one the extra is placed at.
+    const auto anotherJoint = [&] {
+        const int other = joints[static_cast<std::size_t>(pick(rows * columns))];
+        return other != at ? other
+                           : joints[static_cast<std::size_t>(
+                                 (std::find(joints.begin(), joints.end(), at) - joints.begin() + 1) % joints.size())];
+    };
     switch (extra) {
+    case Extra::Chain: {
+        // Three to six check valves in a row, a joint without demand
+        // between each two, from the grid joint to another or to a tank,
+        // drawn either way.
+        const int count = 3 + pick(4);
+        std::vector<int> chain{at};
+        for (int k = 0; k + 1 < count; ++k) {
+            n.Nodes[nextNode] = RefNode{false, 0, uniform(0, 12), 0};
+            chain.push_back(nextNode++);
+        }
+        chain.push_back(pick(3) == 0 ? tankIds[static_cast<std::size_t>(pick(tanks))] : anotherJoint());
+        if (pick(2) == 1)
+            std::reverse(chain.begin(), chain.end());
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+            addValve(chain[k], chain[k + 1], uniform(40, 120), 0.1);
+        break;
+    }
+    case Extra::PressureValvePocket: {
+        // A pressure-reducing or back-pressure valve between two check
+        // valves, from the grid joint to another, each check valve drawn
+        // either way; its setting either side of the heads around it.
+        const int other = anotherJoint();
+        const int inlet = nextNode++, outlet = nextNode++;
+        n.Nodes[inlet] = RefNode{false, 0, uniform(0, 12), 0};
+        n.Nodes[outlet] = RefNode{false, 0, uniform(0, 12), 0};
+        RefPipe valve{inlet, outlet, uniform(10, 30), 0.1, 0.000046};
+        valve.Control = pick(2) == 0 ? RefControl::ReducesPressure : RefControl::HoldsBackPressure;
+        const int held = valve.Control == RefControl::ReducesPressure ? outlet : inlet;
+        valve.Setting_m = std::max(2.0, headThere + uniform(-10, 10) - n.Nodes.at(held).Elevation_m);
+        n.Pipes[nextPipe++] = valve;
+        if (pick(2) == 1)
+            addValve(at, inlet, uniform(40, 120), 0.1);
+        else
+            addValve(inlet, at, uniform(40, 120), 0.1);
+        if (pick(2) == 1)
+            addValve(outlet, other, uniform(40, 120), 0.1);
+        else
+            addValve(other, outlet, uniform(40, 120), 0.1);
+        break;
+    }
     case Extra::BetweenValves: {
         // A joint without demand between two grid joints, with a check valve
         // each side drawn either way.
-        int other = joints[static_cast<std::size_t>(pick(rows * columns))];
-        if (other == at)
-            other = joints[static_cast<std::size_t>((std::find(joints.begin(), joints.end(), at) - joints.begin() + 1) %
-                                                    joints.size())];
+        const int other = anotherJoint();
         const int between = nextNode++;
         n.Nodes[between] = RefNode{false, 0, uniform(0, 12), 0};
         if (pick(2) == 1)
@@ -541,10 +627,27 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
         n.Nodes[sump] = RefNode{true, sumpElevation + uniform(1, 2), sumpElevation, 0};
         const double lift = std::max(2.0, headThere - n.Nodes.at(sump).Head_m);
         n.StationLifts = pick(2) == 1;
+        n.Layout = static_cast<Station>(pick(3));
         const int station = nextNode++;
         n.Nodes[station] = RefNode{false, 0, uniform(0, 3), 0};
-        for (int pump = 0; pump < 2; ++pump)
-            addValve(sump, station, 20, 0.1, lift * (n.StationLifts ? uniform(1.3, 1.8) : uniform(0.3, 0.8)));
+        const double shutOffHead = lift * (n.StationLifts ? uniform(1.3, 1.8) : uniform(0.3, 0.8));
+        const bool valveInEachPump = n.Layout != Station::MainValveOnly;
+        auto pumpPipe = [&](int from, int to, double head) {
+            if (valveInEachPump)
+                addValve(from, to, 20, 0.1, head);
+            else
+                n.Pipes[nextPipe++] = RefPipe{from, to, 20, 0.1, 0.000046, head};
+        };
+        if (n.Layout == Station::SideBySide) {
+            for (int pump = 0; pump < 2; ++pump)
+                pumpPipe(sump, station, shutOffHead);
+        } else {
+            // Each of the two pumps in series lifts half.
+            const int between = nextNode++;
+            n.Nodes[between] = RefNode{false, 0, uniform(0, 3), 0};
+            pumpPipe(sump, between, shutOffHead / 2);
+            pumpPipe(between, station, shutOffHead / 2);
+        }
         addValve(station, at, uniform(50, 150), 0.15);
         break;
     }
@@ -623,6 +726,7 @@ std::optional<ValveState> SolveState(const CheckValveNetwork &n, const std::set<
 // a valve that would have to pass flow backwards or add pressure).
 struct PressureValveState {
     double Flow_m3s = 0, Loss_m = 0;
+    bool CutOff = false; // in a pocket the shut check valves cut off: it stands at rest
 };
 
 std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, const ValveState &state)
@@ -632,8 +736,10 @@ std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, co
             continue;
         ReferenceLiquidSolver reference(n.Density, n.Viscosity_cP);
         const double q = state.Flow.at(id);
-        return PressureValveState{q, state.Value.at(pipe.From) - state.Value.at(pipe.To) -
-                                         reference.FrictionLoss_m(pipe, q)};
+        return PressureValveState{q,
+                                  state.Value.at(pipe.From) - state.Value.at(pipe.To) -
+                                      reference.FrictionLoss_m(pipe, q),
+                                  state.CutOff.count(pipe.From) > 0};
     }
     return std::nullopt;
 }
@@ -660,8 +766,9 @@ Oracle BruteForce(const CheckValveNetwork &n)
             oracle.WellPosed = false;
     for (const auto &[id, q] : state.Flow) {
         const RefPipe &pipe = n.Pipes.at(id);
+        // A dead end carries no flow in any law's band.
         if (state.Closed.count(id) || state.CutOff.count(pipe.From) || state.CutOff.count(pipe.To) ||
-            pipe.Control != RefControl::None)
+            pipe.Control != RefControl::None || std::fabs(q) <= 1e-6 * LargestFlow(state.Flow))
             continue;
         const double velocity = std::fabs(q) / (3.14159265358979 * pipe.Diameter_m * pipe.Diameter_m / 4);
         const double reynolds = velocity * pipe.Diameter_m * n.Density / (n.Viscosity_cP / 1000);
@@ -671,7 +778,7 @@ Oracle BruteForce(const CheckValveNetwork &n)
     // A pressure valve that would pass flow backwards or add pressure is
     // refused; one near either edge is left to the tolerances.
     if (const auto valve = PressureValveOf(n, state))
-        if (!(valve->Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve->Loss_m > 0.5))
+        if (!valve->CutOff && !(valve->Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve->Loss_m > 0.5))
             oracle.WellPosed = false;
     return oracle;
 }
@@ -762,9 +869,10 @@ std::optional<MethodAnswer> LiquidTwin(const CheckValveNetwork &n, const LiquidR
 // The extras the generated liquid test draws, in turn.
 Extra ExtraOfSeed(unsigned seed)
 {
-    static const Extra extras[] = {Extra::None,          Extra::BetweenValves,    Extra::PumpStation,
-                                   Extra::ReducingValve, Extra::BackPressureValve};
-    return extras[seed % 5];
+    static const Extra extras[] = {Extra::None,          Extra::BetweenValves,     Extra::PumpStation,
+                                   Extra::ReducingValve, Extra::BackPressureValve, Extra::Chain,
+                                   Extra::PressureValvePocket};
+    return extras[seed % 7];
 }
 
 TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
@@ -821,7 +929,13 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
                 }
             }
             if (!right.CutOff.empty())
-                ++kinds[n.Kind == Extra::PumpStation ? "station off" : "joint between shut valves"];
+                ++kinds[n.Kind == Extra::PumpStation           ? "station off"
+                        : n.Kind == Extra::Chain               ? "chain shut"
+                        : n.Kind == Extra::PressureValvePocket ? "pressure valve pocket shut"
+                                                               : "joint between shut valves"];
+            if (n.Kind == Extra::PumpStation && n.Layout == Station::MainValveOnly)
+                ++kinds[n.StationLifts ? "station with a valve on its main only, lifting"
+                                       : "station with a valve on its main only, off"];
             if (n.Kind == Extra::PumpStation && n.StationLifts)
                 ++kinds["station lifting"];
             if (n.Kind == Extra::ReducingValve || n.Kind == Extra::BackPressureValve)
@@ -843,7 +957,7 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
     EXPECT_GT(verified, 0);
     if (SeedCount() >= 24) {
         for (const char *kind : {"joint between shut valves", "station off", "station lifting",
-                                 "pressure valve beside a closing"})
+                                 "pressure valve beside a closing", "chain shut", "pressure valve pocket shut"})
             EXPECT_GT(kinds[kind], 0) << kind;
     }
     std::cout << "check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins
@@ -859,6 +973,7 @@ struct GasNode {
     bool Fixed = false;
     double Pressure_bar_g = 0; // given for a supply, solved for a joint
     double Demand_kgs = 0;
+    double Elevation_m = 0;
 };
 
 struct GasPipe {
@@ -904,6 +1019,7 @@ struct GasCheckValveNetwork {
             const int made = network.AddNode(n);
             built.NodeIds[id] = made;
             TNode &added = network.GetNode(made);
+            added.Elevation_m = node.Elevation_m;
             if (node.Fixed) {
                 added.Surface_Pressure_Bar_g = node.Pressure_bar_g;
                 added.Pressure_Bar_g = node.Pressure_bar_g;
@@ -986,18 +1102,23 @@ GasCheckValveNetwork GenerateGas(unsigned seed, bool betweenValves = false)
     const int valves = betweenValves ? pick(2) : 1 + pick(4);
     n.Valves.assign(all.begin(), all.begin() + valves);
     if (betweenValves) {
-        // A joint without demand between a grid joint and a supply or
-        // another grid joint, with a check valve each side drawn either way.
+        // One to three joints without demand in a row between a grid joint
+        // and a supply or another grid joint, with a check valve each side
+        // of each drawn either way.
         const int a = joints[static_cast<std::size_t>(pick(rows * columns))];
         int b = pick(2) == 0 ? feeds[static_cast<std::size_t>(pick(supplies))]
                              : joints[static_cast<std::size_t>(pick(rows * columns))];
         if (b == a)
             b = feeds.front();
-        const int between = nextNode++;
-        n.Nodes[between] = GasNode{false, 0, 0};
-        for (const int end : {a, b}) {
-            pipe(end, between, 0.1);
+        const int between = 1 + pick(3);
+        int previous = a;
+        for (int k = 0; k <= between; ++k) {
+            const int next = k < between ? nextNode++ : b;
+            if (k < between)
+                n.Nodes[next] = GasNode{false, 0, 0};
+            pipe(previous, next, 0.1);
             n.Valves.push_back(nextPipe - 1);
+            previous = next;
         }
     }
     std::sort(n.Valves.begin(), n.Valves.end());
@@ -1168,6 +1289,16 @@ void SetGasTolerances(TNetwork &network, const GasRun &run)
     }
 }
 
+// The flow balance a gas run is asked to meet at every joint, in kg/s.
+double GasFlowBalance_kgs(const GasRun &run)
+{
+    TNetwork probe;
+    SetGasTolerances(probe, run);
+    const auto &parameters = probe.ConfigOptions.CalculationParameters;
+    return run.Method == CompressibleNodeAdjust ? parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec]
+                                                : parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
+}
+
 // Node adjust balances every joint to its flow balance, so that a pipe's
 // flow may be off by the balances of the joints beyond it: twice the joints'
 // count times the balance. Flow adjust balances its loops to its loop
@@ -1294,7 +1425,8 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
                                                                                             << LogText(answer.Log);
             }
             for (int valve : n.Valves) {
-                EXPECT_GE(answer.State.Flow.at(valve), 0.0) << "valve " << valve << " runs backwards";
+                // A flow within the balance set is no flow.
+                EXPECT_GE(answer.State.Flow.at(valve), -GasFlowBalance_kgs(run)) << "valve " << valve << " runs backwards";
                 if (answer.State.Flow.at(valve) == 0) {
                     const GasPipe &pipe = n.Pipes.at(valve);
                     EXPECT_LE(answer.State.Value.at(pipe.From) - answer.State.Value.at(pipe.To), 1e-4)
@@ -1509,8 +1641,16 @@ void ExpectTheStateTheHeadsAllow(const CheckValveNetwork &n, const Oracle &oracl
     for (const auto &[id, q] : right.Flow)
         EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * LargestFlow(right.Flow)) << "pipe " << id << "\n"
                                                                                 << LogText(answer.Log);
+    // A joint cut off may stand at any head every shut valve allows.
     for (const auto &[id, head] : right.Value)
-        EXPECT_NEAR(answer.State.Value.at(id), head, 0.01) << "node " << id;
+        if (!right.CutOff.count(id))
+            EXPECT_NEAR(answer.State.Value.at(id), head, 0.01) << "node " << id;
+    for (const int valve : n.Valves)
+        if (answer.State.Closed.count(valve)) {
+            const RefPipe &pipe = n.Pipes.at(valve);
+            EXPECT_LE(answer.State.Value.at(pipe.From) + pipe.PumpHead_m - answer.State.Value.at(pipe.To), 1e-3)
+                << "valve " << valve << " is held shut against heads that open it";
+        }
     AnswerTolerance tolerance;
     const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
     ASSERT_TRUE(twin);
@@ -1597,6 +1737,191 @@ TEST(CheckValveFixtures, AJointBetweenTwoShutValvesIsCutOffAndHolds)
         }
 }
 
+namespace {
+
+// Water at the program's own density and viscosity.
+CheckValveNetwork WaterNetwork()
+{
+    CheckValveNetwork n;
+    TNetwork probe;
+    n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+    n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+    return n;
+}
+
+// Joints 1 and 2, each with a demand, fed from a tank at 25 m and one at
+// 40 m (the tanks' ids given); pipes 1 and 2 feed them.
+CheckValveNetwork TwoFedJoints(int lowTank, int highTank)
+{
+    CheckValveNetwork n = WaterNetwork();
+    n.Nodes[1] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[2] = RefNode{false, 0, 0, 0.01};
+    n.Nodes[lowTank] = RefNode{true, 25, 20, 0};
+    n.Nodes[highTank] = RefNode{true, 40, 35, 0};
+    n.Pipes[1] = RefPipe{lowTank, 1, 200, 0.15, 0.000046};
+    n.Pipes[2] = RefPipe{highTank, 2, 200, 0.15, 0.000046};
+    return n;
+}
+
+// The same for a gas, fed at 2 and 3 bar g.
+GasCheckValveNetwork TwoFedGasJoints(int lowSupply, int highSupply)
+{
+    GasCheckValveNetwork gas;
+    gas.Nodes[1] = GasNode{false, 0, 0.05};
+    gas.Nodes[2] = GasNode{false, 0, 0.05};
+    gas.Nodes[lowSupply] = GasNode{true, 2.0, 0};
+    gas.Nodes[highSupply] = GasNode{true, 3.0, 0};
+    gas.Pipes[1] = GasPipe{lowSupply, 1, 200, 0.1};
+    gas.Pipes[2] = GasPipe{highSupply, 2, 200, 0.1};
+    return gas;
+}
+
+// A gas answer is verified, shuts the valves given, agrees with its twin and
+// leaves every shut valve held by the pressures and heights around it.
+void ExpectGasAnswerHolds(const GasCheckValveNetwork &gas, const GasRun &run, const std::set<int> &shut,
+                          const MethodAnswer &answer)
+{
+    ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+    EXPECT_EQ(answer.State.Closed, shut) << LogText(answer.Log);
+    AnswerTolerance tolerance;
+    const std::optional<MethodAnswer> twin = GasTwin(gas, run, answer.State.Closed, tolerance);
+    ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
+    ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+}
+
+// The brute force finds the state with the valves given shut, the single
+// closing reaches it, and every method gives it, each answer handed on to
+// the further check given; linear theory alone may fall short of the final
+// balance where flow runs through the valves.
+void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<int> &shut,
+                                    const std::function<void(const LiquidRun &, const MethodAnswer &)> &check = {})
+{
+    const Oracle oracle = BruteForce(n);
+    ASSERT_TRUE(oracle.WellPosed);
+    ASSERT_TRUE(oracle.OnePassReaches);
+    ASSERT_EQ(oracle.Right().Closed, shut);
+    for (const LiquidRun &run : AllLiquidRuns) {
+        SCOPED_TRACE(LiquidRunName(run));
+        const MethodAnswer answer = SolveLiquid(n, run);
+        if (shut.size() < n.Valves.size() && run.Method == LinearTheoryOnly && !answer.Verified)
+            continue;
+        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        if (check)
+            check(run, answer);
+    }
+}
+
+} // namespace
+
+// Chains of three to six check valves in a row, a joint without demand
+// between each two, from a joint fed by a low tank to a joint fed by a high
+// one: drawn against the flow every valve shuts and every joint between them
+// is cut off, each shown at the head of the inlet of the chain; drawn with
+// the flow every valve carries it. For a liquid on hilly ground, and for a
+// gas with joints of the chain up hills and down.
+TEST(CheckValveFixtures, AChainOfShutValvesCutsOffEveryJointBetweenThem)
+{
+    static const double hills_m[] = {3, 8, 1, 6, 2};
+    constexpr int A = 1, B = 2, FirstValve = 3, FirstBetween = 5;
+    for (const int valves : {3, 4, 6})
+        for (const bool against : {true, false}) {
+            SCOPED_TRACE(std::to_string(valves) + " valves drawn " + (against ? "against" : "with") + " the flow");
+            std::vector<int> chain{A};
+            for (int k = 0; k + 1 < valves; ++k)
+                chain.push_back(FirstBetween + k);
+            chain.push_back(B);
+            if (!against)
+                std::reverse(chain.begin(), chain.end());
+            std::set<int> shut;
+            if (against)
+                for (int k = 0; k < valves; ++k)
+                    shut.insert(FirstValve + k);
+
+            CheckValveNetwork n = TwoFedJoints(3, 4);
+            for (int k = 0; k + 1 < valves; ++k)
+                n.Nodes[FirstBetween + k] = RefNode{false, 0, hills_m[k], 0};
+            for (int k = 0; k < valves; ++k) {
+                n.Pipes[FirstValve + k] = RefPipe{chain[static_cast<std::size_t>(k)],
+                                                  chain[static_cast<std::size_t>(k + 1)], 100, 0.1, 0.000046};
+                n.Valves.push_back(FirstValve + k);
+            }
+            ExpectEveryMethodGivesTheState(n, shut);
+
+            GasCheckValveNetwork gas = TwoFedGasJoints(3, 4);
+            for (int k = 0; k + 1 < valves; ++k)
+                gas.Nodes[FirstBetween + k] = GasNode{false, 0, 0, 20 * hills_m[k]};
+            for (int k = 0; k < valves; ++k) {
+                gas.Pipes[FirstValve + k] = GasPipe{chain[static_cast<std::size_t>(k)],
+                                                    chain[static_cast<std::size_t>(k + 1)], 200, 0.1};
+                gas.Valves.push_back(FirstValve + k);
+            }
+            for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+                for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+                    for (const bool fine : {false, true}) {
+                        const GasRun run{method, equation, fine};
+                        SCOPED_TRACE(GasRunName(run));
+                        ExpectGasAnswerHolds(gas, run, shut, SolveGas(gas, run));
+                    }
+        }
+}
+
+// The gas joint between two shut valves of the fixture above, standing 80 m
+// to 600 m above or below its inlet: it is shown at the pressure the column
+// of gas up or down from the inlet gives it, which the final check weighs
+// the valves by, and both stay shut.
+TEST(CheckValveFixtures, ACutOffGasJointUpOrDownHillIsPlacedByTheColumnTheCheckWeighs)
+{
+    constexpr int X = 1, Y = 2, J = 3, Into = 3, OutOf = 4;
+    for (const double height_m : {80.0, -80.0, 600.0, -600.0}) {
+        SCOPED_TRACE("joint " + std::to_string(height_m) + " m above its inlet");
+        GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
+        gas.Nodes[J] = GasNode{false, 0, 0, height_m};
+        gas.Pipes[Into] = GasPipe{X, J, 200, 0.1};
+        gas.Pipes[OutOf] = GasPipe{J, Y, 200, 0.1};
+        gas.Valves = {Into, OutOf};
+        for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+            for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+                for (const bool fine : {false, true}) {
+                    const GasRun run{method, equation, fine};
+                    SCOPED_TRACE(GasRunName(run));
+                    const MethodAnswer answer = SolveGas(gas, run);
+                    ExpectGasAnswerHolds(gas, run, {Into, OutOf}, answer);
+                    // Up the hill the column weighs less than the inlet
+                    // pressure, down it more.
+                    EXPECT_EQ(answer.Pressure_bar_g.at(J) < answer.Pressure_bar_g.at(X), height_m > 0);
+                }
+    }
+}
+
+// A pressure-reducing or back-pressure valve between two check valves that
+// both shut rightly: its held joint is no demand, and the pocket between the
+// check valves is cut off whole, valve and all, at the head of its inlet.
+TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
+{
+    constexpr int J1 = 1, J2 = 2, X = 3, Y = 4, Inlet = 3, ValvePipe = 4, Outlet = 5;
+    for (const RefControl control : {RefControl::ReducesPressure, RefControl::HoldsBackPressure}) {
+        SCOPED_TRACE(control == RefControl::ReducesPressure ? "reducing valve" : "back-pressure valve");
+        CheckValveNetwork n = TwoFedJoints(5, 6);
+        n.Nodes[X] = RefNode{false, 0, 4, 0};
+        n.Nodes[Y] = RefNode{false, 0, 2, 0};
+        n.Pipes[Inlet] = RefPipe{J1, X, 100, 0.1, 0.000046};
+        RefPipe valve{X, Y, 20, 0.1, 0.000046};
+        valve.Control = control;
+        // Held above the inlet's head (back pressure) or below the outlet's
+        // (reducing): with every valve open, flow runs back through all
+        // three.
+        valve.Setting_m = control == RefControl::ReducesPressure ? 12 : 26;
+        n.Pipes[ValvePipe] = valve;
+        n.Pipes[Outlet] = RefPipe{Y, J2, 100, 0.1, 0.000046};
+        n.Valves = {Inlet, Outlet};
+        ASSERT_EQ(BruteForce(n).Right().CutOff, (std::set<int>{X, Y}));
+        ExpectEveryMethodGivesTheState(n, {Inlet, Outlet}, [&](const LiquidRun &, const MethodAnswer &answer) {
+            EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
+        });
+    }
+}
+
 // A standby pump station: two pumps from a sump, each behind its own check
 // valve, into the station's joint, and a check valve on its main into the
 // network. With a shut-off head below the lift the station stands rightly
@@ -1621,23 +1946,44 @@ TEST(CheckValveFixtures, AStandbyPumpStationBelowTheLiftStandsOffAndAboveItDeliv
         n.Pipes[SecondPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, shutOffHead_m};
         n.Pipes[Main] = RefPipe{Station, N, 100, 0.15, 0.000046};
         n.Valves = {FirstPump, SecondPump, Main};
-        const Oracle oracle = BruteForce(n);
-        ASSERT_TRUE(oracle.WellPosed);
-        ASSERT_TRUE(oracle.OnePassReaches);
-        ASSERT_EQ(oracle.Right().Closed, off ? std::set<int>({FirstPump, SecondPump, Main}) : std::set<int>());
-        for (const LiquidRun &run : AllLiquidRuns) {
-            SCOPED_TRACE(LiquidRunName(run));
-            const MethodAnswer answer = SolveLiquid(n, run);
-            // Linear theory alone falls short of the final balance through
-            // the running pumps.
-            if (!off && run.Method == LinearTheoryOnly && !answer.Verified)
-                continue;
-            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
-            if (off && run.Method != EstimateDischargeNewtonOnly) {
-                EXPECT_NEAR(answer.State.Value.at(Station), 2 + shutOffHead_m, 1e-6);
-            }
-        }
+        ExpectEveryMethodGivesTheState(
+            n, off ? std::set<int>({FirstPump, SecondPump, Main}) : std::set<int>(),
+            [&](const LiquidRun &run, const MethodAnswer &answer) {
+                if (off && run.Method != EstimateDischargeNewtonOnly) {
+                    EXPECT_NEAR(answer.State.Value.at(Station), 2 + shutOffHead_m, 1e-6);
+                }
+            });
+    }
+}
+
+// Two pumps in series in plain pipes from a sump, with a check valve on the
+// station's main alone, as a discharge main usually has: with a shut-off
+// head below the lift the main's valve shuts and the station stands at no
+// flow, its pumps in a dead end, neither refused nor turned round; above the
+// lift it delivers.
+TEST(CheckValveFixtures, AStationWithAValveOnItsMainOnlyStandsOffBehindIt)
+{
+    constexpr int N = 1, Station = 2, Between = 3, Sump = 4, FirstPump = 2, SecondPump = 3, Main = 4;
+    for (const double shutOffHead_m : {15.0, 60.0}) {
+        const bool off = shutOffHead_m < 38;
+        SCOPED_TRACE(off ? "station off" : "station delivering");
+        CheckValveNetwork n = WaterNetwork();
+        n.Nodes[N] = RefNode{false, 0, 5, 0.02};
+        n.Nodes[Station] = RefNode{false, 0, 1, 0};
+        n.Nodes[Between] = RefNode{false, 0, 1, 0};
+        n.Nodes[Sump] = RefNode{true, 2, 0, 0};
+        n.Nodes[5] = RefNode{true, 40, 35, 0};
+        n.Pipes[1] = RefPipe{5, N, 300, 0.15, 0.000046};
+        n.Pipes[FirstPump] = RefPipe{Sump, Between, 20, 0.1, 0.000046, shutOffHead_m / 2};
+        n.Pipes[SecondPump] = RefPipe{Between, Station, 20, 0.1, 0.000046, shutOffHead_m / 2};
+        n.Pipes[Main] = RefPipe{Station, N, 100, 0.15, 0.000046};
+        n.Valves = {Main};
+        ExpectEveryMethodGivesTheState(n, off ? std::set<int>({Main}) : std::set<int>(),
+                                       [&](const LiquidRun &, const MethodAnswer &answer) {
+                                           if (off) {
+                                               EXPECT_NEAR(answer.State.Value.at(Station), 2 + shutOffHead_m, 1e-3);
+                                           }
+                                       });
     }
 }
 
