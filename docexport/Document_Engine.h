@@ -453,8 +453,7 @@ protected:
 
     // ---- Render hooks ------------------------------------------------------
     virtual void RenderTextItem(TdeTextItem &) {}
-    // The face the output draws a line of the font in: the layout measures
-    // a line that it aligns in it.
+    // The face the output draws a line of the font in.
     virtual TFont OutputFont(const WideString &, const TFont &font) { return font; }
     // A line's width in native units as the output draws it; a paragraph is
     // wrapped by it, so that its lines end inside the band.

@@ -57,7 +57,7 @@ double TdeCustomDocumentEngine::TextOut(const WideString &Text)
         return 0;
     TdeParagraphItem *target = FParaItem.empty() ? FParagraphItem.get() : FParaItem.back().get();
     const double firstIndent = target->Settings.NativeFirstLineIndent();
-    // Wrapped in the face that draws the lines, as they are aligned.
+    // Wrapped by the widths the lines are drawn at, so that they end inside the band.
     const WideString text = ExpandTemplates(Text, false);
     WrapParagraphText(text, target->Lines, target->Font, target->Width - firstIndent, target->Width);
     double lineHeight = GetTextExtent(u"W", target->Font).cy * target->Settings.LineSpacing;
