@@ -453,6 +453,14 @@ protected:
 
     // ---- Render hooks ------------------------------------------------------
     virtual void RenderTextItem(TdeTextItem &) {}
+    // The face the output draws a line of the font in.
+    virtual TFont OutputFont(const WideString &, const TFont &font) { return font; }
+    // A line's width in native units as the output draws it; a paragraph is
+    // wrapped by it, so that its lines end inside the band.
+    virtual double OutputTextWidth(const WideString &text, const TFont &font)
+    {
+        return GetTextExtent(text, OutputFont(text, font)).cx;
+    }
     // Frame lines, background, then the lines that fit the box.
     virtual void RenderTextBoxItem(TdeTextBoxItem &item);
     virtual void RenderImageItem(TdeImageItem &) {}
@@ -523,6 +531,9 @@ protected:
     void RenderTextLines(const TdeTextItem &Item, TdeHAlignment HAlign, TdeVAlignment VAlign, double BoxWidth,
                          double BoxHeight, const TdeRect &Margin);
     virtual void RenderParagraphItem(TdeParagraphItem &item);
+    // Wraps a paragraph's text into its lines by the widths the output draws.
+    void WrapParagraphText(const WideString &Text, TWideStrings &Lines, const TFont &Font, double FirstWidth,
+                           double Width);
     virtual void RenderTableItem(TdeTableItem &item);
 
     // ---- Services for the layers above -------------------------------------

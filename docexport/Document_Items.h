@@ -56,6 +56,9 @@ public:
     WideString WrappedText;
     int WrapStart = -1;
     int WrapLength = 0;
+    // A justified line's width in native units, which the output spreads
+    // its letters to fill; 0 for a line drawn at its own width.
+    double FillWidth = 0;
 
     bool IsClipRect() const { return FIsClipRect; }
     // Switching clipping off also resets the clip rectangle to zeros.

@@ -6,6 +6,7 @@
 #include "docexport/Metafile_Processor.h"
 
 #include "platform/Codepage1252.h"
+#include "platform/Own_Recording.h"
 #include "platform/Pascal.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ void TdeMetafileProcessor::Execute(const TMetafile &AMetafile, double AStartX, d
     FHeight = AMetafile.Height;
     FDeviceDpiX = AMetafile.DevicePixelsPerInchX();
     FDeviceDpiY = AMetafile.DevicePixelsPerInchY();
+    FOwnRecording = IsOwnRecording(AMetafile);
     if (!FEngine.FCurrentDocumentItemList)
         return;
     AMetafile.Enumerate([this](const TEmfRecord &record) {
@@ -168,6 +170,7 @@ void TdeMetafileProcessor::PushState()
     state.FWinOrg = FWindowOrigin;
     state.FViewOrg = FViewPortOrigin;
     state.FTextAlign = FTextAlignment;
+    state.FIsWindowsExt = FIsWindowsExt;
     FMetaState.push_back(std::move(state));
 }
 
@@ -196,6 +199,7 @@ void TdeMetafileProcessor::PopState(int relative)
     FWindowOrigin = state.FWinOrg;
     FViewPortOrigin = state.FViewOrg;
     FTextAlignment = state.FTextAlign;
+    FIsWindowsExt = state.FIsWindowsExt;
     UpdateMapMultipliers();
     FMetaState.erase(FMetaState.begin() + n);
 }
@@ -519,7 +523,7 @@ void TdeMetafileProcessor::ProcessRecord(const TEmfRecord &record)
         case emr::EMR_SETWINDOWEXTEX:
             FWindowExtent = ReadSize(r);
             UpdateMapMultipliers();
-            FIsWindowsExt = true;
+            FIsWindowsExt = FIsWindowsExt || !FOwnRecording;
             break;
         case emr::EMR_SETWINDOWORGEX: FWindowOrigin = r.PointL(8); break;
         case emr::EMR_SETVIEWPORTEXTEX:
@@ -620,6 +624,10 @@ void TdeMetafileProcessor::ProcessRecord(const TEmfRecord &record)
         case emr::EMR_CREATEDIBPATTERNBRUSHPT: CreatePatternBrush(r); break;
         case emr::EMR_EXTCREATEPEN: ExtCreatePen(r); break;
         case emr::EMR_SETICMMODE: FICMMode = r.U32(8); break;
+        case emr::EMR_GDICOMMENT:
+            if (r.U32(8) >= 4 && r.U32(12) == PlayedWindowExtentTag)
+                FIsWindowsExt = true;
+            break;
         default: break;
         }
     } catch (const EMetafileError &) {

@@ -74,6 +74,7 @@ struct TdeMetaState {
     TSize FWinExtent{1, 1}, FViewExtent{1, 1};
     TPoint FWinOrg, FViewOrg;
     TdeEMFAlignment FTextAlign;
+    bool FIsWindowsExt = false;
 };
 
 class TdeMetafileProcessor {
@@ -135,7 +136,13 @@ public:
     bool FProcessText = false, FProcessImage = false, FProcessShape = false;
     bool FIsClipRect = false;
     bool FIsIntersectClipRect = false;
+    // A window extent of a recording of another program is in effect: its
+    // font sizes above 100 points are in hundredths. Saved with the state,
+    // as the extent is, so it ends with the picture that set it.
     bool FIsWindowsExt = false;
+    // The metafile is the program's own recording (see IsOwnRecording):
+    // its window extents never say so.
+    bool FOwnRecording = false;
     int FWidth = 0, FHeight = 0;
     TdeXForm FXForm;
     std::vector<TdeMetaState> FMetaState;

@@ -57,8 +57,9 @@ double TdeCustomDocumentEngine::TextOut(const WideString &Text)
         return 0;
     TdeParagraphItem *target = FParaItem.empty() ? FParagraphItem.get() : FParaItem.back().get();
     const double firstIndent = target->Settings.NativeFirstLineIndent();
-    SplitWideTextToWidth(ExpandTemplates(Text, false), target->Lines, target->Font, false,
-                         target->Width - firstIndent, target->Width);
+    // Wrapped by the widths the lines are drawn at, so that they end inside the band.
+    const WideString text = ExpandTemplates(Text, false);
+    WrapParagraphText(text, target->Lines, target->Font, target->Width - firstIndent, target->Width);
     double lineHeight = GetTextExtent(u"W", target->Font).cy * target->Settings.LineSpacing;
     double r = target->Height - lineHeight * target->Lines.Count();
     while (r <= 0) {
@@ -88,8 +89,9 @@ double TdeCustomDocumentEngine::TextOut(const WideString &Text)
             r = -1;
             break;
         }
-        SplitWideTextToWidth(ExpandTemplates(moved, false), piece->Lines, piece->Font, false,
-                             piece->Width - piece->Settings.NativeFirstLineIndent(), piece->Width);
+        const WideString movedText = ExpandTemplates(moved, false);
+        WrapParagraphText(movedText, piece->Lines, piece->Font,
+                          piece->Width - piece->Settings.NativeFirstLineIndent(), piece->Width);
         lineHeight = GetTextExtent(u"W", piece->Font).cy * piece->Settings.LineSpacing;
         r = piece->Height - lineHeight * piece->Lines.Count();
         FParaItem.push_back(std::move(piece));
@@ -150,12 +152,29 @@ void TdeCustomDocumentEngine::RenderParagraphItem(TdeParagraphItem &item)
             w -= item.Settings.NativeFirstLineIndent();
         }
         line.Alignment = alignment;
+        line.FillWidth = 0;
+        // The blanks the wrap left at the line's end show nothing: the line
+        // is aligned by its letters, as the output draws them, so right and
+        // centred lines are placed by the output at their edge or middle.
+        const WideString shown = StripTrailingCRLF(text);
+        const WideString letters = shown.substr(0, shown.find_last_not_of(u' ') + 1);
+        bool placedByOutput = false;
         switch (alignment) {
-        case TdeHAlignment::haRight: x += w - GetTextExtent(text, item.Font).cx; break;
-        case TdeHAlignment::haCenter: x += (w - GetTextExtent(text, item.Font).cx) / 2; break;
+        case TdeHAlignment::haRight:
+            x += w;
+            text = letters;
+            placedByOutput = true;
+            break;
+        case TdeHAlignment::haCenter:
+            x += w / 2;
+            text = letters;
+            placedByOutput = true;
+            break;
         case TdeHAlignment::haJustify:
-            if (i != item.Lines.Count() - 1)
-                text = JustifyLine(text, item.Font, w);
+            if (i != item.Lines.Count() - 1) {
+                text = letters;
+                line.FillWidth = w;
+            }
             break;
         case TdeHAlignment::haLeft:
         case TdeHAlignment::haGeneral: break;
@@ -167,7 +186,10 @@ void TdeCustomDocumentEngine::RenderParagraphItem(TdeParagraphItem &item)
         line.WrapStart = lineStart;
         line.WrapLength = static_cast<int>(item.Lines[i].size());
         lineStart += line.WrapLength;
-        RenderTextItem(line);
+        if (placedByOutput)
+            RenderPointTextItem(line);
+        else
+            RenderTextItem(line);
     }
 }
 

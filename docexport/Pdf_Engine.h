@@ -174,6 +174,8 @@ protected:
     int WriteBackgroundImage(const TBitmap &bitmap);
     // Text: analysed into runs, merged into run stores, one text block each.
     void RenderTextItem(TdeTextItem &item) override;
+    TFont OutputFont(const WideString &line, const TFont &font) override;
+    double OutputTextWidth(const WideString &text, const TFont &font) override;
 
     void RenderClipItem(TdeClipItem &item) override;
     void RenderPathItem(TdePathItem &item) override;
@@ -241,6 +243,11 @@ private:
     // Writes one store at the pen position and moves the pen; the width in native units.
     double WriteTextRun(TdeRunStore &store, double spacing);
     TdePDFFont &RunPDFFont(const TFont &font, bool glyphRun, bool identityH, int &index);
+    // The top of the face's box in thousandths of its size: where a line in
+    // that face has its baseline below the line's top.
+    int LineAscent(const TFont &font);
+    // A face's measures: a font of the document, or one kept for its measures.
+    const TdePDFFont &MeasuredFace(const TFont &font);
     // Natural width in pixels at the item's size.
     double NaturalWidth(TdeRunStore &store);
     // Records where the characters of a store were drawn, for the links.
@@ -254,6 +261,11 @@ private:
     double FRunTextX = 0;
     double FRunTextY = 0;
     TFont FRunFont;
+    // Native width added to each blank of the line being written (justified lines).
+    double FWordSpacing = 0;
+    // Faces a line was asked in that no run of the document has drawn yet,
+    // kept for their measures only.
+    std::vector<std::unique_ptr<TdePDFFont>> FLineFaces;
     std::unique_ptr<TdeRunStore> FRunStore;
     std::vector<std::unique_ptr<TdeRunStore>> FRunStoreList;
     bool FLinksWritten = false;

@@ -78,6 +78,21 @@ bool TdeCustomPDFEngine::IsEmbedded(const std::string &faceName)
            FFontEmbedExcludeList.end();
 }
 
+TFont TdeCustomPDFEngine::OutputFont(const WideString &line, const TFont &font)
+{
+    TFont face = font;
+    for (const std::string &name : FSysFonts)
+        if (LowerText(name) == LowerText(face.Name)) {
+            face.Name = name;
+            break;
+        }
+    const bool vertical = face.Name.starts_with("@");
+    FMapFont.GetTrueTypeFont(line, face);
+    if (vertical && !face.Name.starts_with("@"))
+        face.Name = "@" + face.Name;
+    return face;
+}
+
 void TdeCustomPDFEngine::RenderTextItem(TdeTextItem &item)
 {
     if (item.Lines.Count() == 0)
@@ -89,15 +104,7 @@ void TdeCustomPDFEngine::RenderTextItem(TdeTextItem &item)
     // line is written as it is measured, without them.
     item.Lines.Put(0, StripTrailingCRLF(ExpandTemplates(kept, true)));
     const WideString line = item.Lines[0];
-    for (const std::string &name : FSysFonts)
-        if (LowerText(name) == LowerText(item.Font.Name)) {
-            item.Font.Name = name;
-            break;
-        }
-    const bool vertical = item.Font.Name.starts_with("@");
-    FMapFont.GetTrueTypeFont(line, item.Font);
-    if (vertical && !item.Font.Name.starts_with("@"))
-        item.Font.Name = "@" + item.Font.Name;
+    item.Font.Name = OutputFont(line, item.Font).Name;
     if (item.Font.Size < 0)
         item.Font.Size = FMapFont.GetFontSize(item.Font);
     FRunFont = item.Font;
@@ -200,6 +207,36 @@ TdePDFFont &TdeCustomPDFEngine::RunPDFFont(const TFont &font, bool glyphRun, boo
     return *FFontTable.back();
 }
 
+const TdePDFFont &TdeCustomPDFEngine::MeasuredFace(const TFont &font)
+{
+    for (const auto &known : FFontTable)
+        if (known->IsEqual(font))
+            return *known;
+    for (const auto &known : FLineFaces)
+        if (known->IsEqual(font))
+            return *known;
+    FLineFaces.push_back(std::make_unique<TdePDFFont>(font, 0, false, false, false, std::string{}));
+    return *FLineFaces.back();
+}
+
+int TdeCustomPDFEngine::LineAscent(const TFont &font) { return MeasuredFace(font).FontInfo().FfiFontBBox.Top; }
+
+double TdeCustomPDFEngine::OutputTextWidth(const WideString &text, const TFont &font)
+{
+    // As NaturalWidth measures a run: the face's own widths for the letters
+    // of its single-byte code, the screen's for any other.
+    const TFont face = OutputFont(text, font);
+    const TdePDFFontInfo &info = MeasuredFace(face).FontInfo();
+    if (info.FfiType != TdeFontType::ftTrueType)
+        return GetTextExtent(text, face).cx;
+    const double size = std::abs(face.Size);
+    double width = 0;
+    for (char16_t c : text)
+        width += c >= 32 && c <= 255 ? PointsToPixels(info.FfiWidths[c - 32]) * size / 1000
+                                     : GetTextExtent(WideString(1, c), face).cx;
+    return width;
+}
+
 double TdeCustomPDFEngine::NaturalWidth(TdeRunStore &store)
 {
     const double size = std::abs(FCurrentTextObj->Font.Size);
@@ -234,6 +271,21 @@ void TdeCustomPDFEngine::WriteStoredRuns()
             natural += NaturalWidth(*store);
         const double measured = GetWideTextExtent(line, FRunFont).cx;
         spacing = (measured - natural) / static_cast<double>(line.size() - 1);
+    }
+    // A justified line fills its width as the reader draws it: its blanks
+    // written in a single-byte face are widened alike.
+    FWordSpacing = 0;
+    if (item.FillWidth > 0 && !item.IsFromMetafile) {
+        double natural = 0, blanks = 0;
+        for (auto &store : FRunStoreList) {
+            natural += NaturalWidth(*store);
+            if (!store->RunInfo.ScriptProcessingRequired)
+                blanks += static_cast<double>(std::count(store->RunText.begin(), store->RunText.end(), u' '));
+        }
+        if (blanks > 0) {
+            spacing = 0;
+            FWordSpacing = (item.FillWidth - natural) / blanks;
+        }
     }
     if (item.BiDiMode == TBiDiMode::bdRightToLeft && !item.IsFromMetafile && !FRunStoreList.empty()) {
         double total = 0;
@@ -298,6 +350,8 @@ void TdeCustomPDFEngine::RecordDrawnSpans(const TdeRunStore &store, const TdePDF
             const double width = byte >= 32 ? font.FontInfo().FfiWidths[byte - 32] * tfSize / 1000 : 0.0;
             record(j, pen, pen + width);
             pen += width;
+            if (store.RunText[j] == u' ')
+                pen += FWordSpacing * FPixelToPointMultiplier * ContentScale(item, InputXRes());
             if (j < adjustments.size())
                 pen -= adjustments[j] * FPixelToPointMultiplier * tfSize / 1000;
         }
@@ -351,7 +405,9 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
     const TSize extent = GetWideTextExtent(store.RunText, store.Font);
     const double x0 = FContent.PixelToPointX(FRunTextX), y0 = FContent.PixelToPointY(FRunTextY);
     const double a = angle * std::numbers::pi / 180;
-    const double d = size * PointsToPixels(info.FfiFontBBox.Top) / 1000 * toNative;
+    // Every run of the line stands on the baseline of the line's own face,
+    // as the screen draws it, whichever face draws the run's letters.
+    const double d = size * PointsToPixels(LineAscent(FRunFont)) / 1000 * toNative;
     const double ascent = y0 - FContent.PixelToPointY(FRunTextY + d);
     const double ox = x0 + ascent * std::sin(a), oy = y0 - ascent * std::cos(a);
     const double W = extent.cx * FPixelToPointMultiplier * k, H = extent.cy * FPixelToPointMultiplier * k;
@@ -462,6 +518,10 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
                 natural = NaturalWidth(store);
             }
             width = natural + (static_cast<double>(item.Lines[0].size()) - 1) * spacing;
+            if (FWordSpacing != 0 && !glyphRun) {
+                show = N(FWordSpacing * FPixelToPointMultiplier) + " Tw " + show;
+                width += FWordSpacing * static_cast<double>(std::count(store.RunText.begin(), store.RunText.end(), u' '));
+            }
         }
         // The glyphs at their size on the page: scaled in the text matrix
         // where the content's scale is not theirs.
@@ -549,6 +609,9 @@ void TdeCustomPDFEngine::WriteLinks()
         whole = item.WrappedText;
         ownStart = static_cast<std::size_t>(item.WrapStart);
         own = StripTrailingCRLF(whole.substr(ownStart, static_cast<std::size_t>(item.WrapLength)));
+        // An aligned line is drawn without the blanks the wrap left at its end.
+        if (drawn.size() < own.size())
+            own.resize(std::max(drawn.size(), own.find_last_not_of(u' ') + 1));
     }
     // Where each of the line's own characters is in the drawn line.
     std::vector<std::size_t> place(own.size());

@@ -224,6 +224,15 @@ int TdeCustomDocumentEngine::SplitWideTextToWidth(const WideString &Text, TWideS
     return static_cast<int>(Round(Width));
 }
 
+void TdeCustomDocumentEngine::WrapParagraphText(const WideString &Text, TWideStrings &Lines, const TFont &Font,
+                                                 double FirstWidth, double Width)
+{
+    if (Width > 0)
+        WordWrap<TWideStrings>(Lines, [&](const WideString &s) {
+            return static_cast<int>(std::ceil(OutputTextWidth(StripTrailingCRLF(s), Font)));
+        }).Run(Text, FirstWidth, Width);
+}
+
 // ---- Templates -----------------------------------------------------------------------
 
 WideString TdeCustomDocumentEngine::ExpandPageNumbers(const WideString &Text)

@@ -4,6 +4,7 @@
 #include "platform/Codepage1252.h"
 #include "platform/Font_Engine.h"
 #include "platform/Font_Services.h"
+#include "platform/Own_Recording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,7 @@ bool createsObject(std::uint32_t type)
 TMetafileCanvas::TMetafileCanvas(TMetafile &metafile)
     : metafile_(metafile), writer_(std::make_unique<TEmfWriter>(metafile.Width, metafile.Height))
 {
+    DescribeAsOwnRecording(*writer_);
     // The state of a fresh device context.
     modes_.rop2 = R2_COPYPEN;
     modes_.bkMode = OPAQUE;
@@ -891,6 +893,7 @@ void TMetafileCanvas::StretchDraw(const TRect &dest, const TMetafile &metafile)
     writer_->End(start);
     writePageMapping(mapping);
 
+    const bool own = IsOwnRecording(metafile);
     std::map<std::uint32_t, std::uint32_t> handles; // played index -> index here
     auto remap = [&](std::vector<std::uint8_t> &bytes, std::size_t at) -> bool {
         if (at + 4 > bytes.size())
@@ -939,6 +942,14 @@ void TMetafileCanvas::StretchDraw(const TRect &dest, const TMetafile &metafile)
                 return true;
         } else if (mapping.Follow(record)) {
             writePageMapping(mapping);
+            // Another program's window extent may say that its font heights
+            // are in hundredths: a reader of this recording still learns of it.
+            if (type == emr::EMR_SETWINDOWEXTEX && !own) {
+                const std::size_t comment = writer_->Begin(emr::EMR_GDICOMMENT);
+                writer_->U32(4);
+                writer_->U32(PlayedWindowExtentTag);
+                writer_->End(comment);
+            }
             return true;
         } else if (type == emr::EMR_EXTSELECTCLIPRGN) {
             mapping.MoveRegion(bytes);

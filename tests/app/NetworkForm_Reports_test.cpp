@@ -16,11 +16,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -218,6 +221,89 @@ TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolutio
                 }
             EXPECT_LT(differing, image.width() * image.height() / 1000);
         }
+    }
+}
+
+// The words of a page as pdftotext -bbox reads them: text and box in points.
+struct BoxedWord {
+    std::string text;
+    double xMin, yMin, xMax, yMax;
+};
+
+std::vector<BoxedWord> BoxedWords(const std::string &path)
+{
+    std::string boxes;
+    RunCommand("pdftotext -bbox '" + path + "' -", &boxes);
+    std::vector<BoxedWord> words;
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                          "yMax=\"([0-9.]+)\">([^<]*)</word>");
+    const auto number = [](const std::string &text) { return std::strtod(text.c_str(), nullptr); };
+    for (std::sregex_iterator m(boxes.begin(), boxes.end(), word), end; m != end; ++m)
+        words.push_back({(*m)[5], number((*m)[1]), number((*m)[2]), number((*m)[3]), number((*m)[4])});
+    return words;
+}
+
+// The A0 drawing of every shipped example, made on screens of 144 and 192
+// dots per inch, holds every word of the drawing made at 96, at its size
+// and in its place: no label written at a hundredth of its size.
+TEST_F(MainWindowReports, EveryExamplesDrawingKeepsItsWordsAtEveryScreenResolution)
+{
+    if (!HasTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    if (std::getenv("TESSARAN_KEEP_TEST_FILES"))
+        folder.setAutoRemove(false);
+    const QDir examples(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems");
+    const QStringList files = examples.entryList({"*.trz"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = folder.filePath(name);
+        ASSERT_TRUE(QFile::copy(examples.filePath(name), file));
+        form->LoadFileName(file.toStdString());
+        const auto make = [&](int dpi) {
+            form->PdfReports().Context.ScreenPixelsPerInch = std::function<int()>([dpi] { return dpi; });
+            const std::string path =
+                folder.filePath(QString("%1-%2.pdf").arg(QFileInfo(name).baseName()).arg(dpi)).toStdString();
+            EXPECT_TRUE(form->PDFCreateFileSystemDrawing(path));
+            return BoxedWords(path);
+        };
+        const std::vector<BoxedWord> twin = make(96);
+        ASSERT_FALSE(twin.empty());
+        for (const int dpi : {144, 192}) {
+            SCOPED_TRACE(std::to_string(dpi) + " dpi");
+            const std::vector<BoxedWord> words = make(dpi);
+            for (const BoxedWord &t : twin) {
+                // The same word nearest the twin's place.
+                const BoxedWord *found = nullptr;
+                for (const BoxedWord &w : words)
+                    if (w.text == t.text &&
+                        (!found || std::hypot(w.xMin - t.xMin, w.yMin - t.yMin) <
+                                       std::hypot(found->xMin - t.xMin, found->yMin - t.yMin)))
+                        found = &w;
+                if (found && std::hypot(found->xMin - t.xMin, found->yMin - t.yMin) > 3)
+                    found = nullptr;
+                if (!found) {
+                    // A reader may part a turned label's letters otherwise at
+                    // another resolution: they are there, in the word's box.
+                    std::string inBox;
+                    for (const BoxedWord &w : words)
+                        if (w.xMax > t.xMin && w.xMin < t.xMax && w.yMax > t.yMin && w.yMin < t.yMax)
+                            inBox += w.text;
+                    // In the reader's order, which for a right-to-left word may be another.
+                    std::string letters = t.text, boxLetters = inBox;
+                    std::sort(letters.begin(), letters.end());
+                    std::sort(boxLetters.begin(), boxLetters.end());
+                    EXPECT_TRUE(std::includes(boxLetters.begin(), boxLetters.end(), letters.begin(), letters.end()))
+                        << t.text << " in " << inBox;
+                    continue;
+                }
+                const double height = t.yMax - t.yMin;
+                EXPECT_NEAR(found->yMax - found->yMin, height, 0.1 * height + 0.5) << t.text;
+                EXPECT_NEAR(found->xMin, t.xMin, 2) << t.text;
+                EXPECT_NEAR(found->yMin, t.yMin, 2) << t.text;
+            }
+        }
+        form->PdfReports().Context.ScreenPixelsPerInch = nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "docexport/Metafile_Processor.h"
 #include "platform/Emf_Writer.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/Own_Recording.h"
 #include "platform/Raster_Operations.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,12 @@ public:
 // Records written one field after another.
 class Records {
 public:
-    Records() : writer(800, 600) {}
+    // Another program's records, or, told so, the program's own.
+    explicit Records(bool own = false) : writer(800, 600)
+    {
+        if (own)
+            DescribeAsOwnRecording(writer);
+    }
     Records &Add(std::uint32_t type, std::initializer_list<std::int64_t> fields)
     {
         const std::size_t start = writer.Begin(type);
@@ -471,6 +477,70 @@ TEST(MetafileProcessor, FontSizesFromLogicalHeights)
         EXPECT_EQ(p->FCurrentFont.Size, c.size) << c.height;
         EXPECT_EQ(p->FCurrentFont.Style.Contains(TFontStyle::fsBold), c.bold) << c.weight;
         EXPECT_EQ(p->FSymbolCharsetFontIdx, 1);
+    }
+}
+
+// Font heights in hundredths are another program's way: a window extent of
+// the program's own recordings is its placement of a picture, and a text of
+// more than 100 points there keeps its size. A picture of another program
+// played into one keeps its hundredths, and only while it plays.
+TEST(MetafileProcessor, OnlyOtherProgramsRecordingsHaveFontSizesInHundredths)
+{
+    const auto hundredths = [](Records &r) {
+        r.Add(emr::EMR_SETWINDOWEXTEX, {1000, 1000});
+        Font(r, 1, -2667, 400);
+        r.Add(emr::EMR_SELECTOBJECT, {1});
+        TextOut(r, 10, 10, u"h", {});
+    };
+    const auto played = [](Records &picture) {
+        TMetafile page;
+        page.Width = 800;
+        page.Height = 600;
+        TMetafileCanvas canvas(page);
+        canvas.StretchDraw(TRect{0, 0, 800, 600}, picture.Metafile());
+        canvas.Font.Size = 150;
+        canvas.TextOut(10, 300, "after");
+        canvas.Close();
+        return page;
+    };
+    struct Case {
+        const char *name;
+        std::function<TMetafile()> make;
+        std::vector<int> sizes; // of the texts, in order
+    };
+    const Case cases[] = {
+        {"another program's recording", [&] { Records r; hundredths(r); return r.Metafile(); }, {20}},
+        {"the program's own recording",
+         [&] { Records r(true); hundredths(r); return r.Metafile(); }, {2000}},
+        {"another program's picture played into the program's",
+         [&] { Records r; hundredths(r); return played(r); }, {20, 150}},
+        {"the program's own picture played into the program's",
+         [&] { Records r(true); hundredths(r); return played(r); }, {2000, 150}},
+        {"a picture played twice over",
+         [&] {
+             Records r;
+             hundredths(r);
+             TMetafile inner = played(r);
+             TMetafile outer;
+             outer.Width = 800;
+             outer.Height = 600;
+             TMetafileCanvas canvas(outer);
+             canvas.StretchDraw(TRect{0, 0, 800, 600}, inner);
+             canvas.Close();
+             return outer;
+         },
+         {20, 150}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemEngine engine;
+        TdeMetafileProcessor processor(engine);
+        processor.FCombineCharsToSentence = true;
+        processor.Execute(c.make(), 0, 0);
+        std::vector<int> sizes;
+        for (const TdeTextItem *text : engine.Of<TdeTextItem>())
+            sizes.push_back(text->Font.Size);
+        EXPECT_EQ(sizes, c.sizes);
     }
 }
 

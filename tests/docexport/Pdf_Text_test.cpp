@@ -20,6 +20,7 @@
 #include "docexport/Pdf_Engine.h"
 #include "platform/Font_Engine.h"
 #include "platform/Codepage1252.h"
+#include "platform/MetafileCanvas.h"
 
 namespace tessaran {
 namespace {
@@ -1892,6 +1893,336 @@ TEST_F(PdfText, APageAtAnyInputResolutionIsThePageAtTheScreens)
                          " dpi");
             check(unit, dpi);
         }
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// A recording the program makes at an input resolution, its font heights in
+// that resolution's pixels, played onto the page: every text comes out at
+// the size it was recorded at, 6 points as 400, at every resolution and in
+// every unit. The oracle is the page at the screen's resolution and a text
+// below 100 points: the reader's box of a text grows with its size from its
+// point, so a 48-point word gives every other word's height and offset.
+TEST_F(PdfText, ARecordingsTextsKeepTheirSizesAtEveryInputResolution)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const int sizes[] = {6, 10, 24, 48, 99, 101, 150, 204, 300, 400};
+    // Each word's point in page points, from the page's top-left corner.
+    struct Place {
+        int size;
+        double x, y;
+    };
+    std::vector<Place> places;
+    double y = 24;
+    for (const int size : sizes) {
+        places.push_back({size, 48, y});
+        y += std::ceil(size * 1.3 / 6) * 6;
+    }
+    const auto word = [](int size) { return "s" + std::to_string(size); };
+    const auto write = [&](TdeUnitType unit, int dpi) {
+        engine.SetMeasurementUnit(unit);
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        const bool pixels = unit == TdeUnitType::muPixels;
+        // Settings are in the screen's pixels.
+        const double screen = pixels ? 1.0 : 1.0 / 96;
+        engine.Page().SetPaperSize(TdePaperSize::Custom);
+        engine.Page().SetWidth(1200 * 96 / 72 * screen);
+        engine.Page().SetHeight(y * 96 / 72 * screen);
+        for (auto set : {&TdePageSettings::SetLeftMargin, &TdePageSettings::SetRightMargin,
+                         &TdePageSettings::SetTopMargin, &TdePageSettings::SetBottomMargin,
+                         &TdePageSettings::SetHeaderHeight, &TdePageSettings::SetFooterHeight})
+            (engine.Page().*set)(0);
+        engine.Frame().IsLeft = engine.Frame().IsTop = engine.Frame().IsRight = engine.Frame().IsBottom = false;
+        // As the program records its drawings: pixels of the input resolution.
+        const auto toPixels = [dpi](double points) { return static_cast<int>(std::lround(points * dpi / 72)); };
+        TMetafile recording;
+        recording.Width = toPixels(1200);
+        recording.Height = toPixels(y);
+        {
+            TMetafileCanvas canvas(recording);
+            canvas.Font.Name = "Liberation Sans";
+            canvas.Font.PixelsPerInch = dpi;
+            canvas.Brush.Style = TBrushStyle::bsClear;
+            for (const Place &p : places) {
+                canvas.Font.Size = p.size;
+                canvas.TextOut(toPixels(p.x), toPixels(p.y), word(p.size));
+            }
+            canvas.Close();
+        }
+        const double width = pixels ? recording.Width : recording.Width / double(dpi);
+        const double height = pixels ? recording.Height : recording.Height / double(dpi);
+        return Write((pixels ? "pixels" : "inches") + std::to_string(dpi),
+                     [&] { engine.PlayMetafile(TdeRect{0, 0, width, height}, recording); });
+    };
+    const auto twinPages = WordsByPage(Tool("pdftotext -bbox '" + write(TdeUnitType::muPixels, 96) + "' -"));
+    ASSERT_EQ(twinPages.size(), 1u);
+    const auto twin = std::find_if(twinPages[0].begin(), twinPages[0].end(),
+                                   [&](const PageWord &w) { return w.text == word(48); });
+    ASSERT_NE(twin, twinPages[0].end());
+    const Place &twinPlace = *std::find_if(places.begin(), places.end(), [](const Place &p) { return p.size == 48; });
+    const double heightPerPoint = (twin->yMax - twin->yMin) / 48, topPerPoint = (twin->yMin - twinPlace.y) / 48;
+    ASSERT_GT(heightPerPoint, 0.9);
+    for (const TdeUnitType unit : {TdeUnitType::muPixels, TdeUnitType::muInches})
+        for (const int dpi : {60, 72, 96, 144, 192, 300}) {
+            SCOPED_TRACE((unit == TdeUnitType::muPixels ? "pixels at " : "inches at ") + std::to_string(dpi) +
+                         " dpi");
+            const auto pages = WordsByPage(Tool("pdftotext -bbox '" + write(unit, dpi) + "' -"));
+            ASSERT_EQ(pages.size(), 1u);
+            // A size is recorded in whole pixels and read in whole points of
+            // the recording: off by up to one of those either way.
+            const double sizeSlack = 1.5 * 96.0 / dpi;
+            for (const Place &p : places) {
+                const auto found = std::find_if(pages[0].begin(), pages[0].end(),
+                                                [&](const PageWord &w) { return w.text == word(p.size); });
+                ASSERT_NE(found, pages[0].end()) << word(p.size);
+                EXPECT_NEAR(found->yMax - found->yMin, heightPerPoint * p.size, heightPerPoint * sizeSlack + 0.1)
+                    << word(p.size);
+                EXPECT_NEAR(found->xMin, p.x, 0.5) << word(p.size);
+                EXPECT_NEAR(found->yMin, p.y + topPerPoint * p.size, std::abs(topPerPoint) * sizeSlack + 0.5)
+                    << word(p.size);
+            }
+        }
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// The words of a page gathered into lines by their tops, top to bottom.
+std::vector<std::vector<PageWord>> LinesOf(std::vector<PageWord> words)
+{
+    std::sort(words.begin(), words.end(), [](const PageWord &a, const PageWord &b) {
+        return std::abs(a.yMin - b.yMin) > 1 ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    std::vector<std::vector<PageWord>> lines;
+    for (const PageWord &w : words)
+        if (!lines.empty() && std::abs(lines.back().front().yMin - w.yMin) <= 1)
+            lines.back().push_back(w);
+        else
+            lines.push_back({w});
+    return lines;
+}
+
+// A paragraph's lines end where its alignment says, as the reader finds
+// them: at the band's edges less the indents, in the middle between them,
+// or, justified, at both but the last, in several faces and sizes, with and
+// without indents, at every input resolution and in every unit.
+TEST_F(PdfText, AParagraphsLinesEndWhereItsAlignmentSays)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    WideString text;
+    for (int i = 0; i < 48; ++i)
+        text += Utf8ToUtf16(std::string(i % 3 ? "word" : "longerword") + std::to_string(i) + " ");
+    struct Face {
+        const char *name;
+        int size;
+    };
+    // The report's face may not be installed: the line is drawn in another.
+    const Face faces[] = {{"Liberation Sans", 10}, {"Liberation Serif", 14}, {"Liberation Mono", 8}, {"Verdana", 9}};
+    const TdeHAlignment alignments[] = {TdeHAlignment::haLeft, TdeHAlignment::haRight, TdeHAlignment::haCenter,
+                                        TdeHAlignment::haJustify};
+    struct Indents {
+        double left, right, first; // screen pixels
+    };
+    const Indents indentSets[] = {{0, 0, 0}, {30, 45, 20}};
+    const double margin = 24;
+    for (const TdeUnitType unit : {TdeUnitType::muPixels, TdeUnitType::muInches})
+        for (const int dpi : {72, 96, 300}) {
+            const bool pixels = unit == TdeUnitType::muPixels;
+            SCOPED_TRACE((pixels ? "pixels at " : "inches at ") + std::to_string(dpi) + " dpi");
+            engine.SetMeasurementUnit(unit);
+            engine.SetInputXRes(dpi);
+            engine.SetInputYRes(dpi);
+            // Settings are in the screen's pixels.
+            const auto length = [&](double s) { return pixels ? s : s / 96; };
+            engine.Page().SetLeftMargin(length(margin));
+            engine.Page().SetRightMargin(length(margin));
+            engine.Page().SetTopMargin(length(margin));
+            engine.Page().SetBottomMargin(length(margin));
+            engine.Page().SetHeaderHeight(0);
+            engine.Page().SetFooterHeight(0);
+            engine.Frame().IsLeft = engine.Frame().IsTop = engine.Frame().IsRight = engine.Frame().IsBottom = false;
+            const std::string path = Write((pixels ? "pixels" : "inches") + std::to_string(dpi), [&] {
+                bool first = true;
+                for (const Face &face : faces)
+                    for (const Indents &indents : indentSets)
+                        for (const TdeHAlignment alignment : alignments) {
+                            if (!first)
+                                engine.NewPage();
+                            first = false;
+                            engine.Font().Name = face.name;
+                            engine.Font().Size = face.size;
+                            engine.TextFormatting().Alignment = alignment;
+                            engine.TextFormatting().SetLeftIndent(length(indents.left));
+                            engine.TextFormatting().SetRightIndent(length(indents.right));
+                            engine.TextFormatting().SetFirstLineIndent(length(indents.first));
+                            engine.BeginPara();
+                            engine.TextOut(text);
+                            engine.EndPara();
+                        }
+            });
+            const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+            ASSERT_EQ(pages.size(), std::size(faces) * std::size(indentSets) * std::size(alignments));
+            const double pt = 0.75, pageWidth = engine.Page().NativeWidth() * pt;
+            std::size_t page = 0;
+            for (const Face &face : faces)
+                for (const Indents &indents : indentSets)
+                    for (const TdeHAlignment alignment : alignments) {
+                        SCOPED_TRACE(std::string(face.name) + " " + std::to_string(face.size) + " pt, alignment " +
+                                     std::to_string(static_cast<int>(alignment)) + ", indents " +
+                                     std::to_string(indents.left) + " page " + std::to_string(page + 1));
+                        const auto lines = LinesOf(pages[page++]);
+                        ASSERT_GE(lines.size(), 3u);
+                        for (std::size_t i = 0; i < lines.size(); ++i) {
+                            SCOPED_TRACE("line " + std::to_string(i + 1));
+                            const double left = (margin + indents.left + (i == 0 ? indents.first : 0)) * pt;
+                            const double right = pageWidth - (margin + indents.right) * pt;
+                            const double start = lines[i].front().xMin, end = lines[i].back().xMax;
+                            const bool last = i + 1 == lines.size();
+                            EXPECT_LE(end, right + 0.5);
+                            switch (alignment) {
+                            case TdeHAlignment::haRight: EXPECT_NEAR(end, right, 0.5); break;
+                            case TdeHAlignment::haCenter:
+                                EXPECT_NEAR((start + end) / 2, (left + right) / 2, 0.5);
+                                break;
+                            case TdeHAlignment::haJustify:
+                                EXPECT_NEAR(start, left, 0.5);
+                                if (!last)
+                                    EXPECT_NEAR(end, right, 0.5);
+                                break;
+                            default: EXPECT_NEAR(start, left, 0.5); break;
+                            }
+                        }
+                    }
+        }
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// Where a reader puts each character: its origin on the baseline, in points
+// from the page's top-left corner (mutool's structured text).
+struct DrawnChar {
+    double x, baseline;
+    char32_t c;
+};
+
+std::vector<DrawnChar> DrawnChars(const std::string &stext)
+{
+    std::vector<DrawnChar> chars;
+    const std::regex entry("<char [^>]*x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"[^>]* c=\"([^\"]*)\"");
+    for (std::sregex_iterator m(stext.begin(), stext.end(), entry), end; m != end; ++m) {
+        const std::string text = (*m)[3].str();
+        // Written as itself or as a hexadecimal character reference.
+        char32_t code = 0;
+        if (text.starts_with("&#x")) {
+            code = static_cast<char32_t>(std::stoul(text.substr(3), nullptr, 16));
+        } else {
+            const std::u16string c = Utf8ToUtf16(text);
+            if (c.empty())
+                continue;
+            code = c[0];
+            if (c.size() >= 2 && c[0] >= 0xD800 && c[0] < 0xDC00)
+                code = 0x10000 + ((char32_t(c[0]) - 0xD800) << 10) + (char32_t(c[1]) - 0xDC00);
+        }
+        if (code == U' ')
+            continue;
+        chars.push_back({Number((*m)[1]), Number((*m)[2]), code});
+    }
+    return chars;
+}
+
+// A line mixing Latin with Arabic, Hebrew, Chinese and Devanagari words,
+// each script drawn by another face, stands on one baseline, as on the
+// screen: written by a text call and recorded in a drawing alike, at
+// several input resolutions.
+TEST_F(PdfText, EveryWordOfAMixedLineStandsOnItsBaseline)
+{
+    if (!HasTools() || !HasTool("mutool"))
+        GTEST_SKIP() << "poppler-utils, qpdf or mupdf-tools missing";
+    const std::string lines[] = {
+        "Address \u0645\u0631\u062D\u0628\u0627 street 12",
+        "\u0634\u0627\u0631\u0639 \u05E9\u05DC\u05D5\u05DD",
+        "Pump \u4E2D\u6587 station \u0928\u092E\u0938\u094D\u0924\u0947 end",
+        "Tank \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 \u4E2D\u6587 \u0928\u092E\u0938\u094D\u0924\u0947",
+    };
+    const double gap = 60; // points between lines
+    struct Script {
+        const char *name;
+        char32_t first, last;
+    };
+    const Script scripts[] = {{"Latin", U'A', U'z'},       {"Arabic", 0x0600, 0x06FF}, {"Arabic forms", 0xFB50, 0xFEFF},
+                              {"Hebrew", 0x0590, 0x05FF},  {"CJK", 0x4E00, 0x9FFF},    {"Devanagari", 0x0900, 0x097F}};
+    for (const int dpi : {72, 96, 144}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        engine.SetMeasurementUnit(TdeUnitType::muPixels);
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        const auto toPixels = [dpi](double points) { return std::lround(points * dpi / 72); };
+        TMetafile recording;
+        recording.Width = static_cast<int>(toPixels(500));
+        recording.Height = static_cast<int>(toPixels(gap * std::size(lines)));
+        {
+            TMetafileCanvas canvas(recording);
+            canvas.Font.Name = "Liberation Sans";
+            canvas.Font.PixelsPerInch = dpi;
+            canvas.Font.Size = 12;
+            canvas.Brush.Style = TBrushStyle::bsClear;
+            for (std::size_t i = 0; i < std::size(lines); ++i)
+                canvas.TextOut(0, static_cast<int>(toPixels(gap * static_cast<double>(i))), lines[i]);
+            canvas.Close();
+        }
+        const std::string path = Write("mixed" + std::to_string(dpi), [&] {
+            engine.Font().Name = "Liberation Sans";
+            engine.Font().Size = 12;
+            for (std::size_t i = 0; i < std::size(lines); ++i)
+                engine.TextOut(toPixels(40), toPixels(40 + gap * static_cast<double>(i)), Utf8ToUtf16(lines[i]));
+            const double top = 40 + gap * static_cast<double>(std::size(lines));
+            engine.PlayMetafile(TdeRect{double(toPixels(40)), double(toPixels(top)),
+                                        double(toPixels(40) + recording.Width),
+                                        double(toPixels(top) + recording.Height)},
+                                recording);
+        });
+        std::string stext;
+        RunCommand("mutool draw -q -F stext -o - '" + path + "' 2>/dev/null", &stext);
+        const std::vector<DrawnChar> chars = DrawnChars(stext);
+        ASSERT_FALSE(chars.empty());
+        double first = chars.front().baseline;
+        for (const DrawnChar &c : chars)
+            first = std::min(first, c.baseline);
+        // Lines lie a gap apart: a character belongs to the nearest.
+        std::map<long, std::vector<DrawnChar>> byLine;
+        for (const DrawnChar &c : chars)
+            byLine[std::lround((c.baseline - first) / gap)].push_back(c);
+        ASSERT_EQ(byLine.size(), 2 * std::size(lines));
+        for (const auto &[index, drawn] : byLine) {
+            SCOPED_TRACE((index < long(std::size(lines)) ? "text call, line " : "recording, line ") +
+                         std::to_string(index % long(std::size(lines)) + 1));
+            std::set<std::string> found;
+            double low = drawn.front().baseline, high = low;
+            for (const DrawnChar &c : drawn) {
+                low = std::min(low, c.baseline);
+                high = std::max(high, c.baseline);
+                for (const Script &s : scripts)
+                    if (c.c >= s.first && c.c <= s.last)
+                        found.insert(s.name);
+            }
+            EXPECT_LE(high - low, 0.5) << ::testing::PrintToString(found);
+            EXPECT_GE(found.size(), 2u) << ::testing::PrintToString(found);
+        }
+    }
 }
 
 } // namespace

@@ -337,7 +337,8 @@ TEST(Metafile, MalformedDataIsRefusedWithAReason)
             b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
         return b;
     };
-    std::size_t second = 108; // the record after the header
+    // The record after the header, whose size is its second field.
+    const std::size_t second = bytes.at(4) | (bytes.at(5) << 8) | (bytes.at(6) << 16) | (std::size_t(bytes.at(7)) << 24);
     struct Case {
         const char *name;
         std::vector<std::uint8_t> data;

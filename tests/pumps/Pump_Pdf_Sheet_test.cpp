@@ -237,16 +237,26 @@ TEST_F(PumpPdfSheet, LinksLieOverTheirAddressesAtTheScreensResolution)
             std::smatch m;
             std::regex_search(html, m,
                               std::regex("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
-                                         "yMax=\"([-0-9.]+)\">" +
+                                         "yMax=\"([-0-9.]+)\">([^<]*?)" +
                                          std::regex_replace(word, std::regex(R"([.?*+/\\])"), R"(\$&)") +
-                                         "</word>"));
+                                         "([^<]*)</word>"));
             return m;
         }();
         ASSERT_FALSE(box.empty()) << html;
         const double xMin = std::stod(box[1]), yMin = std::stod(box[2]), xMax = std::stod(box[3]),
                      yMax = std::stod(box[4]);
-        EXPECT_NEAR(left, xMin, 1);
-        EXPECT_NEAR(right, xMax, 1);
+        // Letters of a script written without blanks stand on the address's
+        // line and join it into one word: the link covers the address alone.
+        if (box[5].length() == 0)
+            EXPECT_NEAR(left, xMin, 1);
+        else
+            EXPECT_GT(left, xMin + 1);
+        if (box[6].length() == 0)
+            EXPECT_NEAR(right, xMax, 1);
+        else
+            EXPECT_LT(right, xMax - 1);
+        EXPECT_GT(left, xMin - 1);
+        EXPECT_LT(right, xMax + 1);
         const double middle = pageHeight - (yMin + yMax) / 2;
         EXPECT_LT(bottom, middle);
         EXPECT_GT(top, middle);
