@@ -77,8 +77,8 @@ TEST_F(StartUp, ClosingAsksAboutEveryTabWithUnsavedChanges)
 {
     form->NewTab1Click();
     form->NewTab1Click(); // tabs 1, 2, 3; tab 3 current with nothing unsaved
-    form->NetworkTabs[1].NetworkStates.SystemUpdatedSinceLoad = true;
-    form->NetworkTabs[2].NetworkStates.SystemUpdatedSinceLoad = true;
+    for (int tab : {1, 2})
+        AddNodeAt(*form->NetworkOfTab(tab), 400, 400, Tank);
     const QString question = "Any changes to the existing system that have not been saved will be lost.\r\r"
                              "Do you wish to continue to close the application?";
 

@@ -110,7 +110,7 @@ TEST_F(Tabs, DeletingTheLastTabReturnsToThePreviousOneAsItWasLeft)
 TEST_F(Tabs, DeletingATabWithUnsavedChangesAsksFirst)
 {
     form->NewTab1Click();
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    AddNodeAt(*form->CurrentNetwork, 400, 400, Tank);
     const QString question = "Any changes to the system on this tab that have not been saved will be lost.\r\r"
                              "Do you wish to continue to delete the tab?";
     ExpectQuestion(question, false);
