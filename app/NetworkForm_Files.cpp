@@ -583,7 +583,6 @@ bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::str
 void TNetworkForm::rememberSavedFile(const std::string &path)
 {
     NetworkStates.SystemUpdatedSinceLoad = false;
-    RememberSavedImage(CurrentNetwork);
     // Saved: what its backups held is in a file now. Recovered work stays
     // the work of its own file, and of its time, until it is written there:
     // a later write over that file still says when the file is later.
@@ -619,11 +618,15 @@ void TNetworkForm::SaveFile()
         SaveFileAs();
         return;
     }
-    if (saveNetworkFile(*this, CurrentFilename, "Save File",
-                        "Save File operation failed.\r\rPlease check that you have the correct permission to save "
-                        "the file as:\r\r"))
+    const bool saved = saveNetworkFile(*this, CurrentFilename, "Save File",
+                                       "Save File operation failed.\r\rPlease check that you have the correct "
+                                       "permission to save the file as:\r\r");
+    if (saved)
         rememberSavedFile(CurrentFilename);
     RefreshScreen(true);
+    // As drawn: the positions a drawing gives its items are no work.
+    if (saved)
+        RememberSavedImage(CurrentNetwork);
 }
 
 void TNetworkForm::SaveFileAs()
@@ -644,17 +647,21 @@ void TNetworkForm::SaveFileAs()
     request.Filter = NetworkFilter;
     request.DefaultSuffix = NetworkSuffix;
     request.Parent = this;
+    bool saved = false;
     if (const std::optional<QString> chosen = Dialogs().SaveFileName(request)) {
         const std::string path = chosen->toStdString();
-        if (saveNetworkFile(*this, path, "Save File As",
-                            "Save File As operation failed.\r\rPlease check that you the correct permission to save "
-                            "the file as:\r\r")) {
+        saved = saveNetworkFile(*this, path, "Save File As",
+                                "Save File As operation failed.\r\rPlease check that you the correct permission to "
+                                "save the file as:\r\r");
+        if (saved) {
             CurrentFilename = path;
             showFileName(*this, path);
             rememberSavedFile(path);
         }
     }
     RefreshScreen(true);
+    if (saved)
+        RememberSavedImage(CurrentNetwork);
 }
 
 // --- new --------------------------------------------------------------------------------

@@ -147,6 +147,10 @@ TEST_F(StartUp, AFailureDuringACalculationClosesWithoutABackup)
     AddNodeAt(*form->CurrentNetwork, 400, 400, Tank);
     dialogs.Expect(TDialogKind::Information, "The Tessaran application will now be closed.\r\r"
                                              "You may then restart Tessaran and continue with your work.\r\r");
+    // The tank was never saved: the close asks about it.
+    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                   "Do you wish to continue to close the application?",
+                   true);
     bool handled = false;
     QTimer::singleShot(0, form.get(), [&] {
         EXPECT_TRUE(form->CurrentNetwork->IsCalculating());
