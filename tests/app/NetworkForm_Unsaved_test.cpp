@@ -27,16 +27,6 @@ namespace {
 
 const QString CloseQuestion = "Any changes to the existing system that have not been saved will be lost.\r\r"
                               "Do you wish to continue to close the application?";
-const QString ToIsometricNote =
-    "The current drawing on the standard grid will be transposed on to the isometric grid.\r\rThe result will be a "
-    "flat view of the current drawing on the isometric plane.\r\rNote: The logical model remains the same and any "
-    "elevation settings remain unchanged.\r";
-const QString ToStandardNote =
-    "The current drawing on the isometric grid will be transposed on to the standard square grid.\r\rVertical lines "
-    "from the isometric grid will become diagonal lines on the standard grid,\r\rsince Tessaran does not allow two "
-    "nodes to appear at the same point on the grid.\r\rThe result is a view from a very high overhead position "
-    "where the vertical pipes can still be seen.\r\rNote: The transformation does not produce an exact plan view "
-    "(where the vertical lines would not be seen).\r";
 const QString NewZoneQuestion =
     "Do you wish to create a new Fluid Zone within your pipe system?\r\rYou will need to select a fluid for the new "
     "fluid zone.\r\rYou will then need to select any pipes that are to be associated with the fluid in this "
