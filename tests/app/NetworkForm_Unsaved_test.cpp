@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <ostream>
 
 namespace tessaran::test {
 namespace {
@@ -52,6 +53,8 @@ struct TCommand {
     std::function<void(UnsavedWork &)> Before;
     std::function<void(UnsavedWork &)> Run;
 };
+
+void PrintTo(const TCommand &command, std::ostream *out) { *out << command.Name; }
 
 class UnsavedWork : public DrawingTest {
 protected:
