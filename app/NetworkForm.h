@@ -600,12 +600,14 @@ public:
     // that waits, by another tab's, or by one Taken says is taken.
     std::string TabBackupName(int Tab, const TNetwork *Network, const std::string &FileName, const std::string &Ending,
                               const std::function<bool(const std::string &)> &Taken = {}) const;
-    // A tab recovered from a backup, until its work is saved or given up:
-    // its first Save names the file it writes over, and never makes a file
-    // that is not there without asking where. Whatever is done to it
-    // meanwhile (edits, a calculation), it holds the work of Written and
-    // nothing saved in its file since: every backup of it carries that
-    // time, and every save over that file says when the file is later.
+    // A tab recovered from a backup, until its work is written to the file
+    // it came from or given up (a copy saved under another name ends
+    // nothing): its first Save names the file it writes over, and never
+    // makes a file that is not there without asking where. Whatever is done
+    // to it meanwhile (edits, a calculation, a Save As elsewhere), it holds
+    // the work of Written and nothing saved in its file since: every backup
+    // of it carries that time and that file, and every save over that file
+    // says when the file is later.
     struct TRecoveredTab {
         const TNetwork *Network = nullptr;
         // The file the backup's record names, even where another tab holds
