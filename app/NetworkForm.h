@@ -17,6 +17,7 @@
 #include "model/Pipe_Class.h"
 #include "network/Network_Class.h"
 #include "network/Network_States.h"
+#include "platform/Fingerprint.h"
 #include "platform/Graphics.h"
 #include "platform/Metafile.h"
 
@@ -31,6 +32,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -207,8 +209,20 @@ public:
     void FormResize();
     void CopyInfoPanelToClipboard();
     void RefillFluidZoneList();
-    // Whether the tab's network has changes not saved to its file.
+    // Whether the tab's network holds work not in its file: what Save would
+    // write differs from what was last saved or opened, whatever command
+    // made the difference (an undo back to it makes none).
     bool TabHasUnsavedChanges(int TabIndex) const;
+    TNetwork *NetworkOfTab(int TabIndex) const;
+    // What Save would write of a network, as a fingerprint.
+    static TFingerprint FileImageOf(TNetwork &Network);
+    // The network as it is now is what its file holds (saved, opened, made
+    // new, or calculated from such).
+    void RememberSavedImage(TNetwork *Network);
+    // The file image of each tab's network when it was last saved, opened
+    // or made new; a network without one (recovered from a backup) holds
+    // work saved nowhere.
+    std::map<const TNetwork *, TFingerprint> SavedImages;
 
     // --- drawing tools (NetworkForm_Tools.cpp) -----------------------------------
     void ToolButtonTank1Click();
@@ -530,6 +544,9 @@ public:
         // A digest of the bytes this session last wrote there, by which a
         // write of the same work is known.
         QByteArray Content{};
+        // Recovered work saved since under another name (Origin): the file
+        // it was recovered from, which it may still be written over.
+        std::string OwnFile{};
     };
     // Left by earlier sessions that did not end normally and not yet
     // recovered, or written by the exception handler: nothing writes over
@@ -583,12 +600,14 @@ public:
     // that waits, by another tab's, or by one Taken says is taken.
     std::string TabBackupName(int Tab, const TNetwork *Network, const std::string &FileName, const std::string &Ending,
                               const std::function<bool(const std::string &)> &Taken = {}) const;
-    // A tab recovered from a backup, until its work is saved or given up:
-    // its first Save names the file it writes over, and never makes a file
-    // that is not there without asking where. Whatever is done to it
-    // meanwhile (edits, a calculation), it holds the work of Written and
-    // nothing saved in its file since: every backup of it carries that
-    // time, and every save over that file says when the file is later.
+    // A tab recovered from a backup, until its work is written to the file
+    // it came from or given up (a copy saved under another name ends
+    // nothing): its first Save names the file it writes over, and never
+    // makes a file that is not there without asking where. Whatever is done
+    // to it meanwhile (edits, a calculation, a Save As elsewhere), it holds
+    // the work of Written and nothing saved in its file since: every backup
+    // of it carries that time and that file, and every save over that file
+    // says when the file is later.
     struct TRecoveredTab {
         const TNetwork *Network = nullptr;
         // The file the backup's record names, even where another tab holds
@@ -615,6 +634,7 @@ public:
     };
     const TNetwork *NetworkBeingCalculated = nullptr;
     std::vector<std::uint8_t> NetworkBeforeCalculation;
+    TFingerprint NetworkImageBeforeCalculation{};
     std::unique_ptr<TRecentFileStrings> RecentFileStrings;
     QAction *FileNew1 = nullptr, *NewTab1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
             *OpenRecoverfromAutosaveFiles1 = nullptr, *PurgeAutoSavedFiles1 = nullptr;

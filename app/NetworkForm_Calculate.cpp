@@ -231,17 +231,6 @@ namespace {
 // A network changed between its checks and its solve: nothing is solved.
 struct TNetworkChangedBeforeSolve {};
 
-// Everything a calculation reads from the network, as the network's own
-// file would hold it: any edit shows as a difference.
-TFingerprint networkFingerprint(TNetwork &net)
-{
-    TFingerprintStream stream;
-    const TFileHeader header = net.FileHeader; // saving stamps it
-    net.Save(stream);
-    net.FileHeader = header;
-    return stream.Fingerprint();
-}
-
 // Steps before the solve that may change the network: sizes, fittings, pipe
 // lengths, items at the ends of their pipes, and the engine for the fluid.
 // False when the network cannot be calculated (the user has been told).
@@ -438,6 +427,9 @@ void TNetworkForm::BitBtnCalculateClick()
     BitBtnCalculate->setEnabled(false);
     ToolBar2->setEnabled(false);
     TNetwork &net = *CurrentNetwork;
+    // What a calculation stores (links, results, the checks' updates) is no
+    // work of the person's: a network saved before it stays saved after it.
+    const bool savedBefore = !TabHasUnsavedChanges(CurrentTabIndex);
     const TBackupBeforeCalculation keptForBackups(*this, net);
     TResultsLog &log = CalculationLog;
     bool Solved = false;
@@ -506,9 +498,11 @@ void TNetworkForm::BitBtnCalculateClick()
                     QThread::msleep(static_cast<unsigned long>(delay));
             }
             // What was checked and set up, as drawn, is what must be solved.
-            const TFingerprint checked = networkFingerprint(net);
+            // Everything a calculation reads from the network is in its file
+            // image: any edit shows as a difference.
+            const TFingerprint checked = FileImageOf(net);
             QApplication::processEvents();
-            if (networkFingerprint(net) != checked)
+            if (FileImageOf(net) != checked)
                 throw TNetworkChangedBeforeSolve();
 
             logEngine(net.ConfigOptions, log);
@@ -637,6 +631,8 @@ void TNetworkForm::BitBtnCalculateClick()
     }
     BitBtnCalculate->setEnabled(true);
     ToolBar2->setEnabled(true);
+    if (savedBefore)
+        RememberSavedImage(&net);
 }
 
 void TNetworkForm::BitBtnShowLogClick()

@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -250,6 +251,14 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     return loaded;
 }
 
+// A file opened, as the program takes it (sizes brought up to date, drawn),
+// is what the tab's work is judged against; recovered work is in no file.
+void rememberOpenedImage(TNetworkForm &form)
+{
+    if (form.RecoveredWorkOf(form.CurrentNetwork) == nullptr)
+        form.RememberSavedImage(form.CurrentNetwork);
+}
+
 } // namespace
 
 void TNetworkForm::createFileCommands()
@@ -371,7 +380,7 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
         SwitchToTab(tab);
         return;
     }
-    if (NetworkStates.SystemUpdatedSinceLoad &&
+    if (TabHasUnsavedChanges(CurrentTabIndex) &&
         !ask("Any changes to the existing system that have not been saved will be lost.\r\r"
              "Do you wish to continue to load a new system?"))
         return;
@@ -392,6 +401,7 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
+        rememberOpenedImage(*this);
         StatusBar1->repaint();
     } catch (const std::exception &) {
         armUnitsCommands(*this);
@@ -405,8 +415,9 @@ void TNetworkForm::Open1Click()
 {
     if (CalculationRunning)
         return;
+    bool read = false;
     try {
-        if (!NetworkStates.SystemUpdatedSinceLoad ||
+        if (!TabHasUnsavedChanges(CurrentTabIndex) ||
             ask("Any changes to the existing system that have not been saved will be lost.\r\r"
                 "Do you wish to continue to load a new system?")) {
             if (CurrentFileDir.empty())
@@ -428,6 +439,7 @@ void TNetworkForm::Open1Click()
                     return;
                 }
                 readNetworkFile(*this, chosen->toStdString());
+                read = true;
                 NetworkStates.DrawingObject = DrawingStandardCursor;
                 ClearActionLog();
             }
@@ -444,6 +456,8 @@ void TNetworkForm::Open1Click()
         UpdateFluidDisplay(true);
         UpdateDrawingMenuFromNetwork();
         RefreshScreen(true);
+        if (read)
+            rememberOpenedImage(*this);
     } catch (const EFileRefused &refused) {
         // A pipe, a device or a file beyond the bound: said as it is.
         armUnitsCommands(*this);
@@ -467,12 +481,14 @@ void TNetworkForm::LoadFileName(const std::string &FileName)
         UpdateDrawingMenuFromNetwork();
         ClickCalculateTextOnOff();
         RefreshScreen(true);
+        rememberOpenedImage(*this);
     } catch (const EFileRefused &refused) {
         armUnitsCommands(*this);
         info(std::string("Could not open specified file.\r\r") + refused.what() + "\r");
         CurrentNetwork->Clear();
         showUnnamed(*this);
         RefreshScreen(true);
+        RememberSavedImage(CurrentNetwork);
     } catch (const std::exception &) {
         armUnitsCommands(*this);
         info("An error occured while attempting to auto load the file which was clicked on. \r\r"
@@ -480,6 +496,7 @@ void TNetworkForm::LoadFileName(const std::string &FileName)
         CurrentNetwork->Clear();
         showUnnamed(*this);
         RefreshScreen(true);
+        RememberSavedImage(CurrentNetwork);
     }
 }
 
@@ -566,8 +583,15 @@ bool saveNetworkFile(TNetworkForm &form, const std::string &path, const std::str
 void TNetworkForm::rememberSavedFile(const std::string &path)
 {
     NetworkStates.SystemUpdatedSinceLoad = false;
-    // Saved: what its backups held is in the file now.
+    // Saved: what its backups held is in a file now. Recovered work stays
+    // the work of its own file, and of its time, until it is written there:
+    // a later write over that file still says when the file is later.
+    std::optional<TRecoveredTab> recovered;
+    if (const TRecoveredTab *work = RecoveredWorkOf(CurrentNetwork); work != nullptr && !sameFile(work->Origin, path))
+        recovered = *work;
     ReleaseBackupsOf(CurrentNetwork);
+    if (recovered)
+        RecoveredTabs.push_back(*recovered);
     AddRecentFile(path);
     ToolButtonCursorArrowClick();
 }
@@ -594,11 +618,15 @@ void TNetworkForm::SaveFile()
         SaveFileAs();
         return;
     }
-    if (saveNetworkFile(*this, CurrentFilename, "Save File",
-                        "Save File operation failed.\r\rPlease check that you have the correct permission to save "
-                        "the file as:\r\r"))
+    const bool saved = saveNetworkFile(*this, CurrentFilename, "Save File",
+                                       "Save File operation failed.\r\rPlease check that you have the correct "
+                                       "permission to save the file as:\r\r");
+    if (saved)
         rememberSavedFile(CurrentFilename);
     RefreshScreen(true);
+    // As drawn: the positions a drawing gives its items are no work.
+    if (saved)
+        RememberSavedImage(CurrentNetwork);
 }
 
 void TNetworkForm::SaveFileAs()
@@ -619,17 +647,21 @@ void TNetworkForm::SaveFileAs()
     request.Filter = NetworkFilter;
     request.DefaultSuffix = NetworkSuffix;
     request.Parent = this;
+    bool saved = false;
     if (const std::optional<QString> chosen = Dialogs().SaveFileName(request)) {
         const std::string path = chosen->toStdString();
-        if (saveNetworkFile(*this, path, "Save File As",
-                            "Save File As operation failed.\r\rPlease check that you the correct permission to save "
-                            "the file as:\r\r")) {
+        saved = saveNetworkFile(*this, path, "Save File As",
+                                "Save File As operation failed.\r\rPlease check that you the correct permission to "
+                                "save the file as:\r\r");
+        if (saved) {
             CurrentFilename = path;
             showFileName(*this, path);
             rememberSavedFile(path);
         }
     }
     RefreshScreen(true);
+    if (saved)
+        RememberSavedImage(CurrentNetwork);
 }
 
 // --- new --------------------------------------------------------------------------------
@@ -642,7 +674,7 @@ void TNetworkForm::FileNewClick()
         NewTab1Click();
         NetworkStates.SystemUpdatedSinceLoad = false;
     }
-    if (NetworkStates.SystemUpdatedSinceLoad &&
+    if (TabHasUnsavedChanges(CurrentTabIndex) &&
         !ask("The current system will be closed. \rAny unsaved changes will be lost. \r\r"
              "A new grid will be created with the Fluid set to Water.\r\r"
              "Do you wish to continue with a new grid?"))
@@ -686,6 +718,7 @@ void TNetworkForm::FileNewClick()
     UpdateDrawingMenuFromNetwork();
     SetDesignMode();
     ClickCalculateTextOnOff();
+    RememberSavedImage(CurrentNetwork);
 }
 
 void TNetworkForm::NewTab1Click()
@@ -703,6 +736,8 @@ void TNetworkForm::NewTab1Click()
         NewTabSetPosition(CurrentTabIndex);
         TabControl1->setCurrentIndex(CurrentTabIndex - 1);
         LoadNetworkTab(CurrentTabIndex);
+        // A new tab's network holds nothing yet.
+        RememberSavedImage(CurrentNetwork);
         if (TabControl1->isEnabled())
             TabControl1->setFocus();
     }
@@ -809,13 +844,9 @@ std::vector<TNetworkForm::TAutoSaveTarget> TNetworkForm::AutoSaveTargets(bool On
         const bool unsaved = TabHasUnsavedChanges(tab);
         if (!unsaved && (OnlyUnsaved || !current))
             continue;
-        TNetwork *network = CurrentNetwork;
-        std::string fileName = CurrentFilename;
-        if (!current) {
-            const TNetworkTab &record = NetworkTabs[static_cast<std::size_t>(tab)];
-            network = Networks[static_cast<std::size_t>(record.NetworkIndex)].get();
-            fileName = record.CurrentFilename;
-        }
+        TNetwork *network = NetworkOfTab(tab);
+        const std::string fileName =
+            current ? CurrentFilename : NetworkTabs[static_cast<std::size_t>(tab)].CurrentFilename;
         if (network == nullptr)
             continue;
         targets.push_back(
@@ -847,6 +878,12 @@ TNetworkForm::TPendingBackup TNetworkForm::WriteTabBackup(const TNetwork *Networ
     // that the file holds later work.
     if (const TRecoveredTab *recovered = RecoveredWorkOf(Network)) {
         written.Written = recovered->Written;
+        // The record names the work's own file, even where the tab stands
+        // for none (another tab holds it) or for a copy saved elsewhere.
+        if (written.Origin.empty())
+            written.Origin = recovered->Origin;
+        else if (!sameFile(written.Origin, recovered->Origin))
+            written.OwnFile = recovered->Origin;
         return written;
     }
     // The same work written again (a round with nothing new) is no newer
@@ -881,7 +918,9 @@ void TNetworkForm::KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool 
             ++backup;
             continue;
         }
-        EarlierBackups.push_back({backup->Name, backup->Origin, nullptr, backup->Written});
+        TPendingBackup kept = *backup;
+        kept.Network = nullptr;
+        EarlierBackups.push_back(std::move(kept));
         backup = SessionBackups.erase(backup);
     }
     // The record last, as in a round.
@@ -975,6 +1014,11 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
                 failure = failedBecause(error.what());
         }
     }
+    // Work that is in its file again (undone back to it) waits no longer.
+    for (int tab = 1; tab <= TabCount(); ++tab)
+        if (!TabHasUnsavedChanges(tab))
+            std::erase_if(SessionBackups,
+                          [network = NetworkOfTab(tab)](const TPendingBackup &backup) { return backup.Network == network; });
     // The record last: each line names a backup that already holds its
     // tab's work of this round or of the one before.
     try {
@@ -1030,13 +1074,22 @@ void TNetworkForm::ReadBackupRecord()
     std::string line;
     while (std::getline(lines, line)) {
         // The backup's name, a tab, its file; since the record keeps the
-        // time of each backup's work, a tab and that time.
-        const std::size_t tab = line.find('\t');
-        const std::size_t timeTab = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-        TPendingBackup backup{line.substr(0, tab),
-                              tab == std::string::npos ? std::string() : line.substr(tab + 1, timeTab - tab - 1)};
-        if (timeTab != std::string::npos)
-            backup.Written = QDateTime::fromString(QString::fromStdString(line.substr(timeTab + 1)), Qt::ISODateWithMs);
+        // time of each backup's work, a tab and that time; for recovered
+        // work saved under another name since, a tab and its own file.
+        std::vector<std::string> fields;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        fields.resize(std::max<std::size_t>(fields.size(), 4));
+        TPendingBackup backup{fields[0], fields[1]};
+        if (!fields[2].empty())
+            backup.Written = QDateTime::fromString(QString::fromStdString(fields[2]), Qt::ISODateWithMs);
+        if (!fields[3].empty() && fields[3].front() == '/')
+            backup.OwnFile = fields[3];
         // Only backups still there, each once, with a file the record could
         // have been given. A backup is a network file: a line naming the
         // record itself, or a save's temporary, names none.
@@ -1061,11 +1114,17 @@ void TNetworkForm::WriteBackupRecord(bool WithSessionBackups)
         pending.insert(pending.end(), SessionBackups.begin(), SessionBackups.end());
     std::string text;
     for (const TPendingBackup &backup : pending)
-        if (plainBackupName(backup.Name) && backup.Origin.find_first_of("\t\r\n") == std::string::npos)
-            text += backup.Name + "\t" + backup.Origin +
-                    (backup.Written.isValid() ? "\t" + backup.Written.toUTC().toString(Qt::ISODateWithMs).toStdString()
-                                              : std::string()) +
-                    "\n";
+        if (plainBackupName(backup.Name) && backup.Origin.find_first_of("\t\r\n") == std::string::npos) {
+            const bool ownFile = !backup.OwnFile.empty() && backup.OwnFile.find_first_of("\t\r\n") == std::string::npos;
+            text += backup.Name + "\t" + backup.Origin;
+            if (backup.Written.isValid() || ownFile)
+                text += "\t" + (backup.Written.isValid()
+                                    ? backup.Written.toUTC().toString(Qt::ISODateWithMs).toStdString()
+                                    : std::string());
+            if (ownFile)
+                text += "\t" + backup.OwnFile;
+            text += "\n";
+        }
     const std::string path = backupRecordPath();
     if (text.empty()) {
         QFile::remove(QString::fromStdString(path));
@@ -1133,14 +1192,17 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     // A backup the record does not name (a file put there by hand) holds
     // work of when it was written.
     QDateTime written = QFileInfo(QString::fromStdString(BackupPath)).lastModified();
+    std::string ownFile;
     for (const std::vector<TPendingBackup> *held : {&EarlierBackups, &SessionBackups})
         for (const TPendingBackup &backup : *held)
             if (backup.Name == name) {
                 origin = backup.Origin;
+                ownFile = backup.OwnFile.empty() ? backup.Origin : backup.OwnFile;
                 if (backup.Written.isValid())
                     written = backup.Written;
             }
-    const std::string ownFile = origin;
+    // The record goes on naming the file, whichever tab holds it.
+    const std::string recordOrigin = origin;
     // A file that another tab holds stays with that tab: this one then
     // stands for no file, and Save asks where.
     if (!origin.empty() && OtherTabHoldingFile(origin) != 0)
@@ -1151,6 +1213,8 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     else
         showFileName(*this, origin);
     NetworkStates.SystemUpdatedSinceLoad = true;
+    // Its only copy is the backup: unsaved until it is saved somewhere.
+    SavedImages.erase(CurrentNetwork);
     // What the tab held before is given up. The backup is now the only copy
     // of the tab's work: it stays recorded, as the tab's own, until that work
     // is saved or given up, and the tab's rounds write it. A backup another
@@ -1160,7 +1224,8 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     std::erase_if(EarlierBackups, [&name](const TPendingBackup &backup) { return backup.Name == name; });
     if (std::none_of(SessionBackups.begin(), SessionBackups.end(),
                      [&name](const TPendingBackup &backup) { return backup.Name == name; }))
-        SessionBackups.push_back({name, origin, CurrentNetwork, written});
+        SessionBackups.push_back(
+            {name, recordOrigin, CurrentNetwork, written, {}, ownFile == recordOrigin ? std::string() : ownFile});
     RecoveredTabs.push_back({CurrentNetwork, ownFile, written});
     try {
         WriteBackupRecord(true);
@@ -1195,6 +1260,7 @@ TNetworkForm::TBackupBeforeCalculation::TBackupBeforeCalculation(TNetworkForm &F
     stream.Reserve(static_cast<std::size_t>(size.Size()));
     Network.Save(stream);
     form_.NetworkBeforeCalculation = stream.TakeBytes();
+    form_.NetworkImageBeforeCalculation = FileImageOf(Network);
     form_.NetworkBeingCalculated = &Network;
 }
 

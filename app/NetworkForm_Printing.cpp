@@ -460,15 +460,15 @@ void TNetworkForm::OpenExamples1Click()
     if (CalculationRunning)
         return;
     bool goOn = true;
-    if (NetworkStates.SystemUpdatedSinceLoad)
+    if (TabHasUnsavedChanges(CurrentTabIndex))
         goOn = Dialogs().AskYesNo(TDialogKind::Confirmation,
                                   QStringLiteral("Any changes to the existing system that have not been saved will "
                                                  "be lost.\r\rDo you wish to continue to load an example system?"),
                                   this);
+    bool loaded = false;
     if (goOn) {
         AskBeforeUnitsChange = false;
         ClearActionLog();
-        bool loaded = false;
         ExamplesForm->OpenForm(*CurrentNetwork, loaded, true);
         if (loaded)
             afterExampleLoaded(*this);
@@ -476,6 +476,9 @@ void TNetworkForm::OpenExamples1Click()
     ZoomtoFitonScreen1Click();
     UpdateDrawingMenuFromNetwork();
     RefreshScreen(true);
+    // The example as the program takes it (sizes brought up to date, drawn).
+    if (loaded)
+        RememberSavedImage(CurrentNetwork);
 }
 
 void TNetworkForm::BitBtnNextExampleClick()
@@ -506,6 +509,8 @@ void TNetworkForm::BitBtnNextExampleClick()
     UpdateDrawingMenuFromNetwork();
     RefreshScreen(true);
     ZoomtoFitonScreen1Click();
+    if (ExamplesForm->Loaded())
+        RememberSavedImage(CurrentNetwork);
 }
 
 // --- e-mail ---------------------------------------------------------------------------

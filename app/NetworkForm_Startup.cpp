@@ -119,8 +119,11 @@ void TNetworkForm::FormShow()
     RefreshScreen(true);
     RefillFluidZoneList();
     UpdateFluidDisplay(true);
-    if (startingUp)
+    if (startingUp) {
+        // The locale's length unit is the program's choice, not the person's work.
+        RememberSavedImage(CurrentNetwork);
         OfferRecoveryOfEarlierBackups();
+    }
 }
 
 void TNetworkForm::SetLengthUnitFromCountryCode(const std::string &countryCode)
@@ -250,6 +253,7 @@ void TNetworkForm::FormInitialise()
         NetworkTabs[static_cast<std::size_t>(tab)].NetworkIndex = tab;
         CurrentNetwork = network.get();
         SaveNetworkTab(tab);
+        RememberSavedImage(network.get());
     }
     CurrentTabIndex = 1;
     CurrentNetwork = Networks[static_cast<std::size_t>(NetworkTabs[1].NetworkIndex)].get();
@@ -389,11 +393,40 @@ void TNetworkForm::TimerSplashOffTimer()
     SplashScreenForm->FormCloseDown();
 }
 
-bool TNetworkForm::TabHasUnsavedChanges(int TabIndex) const
+TFingerprint TNetworkForm::FileImageOf(TNetwork &Network)
+{
+    TFingerprintStream stream;
+    const TFileHeader header = Network.FileHeader; // saving stamps it
+    Network.Save(stream);
+    Network.FileHeader = header;
+    return stream.Fingerprint();
+}
+
+void TNetworkForm::RememberSavedImage(TNetwork *Network)
+{
+    if (Network != nullptr)
+        SavedImages[Network] = FileImageOf(*Network);
+}
+
+TNetwork *TNetworkForm::NetworkOfTab(int TabIndex) const
 {
     if (TabIndex == CurrentTabIndex)
-        return NetworkStates.SystemUpdatedSinceLoad;
-    return NetworkTabs[static_cast<std::size_t>(TabIndex)].NetworkStates.SystemUpdatedSinceLoad;
+        return CurrentNetwork;
+    return Networks[static_cast<std::size_t>(NetworkTabs[static_cast<std::size_t>(TabIndex)].NetworkIndex)].get();
+}
+
+bool TNetworkForm::TabHasUnsavedChanges(int TabIndex) const
+{
+    TNetwork *network = NetworkOfTab(TabIndex);
+    if (network == nullptr)
+        return false;
+    const auto saved = SavedImages.find(network);
+    if (saved == SavedImages.end())
+        return true;
+    // The solver works on the network itself: until it is done, the network
+    // is the one the person left.
+    return saved->second !=
+           (network == NetworkBeingCalculated ? NetworkImageBeforeCalculation : FileImageOf(*network));
 }
 
 bool TNetworkForm::FormCloseQuery()

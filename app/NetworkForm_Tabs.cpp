@@ -98,6 +98,7 @@ void TNetworkForm::ClearNetworkTab(int TabIndex)
 {
     TNetworkTab &tab = recordOf(NetworkTabs, TabIndex);
     Networks.at(static_cast<std::size_t>(tab.NetworkIndex))->Clear();
+    RememberSavedImage(Networks.at(static_cast<std::size_t>(tab.NetworkIndex)).get());
     ClearNetworkStates(tab.NetworkStates);
     tab.NetworkStates.SystemUpdatedSinceLoad = false;
     TNetworkTab cleared;

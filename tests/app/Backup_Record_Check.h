@@ -28,14 +28,19 @@ struct TKeptWork {
     // When each of Contents was made (milliseconds since the epoch), where
     // the one who judges knows it.
     std::vector<qint64> Times{};
+    // Recovered work saved since under another name (Origin): the file it
+    // was recovered from, which its record line names too.
+    QString OwnFile{};
 };
 
 // A record line: the backup's name in the folder, the file it came from
-// and, where the line gives it, when its work was made.
+// and, where the line gives them, when its work was made and the file its
+// recovered work was recovered from.
 struct TRecordLine {
     QString Name;
     QString Origin;
     QString Written{};
+    QString OwnFile{};
 };
 
 inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)
@@ -51,7 +56,7 @@ inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)
                 continue;
             const QList<QByteArray> fields = line.split('\t');
             lines.push_back({QString::fromUtf8(fields.value(0)), QString::fromUtf8(fields.value(1)),
-                             QString::fromUtf8(fields.value(2))});
+                             QString::fromUtf8(fields.value(2)), QString::fromUtf8(fields.value(3))});
         }
     }
     return lines;
@@ -71,7 +76,7 @@ inline std::string MisplacedWork(const QString &autoSaveFolder, const std::vecto
                                  const std::vector<TKeptWork> &kept)
 {
     const auto holds = [&autoSaveFolder](const TRecordLine &line, const TKeptWork &work) {
-        if (line.Origin != work.Origin)
+        if (line.Origin != work.Origin || line.OwnFile != work.OwnFile)
             return false;
         const QByteArray bytes = BackupBytes(autoSaveFolder, line.Name);
         return !bytes.isEmpty() &&

@@ -19,6 +19,18 @@
 
 namespace tessaran::test {
 
+// What the conversions of the whole drawing say first.
+inline const QString ToIsometricNote =
+    "The current drawing on the standard grid will be transposed on to the isometric grid.\r\rThe result will be a "
+    "flat view of the current drawing on the isometric plane.\r\rNote: The logical model remains the same and any "
+    "elevation settings remain unchanged.\r";
+inline const QString ToStandardNote =
+    "The current drawing on the isometric grid will be transposed on to the standard square grid.\r\rVertical lines "
+    "from the isometric grid will become diagonal lines on the standard grid,\r\rsince Tessaran does not allow two "
+    "nodes to appear at the same point on the grid.\r\rThe result is a view from a very high overhead position "
+    "where the vertical pipes can still be seen.\r\rNote: The transformation does not produce an exact plan view "
+    "(where the vertical lines would not be seen).\r";
+
 // Records every dialog opened, in order ("Pump 3"), runs OnOpen inside it
 // and answers the pump dialog's delete flag.
 class TScriptedItemDialogs : public TItemDialogs {

@@ -10,13 +10,17 @@
 // Save or Save As of it over its own file, saved after the work recovered
 // was made, writes without saying so first, whatever happened to the work
 // in between; the last start recovers each backup whose file is there and
-// saves it.
+// saves it. Undo and Redo walk the edits back and forth over saves, and
+// while a tab's network differs from its file the close asks about it.
+// Recovered work keeps its own file and time when saved as another file,
+// and when recovered while another tab holds its file.
 //
 // TESSARAN_BACKUP_SEEDS sets how many seeds run (default 24),
 // TESSARAN_BACKUP_FIRST_SEED the first of them.
 #include "Backup_Record_Check.h"
 #include "Main_Window_Fixture.h"
 
+#include "app/Action_Log_Class.h"
 #include "app/Program_Folder.h"
 #include "app/Results_Log_Form.h"
 #include "app/Termination_Signals.h"
@@ -112,9 +116,11 @@ private:
 // the work its last completed round kept (or recovery brought back), and
 // the work a round under way is writing, each with when it was made (at the
 // earliest); when the work was made as it is now, unless changed since; and
-// for a tab recovered, until its work is saved or given up, when the
-// recovered work was made and the file it came from (which another tab may
-// hold).
+// for a tab recovered, until its work is written to its own file or given
+// up, when the recovered work was made and the file it came from (which
+// another tab may hold). Its network as last saved, opened or made new (none
+// for recovered work not saved since), and whether a calculation has stored
+// its results since; a backup a round is letting go of.
 struct TModelTab {
     QString File;
     bool Unsaved = false;
@@ -122,10 +128,17 @@ struct TModelTab {
     qint64 KeptTime = 0, WritingTime = 0;
     std::optional<qint64> WorkTime{}, RecoveredTime{};
     QString OwnFile{};
+    std::optional<QByteArray> Saved{};
+    bool Calculated = false, Releasing = false;
 
     // When the work a backup written now holds was made: recovered work
     // holds nothing newer than the work recovered, however it has changed.
     qint64 TimeOfWork(qint64 now) const { return RecoveredTime.value_or(WorkTime.value_or(now)); }
+    // The file a backup's record line names: recovered work names its own
+    // file where the tab stands for none (another tab holds it); recovered
+    // work saved since under another name names that and its own.
+    QString RecordOrigin() const { return File.isEmpty() && RecoveredTime ? OwnFile : File; }
+    QString RecordOwnFile() const { return RecoveredTime && OwnFile != RecordOrigin() ? OwnFile : QString(); }
 };
 
 // A backup an earlier session left, not yet recovered.
@@ -133,6 +146,7 @@ struct TModelEarlier {
     QString Name, Origin;
     QByteArray Content;
     qint64 Time = 0;
+    QString OwnFile{};
 };
 
 // One killed session (or, the last, one that only starts and checks).
@@ -171,6 +185,7 @@ public:
         if (!offered)
             checkOffer(expected);
         tabs_.assign(1, TModelTab{});
+        tabs_[0].Saved = networkBytes(networkOf(0));
         if (recovering_) {
             recoverInto(0, *recovering_);
             recovering_.reset();
@@ -202,6 +217,9 @@ public:
             if (chance(0.4))
                 first.push_back(14);
             first.push_back(chance(0.7) ? 9 : 11);
+        } else if (followed && chance(0.6)) {
+            // Saved as another file first, then over its own.
+            first = {5, 0, 15};
         }
         if (!lastAction_.empty()) {
             std::printf("session %d begins: %s\n", session_, lastAction_.c_str());
@@ -245,7 +263,8 @@ private:
     {
         std::vector<TRecordLine> lines;
         for (const TNetworkForm::TPendingBackup &backup : form_->EarlierBackups)
-            lines.push_back({QString::fromStdString(backup.Name), QString::fromStdString(backup.Origin)});
+            lines.push_back({QString::fromStdString(backup.Name), QString::fromStdString(backup.Origin), {},
+                             QString::fromStdString(backup.OwnFile)});
         std::printf("session %d starts: %zu backups offered, %zu works expected\n", session_, lines.size(),
                     expected.size());
         std::fflush(stdout);
@@ -253,7 +272,7 @@ private:
         EXPECT_EQ(fault, "") << "session " << session_ << " starts";
         earlier_.clear();
         for (const TRecordLine &line : lines) {
-            TModelEarlier earlier{line.Name, line.Origin, BackupBytes(autoSaveFolder(), line.Name)};
+            TModelEarlier earlier{line.Name, line.Origin, BackupBytes(autoSaveFolder(), line.Name), 0, line.OwnFile};
             // When the work was made: the latest the model knows for it.
             for (const TKeptWork &work : expected)
                 for (std::size_t i = 0; i < work.Contents.size() && i < work.Times.size(); ++i)
@@ -274,11 +293,8 @@ private:
                 ++entry;
                 continue;
             }
-            if (tabs_[current_].Unsaved || !tabs_[current_].File.isEmpty()) {
-                form_->NewTab1->trigger();
-                tabs_.push_back(TModelTab{});
-                current_ = tabs_.size() - 1;
-            }
+            if (tabs_[current_].Unsaved || !tabs_[current_].File.isEmpty())
+                newTab();
             lastAction_ = "recovered at the last start and saved";
             dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
             form_->OpenRecoverfromAutosaveFiles1->trigger();
@@ -323,8 +339,19 @@ private:
         tabs_[tab] = TModelTab{held ? QString() : earlier.Origin, true, earlier.Content, std::nullopt};
         tabs_[tab].KeptTime = earlier.Time;
         tabs_[tab].WorkTime = tabs_[tab].RecoveredTime = earlier.Time;
-        tabs_[tab].OwnFile = earlier.Origin;
+        tabs_[tab].OwnFile = earlier.OwnFile.isEmpty() ? earlier.Origin : earlier.OwnFile;
     }
+
+    void newTab()
+    {
+        form_->NewTab1->trigger();
+        tabs_.push_back(TModelTab{});
+        current_ = tabs_.size() - 1;
+        tabs_[current_].Saved = networkBytes(networkOf(current_));
+    }
+
+    // The tab's network is saved, or taken from a file, as it is now.
+    void savedNow(TModelTab &tab) { tab.Saved = networkBytes(networkOf(current_)); }
 
     TNetwork &networkOf(std::size_t tab)
     {
@@ -351,8 +378,17 @@ private:
         ASSERT_EQ(form_->CurrentTabIndex, static_cast<int>(current_) + 1) << when;
         for (std::size_t tab = 0; tab < tabs_.size(); ++tab) {
             EXPECT_EQ(fileOf(tab).toStdString(), tabs_[tab].File.toStdString()) << when << ", tab " << tab + 1;
-            EXPECT_EQ(form_->TabHasUnsavedChanges(static_cast<int>(tab) + 1), tabs_[tab].Unsaved)
-                << when << ", tab " << tab + 1;
+            const bool unsaved = form_->TabHasUnsavedChanges(static_cast<int>(tab) + 1);
+            EXPECT_EQ(unsaved, tabs_[tab].Unsaved) << when << ", tab " << tab + 1;
+            // No close without the question while the network differs from
+            // its file (what a calculation stores is no change of the work's).
+            const QString file = tabs_[tab].File;
+            if (!file.isEmpty() && !tabs_[tab].Calculated && QFileInfo::exists(file)) {
+                QFile saved(file);
+                const bool differs = !saved.open(QIODevice::ReadOnly) || saved.readAll() != networkBytes(networkOf(tab));
+                EXPECT_TRUE(!differs || unsaved) << when << ", tab " << tab + 1 << " differs from "
+                                                 << file.toStdString() << " and the close would not ask";
+            }
         }
     }
 
@@ -363,9 +399,9 @@ private:
     {
         std::vector<TKeptWork> kept;
         for (const TModelEarlier &earlier : earlier_)
-            kept.push_back({earlier.Origin, {earlier.Content}, false, {earlier.Time}});
+            kept.push_back({earlier.Origin, {earlier.Content}, false, {earlier.Time}, earlier.OwnFile});
         for (const TModelTab &tab : tabs_) {
-            TKeptWork work{tab.File, {}};
+            TKeptWork work{tab.RecordOrigin(), {}, false, {}, tab.RecordOwnFile()};
             if (tab.Kept) {
                 work.Contents.push_back(*tab.Kept);
                 work.Times.push_back(tab.KeptTime);
@@ -377,6 +413,8 @@ private:
                 work.Times.push_back(tab.WritingTime);
                 work.MayBeMissing = !tab.Kept;
             }
+            // Work found in its file again: a round lets its backup go.
+            work.MayBeMissing = work.MayBeMissing || tab.Releasing;
             if (!work.Contents.empty())
                 kept.push_back(work);
         }
@@ -388,7 +426,8 @@ private:
         QSaveFile file(journalPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         for (const TKeptWork &work : expectedNow()) {
-            file.write((work.MayBeMissing ? "M\t" : "W\t") + work.Origin.toUtf8() + "\n");
+            file.write((work.MayBeMissing ? "M\t" : "W\t") + work.Origin.toUtf8() + "\t" + work.OwnFile.toUtf8() +
+                       "\n");
             for (std::size_t i = 0; i < work.Contents.size(); ++i)
                 file.write("C\t" + work.Contents[i].toBase64() + "\t" + QByteArray::number(work.Times[i]) + "\n");
         }
@@ -402,8 +441,11 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             return kept;
         for (const QByteArray &line : file.readAll().split('\n')) {
-            if (line.startsWith("W\t") || line.startsWith("M\t"))
-                kept.push_back({QString::fromUtf8(line.mid(2)), {}, line.startsWith("M")});
+            if (line.startsWith("W\t") || line.startsWith("M\t")) {
+                const QList<QByteArray> fields = line.split('\t');
+                kept.push_back({QString::fromUtf8(fields.value(1)), {}, line.startsWith("M"), {},
+                                QString::fromUtf8(fields.value(2))});
+            }
             else if (line.startsWith("C\t") && !kept.empty()) {
                 const QList<QByteArray> fields = line.split('\t');
                 kept.back().Contents.push_back(QByteArray::fromBase64(fields.value(1)));
@@ -452,11 +494,13 @@ private:
     void round(bool kill, bool diskFull, bool logout)
     {
         const qint64 started = now();
-        for (std::size_t tab = 0; tab < tabs_.size(); ++tab)
+        for (std::size_t tab = 0; tab < tabs_.size(); ++tab) {
             if (tabs_[tab].Unsaved && !diskFull) {
                 tabs_[tab].Writing = networkBytes(networkOf(tab));
                 tabs_[tab].WritingTime = tabs_[tab].TimeOfWork(started);
             }
+            tabs_[tab].Releasing = !tabs_[tab].Unsaved && tabs_[tab].Kept;
+        }
         writeJournal();
         const int killAtStep = kill ? 1 + static_cast<int>(pick(tabs_.size() + 2)) : 0;
         int step = 0;
@@ -482,6 +526,9 @@ private:
                 tab.WorkTime = tab.KeptTime = tab.WritingTime;
             }
             tab.Writing.reset();
+            if (tab.Releasing)
+                tab.Kept.reset();
+            tab.Releasing = false;
         }
     }
 
@@ -571,7 +618,14 @@ private:
                                 << QDateTime::fromMSecsSinceEpoch(fileSaved).toString(Qt::ISODateWithMs).toStdString()
                                 << ", did not say that the file holds later work";
         }
+        // Recovered work stays its own file's until written there.
+        const bool ownFile = tab.RecoveredTime && path != tab.OwnFile;
+        const std::optional<qint64> recovered = ownFile ? tab.RecoveredTime : std::nullopt;
+        const QString own = ownFile ? tab.OwnFile : QString();
         tab = TModelTab{path, false, std::nullopt, std::nullopt};
+        tab.RecoveredTime = recovered;
+        tab.OwnFile = own;
+        savedNow(tab);
     }
 
     // CALCULATE stores the solver's links and results in the network;
@@ -581,6 +635,10 @@ private:
     {
         const char *const command = form_->ResultsMode ? "RE-DESIGN" : "CALCULATE";
         QTest::mouseClick(form_->BitBtnCalculate, Qt::LeftButton);
+        TModelTab &tab = tabs_[current_];
+        tab.Calculated = true;
+        if (!tab.Unsaved)
+            savedNow(tab);
         return command;
     }
 
@@ -590,19 +648,23 @@ private:
     void addTank(int x, int y)
     {
         if (form_->ResultsMode)
-            QTest::mouseClick(form_->BitBtnCalculate, Qt::LeftButton);
+            calculateOrReDesign();
         TNetwork &network = *form_->CurrentNetwork;
         const int first = network.GetNodeCount() > 0 ? network.GetNextNodeId(0) : 0;
         const int tank = AddNodeAt(network, x, y, Tank);
         network.GetNode(tank).Elevation_m = 10 + (x / 40) % 20;
+        // Logged and drawn as the mouse tools do.
+        form_->ActionLog->AddSeparator();
+        form_->ActionLog->AddSupply(tank, network.GetNode(tank));
         if (first > 0) {
             TPipe pipe;
             pipe.Copy(*network.ConfigOptions.DefaultPipe);
             pipe.FluidZoneIndex = 1;
             pipe.Length_m = 100;
-            network.AddPipeLink(first, tank, pipe);
+            const int pipeId = network.AddPipeLink(first, tank, pipe);
+            form_->ActionLog->AddPipeLink(first, tank, pipeId, network.GetPipe(pipeId));
         }
-        form_->NetworkStates.SystemUpdatedSinceLoad = true;
+        form_->RefreshScreen(true);
     }
 
     // A file saved, edited, and its work kept by a round.
@@ -613,6 +675,7 @@ private:
         dialogs_.FileNames.push_back(path);
         form_->SaveAs1->trigger();
         tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
+        savedNow(tabs_[current_]);
         addTank(4000, 7000);
         addTank(4400, 7000);
         round(false, false, false);
@@ -635,6 +698,7 @@ private:
         dialogs_.FileNames.push_back(path);
         form_->Open1->trigger();
         tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
+        savedNow(tabs_[current_]);
         addTank(4000, 7000 + 40 * session_);
         save();
         expectSameAsModel(lastAction_);
@@ -648,6 +712,7 @@ private:
                       (change == 0 ? "" : change == 1 ? "calculated, " : "edited, ") + "and written again";
         form_->FileNew1->trigger();
         tabs_[current_] = TModelTab{};
+        savedNow(tabs_[current_]);
         std::size_t entry = 0;
         while (entry < earlier_.size() && earlier_[entry].Origin != path)
             ++entry;
@@ -679,7 +744,7 @@ private:
         TModelTab &tab = tabs_[current_];
         // Edits, switches and rounds most, where work moves between tabs and
         // backups; every other command now and then.
-        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1};
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
         // A kill inside a round, a logout's or the exception handler's write.
         const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
@@ -703,9 +768,7 @@ private:
         case 3:
             if (tabs_.size() < 3) {
                 lastAction_ = "new tab";
-                form_->NewTab1->trigger();
-                tabs_.push_back(TModelTab{});
-                current_ = tabs_.size() - 1;
+                newTab();
                 return;
             }
             break;
@@ -713,10 +776,15 @@ private:
             lastAction_ = "save";
             save();
             return;
-        case 5:
-            lastAction_ = "save as";
-            saveAs(freshPath());
+        case 5: {
+            // Recovered work mostly saved as another file than its own.
+            QString path = freshPath();
+            for (int tries = 0; tries < 4 && tab.RecoveredTime && path == tab.OwnFile; ++tries)
+                path = freshPath();
+            lastAction_ = tab.RecoveredTime && path != tab.OwnFile ? "save as another file" : "save as";
+            saveAs(path);
             return;
+        }
         case 6:
             if (tabs_.size() > 1) {
                 lastAction_ = "close tab";
@@ -747,6 +815,7 @@ private:
             dialogs_.FileNames.push_back(path);
             form_->Open1->trigger();
             tab = TModelTab{path, false, std::nullopt, std::nullopt};
+            savedNow(tab);
             return;
         }
         case 8:
@@ -773,6 +842,7 @@ private:
             lastAction_ = "new grid";
             form_->FileNew1->trigger();
             tab = TModelTab{};
+            savedNow(tab);
             return;
         case 13:
             lastAction_ = kill ? "exception handler, killed" : "exception handler";
@@ -790,6 +860,41 @@ private:
                 return;
             }
             break;
+        case 16:
+        case 17: { // the undo log walked back or forth, over saves too
+            lastAction_ = choice == 16 ? "undo" : "redo";
+            const QByteArray before = networkBytes(networkOf(current_));
+            if (choice == 16)
+                form_->Undo1->trigger();
+            else
+                form_->Redo1->trigger();
+            const QByteArray after = networkBytes(networkOf(current_));
+            if (after != before) {
+                tab.WorkTime.reset();
+                tab.Unsaved = !tab.Saved || after != *tab.Saved;
+            }
+            return;
+        }
+        case 18: { // a waiting backup's file opened, then the backup recovered on a new tab
+            std::vector<std::size_t> entries;
+            for (std::size_t entry = 0; entry < earlier_.size(); ++entry)
+                if (!earlier_[entry].Origin.isEmpty() && QFileInfo::exists(earlier_[entry].Origin) &&
+                    !heldByATab(earlier_[entry].Origin))
+                    entries.push_back(entry);
+            if (entries.empty() || tabs_.size() >= 3)
+                break;
+            const std::size_t entry = entries[pick(entries.size())];
+            lastAction_ = "a waiting backup's file opened, and the backup recovered on a new tab";
+            dialogs_.FileNames.push_back(earlier_[entry].Origin);
+            form_->Open1->trigger();
+            tab = TModelTab{earlier_[entry].Origin, false, std::nullopt, std::nullopt};
+            savedNow(tab);
+            newTab();
+            dialogs_.FileNames.push_back(autoSaveFolder() + "/" + earlier_[entry].Name);
+            form_->OpenRecoverfromAutosaveFiles1->trigger();
+            recoverInto(current_, entry);
+            return;
+        }
         }
         lastAction_ = "edit";
         addTank(4000 + 40 * (action % 50), 6000 + 40 * session_);

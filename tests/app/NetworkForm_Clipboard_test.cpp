@@ -23,16 +23,6 @@ const QString StandardOntoIsometric =
     "Items cannot be pasted directly from an Standard drawing onto an Isometric drawing.\r\rYou must either "
     "\r\rSwitch the current grid to Standard Drawing\r\rOR\r\rSwitch the original Standard drawing to Isometric "
     "drawing mode before selecting the items you wish to copy.";
-const QString ToIsometricNote =
-    "The current drawing on the standard grid will be transposed on to the isometric grid.\r\rThe result will be a "
-    "flat view of the current drawing on the isometric plane.\r\rNote: The logical model remains the same and any "
-    "elevation settings remain unchanged.\r";
-const QString ToStandardNote =
-    "The current drawing on the isometric grid will be transposed on to the standard square grid.\r\rVertical lines "
-    "from the isometric grid will become diagonal lines on the standard grid,\r\rsince Tessaran does not allow two "
-    "nodes to appear at the same point on the grid.\r\rThe result is a view from a very high overhead position "
-    "where the vertical pipes can still be seen.\r\rNote: The transformation does not produce an exact plan view "
-    "(where the vertical lines would not be seen).\r";
 const QString RenamePastedQuestion = "The names/ids of the pasted items were copied from the original "
                                      "items.\r\rDo you wish to auto update the item names to match the actual pipe "
                                      "and node ids?\r";

@@ -261,6 +261,7 @@ TEST_F(FileCommands, CancellingOpenLeavesDesignModeZoomedToFit)
 {
     addTwoTanks();
     form->SetResultsMode();
+    form->RememberSavedImage(form->CurrentNetwork); // as if calculated from a file: nothing to ask about
     form->ScaleComboBox1->setCurrentIndex(0);
     form->ScaleComboBox1Click();
     form->MetaFileOffsetX = 0;
@@ -287,6 +288,7 @@ TEST_F(FileCommands, AFileTheNetworkRefusesTakesNoNameSoSaveCannotOverwriteIt)
 {
     // A network opened from a file first.
     addTwoTanks();
+    form->RememberSavedImage(form->CurrentNetwork);
     const QString good = filePath("good.trz");
     Net().SaveToFile(good.toStdString());
     dialogs.FileNames.push_back(good);
@@ -363,13 +365,10 @@ TEST_F(FileCommands, ADrawnNetworkSavedThenReopenedFromTheRecentListIsTheSame)
     ASSERT_FALSE(saved.isEmpty());
     const std::vector<std::uint8_t> drawn = networkBytes(Net());
 
-    // New on the same tab, in plan view, takes the units of the buttons.
+    // New on the same tab, in plan view, takes the units of the buttons;
+    // the network is saved, so nothing is asked about it.
     form->RadioButtonImperialUnits->setChecked(true);
     ExpectQuestion(NewTabQuestion, false);
-    ExpectQuestion("The current system will be closed. \rAny unsaved changes will be lost. \r\r"
-                   "A new grid will be created with the Fluid set to Water.\r\r"
-                   "Do you wish to continue with a new grid?",
-                   true);
     ExpectQuestion(IsometricQuestion, false);
     form->FileNew1->trigger();
     EXPECT_EQ(Nodes(), 0);
@@ -1123,8 +1122,9 @@ TEST_P(RecoveredWorkSavedAs, OntoItsOwnFileSaysWhenTheFileHoldsLaterWork)
     EXPECT_EQ(fileBytes(b), later);
     EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
 
-    // Onto another file that is there: the usual question. Saved, the work
-    // is no longer recovered work, and a Save As onto B.trz asks as ever.
+    // Onto another file that is there: the usual question. Saved there, the
+    // work is still B.trz's recovered work: a Save As onto B.trz still says
+    // the file is later, and only then is the work B.trz's own.
     const QString other = filePath("other.trz");
     ASSERT_TRUE(QFile::copy(b, other));
     dialogs.FileNames.push_back(other);
@@ -1132,10 +1132,14 @@ TEST_P(RecoveredWorkSavedAs, OntoItsOwnFileSaysWhenTheFileHoldsLaterWork)
     form->SaveAs1->trigger();
     EXPECT_EQ(nodesIn(other), 4);
     dialogs.FileNames.push_back(b);
-    ExpectQuestion(Overwrite, true);
+    ExpectQuestion(recoveredOverwrite(b, made), true);
     form->SaveAs1->trigger();
     EXPECT_TRUE(dialogs.AllShown());
     EXPECT_EQ(nodesIn(b), 4);
+    dialogs.FileNames.push_back(b);
+    ExpectQuestion(Overwrite, true);
+    form->SaveAs1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(FileCommands, RecoveredWorkSavedAs, ::testing::Bool(),

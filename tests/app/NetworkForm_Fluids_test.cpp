@@ -462,6 +462,8 @@ protected:
 
 TEST_F(FluidMenu, OpensAtItsButtonAndIsGoneOnceTheFluidFormIsClosedWithEscape)
 {
+    // Unsaved work, which the quit at the end asks about.
+    AddNodeAt(*form->CurrentNetwork, 400, 400, Tank);
     // Each way in: the button, a click in the fluid box beside it.
     const struct {
         const char *Name;

@@ -396,8 +396,13 @@ TEST_F(ExamplesTest, AnEmptyFolderShowsCannotReadAndLoadingGivesANewNetwork)
     dialogs.Expect(TDialogKind::Information, "An error occured while attempting to load an example system.\r\r"
                                              "Please check that your program was installed correctly without "
                                              "errors.");
-    // The new network that follows asks about a new tab and the isometric grid.
+    // The new network that follows asks about a new tab, the unsaved node
+    // and the isometric grid.
     ExpectQuestion("Open New Grid on a New Tab?\r\r", false);
+    ExpectQuestion("The current system will be closed. \rAny unsaved changes will be lost. \r\r"
+                   "A new grid will be created with the Fluid set to Water.\r\r"
+                   "Do you wish to continue with a new grid?",
+                   true);
     ExpectQuestion("Set grid display for Isometric Drawing?\r", false);
     form->BitBtnNextExampleClick();
     EXPECT_EQ(form->CurrentNetwork->NodeSet.NumberOfNodesUsed(), 0);
@@ -449,6 +454,9 @@ TEST_F(ExamplesTest, ClosingWithoutLoadingKeepsTheNetwork)
     TNode joint;
     form->ActionLog->AddJoint(2, joint);
     ASSERT_GT(form->ActionLog->ActionIdCurrent, 0);
+    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\rDo you wish to "
+                   "continue to load an example system?",
+                   true);
     QTimer::singleShot(0, form->ExamplesForm, [this] { form->ExamplesForm->BitBtnCancel->click(); });
     form->OpenExamples1Click();
     EXPECT_FALSE(form->ExamplesForm->Loaded());

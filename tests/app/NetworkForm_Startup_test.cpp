@@ -77,8 +77,8 @@ TEST_F(StartUp, ClosingAsksAboutEveryTabWithUnsavedChanges)
 {
     form->NewTab1Click();
     form->NewTab1Click(); // tabs 1, 2, 3; tab 3 current with nothing unsaved
-    form->NetworkTabs[1].NetworkStates.SystemUpdatedSinceLoad = true;
-    form->NetworkTabs[2].NetworkStates.SystemUpdatedSinceLoad = true;
+    for (int tab : {1, 2})
+        AddNodeAt(*form->NetworkOfTab(tab), 400, 400, Tank);
     const QString question = "Any changes to the existing system that have not been saved will be lost.\r\r"
                              "Do you wish to continue to close the application?";
 
@@ -147,6 +147,10 @@ TEST_F(StartUp, AFailureDuringACalculationClosesWithoutABackup)
     AddNodeAt(*form->CurrentNetwork, 400, 400, Tank);
     dialogs.Expect(TDialogKind::Information, "The Tessaran application will now be closed.\r\r"
                                              "You may then restart Tessaran and continue with your work.\r\r");
+    // The tank was never saved: the close asks about it.
+    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                   "Do you wish to continue to close the application?",
+                   true);
     bool handled = false;
     QTimer::singleShot(0, form.get(), [&] {
         EXPECT_TRUE(form->CurrentNetwork->IsCalculating());

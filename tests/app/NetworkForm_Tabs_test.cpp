@@ -82,6 +82,7 @@ TEST_F(Tabs, DeletingAMiddleTabMovesTheLaterOneAndFreesItsNetwork)
     clickTab(*form, 2);
     TNetwork *second = form->CurrentNetwork;
     AddNodeAt(*second, 400, 400);
+    form->RememberSavedImage(second); // as if saved
     ASSERT_EQ(second, form->Networks[2].get());
 
     form->SpeedButtonDeleteTab->click(); // nothing unsaved: no question
@@ -110,7 +111,7 @@ TEST_F(Tabs, DeletingTheLastTabReturnsToThePreviousOneAsItWasLeft)
 TEST_F(Tabs, DeletingATabWithUnsavedChangesAsksFirst)
 {
     form->NewTab1Click();
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    AddNodeAt(*form->CurrentNetwork, 400, 400, Tank);
     const QString question = "Any changes to the system on this tab that have not been saved will be lost.\r\r"
                              "Do you wish to continue to delete the tab?";
     ExpectQuestion(question, false);
@@ -125,6 +126,10 @@ TEST_F(Tabs, DeletingATabWithUnsavedChangesAsksFirst)
     ExpectQuestion("Cannot delete tab. Must always be at least one tab.\r\rWould you like to start with a new grid?",
                    true);
     ExpectQuestion("Open New Grid on a New Tab?\r\r", false);
+    ExpectQuestion("The current system will be closed. \rAny unsaved changes will be lost. \r\r"
+                   "A new grid will be created with the Fluid set to Water.\r\r"
+                   "Do you wish to continue with a new grid?",
+                   true);
     ExpectQuestion("Set grid display for Isometric Drawing?\r", false);
     form->SpeedButtonDeleteTab->click();
     EXPECT_EQ(form->TabControl1->count(), 1);

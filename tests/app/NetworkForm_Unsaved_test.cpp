@@ -1,0 +1,292 @@
+// Unsaved work is judged from the network itself: after a Save, every
+// command that changes what Save would write leaves work that the close asks
+// about, that a round keeps and that a logout keeps, whichever command it was
+// (undo and redo, whole-drawing transforms, conversions, units, fluids); a
+// change undone back to the saved network leaves none.
+#include "Backup_Record_Check.h"
+#include "Drawing_Fixture.h"
+
+#include "app/Machine_Identifier.h"
+#include "model/Fluid_Class.h"
+#include "platform/Stream.h"
+#include "units/Unit_Format.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <ostream>
+
+namespace tessaran::test {
+namespace {
+
+const QString CloseQuestion = "Any changes to the existing system that have not been saved will be lost.\r\r"
+                              "Do you wish to continue to close the application?";
+const QString NewZoneQuestion =
+    "Do you wish to create a new Fluid Zone within your pipe system?\r\rYou will need to select a fluid for the new "
+    "fluid zone.\r\rYou will then need to select any pipes that are to be associated with the fluid in this "
+    "zone.\r\rChoose Yes to proceed and Open up the Fluid Manager to select the fluid for the new fluid zone.\r";
+
+// The fluid database answers with a fluid of this name.
+class TFluidChoice : public TScriptedItemDialogs {
+public:
+    bool OpenFluidDataManager(TFluid &TheFluid, bool, bool) override
+    {
+        TheFluid.name = "Brine";
+        TheFluid.density_kgs_m3 = 1200;
+        return true;
+    }
+};
+
+class UnsavedWork;
+
+// A command of the window, run on a network just saved; Before runs first,
+// before the save.
+struct TCommand {
+    const char *Name;
+    std::function<void(UnsavedWork &)> Before;
+    std::function<void(UnsavedWork &)> Run;
+};
+
+void PrintTo(const TCommand &command, std::ostream *out) { *out << command.Name; }
+
+class UnsavedWork : public DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        form->ItemDialogs = &fluids;
+        // The network is drawn with the mouse, as the undo log records it.
+        DrawTwoTanksAndAPipe();
+        form->ToolButtonCursorArrowClick();
+    }
+
+public:
+    // What the commands of the tables below use.
+    using DrawingTest::Drag;
+    using DrawingTest::Net;
+    using DrawingTest::ox;
+    using DrawingTest::oy;
+    using MainWindowTest::dialogs;
+    using MainWindowTest::form;
+
+    void PlaceTank(int x, int y)
+    {
+        form->ToolButtonTank1Click();
+        Click(ox + x, oy + y);
+        form->ToolButtonCursorArrowClick();
+    }
+    void ToIsometric()
+    {
+        ExpectInfo(ToIsometricNote);
+        form->SetIsometricDrawingMode1->trigger();
+    }
+    void ExpectInfo(const QString &text) { dialogs.Expect(TDialogKind::Information, text); }
+    int FirstPipe() { return Net().GetNodeLink(1).PipeId; }
+    void HighlightFirstPipe()
+    {
+        States().CurrentPipeIdSelected = States().PipeIdClick1 = FirstPipe();
+        form->UpdatePanelsPipe(FirstPipe(), false);
+    }
+
+protected:
+    QString autoSaveFolder() const { return folder.path() + "/AutoSaveFiles"; }
+
+    void saveAs()
+    {
+        dialogs.FileNames.push_back(file);
+        form->SaveAs1->trigger();
+        ASSERT_TRUE(QFile::exists(file));
+        ASSERT_TRUE(dialogs.AllShown());
+    }
+
+    QByteArray networkNow()
+    {
+        TMemoryStream stream;
+        Net().Save(stream);
+        return QByteArray(reinterpret_cast<const char *>(stream.Bytes().data()),
+                          static_cast<qsizetype>(stream.Bytes().size()));
+    }
+
+    // The record names one backup, of the saved file, holding the network as
+    // it is now; or, when nothing is unsaved, none.
+    void expectRecorded(bool unsaved, const char *when)
+    {
+        const std::vector<TRecordLine> lines = RecordLinesIn(autoSaveFolder());
+        if (!unsaved) {
+            EXPECT_TRUE(lines.empty()) << when << " recorded " << lines.front().Name.toStdString();
+            return;
+        }
+        ASSERT_EQ(lines.size(), 1u) << when;
+        EXPECT_EQ(lines[0].Origin, file) << when;
+        EXPECT_TRUE(BackupBytes(autoSaveFolder(), lines[0].Name) == networkNow()) << when;
+    }
+
+    // What a person meets: the close's question, then a logout, then a
+    // round (which would let go of the logout's backup of work it found
+    // saved).
+    void expectUnsavedWork()
+    {
+        dialogs.Expect(TDialogKind::Confirmation, CloseQuestion, DialogNo);
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(dialogs.AllShown());
+        form->AutoSaveBeforeEnding();
+        expectRecorded(true, "the logout");
+        form->TimerAutoSaveTimer();
+        expectRecorded(true, "the round");
+    }
+
+    void expectNoUnsavedWork()
+    {
+        form->AutoSaveBeforeEnding();
+        expectRecorded(false, "the logout");
+        form->TimerAutoSaveTimer();
+        expectRecorded(false, "the round");
+        EXPECT_TRUE(form->close()) << "the close asked nothing";
+        EXPECT_TRUE(dialogs.AllShown());
+    }
+
+    QTemporaryDir files;
+    const QString file = files.path() + "/plant.trz";
+    TFluidChoice fluids;
+};
+
+class EveryChangeAfterASave : public UnsavedWork, public ::testing::WithParamInterface<TCommand> {};
+
+TEST_P(EveryChangeAfterASave, IsAskedAboutAndKeptByTheRoundAndTheLogout)
+{
+    if (GetParam().Before)
+        GetParam().Before(*this);
+    saveAs();
+    ASSERT_FALSE(form->TabHasUnsavedChanges(1)) << "just saved";
+    GetParam().Run(*this);
+    ASSERT_TRUE(dialogs.AllShown());
+    expectUnsavedWork();
+}
+
+const TCommand Commands[] = {
+    {"TankPlaced", nullptr, [](UnsavedWork &t) { t.PlaceTank(1000, 300); }},
+    {"UndoOfATankPlacedBeforeTheSave", [](UnsavedWork &t) { t.PlaceTank(1000, 300); },
+     [](UnsavedWork &t) { t.form->ToolButtonUndo1Click(); }},
+    {"RedoOfATankUndoneBeforeTheSave",
+     [](UnsavedWork &t) {
+         t.PlaceTank(1000, 300);
+         t.form->ToolButtonUndo1Click();
+     },
+     [](UnsavedWork &t) { t.form->ToolButtonRedo1Click(); }},
+    {"UndoOfAPipeDeletedBeforeTheSave",
+     [](UnsavedWork &t) {
+         t.HighlightFirstPipe();
+         t.dialogs.Expect(TDialogKind::Confirmation, "Are you sure you wish to delete the current highlighted pipe? ",
+                          DialogYes);
+         t.form->Delete1Click();
+         ASSERT_EQ(t.Net().GetPipeCount(), 0);
+     },
+     [](UnsavedWork &t) {
+         t.form->ToolButtonUndo1Click();
+         ASSERT_EQ(t.Net().GetPipeCount(), 1);
+     }},
+    {"WholeDrawingMirrored", nullptr, [](UnsavedWork &t) { t.form->RotateMirror1->trigger(); }},
+    {"WholeDrawingInverted", nullptr, [](UnsavedWork &t) { t.form->RotateInvert1->trigger(); }},
+    {"IsometricFromTheMenu", nullptr, [](UnsavedWork &t) { t.ToIsometric(); }},
+    {"StandardFromTheMenu", [](UnsavedWork &t) { t.ToIsometric(); },
+     [](UnsavedWork &t) {
+         t.ExpectInfo(ToStandardNote);
+         t.form->SetStandardDrawingMode1->trigger();
+     }},
+    {"IsometricFromTheToolButton", nullptr,
+     [](UnsavedWork &t) {
+         t.ExpectInfo(ToIsometricNote);
+         t.form->ToolButtonIsometric->click();
+     }},
+    {"TankViewFromTheRight", [](UnsavedWork &t) { t.ToIsometric(); },
+     [](UnsavedWork &t) { t.form->IsometricTankViewFromRight1->trigger(); }},
+    {"ImperialUnits", nullptr,
+     [](UnsavedWork &t) {
+         t.dialogs.Expect(TDialogKind::Confirmation,
+                          "Change To Imperial Units\r\rThe Units will be set as follows: \r\r" +
+                              QString::fromStdString(
+                                  unitsSummaryImperial(t.Net().ConfigOptions.PressureReference)) +
+                              "\r\rAll existing values will be converted to the new units.\r\rDo you wish to "
+                              "proceed?",
+                          DialogYes);
+         t.form->RadioButtonImperialUnits->click();
+     }},
+    {"FluidChanged", nullptr, [](UnsavedWork &t) { t.form->ChangeFluid1Click(); }},
+    {"FluidZoneAdded", nullptr,
+     [](UnsavedWork &t) {
+         t.dialogs.Expect(TDialogKind::Confirmation, NewZoneQuestion, DialogYes);
+         t.form->CreateNewFluidZone1Click();
+     }},
+    {"PipeClosed", [](UnsavedWork &t) { t.HighlightFirstPipe(); },
+     [](UnsavedWork &t) { t.form->ClosePipe1Click(); }},
+    {"PipeRenamedInItsPanel", [](UnsavedWork &t) { t.HighlightFirstPipe(); },
+     [](UnsavedWork &t) {
+         t.form->EditPipeName->selectAll();
+         QTest::keyClicks(t.form->EditPipeName, "Main");
+     }},
+    {"NodeDragged", nullptr,
+     [](UnsavedWork &t) {
+         t.form->ToolButtonDragNodeClick();
+         t.Drag(t.ox + 200, t.oy + 200, t.ox + 200, t.oy + 600);
+         t.form->ToolButtonCursorArrowClick();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, EveryChangeAfterASave, ::testing::ValuesIn(Commands),
+                         [](const ::testing::TestParamInfo<TCommand> &info) { return std::string(info.param.Name); });
+
+// Changes taken back to the network saved: nothing to ask about or keep.
+class BackToTheSavedNetwork : public UnsavedWork, public ::testing::WithParamInterface<TCommand> {};
+
+TEST_P(BackToTheSavedNetwork, LeavesNoUnsavedWork)
+{
+    if (GetParam().Before)
+        GetParam().Before(*this);
+    saveAs();
+    GetParam().Run(*this);
+    ASSERT_TRUE(dialogs.AllShown());
+    expectNoUnsavedWork();
+}
+
+const TCommand WaysBack[] = {
+    {"TankPlacedAndUndone", nullptr,
+     [](UnsavedWork &t) {
+         t.PlaceTank(1000, 300);
+         t.form->ToolButtonUndo1Click();
+     }},
+    {"UndoneAndRedone", [](UnsavedWork &t) { t.PlaceTank(1000, 300); },
+     [](UnsavedWork &t) {
+         t.form->ToolButtonUndo1Click();
+         t.form->ToolButtonRedo1Click();
+     }},
+    {"MirroredTwice", nullptr,
+     [](UnsavedWork &t) {
+         t.form->RotateMirror1->trigger();
+         t.form->RotateMirror1->trigger();
+     }},
+    {"InvertedTwice", nullptr,
+     [](UnsavedWork &t) {
+         t.form->RotateInvert1->trigger();
+         t.form->RotateInvert1->trigger();
+     }},
+    {"OnlyLookedAt", nullptr,
+     [](UnsavedWork &t) {
+         t.form->ToolButtonZoomInClick();
+         t.HighlightFirstPipe();
+         t.form->RefreshScreen(true);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackToTheSavedNetwork, ::testing::ValuesIn(WaysBack),
+                         [](const ::testing::TestParamInfo<TCommand> &info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace tessaran::test
