@@ -1549,9 +1549,13 @@ TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
 // (gas 1).
 TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
 {
-    for (const unsigned seed : {2u, 6u, 730u}) {
+    // Seed 86 is a station of two pumps side by side, a valve in each and
+    // one on the main, rightly off: the walk of the discharge method must not
+    // shut the main alone and leave the pumps standing round their sump.
+    for (const auto &[seed, extra] : {std::pair{2u, Extra::None}, std::pair{6u, Extra::None},
+                                      std::pair{730u, Extra::None}, std::pair{86u, Extra::PumpStation}}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const CheckValveNetwork n = Generate(seed);
+        const CheckValveNetwork n = Generate(seed, extra);
         const Oracle oracle = BruteForce(n);
         ASSERT_TRUE(oracle.WellPosed);
         const MethodAnswer answer = SolveWith(n, EstimateDischargeNewtonOnly);
