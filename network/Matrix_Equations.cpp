@@ -683,6 +683,10 @@ inline Extended TMatrixEquations::plainDarcyHeadDerivative(int c)
 }
 
 // pipe loss + fitting loss + component loss - pump head of column c, in bar.
+// A liquid pump running backwards holds its no-flow head: the curve mirrored
+// into reverse flows falls as the flow grows, a negative resistance on which
+// Newton finds no answer where the pump cannot lift; the answer is refused or
+// its check valve shut either way.
 Extended TMatrixEquations::columnHeadTerm(int c)
 {
     if (headTermStamp_[at(c)] == headTermPass_)
@@ -696,7 +700,7 @@ Extended TMatrixEquations::columnHeadTerm(int c)
         if (columnHasComponent(c))
             term += componentOf(c).calcLoss_Bar(q, rho, diameter);
         if (columnHasPump(c))
-            term -= pumpOf(c).calcPumpHead_Bar(q, rho);
+            term -= pumpOf(c).calcPumpHead_Bar(q < 0 ? 0.0 : q, rho);
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];
         const double pRef = QFluidPressure_bar_g[c];
@@ -734,7 +738,7 @@ Extended TMatrixEquations::columnHeadDerivative(int c)
         d = plainDarcyHeadDerivative(c);
         if (columnHasComponent(c))
             d += componentOf(c).calcLoss_Bar_DifferentialQkgs(q, rho, diameter);
-        if (columnHasPump(c))
+        if (columnHasPump(c) && q >= 0)
             d -= pumpOf(c).calcPumpHead_Bar_DifferentialQkgs(q, rho);
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];

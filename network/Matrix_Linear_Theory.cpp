@@ -409,6 +409,16 @@ void TMatrixEquations::LinearTheoryIncludePumpHeadBar(int j, int i, TMatrixEleme
             FResults[j] += positive ? c0 : -c0;
             return;
         }
+        if (QkgsVariables[i] < 0) {
+            // Running backwards the parabola falls on both sides of its top:
+            // its slope would act as a negative resistance and the passes
+            // swing without end. A pump that cannot lift stands at its
+            // largest forward head and the flow settles backwards, for the
+            // closing or the refusal to judge.
+            const Extended top = b / (2 * a) < 0 ? c0 - b * b / (4 * static_cast<Extended>(a)) : c0;
+            FResults[j] += positive ? top : -top;
+            return;
+        }
         int k = QPumpLinearTheoryXIndex[i];
         if (k == 0) {
             k = newTransformationColumn();

@@ -915,6 +915,9 @@ private:
     bool anyCheckValveRunsBackwards() const;
     // The link ends at a pressure valve's held node.
     bool joinsAPressureValvesHeldNode(const TNodeLink &link) const;
+    // Without the link, a joint at its end with no demand has two or more
+    // pipes left and all of them go to one same node.
+    bool leavesAStandingLoop(const TNodeLink &link) const;
     // The advice for a pressure-reducing or back-pressure valve whose control
     // pipe runs backwards, so that the valve would close.
     void logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const;

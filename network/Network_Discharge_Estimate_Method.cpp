@@ -180,12 +180,14 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         if (pressureValve) {
             aborted = pressureValveStopsTheWalk(link.PipeId);
         } else if (pipe.PreventBackflow && (nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure() ||
-                                            joinsAPressureValvesHeldNode(link))) {
+                                            joinsAPressureValvesHeldNode(link) || leavesAStandingLoop(link))) {
             // Shut, this valve would cut joints off from every tank and end
             // pressure, leaving nothing to solve, or leave a pressure valve
-            // holding a node nothing else feeds or drains: on these
-            // approximate flows it stays open, and the closing pass on the
-            // accurate flows judges it.
+            // holding a node nothing else feeds or drains, or pipes side by
+            // side into a joint that nothing else drains (pumps round their
+            // sump behind a shut main), whose flows at rest Newton cannot
+            // balance: on these approximate flows it stays open, and the
+            // closing pass on the accurate flows judges it.
         } else if (pipe.PreventBackflow) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
@@ -229,8 +231,35 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
             if (GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s < 0)
                 aborted = pressureValveStopsTheWalk(NodeLinks[at(i)].PipeId);
     }
-    if (!solved && NodeLinksPreventBackflowCount > 0)
+    if (!solved && NodeLinksPreventBackflowCount > 0) {
+        // The loops were drawn for the shut valves; the next guess needs
+        // them for the network as drawn.
         RestoreAllNodeLinksForPreventBackflow(Log);
+        PipeLoopsRemoveAllLoops();
+        PipeLoopsGenerateAllLoops(Log);
+    }
+}
+
+bool TNetwork::leavesAStandingLoop(const TNodeLink &link) const
+{
+    for (const int end : {link.FromNodeId, link.ToNodeId}) {
+        if (GetNode(end).NodeType != Joint || jointCarriesDemand(end))
+            continue;
+        int others = 0, other = 0;
+        bool oneNeighbour = true;
+        for (int i = 1; i <= NodeLinksCount; ++i) {
+            const TNodeLink &l = NodeLinks[at(i)];
+            if (l.PipeId == link.PipeId || (l.FromNodeId != end && l.ToNodeId != end))
+                continue;
+            const int neighbour = l.FromNodeId == end ? l.ToNodeId : l.FromNodeId;
+            oneNeighbour = oneNeighbour && (others == 0 || neighbour == other);
+            other = neighbour;
+            ++others;
+        }
+        if (others >= 2 && oneNeighbour)
+            return true;
+    }
+    return false;
 }
 
 bool TNetwork::joinsAPressureValvesHeldNode(const TNodeLink &link) const

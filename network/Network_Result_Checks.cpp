@@ -372,10 +372,18 @@ void TNetwork::CheckResults(TResultsLog &Log, bool &Solved, std::int32_t &warnin
         }
     }
 
-    // Nodes the calculation gave no pressure.
+    // Nodes the calculation gave no pressure. A linked tank or end pressure
+    // holds its own pressure: after a calculation that was not solved it is
+    // no joint missing a pressure reference.
+    auto pressureMissing = [this](int nodeId) {
+        const TNode &node = GetNode(nodeId);
+        const bool fixed = node.NodeType == Tank || node.NodeType == EndPressure;
+        return !node.IsPressureSet &&
+               !(fixed && GetNumberOfInFlowPipes(nodeId) + GetNumberOfOutFlowPipes(nodeId) > 0);
+    };
     int notSet = 0, isolated = 0;
     for (int nodeId = GetNextNodeId(0); nodeId > 0; nodeId = GetNextNodeId(nodeId)) {
-        if (GetNode(nodeId).IsPressureSet)
+        if (!pressureMissing(nodeId))
             continue;
         ++notSet;
         if (GetNumberOfInFlowPipes(nodeId) + GetNumberOfOutFlowPipes(nodeId) == 0)
@@ -391,9 +399,9 @@ void TNetwork::CheckResults(TResultsLog &Log, bool &Solved, std::int32_t &warnin
             Solved = false;
         }
         for (int nodeId = GetNextNodeId(0); nodeId > 0; nodeId = GetNextNodeId(nodeId)) {
-            TNode &node = GetNode(nodeId);
-            if (node.IsPressureSet)
+            if (!pressureMissing(nodeId))
                 continue;
+            TNode &node = GetNode(nodeId);
             const std::string text = "Node Id " + std::to_string(nodeId) + ", " + node.Name;
             if (GetNumberOfInFlowPipes(nodeId) + GetNumberOfOutFlowPipes(nodeId) > 0) {
                 Log.Add(text + " ***");

@@ -1549,9 +1549,13 @@ TEST(CheckValveNetworks, AValveShutAgainstHeadsThatOpenItIsNeverVerified)
 // (gas 1).
 TEST(CheckValveNetworks, ReportedNetworksAreSolvedRight)
 {
-    for (const unsigned seed : {2u, 6u, 730u}) {
+    // Seed 86 is a station of two pumps side by side, a valve in each and
+    // one on the main, rightly off: the walk of the discharge method must not
+    // shut the main alone and leave the pumps standing round their sump.
+    for (const auto &[seed, extra] : {std::pair{2u, Extra::None}, std::pair{6u, Extra::None},
+                                      std::pair{730u, Extra::None}, std::pair{86u, Extra::PumpStation}}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const CheckValveNetwork n = Generate(seed);
+        const CheckValveNetwork n = Generate(seed, extra);
         const Oracle oracle = BruteForce(n);
         ASSERT_TRUE(oracle.WellPosed);
         const MethodAnswer answer = SolveWith(n, EstimateDischargeNewtonOnly);
@@ -2149,4 +2153,77 @@ TEST(CheckValveFixtures, EveryEndOfACalculationPutsTheShutPipesBack)
             EXPECT_EQ(solved && ok, !brokenOff) << LogText(log);
             EXPECT_EQ(InputSnapshot(*network), before);
         }
+}
+
+// The shipped pumped transfer with a second tank feeding its storage tank.
+// Raised to 80 m the storage tank stands above the 61.7 m the pump gives at
+// no flow: the curve pump cannot lift and runs backwards, so with check
+// valves on the suction and the rising main both shut and the station stands
+// at no flow, and without them the reversed pump is refused by name; never an
+// over-controlled system with the tanks listed as joints. At its own 35 m the
+// pump delivers, valves or not.
+TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheRefusal)
+{
+    constexpr int Sump = 1, Storage = 3, Suction = 1, RisingMain = 2;
+    for (const bool lifts : {false, true})
+        for (const bool valves : {false, true})
+            for (const LiquidRun &run : AllLiquidRuns) {
+                SCOPED_TRACE(LiquidRunName(run) + (lifts ? ", lifts" : ", cannot lift") +
+                             (valves ? ", check valves" : ""));
+                TScriptedUserInterface ui;
+                ui.Answers.assign(50, true);
+                TNetwork network;
+                network.UserInterface = &ui;
+                TMemoryStream stream;
+                stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) +
+                                    "/data/ExampleSystems/Common_Pumped_Transfer.trz");
+                network.Load(stream);
+                ASSERT_EQ(network.GetPipe(Suction).Pump.PumpType, PumpFixedSpeed);
+                if (!lifts)
+                    network.GetNode(Storage).Elevation_m = 80;
+                const double storageHead_m = network.GetNode(Storage).Elevation_m + 3;
+                const int upper = AddTank(network, "Upper", storageHead_m + 7, 2);
+                const int feed = AddSolverPipe(network, upper, Storage, 200, 0.1, "Feed");
+                network.GetPipe(Suction).PreventBackflow = valves;
+                network.GetPipe(RisingMain).PreventBackflow = valves;
+                SetLiquidTolerances(network, run.Method, run.Tight);
+                bool solved = false, ok = false;
+                TResultsLog log, privateLog;
+                network.SolveNetwork(solved, ok, log, privateLog);
+                EXPECT_FALSE(LogHasLineStarting(log, "It may be that the system is over-controlled") &&
+                             (lifts || valves))
+                    << LogText(log);
+                if (!lifts && !valves) {
+                    EXPECT_FALSE(solved && ok);
+                    EXPECT_TRUE(LogHasLineStarting(log, "Found solution with negative flow in a pipe containing a pump"))
+                        << LogText(log);
+                    // The discharge method tries further start values instead.
+                    if (run.Method != EstimateDischargeNewtonOnly)
+                        EXPECT_TRUE(LogHasLineStarting(log, "   Pipe 1 with a pump cannot be reversed."))
+                            << LogText(log);
+                    TResultsLog checks;
+                    bool checked = solved;
+                    std::int32_t warnings = 0;
+                    network.CheckResults(checks, checked, warnings);
+                    for (const int tank : {Sump, Storage, upper})
+                        EXPECT_FALSE(LogHasLineStarting(checks, "Node Id " + std::to_string(tank) + ", "))
+                            << LogText(checks);
+                    continue;
+                }
+                ASSERT_TRUE(solved) << LogText(log);
+                // Linear theory alone may fall short of the final balance.
+                if (run.Method != LinearTheoryOnly)
+                    EXPECT_TRUE(ok) << LogText(log);
+                EXPECT_GT(network.GetPipe(feed).FlowUncompressed_m3s, 0);
+                if (lifts) {
+                    EXPECT_GT(network.GetPipe(Suction).FlowUncompressed_m3s, 0.005);
+                    EXPECT_FALSE(LogHasLineStarting(log, ">>> BACKFLOW prevented")) << LogText(log);
+                } else {
+                    EXPECT_EQ(network.GetPipe(Suction).FlowUncompressed_m3s, 0.0);
+                    EXPECT_EQ(network.GetPipe(RisingMain).FlowUncompressed_m3s, 0.0);
+                    // The discharge walk may shut the main alone, the suction standing behind it.
+                    EXPECT_TRUE(LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 2, Rising main"))
+                        << LogText(log);
+                }
+            }
 }

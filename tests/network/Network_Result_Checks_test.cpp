@@ -149,6 +149,24 @@ TEST(CheckResults, AJointWithoutACalculatedPressureIsAProblem)
     EXPECT_EQ(chain.network->GetNode(chain.joint).Pressure_Bar_g, 1.0) << "a connected joint keeps its pressure";
 }
 
+// After a calculation that was not solved no pressure is set anywhere; the
+// tank holds its own and is not listed as a joint wanting a reference.
+TEST(CheckResults, ALinkedTankWithoutACalculatedPressureIsNoJoint)
+{
+    SolvedChain chain;
+    chain.network->GetNode(chain.joint).IsPressureSet = false;
+    chain.network->GetNode(chain.tank).IsPressureSet = false;
+    bool solved = true;
+    const TResultsLog log = chain.Run(solved);
+    EXPECT_FALSE(solved);
+    const auto at = std::find(log.Lines.begin(), log.Lines.end(), "Pressure was not calculated at 1 'Joint' nodes:");
+    ASSERT_NE(at, log.Lines.end());
+    EXPECT_EQ(*(at + 1), "Node Id " + std::to_string(chain.joint) + ", Outlet ***");
+    EXPECT_EQ(std::count_if(log.Lines.begin(), log.Lines.end(),
+                            [](const std::string &line) { return line.find("Supply") != std::string::npos; }),
+              0);
+}
+
 TEST(CheckResults, EqualDemandsInAndOutCancel)
 {
     struct Case {
