@@ -166,6 +166,11 @@ TEST_F(InstalledProgram, DrawSaveAutosaveAFluidAFittingAndAPdfGoToTheUsersFolder
 
     // The Open dialog starts in the user's own systems folder, made for it.
     const QString systems = data + "/TessaranSystems";
+    // The drawn network is saved nowhere yet: Open asks before it goes on.
+    dialogs.Expect(TDialogKind::Confirmation,
+                   "Any changes to the existing system that have not been saved will be lost.\r\r"
+                   "Do you wish to continue to load a new system?",
+                   DialogYes);
     dialogs.FileNames.push_back(std::nullopt);
     form->Open1Click();
     EXPECT_EQ(dialogs.FileDialogs.back().Folder, systems + "/");
