@@ -3,7 +3,8 @@
 // one to five check valves drawn either way, some behind a pump. Some
 // networks also carry a joint without demand between two check valves, a
 // standby pump station (a check valve in each pump's pipe and one on its
-// main) whose pumps may or may not lift into the network, or a
+// main, or on its main only; pumps of fixed head or with curves) whose pumps
+// may or may not lift into the network, or a
 // pressure-reducing or back-pressure valve with a check valve beside it.
 //
 // Two oracles judge every method's answer. The valve states the heads allow
@@ -418,6 +419,7 @@ struct CheckValveNetwork {
     Extra Kind = Extra::None;
     bool StationLifts = false; // the pump station's pumps lift into the network
     Station Layout = Station::SideBySide;
+    bool CurvePumps = false; // the station's pumps have curves, not fixed heads
     std::map<int, RefNode> Nodes;
     std::map<int, RefPipe> Pipes;
     std::vector<int> Valves; // pipe ids of the check valves
@@ -451,7 +453,19 @@ struct CheckValveNetwork {
             built.PipeIds[id] = made;
             TPipe &p = network.GetPipe(made);
             p.InnerRoughness_m = pipe.Roughness_m;
-            if (pipe.PumpHead_m > 0) {
+            if (pipe.PumpCurveFall > 0) {
+                // Four points on the curve, to half the shut-off head.
+                TPump pump;
+                pump.PumpType = PumpFixedSpeed;
+                pump.Speed_rpm = 1450;
+                const double halfHeadFlow_m3s = std::sqrt(pipe.PumpHead_m / 2 / pipe.PumpCurveFall);
+                for (int i = 0; i < 4; ++i) {
+                    const double q = halfHeadFlow_m3s * i / 3;
+                    pump.AddPumpCurvePointFlowm3s(q, pipe.PumpHead_m - pipe.PumpCurveFall * q * q, 70, 2, Density);
+                }
+                p.AddPump(pump);
+                p.PumpUseInCalc = true;
+            } else if (pipe.PumpHead_m > 0) {
                 p.PumpCount = 1;
                 p.PumpUseInCalc = true;
                 p.Pump.PumpType = PumpFixedHead;
@@ -649,6 +663,17 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
             pumpPipe(between, station, shutOffHead / 2);
         }
         addValve(station, at, uniform(50, 150), 0.15);
+        // Every other station's pumps have curves falling to half their
+        // shut-off head at 10 to 30 l/s (drawn last, so that the stations of
+        // fixed head stay as they were).
+        n.CurvePumps = seed / 7 % 2 == 1;
+        if (n.CurvePumps) {
+            const double halfHeadFlow_m3s = uniform(0.01, 0.03);
+            for (auto &[id, p] : n.Pipes)
+                if (p.From == sump || p.To == station)
+                    if (p.PumpHead_m > 0)
+                        p.PumpCurveFall = p.PumpHead_m / 2 / (halfHeadFlow_m3s * halfHeadFlow_m3s);
+        }
         break;
     }
     case Extra::ReducingValve:
@@ -938,6 +963,8 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
                                        : "station with a valve on its main only, off"];
             if (n.Kind == Extra::PumpStation && n.StationLifts)
                 ++kinds["station lifting"];
+            if (n.Kind == Extra::PumpStation && n.CurvePumps)
+                ++kinds[right.CutOff.empty() ? "curve station delivering" : "curve station off"];
             if (n.Kind == Extra::ReducingValve || n.Kind == Extra::BackPressureValve)
                 ++kinds[oracle.ClosedByOnePass.empty() ? "pressure valve" : "pressure valve beside a closing"];
 
@@ -957,7 +984,8 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
     EXPECT_GT(verified, 0);
     if (SeedCount() >= 24) {
         for (const char *kind : {"joint between shut valves", "station off", "station lifting",
-                                 "pressure valve beside a closing", "chain shut", "pressure valve pocket shut"})
+                                 "curve station off", "curve station delivering", "pressure valve beside a closing",
+                                 "chain shut", "pressure valve pocket shut"})
             EXPECT_GT(kinds[kind], 0) << kind;
     }
     std::cout << "check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins

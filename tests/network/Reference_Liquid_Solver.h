@@ -4,7 +4,8 @@
 // heads at the joints, each pipe's flow from the head difference across it
 // by the Darcy-Weisbach law with the system's friction factor, and Newton's
 // method on the joints' mass balances with a dense elimination. A pipe may
-// carry a pump of fixed head, or a pressure-reducing or back-pressure valve,
+// carry a pump of fixed head or with a curve of head falling with the square
+// of its flow, or a pressure-reducing or back-pressure valve,
 // which holds the head of the node after it or before it at its setting
 // and passes whatever flow that node's balance asks of it; no fittings or
 // components.
@@ -32,7 +33,12 @@ enum class RefControl { None, ReducesPressure, HoldsBackPressure };
 struct RefPipe {
     int From = 0, To = 0;
     double Length_m = 0, Diameter_m = 0, Roughness_m = 0;
-    double PumpHead_m = 0; // added from From to To whatever the flow
+    double PumpHead_m = 0; // added from From to To at no flow
+    // A curve pump's head falls from PumpHead_m by this times its flow
+    // squared (s2/m5); zero for a pump of fixed head. Running backwards it
+    // rises as steeply, so that the pipe's flow still falls as the head
+    // against it rises.
+    double PumpCurveFall = 0;
     // A valve holds the pressure at To (reducing) or at From (back
     // pressure) at its setting, as a head of the fluid above that node.
     RefControl Control = RefControl::None;
@@ -89,6 +95,46 @@ public:
                 break;
         }
         return headDifference_m > 0 ? q : -q;
+    }
+
+    // Flow through a pipe, its pump included, for the heads at its ends
+    // (from minus to).
+    double PumpedFlow(const RefPipe &pipe, double headDifference_m) const
+    {
+        if (pipe.PumpCurveFall == 0)
+            return PipeFlow(pipe, headDifference_m + pipe.PumpHead_m);
+        // The head left over falls with the flow: bracket its root, then
+        // Newton's steps, halving wherever one would leave the bracket.
+        const auto excess = [&](double q) {
+            return headDifference_m + pipe.PumpHead_m - pipe.PumpCurveFall * q * std::fabs(q) -
+                   FrictionLoss_m(pipe, q);
+        };
+        const double atRest = excess(0);
+        if (atRest == 0)
+            return 0;
+        const double sign = atRest > 0 ? 1 : -1;
+        double low = 0, high = sign * 0.01;
+        while (excess(high) * sign > 0) {
+            low = high;
+            high *= 2;
+        }
+        double q = (low + high) / 2;
+        for (int i = 0; i < 100; ++i) {
+            const double left = excess(q);
+            if (left == 0)
+                return q;
+            (left * sign > 0 ? low : high) = q;
+            // Both the pump's fall and the friction go nearly as the square.
+            const double slope = 2 * pipe.PumpCurveFall * std::fabs(q) + 2 * std::fabs(FrictionLoss_m(pipe, q) / q);
+            double next = q + left / slope;
+            if (!(next > std::min(low, high) && next < std::max(low, high)))
+                next = (low + high) / 2;
+            const bool done = std::fabs(next - q) <= 1e-15 * std::fabs(q);
+            q = next;
+            if (done)
+                break;
+        }
+        return q;
     }
 
     void Solve()
@@ -157,10 +203,10 @@ public:
                     }
                     continue;
                 }
-                const double dh = Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m + pipe.PumpHead_m;
-                const double q = PipeFlow(pipe, dh);
-                const double step = 1e-7 * std::max(1.0, std::fabs(dh));
-                const double dq = (PipeFlow(pipe, dh + step) - PipeFlow(pipe, dh - step)) / (2 * step);
+                const double dh = Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m;
+                const double q = PumpedFlow(pipe, dh);
+                const double step = 1e-7 * std::max(1.0, std::fabs(dh + pipe.PumpHead_m));
+                const double dq = (PumpedFlow(pipe, dh + step) - PumpedFlow(pipe, dh - step)) / (2 * step);
                 const int fromColumn = free(pipe.From), toColumn = free(pipe.To);
                 if (from >= 0) {
                     residual[from] -= q;
@@ -194,7 +240,7 @@ public:
         for (const auto &[id, pipe] : Pipes)
             Flow_m3s[id] = pipe.Control != RefControl::None
                                ? valveFlow.at(id)
-                               : PipeFlow(pipe, Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m + pipe.PumpHead_m);
+                               : PumpedFlow(pipe, Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m);
     }
 
     double Pressure_bar_g(int nodeId) const
