@@ -139,6 +139,49 @@ public:
 
     void Solve()
     {
+        // A joint without demand at the end of a single pipe stands at the
+        // head that pipe's pump gives at rest, with no flow: it is placed
+        // apart, since near no flow a curve pump's flow goes as the root of
+        // the head and no balance could settle it finely.
+        struct DeadEnd {
+            int Id;
+            RefNode Node;
+            int PipeId;
+            RefPipe Pipe;
+        };
+        std::vector<DeadEnd> deadEnds;
+        for (bool found = true; found;) {
+            found = false;
+            for (const auto &[id, node] : Nodes) {
+                if (node.Fixed || node.Demand_m3s != 0)
+                    continue;
+                int count = 0, only = 0;
+                for (const auto &[pipeId, pipe] : Pipes)
+                    if (pipe.From == id || pipe.To == id)
+                        ++count, only = pipeId;
+                if (count != 1 || Pipes.at(only).Control != RefControl::None)
+                    continue;
+                deadEnds.push_back(DeadEnd{id, node, only, Pipes.at(only)});
+                Pipes.erase(only);
+                Nodes.erase(id);
+                found = true;
+                break;
+            }
+        }
+        SolveJoined();
+        for (auto end = deadEnds.rbegin(); end != deadEnds.rend(); ++end) {
+            const RefPipe &pipe = end->Pipe;
+            Nodes[end->Id] = end->Node;
+            Nodes[end->Id].Head_m = pipe.From == end->Id ? Nodes.at(pipe.To).Head_m - pipe.PumpHead_m
+                                                         : Nodes.at(pipe.From).Head_m + pipe.PumpHead_m;
+            Pipes[end->PipeId] = pipe;
+            Flow_m3s[end->PipeId] = 0;
+        }
+    }
+
+private:
+    void SolveJoined()
+    {
         // A row per joint (its balance); a column per joint's head, except
         // that a joint a valve holds gives its column to that valve's flow.
         std::vector<int> joints;
@@ -243,6 +286,7 @@ public:
                                : PumpedFlow(pipe, Nodes[pipe.From].Head_m - Nodes[pipe.To].Head_m);
     }
 
+public:
     double Pressure_bar_g(int nodeId) const
     {
         const RefNode &node = Nodes.at(nodeId);
