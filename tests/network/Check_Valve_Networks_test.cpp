@@ -2,10 +2,12 @@
 // networks: tanks at different levels on hilly ground, joints with demands,
 // one to five check valves drawn either way, some behind a pump. Some
 // networks also carry a joint without demand between two check valves, a
-// standby pump station (a check valve in each pump's pipe and one on its
-// main, or on its main only; pumps of fixed head or with curves) whose pumps
-// may or may not lift into the network, or a
-// pressure-reducing or back-pressure valve with a check valve beside it.
+// chain of them, a standby pump station (two pumps side by side or in
+// series, a check valve in each pump's pipe and one on its main, or on its
+// main only; pumps of fixed head or with curves) whose pumps may or may not
+// lift into the network, or a pressure-reducing or back-pressure valve with
+// a check valve beside it or in a pocket between two. Every shape of station
+// is also drawn on purpose, delivering and standing off.
 //
 // Two oracles judge every method's answer. The valve states the heads allow
 // are found by brute force: every open/closed combination solved by the
@@ -142,13 +144,17 @@ std::optional<std::set<int>> CutOffJoints(const std::map<int, bool> &fixed, cons
 // side it is shut from, as the program shows it: the lowest every closed
 // valve into it allows (the highest inlet, along a chain of groups from the
 // nodes joined to a fixed node) or, without one, the highest every valve out
-// of it allows. Gives every closed valve the margin by which the values hold
-// it shut: its own where both its ends are joined to a fixed node, the range
-// its group may stand in where it faces cut-off joints.
+// of it allows. An open pipe inside a group carries nothing, so a pump in it
+// stands its joints apart by its lift: a group is placed by the value of its
+// first joint, each other joint that far above or below it. Gives every
+// closed valve the margin by which the values hold it shut: its own where
+// both its ends are joined to a fixed node, the range its group may stand in
+// where it faces cut-off joints.
 std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std::set<int> &cutOff,
                                         const std::map<int, PipeEnds> &pipes, const std::set<int> &closed)
 {
     std::map<int, int> groupOf;
+    std::map<int, double> above; // each cut-off joint's value above its group's
     int groups = 0;
     for (const int first : cutOff) {
         if (groupOf.count(first))
@@ -156,6 +162,7 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
         const int group = ++groups;
         std::vector<int> members{first};
         groupOf[first] = group;
+        above[first] = 0;
         for (std::size_t m = 0; m < members.size(); ++m)
             for (const auto &[id, pipe] : pipes) {
                 if (closed.count(id) || (pipe.From != members[m] && pipe.To != members[m]))
@@ -163,6 +170,7 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
                 const int other = pipe.From == members[m] ? pipe.To : pipe.From;
                 if (cutOff.count(other) && !groupOf.count(other)) {
                     groupOf[other] = group;
+                    above[other] = above[members[m]] + (pipe.From == members[m] ? pipe.Lift : -pipe.Lift);
                     members.push_back(other);
                 }
             }
@@ -174,7 +182,7 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
     }
     // The value a node stands at, by the bounds given for the groups.
     const auto standing = [&](int node, const std::map<int, double> &bound, double &at) {
-        at = groupOf.count(node) ? bound.at(groupOf.at(node)) : value.at(node);
+        at = groupOf.count(node) ? bound.at(groupOf.at(node)) + above.at(node) : value.at(node);
         return std::isfinite(at);
     };
     for (int pass = 0; pass <= groups; ++pass)
@@ -182,7 +190,8 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
             const PipeEnds &pipe = pipes.at(id);
             double from = 0;
             if (groupOf.count(pipe.To) && standing(pipe.From, lowest, from))
-                lowest[groupOf.at(pipe.To)] = std::max(lowest[groupOf.at(pipe.To)], from + pipe.Lift);
+                lowest[groupOf.at(pipe.To)] =
+                    std::max(lowest[groupOf.at(pipe.To)], from + pipe.Lift - above.at(pipe.To));
         }
     std::map<int, double> placedBelow;
     for (int group = 1; group <= groups; ++group)
@@ -200,13 +209,15 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
                     if (std::isfinite(below))
                         bound[g] = below;
                 if (standing(pipe.To, bound, to))
-                    highest[group] = std::min(highest[group], to - pipe.Lift);
+                    highest[group] = std::min(highest[group], to - pipe.Lift - above.at(pipe.From));
             }
             if (standing(pipe.To, highestOfAll, to))
-                highestOfAll[group] = std::min(highestOfAll[group], to - pipe.Lift);
+                highestOfAll[group] = std::min(highestOfAll[group], to - pipe.Lift - above.at(pipe.From));
         }
     for (const auto &[node, group] : groupOf)
-        value[node] = std::isfinite(lowest[group]) ? lowest[group] : std::isfinite(highest[group]) ? highest[group] : 0;
+        value[node] = above.at(node) + (std::isfinite(lowest[group])    ? lowest[group]
+                                        : std::isfinite(highest[group]) ? highest[group]
+                                                                        : 0);
     const auto range = [&](int group) {
         return std::isfinite(lowest[group]) && std::isfinite(highestOfAll[group]) ? highestOfAll[group] - lowest[group]
                                                                                    : HUGE_VAL;
@@ -409,17 +420,39 @@ std::optional<MethodAnswer> TwinOf(const Network &n, const Run &run, const std::
 // What a generated network carries besides its grid and its valves.
 enum class Extra { None, BetweenValves, PumpStation, ReducingValve, BackPressureValve, Chain, PressureValvePocket };
 
-// How a pump station is laid out: two pumps side by side or one after the
-// other, with a check valve in each pump's pipe and on the main, or on the
-// main alone.
-enum class Station { SideBySide, InSeries, MainValveOnly };
+// How a pump station is drawn: two pumps side by side or one after the
+// other, with a check valve in each pump's pipe and on the main or on the
+// main alone, pumps of fixed head or with curves, and a shut-off head above
+// the lift into the grid (it delivers) or below it (it stands rightly off).
+struct StationShape {
+    bool InSeries = false;
+    bool MainValveOnly = false;
+    bool CurvePumps = false;
+    bool Lifts = false;
+
+    std::string Name() const
+    {
+        return std::string(CurvePumps ? "curve" : "fixed-head") + (InSeries ? " pumps in series" : " pumps side by side") +
+               (MainValveOnly ? ", a valve on the main only" : ", a valve in each pump and on the main") +
+               (Lifts ? ", delivering" : ", off");
+    }
+    static std::vector<StationShape> Every()
+    {
+        std::vector<StationShape> shapes;
+        for (const bool curve : {false, true})
+            for (const bool series : {false, true})
+                for (const bool mainOnly : {false, true})
+                    for (const bool lifts : {false, true})
+                        shapes.push_back(StationShape{series, mainOnly, curve, lifts});
+        return shapes;
+    }
+};
 
 struct CheckValveNetwork {
     unsigned Seed = 0;
     Extra Kind = Extra::None;
-    bool StationLifts = false; // the pump station's pumps lift into the network
-    Station Layout = Station::SideBySide;
-    bool CurvePumps = false; // the station's pumps have curves, not fixed heads
+    StationShape Station;
+    int StationMain = 0; // the pipe from the pump station into the grid
     std::map<int, RefNode> Nodes;
     std::map<int, RefPipe> Pipes;
     std::vector<int> Valves; // pipe ids of the check valves
@@ -493,7 +526,8 @@ struct CheckValveNetwork {
 // of the map, pipes likewise. Without extras the networks are those the
 // generated test has always drawn; extras come with fewer valves of the
 // grid's own.
-CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
+CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None,
+                           const std::optional<StationShape> &stationShape = std::nullopt)
 {
     std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
@@ -640,19 +674,25 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
         const int sump = nextNode++;
         n.Nodes[sump] = RefNode{true, sumpElevation + uniform(1, 2), sumpElevation, 0};
         const double lift = std::max(2.0, headThere - n.Nodes.at(sump).Head_m);
-        n.StationLifts = pick(2) == 1;
-        n.Layout = static_cast<Station>(pick(3));
+        // Drawn by chance, unless a shape is asked for; the draws are made
+        // either way, so that the other values stay as they were.
+        n.Station.Lifts = pick(2) == 1;
+        const int layout = pick(3); // side by side; in series; in series, a valve on the main only
+        n.Station.InSeries = layout != 0;
+        n.Station.MainValveOnly = layout == 2;
+        n.Station.CurvePumps = seed / 7 % 2 == 1;
+        if (stationShape)
+            n.Station = *stationShape;
         const int station = nextNode++;
         n.Nodes[station] = RefNode{false, 0, uniform(0, 3), 0};
-        const double shutOffHead = lift * (n.StationLifts ? uniform(1.3, 1.8) : uniform(0.3, 0.8));
-        const bool valveInEachPump = n.Layout != Station::MainValveOnly;
+        const double shutOffHead = lift * (n.Station.Lifts ? uniform(1.3, 1.8) : uniform(0.3, 0.8));
         auto pumpPipe = [&](int from, int to, double head) {
-            if (valveInEachPump)
-                addValve(from, to, 20, 0.1, head);
-            else
+            if (n.Station.MainValveOnly)
                 n.Pipes[nextPipe++] = RefPipe{from, to, 20, 0.1, 0.000046, head};
+            else
+                addValve(from, to, 20, 0.1, head);
         };
-        if (n.Layout == Station::SideBySide) {
+        if (!n.Station.InSeries) {
             for (int pump = 0; pump < 2; ++pump)
                 pumpPipe(sump, station, shutOffHead);
         } else {
@@ -662,12 +702,11 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
             pumpPipe(sump, between, shutOffHead / 2);
             pumpPipe(between, station, shutOffHead / 2);
         }
-        addValve(station, at, uniform(50, 150), 0.15);
+        n.StationMain = addValve(station, at, uniform(50, 150), 0.15);
         // Every other station's pumps have curves falling to half their
         // shut-off head at 10 to 30 l/s (drawn last, so that the stations of
         // fixed head stay as they were).
-        n.CurvePumps = seed / 7 % 2 == 1;
-        if (n.CurvePumps) {
+        if (n.Station.CurvePumps) {
             const double halfHeadFlow_m3s = uniform(0.01, 0.03);
             for (auto &[id, p] : n.Pipes)
                 if (p.From == sump || p.To == station)
@@ -805,6 +844,19 @@ Oracle BruteForce(const CheckValveNetwork &n)
     if (const auto valve = PressureValveOf(n, state))
         if (!valve->CutOff && !(valve->Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve->Loss_m > 0.5))
             oracle.WellPosed = false;
+    // The single closing may shut only the check valve past a pressure valve's
+    // pocket, leaving the pocket hanging without flow on the other, open one:
+    // the same flows as with the pocket cut off, but the valve is judged, and
+    // at a setting it cannot meet without adding pressure it is refused as
+    // such. That closing reaches no answer the method may give.
+    for (const ValveState &reached : oracle.Consistent)
+        if (reached.Closed == oracle.ClosedByOnePass)
+            if (const auto valve = PressureValveOf(n, reached); valve && !valve->CutOff) {
+                if (valve->Loss_m < -0.5)
+                    oracle.OnePassReaches = false;
+                else if (valve->Loss_m < 0.5)
+                    oracle.WellPosed = false;
+            }
     return oracle;
 }
 
@@ -900,99 +952,166 @@ Extra ExtraOfSeed(unsigned seed)
     return extras[seed % 7];
 }
 
+// What the generated liquid tests count: networks judged, answers verified
+// (and their twins), answers refused, and verified answers of each kind
+// worth counting.
+struct LiquidTally {
+    int Judged = 0, Verified = 0, Refused = 0, Twins = 0;
+    int RefusedKnown = 0; // right answers refused where the methods are known to fall short
+    std::map<std::string, int> Kinds;
+};
+
+// Every method's answer on a network the brute force judges well posed,
+// held against both oracles. Where the methods named are known to refuse a
+// right answer, their refusals are counted instead of failed.
+void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTally &tally,
+                      const std::set<TMethodOfSolution> &knownToRefuse = {})
+{
+    static const LiquidRun runs[] = {{LinearTheoryThenNewton, false},
+                                     {LinearTheoryThenNewton, true},
+                                     {EstimateDischargeNewtonOnly, false},
+                                     {LinearTheoryOnly, false}};
+    ++tally.Judged;
+    const ValveState &right = oracle.Right();
+    const bool onePassReaches = oracle.OnePassReaches;
+    const double largest = LargestFlow(right.Flow);
+    auto &kinds = tally.Kinds;
+
+    for (const LiquidRun &run : runs) {
+        SCOPED_TRACE("seed " + std::to_string(n.Seed) + ", method " + std::to_string(static_cast<int>(run.Method)) +
+                     (run.Tight ? ", tight" : ""));
+        const MethodAnswer answer = SolveLiquid(n, run);
+        if (!answer.Verified) {
+            ++tally.Refused;
+            if (knownToRefuse.count(run.Method)) {
+                ++tally.RefusedKnown;
+                continue;
+            }
+            // Linear theory alone may fall short of the final balance.
+            if (run.Method != LinearTheoryOnly) {
+                EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(answer.Log);
+                // Nor may a method refuse the closing whose twin it
+                // verifies with every valve kept.
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = LiquidTwin(n, run, oracle.ClosedByOnePass, tolerance);
+                EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.05))
+                    << "the twin of the single closing is verified and keeps every valve\n"
+                    << LogText(answer.Log);
+            }
+            if (!onePassReaches) {
+                EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+            }
+            continue;
+        }
+        ++tally.Verified;
+        for (const auto &[id, q] : right.Flow)
+            EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * largest) << "pipe " << id << "\n"
+                                                                    << LogText(answer.Log);
+        for (int valve : n.Valves) {
+            EXPECT_GE(answer.State.Flow.at(valve), 0.0) << "valve " << valve << " runs backwards";
+            if (answer.State.Flow.at(valve) == 0) {
+                const RefPipe &pipe = n.Pipes.at(valve);
+                EXPECT_LE(answer.State.Value.at(pipe.From) - answer.State.Value.at(pipe.To) + pipe.PumpHead_m, 1e-3)
+                    << "valve " << valve << " is held shut against heads that open it";
+            }
+        }
+        if (!right.CutOff.empty())
+            ++kinds[n.Kind == Extra::PumpStation           ? "station off"
+                    : n.Kind == Extra::Chain               ? "chain shut"
+                    : n.Kind == Extra::PressureValvePocket ? "pressure valve pocket shut"
+                                                           : "joint between shut valves"];
+        if (n.Kind == Extra::PumpStation && n.Station.MainValveOnly)
+            ++kinds[n.Station.Lifts ? "station with a valve on its main only, lifting"
+                                    : "station with a valve on its main only, off"];
+        if (n.Kind == Extra::PumpStation && n.Station.Lifts)
+            ++kinds["station lifting"];
+        if (n.Kind == Extra::PumpStation && n.Station.CurvePumps)
+            ++kinds[right.CutOff.empty() ? "curve station delivering" : "curve station off"];
+        if (n.Kind == Extra::ReducingValve || n.Kind == Extra::BackPressureValve)
+            ++kinds[oracle.ClosedByOnePass.empty() ? "pressure valve" : "pressure valve beside a closing"];
+
+        // The twin of the answer's shut pipes.
+        if (answer.State.Closed.empty())
+            continue;
+        AnswerTolerance tolerance;
+        const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+        ASSERT_TRUE(twin);
+        ++tally.Twins;
+        EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+        if (twin->Verified)
+            ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    }
+}
+
+void PrintTally(const char *what, const LiquidTally &tally)
+{
+    std::cout << what << ": " << tally.Judged << " judged, " << tally.Verified << " answers verified ("
+              << tally.Twins << " with their twins), " << tally.Refused << " refused";
+    if (tally.RefusedKnown > 0)
+        std::cout << " (" << tally.RefusedKnown << " of them known to fall short)";
+    std::cout << ";";
+    for (const auto &[kind, count] : tally.Kinds)
+        std::cout << " " << kind << " " << count << ";";
+    std::cout << "\n";
+}
+
 TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
 {
-    int judged = 0, verified = 0, refused = 0, twins = 0;
-    std::map<std::string, int> kinds; // verified answers of each kind worth counting
-    const LiquidRun runs[] = {{LinearTheoryThenNewton, false},
-                              {LinearTheoryThenNewton, true},
-                              {EstimateDischargeNewtonOnly, false},
-                              {LinearTheoryOnly, false}};
-    for (unsigned seed = 1; judged < SeedCount() && seed < 40u * static_cast<unsigned>(SeedCount()); ++seed) {
+    LiquidTally tally;
+    for (unsigned seed = 1; tally.Judged < SeedCount() && seed < 40u * static_cast<unsigned>(SeedCount()); ++seed) {
         const CheckValveNetwork n = Generate(seed, ExtraOfSeed(seed));
         const Oracle oracle = BruteForce(n);
         if (!oracle.WellPosed)
             continue;
-        ++judged;
-        const ValveState &right = oracle.Right();
-        const bool onePassReaches = oracle.OnePassReaches;
-        const double largest = LargestFlow(right.Flow);
-
-        for (const LiquidRun &run : runs) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", method " + std::to_string(static_cast<int>(run.Method)) +
-                         (run.Tight ? ", tight" : ""));
-            const MethodAnswer answer = SolveLiquid(n, run);
-            if (!answer.Verified) {
-                ++refused;
-                // Linear theory alone may fall short of the final balance.
-                if (run.Method != LinearTheoryOnly) {
-                    EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(answer.Log);
-                    // Nor may a method refuse the closing whose twin it
-                    // verifies with every valve kept.
-                    AnswerTolerance tolerance;
-                    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, oracle.ClosedByOnePass, tolerance);
-                    EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.05))
-                        << "the twin of the single closing is verified and keeps every valve\n"
-                        << LogText(answer.Log);
-                }
-                if (!onePassReaches) {
-                    EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
-                }
-                continue;
-            }
-            ++verified;
-            for (const auto &[id, q] : right.Flow)
-                EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * largest) << "pipe " << id << "\n"
-                                                                        << LogText(answer.Log);
-            for (int valve : n.Valves) {
-                EXPECT_GE(answer.State.Flow.at(valve), 0.0) << "valve " << valve << " runs backwards";
-                if (answer.State.Flow.at(valve) == 0) {
-                    const RefPipe &pipe = n.Pipes.at(valve);
-                    EXPECT_LE(answer.State.Value.at(pipe.From) - answer.State.Value.at(pipe.To) + pipe.PumpHead_m,
-                              1e-3)
-                        << "valve " << valve << " is held shut against heads that open it";
-                }
-            }
-            if (!right.CutOff.empty())
-                ++kinds[n.Kind == Extra::PumpStation           ? "station off"
-                        : n.Kind == Extra::Chain               ? "chain shut"
-                        : n.Kind == Extra::PressureValvePocket ? "pressure valve pocket shut"
-                                                               : "joint between shut valves"];
-            if (n.Kind == Extra::PumpStation && n.Layout == Station::MainValveOnly)
-                ++kinds[n.StationLifts ? "station with a valve on its main only, lifting"
-                                       : "station with a valve on its main only, off"];
-            if (n.Kind == Extra::PumpStation && n.StationLifts)
-                ++kinds["station lifting"];
-            if (n.Kind == Extra::PumpStation && n.CurvePumps)
-                ++kinds[right.CutOff.empty() ? "curve station delivering" : "curve station off"];
-            if (n.Kind == Extra::ReducingValve || n.Kind == Extra::BackPressureValve)
-                ++kinds[oracle.ClosedByOnePass.empty() ? "pressure valve" : "pressure valve beside a closing"];
-
-            // The twin of the answer's shut pipes.
-            if (answer.State.Closed.empty())
-                continue;
-            AnswerTolerance tolerance;
-            const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
-            ASSERT_TRUE(twin);
-            ++twins;
-            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
-            if (twin->Verified)
-                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
-        }
+        JudgeEveryMethod(n, oracle, tally);
     }
-    EXPECT_EQ(judged, SeedCount());
-    EXPECT_GT(verified, 0);
+    EXPECT_EQ(tally.Judged, SeedCount());
+    EXPECT_GT(tally.Verified, 0);
     if (SeedCount() >= 24) {
         for (const char *kind : {"joint between shut valves", "station off", "station lifting",
                                  "curve station off", "curve station delivering", "pressure valve beside a closing",
                                  "chain shut", "pressure valve pocket shut"})
-            EXPECT_GT(kinds[kind], 0) << kind;
+            EXPECT_GT(tally.Kinds[kind], 0) << kind;
     }
-    std::cout << "check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins
-              << " with their twins), " << refused << " refused;";
-    for (const auto &[kind, count] : kinds)
-        std::cout << " " << kind << " " << count << ";";
-    std::cout << "\n";
+    PrintTally("check valve networks", tally);
+}
+
+// Every shape of pump station, drawn on purpose into generated grids until
+// one (or, with more seeds asked, one for every 24) is judged in which the
+// heads the brute force finds have the station doing as drawn: delivering,
+// or standing off behind its shut main.
+//
+// Pumps side by side in plain pipes behind a shut main still fall short and
+// are counted, not failed: Newton's re-solve after the closing lands both
+// fixed-head pumps on no flow, where the loss round the loop they make has
+// no slope, and stops ("Could not calculate flow adjustments"); the
+// discharge method's walk, which leaves the main open there, finds no
+// answer in its 200 starts, for pumps of either kind.
+TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    LiquidTally tally;
+    for (const StationShape &shape : StationShape::Every()) {
+        SCOPED_TRACE(shape.Name());
+        int judged = 0;
+        for (unsigned seed = 1; judged < wanted && seed < 60u * static_cast<unsigned>(wanted); ++seed) {
+            const CheckValveNetwork n = Generate(seed, Extra::PumpStation, shape);
+            const Oracle oracle = BruteForce(n);
+            if (!oracle.WellPosed || (oracle.Right().Flow.at(n.StationMain) > 0) != shape.Lifts)
+                continue;
+            ++judged;
+            ++tally.Kinds[shape.Name()];
+            std::set<TMethodOfSolution> knownToRefuse;
+            if (!shape.InSeries && shape.MainValveOnly && !shape.Lifts) {
+                knownToRefuse.insert(EstimateDischargeNewtonOnly);
+                if (!shape.CurvePumps)
+                    knownToRefuse.insert(LinearTheoryThenNewton);
+            }
+            JudgeEveryMethod(n, oracle, tally, knownToRefuse);
+        }
+        EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
+    }
+    PrintTally("pump stations", tally);
 }
 
 // --- Gas ----------------------------------------------------------------------------------
@@ -2255,3 +2374,4 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 }
             }
 }
+

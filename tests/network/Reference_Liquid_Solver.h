@@ -13,9 +13,11 @@
 #include "units/Calculations.h"
 #include "units/Constants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -139,15 +141,19 @@ public:
 
     void Solve()
     {
-        // A joint without demand at the end of a single pipe stands at the
-        // head that pipe's pump gives at rest, with no flow: it is placed
-        // apart, since near no flow a curve pump's flow goes as the root of
-        // the head and no balance could settle it finely.
+        // A joint without demand whose pipes all lead to one other node
+        // (a single pipe, or pumps side by side into a joint nothing else
+        // drains), each giving it the same head at rest, stands at that head
+        // with no flow: it is placed apart, since near no flow a pump's flow
+        // goes as the root of the head and no balance could settle it finely.
         struct DeadEnd {
             int Id;
             RefNode Node;
-            int PipeId;
-            RefPipe Pipe;
+            std::map<int, RefPipe> Pipes;
+        };
+        const auto headAtRest = [&](int joint, const RefPipe &pipe) {
+            return pipe.From == joint ? Nodes.at(pipe.To).Head_m - pipe.PumpHead_m
+                                      : Nodes.at(pipe.From).Head_m + pipe.PumpHead_m;
         };
         std::vector<DeadEnd> deadEnds;
         for (bool found = true; found;) {
@@ -155,14 +161,22 @@ public:
             for (const auto &[id, node] : Nodes) {
                 if (node.Fixed || node.Demand_m3s != 0)
                     continue;
-                int count = 0, only = 0;
+                std::map<int, RefPipe> pipes;
+                std::set<int> others;
+                std::set<double> lifts; // the head each gives above the other node
                 for (const auto &[pipeId, pipe] : Pipes)
-                    if (pipe.From == id || pipe.To == id)
-                        ++count, only = pipeId;
-                if (count != 1 || Pipes.at(only).Control != RefControl::None)
+                    if (pipe.From == id || pipe.To == id) {
+                        pipes[pipeId] = pipe;
+                        others.insert(pipe.From == id ? pipe.To : pipe.From);
+                        lifts.insert(pipe.From == id ? -pipe.PumpHead_m : pipe.PumpHead_m);
+                    }
+                if (pipes.empty() || others.size() != 1 || lifts.size() != 1 || others.count(id) ||
+                    std::any_of(pipes.begin(), pipes.end(),
+                                [](const auto &pipe) { return pipe.second.Control != RefControl::None; }))
                     continue;
-                deadEnds.push_back(DeadEnd{id, node, only, Pipes.at(only)});
-                Pipes.erase(only);
+                deadEnds.push_back(DeadEnd{id, node, pipes});
+                for (const auto &[pipeId, pipe] : pipes)
+                    Pipes.erase(pipeId);
                 Nodes.erase(id);
                 found = true;
                 break;
@@ -170,12 +184,12 @@ public:
         }
         SolveJoined();
         for (auto end = deadEnds.rbegin(); end != deadEnds.rend(); ++end) {
-            const RefPipe &pipe = end->Pipe;
             Nodes[end->Id] = end->Node;
-            Nodes[end->Id].Head_m = pipe.From == end->Id ? Nodes.at(pipe.To).Head_m - pipe.PumpHead_m
-                                                         : Nodes.at(pipe.From).Head_m + pipe.PumpHead_m;
-            Pipes[end->PipeId] = pipe;
-            Flow_m3s[end->PipeId] = 0;
+            Nodes[end->Id].Head_m = headAtRest(end->Id, end->Pipes.begin()->second);
+            for (const auto &[pipeId, pipe] : end->Pipes) {
+                Pipes[pipeId] = pipe;
+                Flow_m3s[pipeId] = 0;
+            }
         }
     }
 
