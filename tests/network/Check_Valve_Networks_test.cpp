@@ -1420,9 +1420,42 @@ struct GasRun {
 
 std::string GasRunName(const GasRun &run)
 {
-    return std::string(run.Method == CompressibleNodeAdjust ? "node adjust" : "flow adjust") +
-           (run.Equation == WeymouthIsothermalFlowEquation ? ", Weymouth" : ", complete") +
+    const char *equation = run.Equation == WeymouthIsothermalFlowEquation      ? ", Weymouth"
+                           : run.Equation == PanhandleAIsomthermalFlowEquation ? ", Panhandle A"
+                           : run.Equation == PanhandleBIsomthermalFlowEquation ? ", Panhandle B"
+                                                                               : ", complete";
+    return std::string(run.Method == CompressibleNodeAdjust ? "node adjust" : "flow adjust") + equation +
            (run.Fine ? ", 1e-8 kg/s" : "");
+}
+
+// The joints of a gas answer left hanging on an open check valve that
+// carries nothing: joints without demand, not cut off by the valves the
+// closing shut (as its log names them), every pipe at which is shut or
+// carries no more than the flow balance set.
+std::set<int> HangingJoints(const GasCheckValveNetwork &n, const MethodAnswer &answer, double balance_kgs)
+{
+    std::set<int> shut;
+    for (const int valve : n.Valves)
+        if (LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe " + std::to_string(valve) + ", "))
+            shut.insert(valve);
+    std::set<int> hanging;
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, shut);
+    for (const auto &[id, node] : n.Nodes) {
+        if (node.Fixed || HasDemand(node) || (cutOff && cutOff->count(id)))
+            continue;
+        bool still = true, onAnOpenValve = false;
+        for (const auto &[pipeId, pipe] : n.Pipes) {
+            if (pipe.From != id && pipe.To != id)
+                continue;
+            const bool open = !shut.count(pipeId);
+            still = still && (!open || std::fabs(answer.State.Flow.at(pipeId)) <= balance_kgs);
+            onAnOpenValve = onAnOpenValve ||
+                            (open && std::count(n.Valves.begin(), n.Valves.end(), pipeId) > 0);
+        }
+        if (still && onAnOpenValve)
+            hanging.insert(id);
+    }
+    return hanging;
 }
 
 constexpr double FineFlowBalance_kgs = 1e-8;
@@ -1527,8 +1560,10 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
 {
     const int wanted = std::max(1, SeedCount() / 3);
     int judged = 0, verified = 0, refused = 0, twins = 0, cutOff = 0;
+    std::map<std::string, int> hanging; // verified answers with a joint left hanging, by run
     std::vector<GasRun> runs;
-    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation,
+                                PanhandleAIsomthermalFlowEquation, PanhandleBIsomthermalFlowEquation})
         for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
             for (const bool fine : {false, true})
                 runs.push_back(GasRun{method, equation, fine});
@@ -1565,6 +1600,8 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
                 continue;
             }
             ++verified;
+            if (!HangingJoints(n, answer, GasFlowBalance_kgs(run)).empty())
+                ++hanging[GasRunName(run)];
             const ValveState &right = oracle.Right();
             if (weymouth) {
                 for (const auto &[id, m] : right.Flow)
@@ -1596,9 +1633,15 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
     EXPECT_GT(verified, 0);
     if (wanted >= 8) {
         EXPECT_GT(cutOff, 0);
+        for (const GasRun &run : runs)
+            EXPECT_GT(hanging[GasRunName(run)], 0) << "no verified answer of " << GasRunName(run)
+                                                   << " leaves a joint hanging on an open check valve";
     }
     std::cout << "gas check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins
-              << " with their twins, " << cutOff << " with a joint cut off), " << refused << " refused\n";
+              << " with their twins, " << cutOff << " with a joint cut off), " << refused << " refused;";
+    for (const auto &[name, count] : hanging)
+        std::cout << " " << name << " with a joint left hanging " << count << ";";
+    std::cout << "\n";
 }
 
 } // namespace
