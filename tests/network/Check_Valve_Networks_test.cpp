@@ -2060,6 +2060,42 @@ TEST(CheckValveFixtures, AChainOfShutValvesCutsOffEveryJointBetweenThem)
         }
 }
 
+// A gas joint without demand between two check valves drawn out of it, one
+// towards the joint fed at 2 bar g and one towards the joint fed at 3 bar g:
+// with both open gas runs from the high side through it to the low side, so
+// the valve into the high side runs backwards and is shut, and the joint is
+// left hanging on the other, open, valve, which can carry nothing. What node
+// adjust leaves in it is noise within the flow balance set: no backflow, no
+// second closing, and the same flows and pressures as the network without
+// the shut valve, by both methods under every equation, at their own balance
+// and at 1e-8 kg/s.
+TEST(CheckValveFixtures, AGasJointLeftHangingOnAnOpenValveCarriesOnlyNoise)
+{
+    constexpr int Low = 1, X = 3, Open = 3, Shut = 4;
+    GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
+    gas.Nodes[X] = GasNode{false, 0, 0};
+    gas.Pipes[Open] = GasPipe{X, Low, 200, 0.1};
+    gas.Pipes[Shut] = GasPipe{X, 2, 200, 0.1};
+    gas.Valves = {Open, Shut};
+    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation,
+                                PanhandleAIsomthermalFlowEquation, PanhandleBIsomthermalFlowEquation})
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+            for (const bool fine : {false, true}) {
+                const GasRun run{method, equation, fine};
+                SCOPED_TRACE(GasRunName(run));
+                const MethodAnswer answer = SolveGas(gas, run);
+                ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+                EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
+                EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
+                EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
+                EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
+                ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
+                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+            }
+}
+
 // The gas joint between two shut valves of the fixture above, standing 80 m
 // to 600 m above or below its inlet: it is shown at the pressure the column
 // of gas up or down from the inlet gives it, which the final check weighs
