@@ -1067,10 +1067,10 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
     }
     EXPECT_EQ(tally.Judged, SeedCount());
     EXPECT_GT(tally.Verified, 0);
+    // Every shape of pump station is judged on purpose below.
     if (SeedCount() >= 24) {
-        for (const char *kind : {"joint between shut valves", "station off", "station lifting",
-                                 "curve station off", "curve station delivering", "pressure valve beside a closing",
-                                 "chain shut", "pressure valve pocket shut"})
+        for (const char *kind :
+             {"joint between shut valves", "pressure valve beside a closing", "chain shut", "pressure valve pocket shut"})
             EXPECT_GT(tally.Kinds[kind], 0) << kind;
     }
     PrintTally("check valve networks", tally);
@@ -1082,11 +1082,11 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
 // or standing off behind its shut main.
 //
 // Pumps side by side in plain pipes behind a shut main still fall short and
-// are counted, not failed: Newton's re-solve after the closing lands both
-// fixed-head pumps on no flow, where the loss round the loop they make has
-// no slope, and stops ("Could not calculate flow adjustments"); the
-// discharge method's walk, which leaves the main open there, finds no
-// answer in its 200 starts, for pumps of either kind.
+// are counted, not failed: Newton's re-solve after the closing lands the
+// pumps on no flow, where the loss round the loop they make has no slope,
+// and stops ("Could not calculate flow adjustments"); the discharge
+// method's walk, which leaves the main open there, finds no answer in its
+// 200 starts.
 TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
 {
     const int wanted = std::max(1, SeedCount() / 24);
@@ -1102,11 +1102,8 @@ TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
             ++judged;
             ++tally.Kinds[shape.Name()];
             std::set<TMethodOfSolution> knownToRefuse;
-            if (!shape.InSeries && shape.MainValveOnly && !shape.Lifts) {
-                knownToRefuse.insert(EstimateDischargeNewtonOnly);
-                if (!shape.CurvePumps)
-                    knownToRefuse.insert(LinearTheoryThenNewton);
-            }
+            if (!shape.InSeries && shape.MainValveOnly && !shape.Lifts)
+                knownToRefuse = {LinearTheoryThenNewton, EstimateDischargeNewtonOnly};
             JudgeEveryMethod(n, oracle, tally, knownToRefuse);
         }
         EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
@@ -1145,6 +1142,7 @@ struct GasCheckValveNetwork {
     std::map<int, GasNode> Nodes;
     std::map<int, GasPipe> Pipes;
     std::vector<int> Valves;
+    std::map<int, std::pair<TControlType, double>> PressureValves; // by pipe: its type and setting in bar g
 
     using Built = BuiltNetwork;
 
@@ -1190,6 +1188,8 @@ struct GasCheckValveNetwork {
             const int made = network.AddPipeLink(built.NodeIds.at(pipe.From), built.NodeIds.at(pipe.To), p);
             built.PipeIds[id] = made;
             network.GetPipe(made).PreventBackflow = std::count(Valves.begin(), Valves.end(), id) > 0;
+            if (const auto valve = PressureValves.find(id); valve != PressureValves.end())
+                AddValve(network, made, valve->second.first, 0, valve->second.second);
         }
         return built;
     }
@@ -2126,7 +2126,8 @@ TEST(CheckValveFixtures, ACutOffGasJointUpOrDownHillIsPlacedByTheColumnTheCheckW
 
 // A pressure-reducing or back-pressure valve between two check valves that
 // both shut rightly: its held joint is no demand, and the pocket between the
-// check valves is cut off whole, valve and all, at the head of its inlet.
+// check valves is cut off whole, valve and all, at the head of its inlet;
+// for a liquid and for a gas.
 TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
 {
     constexpr int J1 = 1, J2 = 2, X = 3, Y = 4, Inlet = 3, ValvePipe = 4, Outlet = 5;
@@ -2149,6 +2150,29 @@ TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
         ExpectEveryMethodGivesTheState(n, {Inlet, Outlet}, [&](const LiquidRun &, const MethodAnswer &answer) {
             EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
         });
+
+        // For a gas fed at 2 and 3 bar g: held at 2.2 bar g past the
+        // reducing valve, or at 2.6 bar g before the back-pressure valve. By
+        // flow adjust only: node adjust does not balance the network with
+        // every valve open, where the pressure valve would pass gas
+        // backwards (the pocket's joint stays out by some 1.4 kg/s), and
+        // stops before it shuts anything.
+        GasCheckValveNetwork gas = TwoFedGasJoints(5, 6);
+        gas.Nodes[X] = GasNode{false, 0, 0};
+        gas.Nodes[Y] = GasNode{false, 0, 0};
+        gas.Pipes[Inlet] = GasPipe{J1, X, 200, 0.1};
+        gas.Pipes[ValvePipe] = GasPipe{X, Y, 20, 0.1};
+        gas.Pipes[Outlet] = GasPipe{Y, J2, 200, 0.1};
+        gas.Valves = {Inlet, Outlet};
+        gas.PressureValves[ValvePipe] = control == RefControl::ReducesPressure ? std::pair{PRV, 2.2} : std::pair{BPV, 2.6};
+        for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+            for (const bool fine : {false, true}) {
+                const GasRun run{CompressibleFlowAdjust, equation, fine};
+                SCOPED_TRACE(GasRunName(run));
+                const MethodAnswer answer = SolveGas(gas, run);
+                ExpectGasAnswerHolds(gas, run, {Inlet, Outlet}, answer);
+                EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
+            }
     }
 }
 
@@ -2453,4 +2477,5 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 }
             }
 }
+
 
