@@ -52,6 +52,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -1460,6 +1461,23 @@ std::set<int> HangingJoints(const GasCheckValveNetwork &n, const MethodAnswer &a
 
 constexpr double FineFlowBalance_kgs = 1e-8;
 
+// Node adjust and flow adjust under each equation given, each at its own
+// flow balance and at 1e-8 kg/s.
+std::vector<GasRun> EveryGasRun(std::initializer_list<TMethodOfCalculationCompressible> equations)
+{
+    std::vector<GasRun> runs;
+    for (const auto equation : equations)
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+            for (const bool fine : {false, true})
+                runs.push_back(GasRun{method, equation, fine});
+    return runs;
+}
+
+// The equations the generated gas test and the hanging-joint fixture run.
+const std::initializer_list<TMethodOfCalculationCompressible> FourGasEquations = {
+    WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation, PanhandleAIsomthermalFlowEquation,
+    PanhandleBIsomthermalFlowEquation};
+
 void SetGasTolerances(TNetwork &network, const GasRun &run)
 {
     network.ConfigOptions.MethodOfSolution = run.Method;
@@ -1561,12 +1579,7 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
     const int wanted = std::max(1, SeedCount() / 3);
     int judged = 0, verified = 0, refused = 0, twins = 0, cutOff = 0;
     std::map<std::string, int> hanging; // verified answers with a joint left hanging, by run
-    std::vector<GasRun> runs;
-    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation,
-                                PanhandleAIsomthermalFlowEquation, PanhandleBIsomthermalFlowEquation})
-        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
-            for (const bool fine : {false, true})
-                runs.push_back(GasRun{method, equation, fine});
+    const std::vector<GasRun> runs = EveryGasRun(FourGasEquations);
     for (unsigned seed = 1; judged < wanted && seed < 30u * static_cast<unsigned>(wanted); ++seed) {
         const GasCheckValveNetwork n = GenerateGas(seed, seed % 2 == 0);
         const GasOracle oracle = BruteForceGas(n);
@@ -2050,13 +2063,10 @@ TEST(CheckValveFixtures, AChainOfShutValvesCutsOffEveryJointBetweenThem)
                                                     chain[static_cast<std::size_t>(k + 1)], 200, 0.1};
                 gas.Valves.push_back(FirstValve + k);
             }
-            for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
-                for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
-                    for (const bool fine : {false, true}) {
-                        const GasRun run{method, equation, fine};
-                        SCOPED_TRACE(GasRunName(run));
-                        ExpectGasAnswerHolds(gas, run, shut, SolveGas(gas, run));
-                    }
+            for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+                SCOPED_TRACE(GasRunName(run));
+                ExpectGasAnswerHolds(gas, run, shut, SolveGas(gas, run));
+            }
         }
 }
 
@@ -2077,23 +2087,19 @@ TEST(CheckValveFixtures, AGasJointLeftHangingOnAnOpenValveCarriesOnlyNoise)
     gas.Pipes[Open] = GasPipe{X, Low, 200, 0.1};
     gas.Pipes[Shut] = GasPipe{X, 2, 200, 0.1};
     gas.Valves = {Open, Shut};
-    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation,
-                                PanhandleAIsomthermalFlowEquation, PanhandleBIsomthermalFlowEquation})
-        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
-            for (const bool fine : {false, true}) {
-                const GasRun run{method, equation, fine};
-                SCOPED_TRACE(GasRunName(run));
-                const MethodAnswer answer = SolveGas(gas, run);
-                ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-                EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
-                EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
-                EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
-                EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
-                AnswerTolerance tolerance;
-                const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
-                ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
-                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
-            }
+    for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
+        EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
+        EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
+        EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
+        AnswerTolerance tolerance;
+        const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
+        ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
+        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    }
 }
 
 // The gas joint between two shut valves of the fixture above, standing 80 m
@@ -2110,17 +2116,14 @@ TEST(CheckValveFixtures, ACutOffGasJointUpOrDownHillIsPlacedByTheColumnTheCheckW
         gas.Pipes[Into] = GasPipe{X, J, 200, 0.1};
         gas.Pipes[OutOf] = GasPipe{J, Y, 200, 0.1};
         gas.Valves = {Into, OutOf};
-        for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
-            for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
-                for (const bool fine : {false, true}) {
-                    const GasRun run{method, equation, fine};
-                    SCOPED_TRACE(GasRunName(run));
-                    const MethodAnswer answer = SolveGas(gas, run);
-                    ExpectGasAnswerHolds(gas, run, {Into, OutOf}, answer);
-                    // Up the hill the column weighs less than the inlet
-                    // pressure, down it more.
-                    EXPECT_EQ(answer.Pressure_bar_g.at(J) < answer.Pressure_bar_g.at(X), height_m > 0);
-                }
+        for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+            SCOPED_TRACE(GasRunName(run));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ExpectGasAnswerHolds(gas, run, {Into, OutOf}, answer);
+            // Up the hill the column weighs less than the inlet pressure,
+            // down it more.
+            EXPECT_EQ(answer.Pressure_bar_g.at(J) < answer.Pressure_bar_g.at(X), height_m > 0);
+        }
     }
 }
 
@@ -2165,14 +2168,14 @@ TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
         gas.Pipes[Outlet] = GasPipe{Y, J2, 200, 0.1};
         gas.Valves = {Inlet, Outlet};
         gas.PressureValves[ValvePipe] = control == RefControl::ReducesPressure ? std::pair{PRV, 2.2} : std::pair{BPV, 2.6};
-        for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
-            for (const bool fine : {false, true}) {
-                const GasRun run{CompressibleFlowAdjust, equation, fine};
-                SCOPED_TRACE(GasRunName(run));
-                const MethodAnswer answer = SolveGas(gas, run);
-                ExpectGasAnswerHolds(gas, run, {Inlet, Outlet}, answer);
-                EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
-            }
+        for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+            if (run.Method != CompressibleFlowAdjust)
+                continue;
+            SCOPED_TRACE(GasRunName(run));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ExpectGasAnswerHolds(gas, run, {Inlet, Outlet}, answer);
+            EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
+        }
     }
 }
 
