@@ -1692,6 +1692,19 @@ void ExpectTheStateTheHeadsAllow(const CheckValveNetwork &n, const Oracle &oracl
         ExpectTwinAgrees(answer, *twin, tolerance, "twin");
 }
 
+// Linear theory alone may fall short of the final balance where flow runs
+// through pipes (its power-law pipe laws are not the exact ones), but no
+// more than the twin with the answer's shut pipes deleted: its answer is
+// refused only where the twin's is too.
+void ExpectLinearTheoryNoShorterThanItsTwin(const CheckValveNetwork &n, const LiquidRun &run,
+                                            const MethodAnswer &answer)
+{
+    AnswerTolerance tolerance;
+    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+    ASSERT_TRUE(twin);
+    EXPECT_FALSE(twin->Verified) << "the twin of the answer's closing is verified\n" << LogText(answer.Log);
+}
+
 } // namespace
 
 // A joint without demand between two check valves that both shut rightly:
@@ -1825,7 +1838,7 @@ void ExpectGasAnswerHolds(const GasCheckValveNetwork &gas, const GasRun &run, co
 // The brute force finds the state with the valves given shut, the single
 // closing reaches it, and every method gives it, each answer handed on to
 // the further check given; linear theory alone may fall short of the final
-// balance where flow runs through the valves.
+// balance where flow runs through the valves, no more than on its twin.
 void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<int> &shut,
                                     const std::function<void(const LiquidRun &, const MethodAnswer &)> &check = {})
 {
@@ -1836,8 +1849,10 @@ void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<i
     for (const LiquidRun &run : AllLiquidRuns) {
         SCOPED_TRACE(LiquidRunName(run));
         const MethodAnswer answer = SolveLiquid(n, run);
-        if (shut.size() < n.Valves.size() && run.Method == LinearTheoryOnly && !answer.Verified)
+        if (shut.size() < n.Valves.size() && run.Method == LinearTheoryOnly && !answer.Verified) {
+            ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
             continue;
+        }
         ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
         ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
         if (check)
@@ -2064,9 +2079,10 @@ TEST(CheckValveFixtures, APressureValveIsJudgedOnceTheCheckValveBesideItIsShut)
         for (const LiquidRun &run : AllLiquidRuns) {
             SCOPED_TRACE(LiquidRunName(run));
             const MethodAnswer answer = SolveLiquid(n, run);
-            // Linear theory alone may fall short of the final balance.
-            if (run.Method == LinearTheoryOnly && !answer.Verified)
+            if (run.Method == LinearTheoryOnly && !answer.Verified) {
+                ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
                 continue;
+            }
             ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
             ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
             EXPECT_NEAR(answer.Pressure_bar_g.at(reducing ? B : A), valve.Setting_m * n.Density * Gravity_ms2 / 1e5,
