@@ -2,10 +2,12 @@
 // networks: tanks at different levels on hilly ground, joints with demands,
 // one to five check valves drawn either way, some behind a pump. Some
 // networks also carry a joint without demand between two check valves, a
-// standby pump station (a check valve in each pump's pipe and one on its
-// main, or on its main only; pumps of fixed head or with curves) whose pumps
-// may or may not lift into the network, or a
-// pressure-reducing or back-pressure valve with a check valve beside it.
+// chain of them, a standby pump station (two pumps side by side or in
+// series, a check valve in each pump's pipe and one on its main, or on its
+// main only; pumps of fixed head or with curves) whose pumps may or may not
+// lift into the network, or a pressure-reducing or back-pressure valve with
+// a check valve beside it or in a pocket between two. Every shape of station
+// is also drawn on purpose, delivering and standing off.
 //
 // Two oracles judge every method's answer. The valve states the heads allow
 // are found by brute force: every open/closed combination solved by the
@@ -50,6 +52,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -142,13 +145,17 @@ std::optional<std::set<int>> CutOffJoints(const std::map<int, bool> &fixed, cons
 // side it is shut from, as the program shows it: the lowest every closed
 // valve into it allows (the highest inlet, along a chain of groups from the
 // nodes joined to a fixed node) or, without one, the highest every valve out
-// of it allows. Gives every closed valve the margin by which the values hold
-// it shut: its own where both its ends are joined to a fixed node, the range
-// its group may stand in where it faces cut-off joints.
+// of it allows. An open pipe inside a group carries nothing, so a pump in it
+// stands its joints apart by its lift: a group is placed by the value of its
+// first joint, each other joint that far above or below it. Gives every
+// closed valve the margin by which the values hold it shut: its own where
+// both its ends are joined to a fixed node, the range its group may stand in
+// where it faces cut-off joints.
 std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std::set<int> &cutOff,
                                         const std::map<int, PipeEnds> &pipes, const std::set<int> &closed)
 {
     std::map<int, int> groupOf;
+    std::map<int, double> above; // each cut-off joint's value above its group's
     int groups = 0;
     for (const int first : cutOff) {
         if (groupOf.count(first))
@@ -156,6 +163,7 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
         const int group = ++groups;
         std::vector<int> members{first};
         groupOf[first] = group;
+        above[first] = 0;
         for (std::size_t m = 0; m < members.size(); ++m)
             for (const auto &[id, pipe] : pipes) {
                 if (closed.count(id) || (pipe.From != members[m] && pipe.To != members[m]))
@@ -163,6 +171,7 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
                 const int other = pipe.From == members[m] ? pipe.To : pipe.From;
                 if (cutOff.count(other) && !groupOf.count(other)) {
                     groupOf[other] = group;
+                    above[other] = above[members[m]] + (pipe.From == members[m] ? pipe.Lift : -pipe.Lift);
                     members.push_back(other);
                 }
             }
@@ -174,7 +183,7 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
     }
     // The value a node stands at, by the bounds given for the groups.
     const auto standing = [&](int node, const std::map<int, double> &bound, double &at) {
-        at = groupOf.count(node) ? bound.at(groupOf.at(node)) : value.at(node);
+        at = groupOf.count(node) ? bound.at(groupOf.at(node)) + above.at(node) : value.at(node);
         return std::isfinite(at);
     };
     for (int pass = 0; pass <= groups; ++pass)
@@ -182,7 +191,8 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
             const PipeEnds &pipe = pipes.at(id);
             double from = 0;
             if (groupOf.count(pipe.To) && standing(pipe.From, lowest, from))
-                lowest[groupOf.at(pipe.To)] = std::max(lowest[groupOf.at(pipe.To)], from + pipe.Lift);
+                lowest[groupOf.at(pipe.To)] =
+                    std::max(lowest[groupOf.at(pipe.To)], from + pipe.Lift - above.at(pipe.To));
         }
     std::map<int, double> placedBelow;
     for (int group = 1; group <= groups; ++group)
@@ -200,13 +210,15 @@ std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std:
                     if (std::isfinite(below))
                         bound[g] = below;
                 if (standing(pipe.To, bound, to))
-                    highest[group] = std::min(highest[group], to - pipe.Lift);
+                    highest[group] = std::min(highest[group], to - pipe.Lift - above.at(pipe.From));
             }
             if (standing(pipe.To, highestOfAll, to))
-                highestOfAll[group] = std::min(highestOfAll[group], to - pipe.Lift);
+                highestOfAll[group] = std::min(highestOfAll[group], to - pipe.Lift - above.at(pipe.From));
         }
     for (const auto &[node, group] : groupOf)
-        value[node] = std::isfinite(lowest[group]) ? lowest[group] : std::isfinite(highest[group]) ? highest[group] : 0;
+        value[node] = above.at(node) + (std::isfinite(lowest[group])    ? lowest[group]
+                                        : std::isfinite(highest[group]) ? highest[group]
+                                                                        : 0);
     const auto range = [&](int group) {
         return std::isfinite(lowest[group]) && std::isfinite(highestOfAll[group]) ? highestOfAll[group] - lowest[group]
                                                                                    : HUGE_VAL;
@@ -409,17 +421,39 @@ std::optional<MethodAnswer> TwinOf(const Network &n, const Run &run, const std::
 // What a generated network carries besides its grid and its valves.
 enum class Extra { None, BetweenValves, PumpStation, ReducingValve, BackPressureValve, Chain, PressureValvePocket };
 
-// How a pump station is laid out: two pumps side by side or one after the
-// other, with a check valve in each pump's pipe and on the main, or on the
-// main alone.
-enum class Station { SideBySide, InSeries, MainValveOnly };
+// How a pump station is drawn: two pumps side by side or one after the
+// other, with a check valve in each pump's pipe and on the main or on the
+// main alone, pumps of fixed head or with curves, and a shut-off head above
+// the lift into the grid (it delivers) or below it (it stands rightly off).
+struct StationShape {
+    bool InSeries = false;
+    bool MainValveOnly = false;
+    bool CurvePumps = false;
+    bool Lifts = false;
+
+    std::string Name() const
+    {
+        return std::string(CurvePumps ? "curve" : "fixed-head") + (InSeries ? " pumps in series" : " pumps side by side") +
+               (MainValveOnly ? ", a valve on the main only" : ", a valve in each pump and on the main") +
+               (Lifts ? ", delivering" : ", off");
+    }
+    static std::vector<StationShape> Every()
+    {
+        std::vector<StationShape> shapes;
+        for (const bool curve : {false, true})
+            for (const bool series : {false, true})
+                for (const bool mainOnly : {false, true})
+                    for (const bool lifts : {false, true})
+                        shapes.push_back(StationShape{series, mainOnly, curve, lifts});
+        return shapes;
+    }
+};
 
 struct CheckValveNetwork {
     unsigned Seed = 0;
     Extra Kind = Extra::None;
-    bool StationLifts = false; // the pump station's pumps lift into the network
-    Station Layout = Station::SideBySide;
-    bool CurvePumps = false; // the station's pumps have curves, not fixed heads
+    StationShape Station;
+    int StationMain = 0; // the pipe from the pump station into the grid
     std::map<int, RefNode> Nodes;
     std::map<int, RefPipe> Pipes;
     std::vector<int> Valves; // pipe ids of the check valves
@@ -493,7 +527,8 @@ struct CheckValveNetwork {
 // of the map, pipes likewise. Without extras the networks are those the
 // generated test has always drawn; extras come with fewer valves of the
 // grid's own.
-CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
+CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None,
+                           const std::optional<StationShape> &stationShape = std::nullopt)
 {
     std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
@@ -640,19 +675,25 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
         const int sump = nextNode++;
         n.Nodes[sump] = RefNode{true, sumpElevation + uniform(1, 2), sumpElevation, 0};
         const double lift = std::max(2.0, headThere - n.Nodes.at(sump).Head_m);
-        n.StationLifts = pick(2) == 1;
-        n.Layout = static_cast<Station>(pick(3));
+        // Drawn by chance, unless a shape is asked for; the draws are made
+        // either way, so that the other values stay as they were.
+        n.Station.Lifts = pick(2) == 1;
+        const int layout = pick(3); // side by side; in series; in series, a valve on the main only
+        n.Station.InSeries = layout != 0;
+        n.Station.MainValveOnly = layout == 2;
+        n.Station.CurvePumps = seed / 7 % 2 == 1;
+        if (stationShape)
+            n.Station = *stationShape;
         const int station = nextNode++;
         n.Nodes[station] = RefNode{false, 0, uniform(0, 3), 0};
-        const double shutOffHead = lift * (n.StationLifts ? uniform(1.3, 1.8) : uniform(0.3, 0.8));
-        const bool valveInEachPump = n.Layout != Station::MainValveOnly;
+        const double shutOffHead = lift * (n.Station.Lifts ? uniform(1.3, 1.8) : uniform(0.3, 0.8));
         auto pumpPipe = [&](int from, int to, double head) {
-            if (valveInEachPump)
-                addValve(from, to, 20, 0.1, head);
-            else
+            if (n.Station.MainValveOnly)
                 n.Pipes[nextPipe++] = RefPipe{from, to, 20, 0.1, 0.000046, head};
+            else
+                addValve(from, to, 20, 0.1, head);
         };
-        if (n.Layout == Station::SideBySide) {
+        if (!n.Station.InSeries) {
             for (int pump = 0; pump < 2; ++pump)
                 pumpPipe(sump, station, shutOffHead);
         } else {
@@ -662,12 +703,11 @@ CheckValveNetwork Generate(unsigned seed, Extra extra = Extra::None)
             pumpPipe(sump, between, shutOffHead / 2);
             pumpPipe(between, station, shutOffHead / 2);
         }
-        addValve(station, at, uniform(50, 150), 0.15);
+        n.StationMain = addValve(station, at, uniform(50, 150), 0.15);
         // Every other station's pumps have curves falling to half their
         // shut-off head at 10 to 30 l/s (drawn last, so that the stations of
         // fixed head stay as they were).
-        n.CurvePumps = seed / 7 % 2 == 1;
-        if (n.CurvePumps) {
+        if (n.Station.CurvePumps) {
             const double halfHeadFlow_m3s = uniform(0.01, 0.03);
             for (auto &[id, p] : n.Pipes)
                 if (p.From == sump || p.To == station)
@@ -805,6 +845,19 @@ Oracle BruteForce(const CheckValveNetwork &n)
     if (const auto valve = PressureValveOf(n, state))
         if (!valve->CutOff && !(valve->Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve->Loss_m > 0.5))
             oracle.WellPosed = false;
+    // The single closing may shut only the check valve past a pressure valve's
+    // pocket, leaving the pocket hanging without flow on the other, open one:
+    // the same flows as with the pocket cut off, but the valve is judged, and
+    // at a setting it cannot meet without adding pressure it is refused as
+    // such. That closing reaches no answer the method may give.
+    for (const ValveState &reached : oracle.Consistent)
+        if (reached.Closed == oracle.ClosedByOnePass)
+            if (const auto valve = PressureValveOf(n, reached); valve && !valve->CutOff) {
+                if (valve->Loss_m < -0.5)
+                    oracle.OnePassReaches = false;
+                else if (valve->Loss_m < 0.5)
+                    oracle.WellPosed = false;
+            }
     return oracle;
 }
 
@@ -900,100 +953,164 @@ Extra ExtraOfSeed(unsigned seed)
     return extras[seed % 7];
 }
 
+// What the generated liquid tests count: networks judged, answers verified
+// (and their twins), answers refused, and verified answers of each kind
+// worth counting.
+struct LiquidTally {
+    int Judged = 0, Verified = 0, Refused = 0, Twins = 0;
+    int RefusedKnown = 0; // right answers refused where the methods are known to fall short
+    std::map<std::string, int> Kinds;
+};
+
+// Every method's answer on a network the brute force judges well posed,
+// held against both oracles. Where the methods named are known to refuse a
+// right answer, their refusals are counted instead of failed.
+void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTally &tally,
+                      const std::set<TMethodOfSolution> &knownToRefuse = {})
+{
+    static const LiquidRun runs[] = {{LinearTheoryThenNewton, false},
+                                     {LinearTheoryThenNewton, true},
+                                     {EstimateDischargeNewtonOnly, false},
+                                     {LinearTheoryOnly, false}};
+    ++tally.Judged;
+    const ValveState &right = oracle.Right();
+    const bool onePassReaches = oracle.OnePassReaches;
+    const double largest = LargestFlow(right.Flow);
+    auto &kinds = tally.Kinds;
+
+    for (const LiquidRun &run : runs) {
+        SCOPED_TRACE("seed " + std::to_string(n.Seed) + ", method " + std::to_string(static_cast<int>(run.Method)) +
+                     (run.Tight ? ", tight" : ""));
+        const MethodAnswer answer = SolveLiquid(n, run);
+        if (!answer.Verified) {
+            ++tally.Refused;
+            if (knownToRefuse.count(run.Method)) {
+                ++tally.RefusedKnown;
+                continue;
+            }
+            // Linear theory alone may fall short of the final balance,
+            // but no more so than on the twin.
+            if (run.Method != LinearTheoryOnly) {
+                EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(answer.Log);
+            }
+            // Nor may a method refuse the closing whose twin it verifies
+            // with every valve kept.
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = LiquidTwin(n, run, oracle.ClosedByOnePass, tolerance);
+            EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.05))
+                << "the twin of the single closing is verified and keeps every valve\n"
+                << LogText(answer.Log);
+            if (!onePassReaches) {
+                EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+            }
+            continue;
+        }
+        ++tally.Verified;
+        for (const auto &[id, q] : right.Flow)
+            EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * largest) << "pipe " << id << "\n"
+                                                                    << LogText(answer.Log);
+        for (int valve : n.Valves) {
+            EXPECT_GE(answer.State.Flow.at(valve), 0.0) << "valve " << valve << " runs backwards";
+            if (answer.State.Flow.at(valve) == 0) {
+                const RefPipe &pipe = n.Pipes.at(valve);
+                EXPECT_LE(answer.State.Value.at(pipe.From) - answer.State.Value.at(pipe.To) + pipe.PumpHead_m, 1e-3)
+                    << "valve " << valve << " is held shut against heads that open it";
+            }
+        }
+        if (!right.CutOff.empty())
+            ++kinds[n.Kind == Extra::PumpStation           ? "station off"
+                    : n.Kind == Extra::Chain               ? "chain shut"
+                    : n.Kind == Extra::PressureValvePocket ? "pressure valve pocket shut"
+                                                           : "joint between shut valves"];
+        if (n.Kind == Extra::PumpStation && n.Station.MainValveOnly)
+            ++kinds[n.Station.Lifts ? "station with a valve on its main only, lifting"
+                                    : "station with a valve on its main only, off"];
+        if (n.Kind == Extra::PumpStation && n.Station.Lifts)
+            ++kinds["station lifting"];
+        if (n.Kind == Extra::PumpStation && n.Station.CurvePumps)
+            ++kinds[right.CutOff.empty() ? "curve station delivering" : "curve station off"];
+        if (n.Kind == Extra::ReducingValve || n.Kind == Extra::BackPressureValve)
+            ++kinds[oracle.ClosedByOnePass.empty() ? "pressure valve" : "pressure valve beside a closing"];
+
+        // The twin of the answer's shut pipes.
+        if (answer.State.Closed.empty())
+            continue;
+        AnswerTolerance tolerance;
+        const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+        ASSERT_TRUE(twin);
+        ++tally.Twins;
+        EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+        if (twin->Verified)
+            ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    }
+}
+
+void PrintTally(const char *what, const LiquidTally &tally)
+{
+    std::cout << what << ": " << tally.Judged << " judged, " << tally.Verified << " answers verified ("
+              << tally.Twins << " with their twins), " << tally.Refused << " refused";
+    if (tally.RefusedKnown > 0)
+        std::cout << " (" << tally.RefusedKnown << " of them known to fall short)";
+    std::cout << ";";
+    for (const auto &[kind, count] : tally.Kinds)
+        std::cout << " " << kind << " " << count << ";";
+    std::cout << "\n";
+}
+
 TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
 {
-    int judged = 0, verified = 0, refused = 0, twins = 0;
-    std::map<std::string, int> kinds; // verified answers of each kind worth counting
-    const LiquidRun runs[] = {{LinearTheoryThenNewton, false},
-                              {LinearTheoryThenNewton, true},
-                              {EstimateDischargeNewtonOnly, false},
-                              {LinearTheoryOnly, false}};
-    for (unsigned seed = 1; judged < SeedCount() && seed < 40u * static_cast<unsigned>(SeedCount()); ++seed) {
+    LiquidTally tally;
+    for (unsigned seed = 1; tally.Judged < SeedCount() && seed < 40u * static_cast<unsigned>(SeedCount()); ++seed) {
         const CheckValveNetwork n = Generate(seed, ExtraOfSeed(seed));
         const Oracle oracle = BruteForce(n);
         if (!oracle.WellPosed)
             continue;
-        ++judged;
-        const ValveState &right = oracle.Right();
-        const bool onePassReaches = oracle.OnePassReaches;
-        const double largest = LargestFlow(right.Flow);
-
-        for (const LiquidRun &run : runs) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", method " + std::to_string(static_cast<int>(run.Method)) +
-                         (run.Tight ? ", tight" : ""));
-            const MethodAnswer answer = SolveLiquid(n, run);
-            if (!answer.Verified) {
-                ++refused;
-                // Linear theory alone may fall short of the final balance,
-                // but no more so than on the twin.
-                if (run.Method != LinearTheoryOnly) {
-                    EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(answer.Log);
-                }
-                // Nor may a method refuse the closing whose twin it verifies
-                // with every valve kept.
-                AnswerTolerance tolerance;
-                const std::optional<MethodAnswer> twin = LiquidTwin(n, run, oracle.ClosedByOnePass, tolerance);
-                EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.05))
-                    << "the twin of the single closing is verified and keeps every valve\n"
-                    << LogText(answer.Log);
-                if (!onePassReaches) {
-                    EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
-                }
-                continue;
-            }
-            ++verified;
-            for (const auto &[id, q] : right.Flow)
-                EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * largest) << "pipe " << id << "\n"
-                                                                        << LogText(answer.Log);
-            for (int valve : n.Valves) {
-                EXPECT_GE(answer.State.Flow.at(valve), 0.0) << "valve " << valve << " runs backwards";
-                if (answer.State.Flow.at(valve) == 0) {
-                    const RefPipe &pipe = n.Pipes.at(valve);
-                    EXPECT_LE(answer.State.Value.at(pipe.From) - answer.State.Value.at(pipe.To) + pipe.PumpHead_m,
-                              1e-3)
-                        << "valve " << valve << " is held shut against heads that open it";
-                }
-            }
-            if (!right.CutOff.empty())
-                ++kinds[n.Kind == Extra::PumpStation           ? "station off"
-                        : n.Kind == Extra::Chain               ? "chain shut"
-                        : n.Kind == Extra::PressureValvePocket ? "pressure valve pocket shut"
-                                                               : "joint between shut valves"];
-            if (n.Kind == Extra::PumpStation && n.Layout == Station::MainValveOnly)
-                ++kinds[n.StationLifts ? "station with a valve on its main only, lifting"
-                                       : "station with a valve on its main only, off"];
-            if (n.Kind == Extra::PumpStation && n.StationLifts)
-                ++kinds["station lifting"];
-            if (n.Kind == Extra::PumpStation && n.CurvePumps)
-                ++kinds[right.CutOff.empty() ? "curve station delivering" : "curve station off"];
-            if (n.Kind == Extra::ReducingValve || n.Kind == Extra::BackPressureValve)
-                ++kinds[oracle.ClosedByOnePass.empty() ? "pressure valve" : "pressure valve beside a closing"];
-
-            // The twin of the answer's shut pipes.
-            if (answer.State.Closed.empty())
-                continue;
-            AnswerTolerance tolerance;
-            const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
-            ASSERT_TRUE(twin);
-            ++twins;
-            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
-            if (twin->Verified)
-                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
-        }
+        JudgeEveryMethod(n, oracle, tally);
     }
-    EXPECT_EQ(judged, SeedCount());
-    EXPECT_GT(verified, 0);
+    EXPECT_EQ(tally.Judged, SeedCount());
+    EXPECT_GT(tally.Verified, 0);
+    // Every shape of pump station is judged on purpose below.
     if (SeedCount() >= 24) {
-        for (const char *kind : {"joint between shut valves", "station off", "station lifting",
-                                 "curve station off", "curve station delivering", "pressure valve beside a closing",
-                                 "chain shut", "pressure valve pocket shut"})
-            EXPECT_GT(kinds[kind], 0) << kind;
+        for (const char *kind :
+             {"joint between shut valves", "pressure valve beside a closing", "chain shut", "pressure valve pocket shut"})
+            EXPECT_GT(tally.Kinds[kind], 0) << kind;
     }
-    std::cout << "check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins
-              << " with their twins), " << refused << " refused;";
-    for (const auto &[kind, count] : kinds)
-        std::cout << " " << kind << " " << count << ";";
-    std::cout << "\n";
+    PrintTally("check valve networks", tally);
+}
+
+// Every shape of pump station, drawn on purpose into generated grids until
+// one (or, with more seeds asked, one for every 24) is judged in which the
+// heads the brute force finds have the station doing as drawn: delivering,
+// or standing off behind its shut main.
+//
+// Pumps side by side in plain pipes behind a shut main still fall short and
+// are counted, not failed: Newton's re-solve after the closing lands the
+// pumps on no flow, where the loss round the loop they make has no slope,
+// and stops ("Could not calculate flow adjustments"); the discharge
+// method's walk, which leaves the main open there, finds no answer in its
+// 200 starts.
+TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    LiquidTally tally;
+    for (const StationShape &shape : StationShape::Every()) {
+        SCOPED_TRACE(shape.Name());
+        int judged = 0;
+        for (unsigned seed = 1; judged < wanted && seed < 60u * static_cast<unsigned>(wanted); ++seed) {
+            const CheckValveNetwork n = Generate(seed, Extra::PumpStation, shape);
+            const Oracle oracle = BruteForce(n);
+            if (!oracle.WellPosed || (oracle.Right().Flow.at(n.StationMain) > 0) != shape.Lifts)
+                continue;
+            ++judged;
+            ++tally.Kinds[shape.Name()];
+            std::set<TMethodOfSolution> knownToRefuse;
+            if (!shape.InSeries && shape.MainValveOnly && !shape.Lifts)
+                knownToRefuse = {LinearTheoryThenNewton, EstimateDischargeNewtonOnly};
+            JudgeEveryMethod(n, oracle, tally, knownToRefuse);
+        }
+        EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
+    }
+    PrintTally("pump stations", tally);
 }
 
 // --- Gas ----------------------------------------------------------------------------------
@@ -1027,6 +1144,7 @@ struct GasCheckValveNetwork {
     std::map<int, GasNode> Nodes;
     std::map<int, GasPipe> Pipes;
     std::vector<int> Valves;
+    std::map<int, std::pair<TControlType, double>> PressureValves; // by pipe: its type and setting in bar g
 
     using Built = BuiltNetwork;
 
@@ -1072,6 +1190,8 @@ struct GasCheckValveNetwork {
             const int made = network.AddPipeLink(built.NodeIds.at(pipe.From), built.NodeIds.at(pipe.To), p);
             built.PipeIds[id] = made;
             network.GetPipe(made).PreventBackflow = std::count(Valves.begin(), Valves.end(), id) > 0;
+            if (const auto valve = PressureValves.find(id); valve != PressureValves.end())
+                AddValve(network, made, valve->second.first, 0, valve->second.second);
         }
         return built;
     }
@@ -1302,12 +1422,62 @@ struct GasRun {
 
 std::string GasRunName(const GasRun &run)
 {
-    return std::string(run.Method == CompressibleNodeAdjust ? "node adjust" : "flow adjust") +
-           (run.Equation == WeymouthIsothermalFlowEquation ? ", Weymouth" : ", complete") +
+    const char *equation = run.Equation == WeymouthIsothermalFlowEquation      ? ", Weymouth"
+                           : run.Equation == PanhandleAIsomthermalFlowEquation ? ", Panhandle A"
+                           : run.Equation == PanhandleBIsomthermalFlowEquation ? ", Panhandle B"
+                                                                               : ", complete";
+    return std::string(run.Method == CompressibleNodeAdjust ? "node adjust" : "flow adjust") + equation +
            (run.Fine ? ", 1e-8 kg/s" : "");
 }
 
+// The joints of a gas answer left hanging on an open check valve that
+// carries nothing: joints without demand, not cut off by the valves the
+// closing shut (as its log names them), every pipe at which is shut or
+// carries no more than the flow balance set.
+std::set<int> HangingJoints(const GasCheckValveNetwork &n, const MethodAnswer &answer, double balance_kgs)
+{
+    std::set<int> shut;
+    for (const int valve : n.Valves)
+        if (LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe " + std::to_string(valve) + ", "))
+            shut.insert(valve);
+    std::set<int> hanging;
+    const std::optional<std::set<int>> cutOff = CutOffBy(n, shut);
+    for (const auto &[id, node] : n.Nodes) {
+        if (node.Fixed || HasDemand(node) || (cutOff && cutOff->count(id)))
+            continue;
+        bool still = true, onAnOpenValve = false;
+        for (const auto &[pipeId, pipe] : n.Pipes) {
+            if (pipe.From != id && pipe.To != id)
+                continue;
+            const bool open = !shut.count(pipeId);
+            still = still && (!open || std::fabs(answer.State.Flow.at(pipeId)) <= balance_kgs);
+            onAnOpenValve = onAnOpenValve ||
+                            (open && std::count(n.Valves.begin(), n.Valves.end(), pipeId) > 0);
+        }
+        if (still && onAnOpenValve)
+            hanging.insert(id);
+    }
+    return hanging;
+}
+
 constexpr double FineFlowBalance_kgs = 1e-8;
+
+// Node adjust and flow adjust under each equation given, each at its own
+// flow balance and at 1e-8 kg/s.
+std::vector<GasRun> EveryGasRun(std::initializer_list<TMethodOfCalculationCompressible> equations)
+{
+    std::vector<GasRun> runs;
+    for (const auto equation : equations)
+        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+            for (const bool fine : {false, true})
+                runs.push_back(GasRun{method, equation, fine});
+    return runs;
+}
+
+// The equations the generated gas test and the hanging-joint fixture run.
+const std::initializer_list<TMethodOfCalculationCompressible> FourGasEquations = {
+    WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation, PanhandleAIsomthermalFlowEquation,
+    PanhandleBIsomthermalFlowEquation};
 
 void SetGasTolerances(TNetwork &network, const GasRun &run)
 {
@@ -1409,11 +1579,8 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
 {
     const int wanted = std::max(1, SeedCount() / 3);
     int judged = 0, verified = 0, refused = 0, twins = 0, cutOff = 0;
-    std::vector<GasRun> runs;
-    for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
-        for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
-            for (const bool fine : {false, true})
-                runs.push_back(GasRun{method, equation, fine});
+    std::map<std::string, int> hanging; // verified answers with a joint left hanging, by run
+    const std::vector<GasRun> runs = EveryGasRun(FourGasEquations);
     for (unsigned seed = 1; judged < wanted && seed < 30u * static_cast<unsigned>(wanted); ++seed) {
         const GasCheckValveNetwork n = GenerateGas(seed, seed % 2 == 0);
         const GasOracle oracle = BruteForceGas(n);
@@ -1447,6 +1614,8 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
                 continue;
             }
             ++verified;
+            if (!HangingJoints(n, answer, GasFlowBalance_kgs(run)).empty())
+                ++hanging[GasRunName(run)];
             const ValveState &right = oracle.Right();
             if (weymouth) {
                 for (const auto &[id, m] : right.Flow)
@@ -1478,9 +1647,15 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
     EXPECT_GT(verified, 0);
     if (wanted >= 8) {
         EXPECT_GT(cutOff, 0);
+        for (const GasRun &run : runs)
+            EXPECT_GT(hanging[GasRunName(run)], 0) << "no verified answer of " << GasRunName(run)
+                                                   << " leaves a joint hanging on an open check valve";
     }
     std::cout << "gas check valve networks: " << judged << " judged, " << verified << " answers verified (" << twins
-              << " with their twins, " << cutOff << " with a joint cut off), " << refused << " refused\n";
+              << " with their twins, " << cutOff << " with a joint cut off), " << refused << " refused;";
+    for (const auto &[name, count] : hanging)
+        std::cout << " " << name << " with a joint left hanging " << count << ";";
+    std::cout << "\n";
 }
 
 } // namespace
@@ -1904,14 +2079,43 @@ TEST(CheckValveFixtures, AChainOfShutValvesCutsOffEveryJointBetweenThem)
                                                     chain[static_cast<std::size_t>(k + 1)], 200, 0.1};
                 gas.Valves.push_back(FirstValve + k);
             }
-            for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
-                for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
-                    for (const bool fine : {false, true}) {
-                        const GasRun run{method, equation, fine};
-                        SCOPED_TRACE(GasRunName(run));
-                        ExpectGasAnswerHolds(gas, run, shut, SolveGas(gas, run));
-                    }
+            for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+                SCOPED_TRACE(GasRunName(run));
+                ExpectGasAnswerHolds(gas, run, shut, SolveGas(gas, run));
+            }
         }
+}
+
+// A gas joint without demand between two check valves drawn out of it, one
+// towards the joint fed at 2 bar g and one towards the joint fed at 3 bar g:
+// with both open gas runs from the high side through it to the low side, so
+// the valve into the high side runs backwards and is shut, and the joint is
+// left hanging on the other, open, valve, which can carry nothing. What node
+// adjust leaves in it is noise within the flow balance set: no backflow, no
+// second closing, and the same flows and pressures as the network without
+// the shut valve, by both methods under every equation, at their own balance
+// and at 1e-8 kg/s.
+TEST(CheckValveFixtures, AGasJointLeftHangingOnAnOpenValveCarriesOnlyNoise)
+{
+    constexpr int Low = 1, X = 3, Open = 3, Shut = 4;
+    GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
+    gas.Nodes[X] = GasNode{false, 0, 0};
+    gas.Pipes[Open] = GasPipe{X, Low, 200, 0.1};
+    gas.Pipes[Shut] = GasPipe{X, 2, 200, 0.1};
+    gas.Valves = {Open, Shut};
+    for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
+        EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
+        EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
+        EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
+        AnswerTolerance tolerance;
+        const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
+        ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
+        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    }
 }
 
 // The gas joint between two shut valves of the fixture above, standing 80 m
@@ -1928,23 +2132,21 @@ TEST(CheckValveFixtures, ACutOffGasJointUpOrDownHillIsPlacedByTheColumnTheCheckW
         gas.Pipes[Into] = GasPipe{X, J, 200, 0.1};
         gas.Pipes[OutOf] = GasPipe{J, Y, 200, 0.1};
         gas.Valves = {Into, OutOf};
-        for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
-            for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
-                for (const bool fine : {false, true}) {
-                    const GasRun run{method, equation, fine};
-                    SCOPED_TRACE(GasRunName(run));
-                    const MethodAnswer answer = SolveGas(gas, run);
-                    ExpectGasAnswerHolds(gas, run, {Into, OutOf}, answer);
-                    // Up the hill the column weighs less than the inlet
-                    // pressure, down it more.
-                    EXPECT_EQ(answer.Pressure_bar_g.at(J) < answer.Pressure_bar_g.at(X), height_m > 0);
-                }
+        for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+            SCOPED_TRACE(GasRunName(run));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ExpectGasAnswerHolds(gas, run, {Into, OutOf}, answer);
+            // Up the hill the column weighs less than the inlet pressure,
+            // down it more.
+            EXPECT_EQ(answer.Pressure_bar_g.at(J) < answer.Pressure_bar_g.at(X), height_m > 0);
+        }
     }
 }
 
 // A pressure-reducing or back-pressure valve between two check valves that
 // both shut rightly: its held joint is no demand, and the pocket between the
-// check valves is cut off whole, valve and all, at the head of its inlet.
+// check valves is cut off whole, valve and all, at the head of its inlet;
+// for a liquid and for a gas.
 TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
 {
     constexpr int J1 = 1, J2 = 2, X = 3, Y = 4, Inlet = 3, ValvePipe = 4, Outlet = 5;
@@ -1967,6 +2169,29 @@ TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
         ExpectEveryMethodGivesTheState(n, {Inlet, Outlet}, [&](const LiquidRun &, const MethodAnswer &answer) {
             EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
         });
+
+        // For a gas fed at 2 and 3 bar g: held at 2.2 bar g past the
+        // reducing valve, or at 2.6 bar g before the back-pressure valve. By
+        // flow adjust only: node adjust does not balance the network with
+        // every valve open, where the pressure valve would pass gas
+        // backwards (the pocket's joint stays out by some 1.4 kg/s), and
+        // stops before it shuts anything.
+        GasCheckValveNetwork gas = TwoFedGasJoints(5, 6);
+        gas.Nodes[X] = GasNode{false, 0, 0};
+        gas.Nodes[Y] = GasNode{false, 0, 0};
+        gas.Pipes[Inlet] = GasPipe{J1, X, 200, 0.1};
+        gas.Pipes[ValvePipe] = GasPipe{X, Y, 20, 0.1};
+        gas.Pipes[Outlet] = GasPipe{Y, J2, 200, 0.1};
+        gas.Valves = {Inlet, Outlet};
+        gas.PressureValves[ValvePipe] = control == RefControl::ReducesPressure ? std::pair{PRV, 2.2} : std::pair{BPV, 2.6};
+        for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+            if (run.Method != CompressibleFlowAdjust)
+                continue;
+            SCOPED_TRACE(GasRunName(run));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ExpectGasAnswerHolds(gas, run, {Inlet, Outlet}, answer);
+            EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
+        }
     }
 }
 
@@ -2306,3 +2531,5 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 }
             }
 }
+
+

@@ -13,9 +13,11 @@
 #include "units/Calculations.h"
 #include "units/Constants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -36,8 +38,9 @@ struct RefPipe {
     double PumpHead_m = 0; // added from From to To at no flow
     // A curve pump's head falls from PumpHead_m by this times its flow
     // squared (s2/m5); zero for a pump of fixed head. Running backwards it
-    // rises as steeply, so that the pipe's flow still falls as the head
-    // against it rises.
+    // holds its shut-off head: which check valves the flow runs back through
+    // with every valve open, and so which the single closing shuts, must not
+    // hang on a curve drawn past its end.
     double PumpCurveFall = 0;
     // A valve holds the pressure at To (reducing) or at From (back
     // pressure) at its setting, as a head of the fluid above that node.
@@ -106,7 +109,7 @@ public:
         // The head left over falls with the flow: bracket its root, then
         // Newton's steps, halving wherever one would leave the bracket.
         const auto excess = [&](double q) {
-            return headDifference_m + pipe.PumpHead_m - pipe.PumpCurveFall * q * std::fabs(q) -
+            return headDifference_m + pipe.PumpHead_m - pipe.PumpCurveFall * q * std::max(q, 0.0) -
                    FrictionLoss_m(pipe, q);
         };
         const double atRest = excess(0);
@@ -125,7 +128,7 @@ public:
                 return q;
             (left * sign > 0 ? low : high) = q;
             // Both the pump's fall and the friction go nearly as the square.
-            const double slope = 2 * pipe.PumpCurveFall * std::fabs(q) + 2 * std::fabs(FrictionLoss_m(pipe, q) / q);
+            const double slope = 2 * pipe.PumpCurveFall * std::max(q, 0.0) + 2 * std::fabs(FrictionLoss_m(pipe, q) / q);
             double next = q + left / slope;
             if (!(next > std::min(low, high) && next < std::max(low, high)))
                 next = (low + high) / 2;
@@ -139,15 +142,19 @@ public:
 
     void Solve()
     {
-        // A joint without demand at the end of a single pipe stands at the
-        // head that pipe's pump gives at rest, with no flow: it is placed
-        // apart, since near no flow a curve pump's flow goes as the root of
-        // the head and no balance could settle it finely.
+        // A joint without demand whose pipes all lead to one other node
+        // (a single pipe, or pumps side by side into a joint nothing else
+        // drains), each giving it the same head at rest, stands at that head
+        // with no flow: it is placed apart, since near no flow a pump's flow
+        // goes as the root of the head and no balance could settle it finely.
         struct DeadEnd {
             int Id;
             RefNode Node;
-            int PipeId;
-            RefPipe Pipe;
+            std::map<int, RefPipe> Pipes;
+        };
+        const auto headAtRest = [&](int joint, const RefPipe &pipe) {
+            return pipe.From == joint ? Nodes.at(pipe.To).Head_m - pipe.PumpHead_m
+                                      : Nodes.at(pipe.From).Head_m + pipe.PumpHead_m;
         };
         std::vector<DeadEnd> deadEnds;
         for (bool found = true; found;) {
@@ -155,14 +162,22 @@ public:
             for (const auto &[id, node] : Nodes) {
                 if (node.Fixed || node.Demand_m3s != 0)
                     continue;
-                int count = 0, only = 0;
+                std::map<int, RefPipe> pipes;
+                std::set<int> others;
+                std::set<double> lifts; // the head each gives above the other node
                 for (const auto &[pipeId, pipe] : Pipes)
-                    if (pipe.From == id || pipe.To == id)
-                        ++count, only = pipeId;
-                if (count != 1 || Pipes.at(only).Control != RefControl::None)
+                    if (pipe.From == id || pipe.To == id) {
+                        pipes[pipeId] = pipe;
+                        others.insert(pipe.From == id ? pipe.To : pipe.From);
+                        lifts.insert(pipe.From == id ? -pipe.PumpHead_m : pipe.PumpHead_m);
+                    }
+                if (pipes.empty() || others.size() != 1 || lifts.size() != 1 || others.count(id) ||
+                    std::any_of(pipes.begin(), pipes.end(),
+                                [](const auto &pipe) { return pipe.second.Control != RefControl::None; }))
                     continue;
-                deadEnds.push_back(DeadEnd{id, node, only, Pipes.at(only)});
-                Pipes.erase(only);
+                deadEnds.push_back(DeadEnd{id, node, pipes});
+                for (const auto &[pipeId, pipe] : pipes)
+                    Pipes.erase(pipeId);
                 Nodes.erase(id);
                 found = true;
                 break;
@@ -170,12 +185,12 @@ public:
         }
         SolveJoined();
         for (auto end = deadEnds.rbegin(); end != deadEnds.rend(); ++end) {
-            const RefPipe &pipe = end->Pipe;
             Nodes[end->Id] = end->Node;
-            Nodes[end->Id].Head_m = pipe.From == end->Id ? Nodes.at(pipe.To).Head_m - pipe.PumpHead_m
-                                                         : Nodes.at(pipe.From).Head_m + pipe.PumpHead_m;
-            Pipes[end->PipeId] = pipe;
-            Flow_m3s[end->PipeId] = 0;
+            Nodes[end->Id].Head_m = headAtRest(end->Id, end->Pipes.begin()->second);
+            for (const auto &[pipeId, pipe] : end->Pipes) {
+                Pipes[pipeId] = pipe;
+                Flow_m3s[pipeId] = 0;
+            }
         }
     }
 
