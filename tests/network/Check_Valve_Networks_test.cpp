@@ -936,12 +936,57 @@ MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method, boo
     return SolveLiquid(n, LiquidRun{method, tight});
 }
 
+// Joints without demand beside a closed pipe whose open pipes, two or more,
+// all run to one same node and lift alike at no flow (pumps side by side
+// into a station whose main is shut): they carry nothing and stand that
+// lift above the node, by the node's id.
+std::map<int, int> JointsAtRestBehind(const CheckValveNetwork &n, const std::set<int> &closed)
+{
+    std::map<int, int> atRest;
+    for (const int valve : closed)
+        for (const int joint : {n.Pipes.at(valve).From, n.Pipes.at(valve).To}) {
+            if (n.Nodes.at(joint).Fixed || HasDemand(n.Nodes.at(joint)))
+                continue;
+            std::set<int> others;
+            std::set<double> lifts;
+            int open = 0;
+            for (const auto &[id, pipe] : n.Pipes)
+                if (!closed.count(id) && (pipe.From == joint || pipe.To == joint)) {
+                    ++open;
+                    others.insert(pipe.From == joint ? pipe.To : pipe.From);
+                    lifts.insert(pipe.To == joint ? pipe.PumpHead_m : -pipe.PumpHead_m);
+                }
+            if (open >= 2 && others.size() == 1 && lifts.size() == 1)
+                atRest[joint] = *others.begin();
+        }
+    return atRest;
+}
+
+// The twin leaves out, besides the closed pipes and the joints they cut off,
+// the joints the closing leaves at rest behind them, and places those at
+// the head their pumps stand them at.
 std::optional<MethodAnswer> LiquidTwin(const CheckValveNetwork &n, const LiquidRun &run, const std::set<int> &closed,
                                        AnswerTolerance &tolerance)
 {
     return TwinOf(n, run, closed, tolerance,
                   [](const CheckValveNetwork &network, const LiquidRun &r, const std::set<int> &pipes,
-                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveLiquid(network, r, pipes, nodes, &t); });
+                     const std::set<int> &nodes, AnswerTolerance &t) {
+                      const std::map<int, int> atRest = JointsAtRestBehind(network, pipes);
+                      std::set<int> leftOut = nodes;
+                      for (const auto &[joint, node] : atRest)
+                          leftOut.insert(joint);
+                      MethodAnswer twin = SolveLiquid(network, r, pipes, leftOut, &t);
+                      for (const auto &[joint, node] : atRest) {
+                          double lift = 0;
+                          for (const auto &[id, pipe] : network.Pipes)
+                              if (!pipes.count(id) && (pipe.From == joint || pipe.To == joint))
+                                  lift = pipe.To == joint ? pipe.PumpHead_m : -pipe.PumpHead_m;
+                          twin.State.Value[joint] = twin.State.Value.at(node) + lift;
+                          twin.Pressure_bar_g[joint] = (twin.State.Value[joint] - network.Nodes.at(joint).Elevation_m) *
+                                                       network.Density * Gravity_ms2 / 1e5;
+                      }
+                      return twin;
+                  });
 }
 
 // The extras the generated liquid test draws, in turn.
@@ -1083,12 +1128,9 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
 // heads the brute force finds have the station doing as drawn: delivering,
 // or standing off behind its shut main.
 //
-// Pumps side by side in plain pipes behind a shut main still fall short and
-// are counted, not failed: Newton's re-solve after the closing lands the
-// pumps on no flow, where the loss round the loop they make has no slope,
-// and stops ("Could not calculate flow adjustments"); the discharge
-// method's walk, which leaves the main open there, finds no answer in its
-// 200 starts.
+// Pumps side by side in plain pipes behind a shut main still fall short by
+// the discharge method and are counted, not failed: its walk, which leaves
+// the main open there, finds no answer in its 200 starts.
 TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
 {
     const int wanted = std::max(1, SeedCount() / 24);
@@ -1105,7 +1147,7 @@ TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
             ++tally.Kinds[shape.Name()];
             std::set<TMethodOfSolution> knownToRefuse;
             if (!shape.InSeries && shape.MainValveOnly && !shape.Lifts)
-                knownToRefuse = {LinearTheoryThenNewton, EstimateDischargeNewtonOnly};
+                knownToRefuse = {EstimateDischargeNewtonOnly};
             JudgeEveryMethod(n, oracle, tally, knownToRefuse);
         }
         EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
@@ -2258,6 +2300,68 @@ TEST(CheckValveFixtures, AStationWithAValveOnItsMainOnlyStandsOffBehindIt)
                                            }
                                        });
     }
+}
+
+// Two pumps side by side in plain pipes from a sump, a check valve on the
+// station's main alone, their shut-off head below the lift: once the main is
+// shut the station's joint hangs off the sump by the pumps' two pipes alone,
+// a loop at rest whose losses have no slope at no flow. Newton, at the
+// default balance and at 1e-8, gives the state of the twin (linear theory
+// alone falls short of the final balance no more than its twin does),
+// the station at the sump's head and the pumps' shut-off head, with fixed-head
+// pumps and with curves. Pumps that lift unalike drive flow round the loop,
+// back through the weaker pump, which is refused.
+TEST(CheckValveFixtures, PumpsSideBySideBehindAShutMainStandAtRestRoundTheirSump)
+{
+    constexpr int N = 1, Station = 2, Sump = 3, FirstPump = 2, SecondPump = 3, Main = 4;
+    const auto station = [&](double curveFall, double secondShutOffHead_m) {
+        CheckValveNetwork n = WaterNetwork();
+        n.Nodes[N] = RefNode{false, 0, 5, 0.02};
+        n.Nodes[Station] = RefNode{false, 0, 1, 0};
+        n.Nodes[Sump] = RefNode{true, 2, 0, 0};
+        n.Nodes[4] = RefNode{true, 40, 35, 0};
+        n.Pipes[1] = RefPipe{4, N, 300, 0.15, 0.000046};
+        n.Pipes[FirstPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, 15};
+        n.Pipes[SecondPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, secondShutOffHead_m};
+        n.Pipes[FirstPump].PumpCurveFall = n.Pipes[SecondPump].PumpCurveFall = curveFall;
+        n.Pipes[Main] = RefPipe{Station, N, 100, 0.15, 0.000046};
+        // A second tank feeds the grid round a joint of its own, so that
+        // the re-solve takes more than one step.
+        n.Nodes[5] = RefNode{true, 30, 26, 0};
+        n.Nodes[6] = RefNode{false, 0, 3, 0.01};
+        n.Pipes[5] = RefPipe{5, 6, 250, 0.1, 0.000046};
+        n.Pipes[6] = RefPipe{N, 6, 150, 0.1, 0.000046};
+        n.Valves = {Main};
+        return n;
+    };
+    for (const double curveFall : {0.0, 15 / 2 / (0.02 * 0.02)}) {
+        SCOPED_TRACE(curveFall > 0 ? "curve pumps" : "fixed-head pumps");
+        const CheckValveNetwork n = station(curveFall, 15);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Closed, std::set<int>{Main});
+        for (const LiquidRun &run :
+             {LiquidRun{LinearTheoryThenNewton, false}, LiquidRun{LinearTheoryThenNewton, true},
+              LiquidRun{LinearTheoryOnly, false}}) {
+            SCOPED_TRACE(LiquidRunName(run) + (run.Tight ? ", tight" : ""));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            if (run.Method == LinearTheoryOnly && !answer.Verified) {
+                ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
+                continue;
+            }
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            EXPECT_EQ(answer.State.Closed, std::set<int>{Main});
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+            EXPECT_NEAR(answer.State.Value.at(Station), 2 + 15, 1e-6);
+            EXPECT_EQ(answer.State.Flow.at(FirstPump), 0.0);
+            EXPECT_EQ(answer.State.Flow.at(SecondPump), 0.0);
+        }
+    }
+    const MethodAnswer unalike = SolveWith(station(0, 12), LinearTheoryThenNewton);
+    EXPECT_FALSE(unalike.Verified);
+    EXPECT_NE(LogText(unalike.Log).find("Pipe 3 with a pump cannot be reversed."), std::string::npos)
+        << LogText(unalike.Log);
 }
 
 // A pressure-reducing valve into a joint that a higher tank also feeds
