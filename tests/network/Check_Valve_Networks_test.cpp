@@ -397,6 +397,51 @@ template <typename Network> std::optional<std::set<int>> CutOffBy(const Network 
     return CutOffJoints(fixed, demand, n.Ends(), closed);
 }
 
+// Joints without demand beside a closed pipe whose open pipes, two or more,
+// all run to one same node and lift alike at no flow (pumps side by side
+// into a station whose main is shut): they carry nothing. Each with the
+// node it hangs off and the lift it stands above that node by.
+template <typename Network>
+std::map<int, std::pair<int, double>> JointsAtRestBehind(const Network &n, const std::set<int> &closed)
+{
+    std::map<int, std::pair<int, double>> atRest;
+    const std::map<int, PipeEnds> ends = n.Ends();
+    for (const int valve : closed)
+        for (const int joint : {ends.at(valve).From, ends.at(valve).To}) {
+            if (n.Nodes.at(joint).Fixed || HasDemand(n.Nodes.at(joint)))
+                continue;
+            std::set<int> others;
+            std::set<double> lifts;
+            int open = 0;
+            for (const auto &[id, pipe] : ends)
+                if (!closed.count(id) && (pipe.From == joint || pipe.To == joint)) {
+                    ++open;
+                    others.insert(pipe.From == joint ? pipe.To : pipe.From);
+                    lifts.insert(pipe.To == joint ? pipe.Lift : -pipe.Lift);
+                }
+            if (open >= 2 && others.size() == 1 && lifts.size() == 1)
+                atRest[joint] = {*others.begin(), *lifts.begin()};
+        }
+    return atRest;
+}
+
+// Solves a twin without those joints as well (solve is given the nodes to
+// leave out) and gives each the value of the node it hangs off, with its
+// lift.
+template <typename Network, typename Solve>
+MethodAnswer SolveLeavingOutJointsAtRest(const Network &n, const std::set<int> &closed, const std::set<int> &nodes,
+                                         Solve solve)
+{
+    const std::map<int, std::pair<int, double>> atRest = JointsAtRestBehind(n, closed);
+    std::set<int> leftOut = nodes;
+    for (const auto &[joint, hangsOff] : atRest)
+        leftOut.insert(joint);
+    MethodAnswer twin = solve(leftOut);
+    for (const auto &[joint, hangsOff] : atRest)
+        twin.State.Value[joint] = twin.State.Value.at(hangsOff.first) + hangsOff.second;
+    return twin;
+}
+
 // The twin of a state: the same method on the network without its closed
 // pipes and the joints they cut off, with its closed valves judged on the
 // twin's heads or pressures.
@@ -936,32 +981,6 @@ MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method, boo
     return SolveLiquid(n, LiquidRun{method, tight});
 }
 
-// Joints without demand beside a closed pipe whose open pipes, two or more,
-// all run to one same node and lift alike at no flow (pumps side by side
-// into a station whose main is shut): they carry nothing and stand that
-// lift above the node, by the node's id.
-std::map<int, int> JointsAtRestBehind(const CheckValveNetwork &n, const std::set<int> &closed)
-{
-    std::map<int, int> atRest;
-    for (const int valve : closed)
-        for (const int joint : {n.Pipes.at(valve).From, n.Pipes.at(valve).To}) {
-            if (n.Nodes.at(joint).Fixed || HasDemand(n.Nodes.at(joint)))
-                continue;
-            std::set<int> others;
-            std::set<double> lifts;
-            int open = 0;
-            for (const auto &[id, pipe] : n.Pipes)
-                if (!closed.count(id) && (pipe.From == joint || pipe.To == joint)) {
-                    ++open;
-                    others.insert(pipe.From == joint ? pipe.To : pipe.From);
-                    lifts.insert(pipe.To == joint ? pipe.PumpHead_m : -pipe.PumpHead_m);
-                }
-            if (open >= 2 && others.size() == 1 && lifts.size() == 1)
-                atRest[joint] = *others.begin();
-        }
-    return atRest;
-}
-
 // The twin leaves out, besides the closed pipes and the joints they cut off,
 // the joints the closing leaves at rest behind them, and places those at
 // the head their pumps stand them at.
@@ -971,21 +990,15 @@ std::optional<MethodAnswer> LiquidTwin(const CheckValveNetwork &n, const LiquidR
     return TwinOf(n, run, closed, tolerance,
                   [](const CheckValveNetwork &network, const LiquidRun &r, const std::set<int> &pipes,
                      const std::set<int> &nodes, AnswerTolerance &t) {
-                      const std::map<int, int> atRest = JointsAtRestBehind(network, pipes);
-                      std::set<int> leftOut = nodes;
-                      for (const auto &[joint, node] : atRest)
-                          leftOut.insert(joint);
-                      MethodAnswer twin = SolveLiquid(network, r, pipes, leftOut, &t);
-                      for (const auto &[joint, node] : atRest) {
-                          double lift = 0;
-                          for (const auto &[id, pipe] : network.Pipes)
-                              if (!pipes.count(id) && (pipe.From == joint || pipe.To == joint))
-                                  lift = pipe.To == joint ? pipe.PumpHead_m : -pipe.PumpHead_m;
-                          twin.State.Value[joint] = twin.State.Value.at(node) + lift;
-                          twin.Pressure_bar_g[joint] = (twin.State.Value[joint] - network.Nodes.at(joint).Elevation_m) *
-                                                       network.Density * Gravity_ms2 / 1e5;
-                      }
-                      return twin;
+                      return SolveLeavingOutJointsAtRest(network, pipes, nodes, [&](const std::set<int> &leftOut) {
+                          MethodAnswer twin = SolveLiquid(network, r, pipes, leftOut, &t);
+                          for (const auto &[joint, hangsOff] : JointsAtRestBehind(network, pipes))
+                              twin.Pressure_bar_g[joint] =
+                                  (twin.State.Value.at(hangsOff.first) + hangsOff.second -
+                                   network.Nodes.at(joint).Elevation_m) *
+                                  network.Density * Gravity_ms2 / 1e5;
+                          return twin;
+                      });
                   });
 }
 
@@ -1614,7 +1627,11 @@ std::optional<MethodAnswer> GasTwin(const GasCheckValveNetwork &n, const GasRun 
 {
     return TwinOf(n, run, closed, tolerance,
                   [](const GasCheckValveNetwork &network, const GasRun &r, const std::set<int> &pipes,
-                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveGas(network, r, pipes, nodes, false, &t); });
+                     const std::set<int> &nodes, AnswerTolerance &t) {
+                      return SolveLeavingOutJointsAtRest(network, pipes, nodes, [&](const std::set<int> &leftOut) {
+                          return SolveGas(network, r, pipes, leftOut, false, &t);
+                      });
+                  });
 }
 
 TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
@@ -2160,6 +2177,28 @@ TEST(CheckValveFixtures, AGasJointLeftHangingOnAnOpenValveCarriesOnlyNoise)
     }
 }
 
+// A gas joint without demand joined to another by two pipes side by side
+// and to a higher one by a check valve drawn against the flow: once the
+// valve is shut the joint hangs off the first by a loop at rest. Every gas
+// method and equation, at 1e-8 kg/s as well, verifies it with the valve shut
+// and gives the state of the twin.
+TEST(CheckValveFixtures, AGasJointHangingByTwoPipesBehindAShutValveStandsAtRest)
+{
+    constexpr int Low = 1, X = 3, Shut = 5;
+    GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
+    gas.Nodes[X] = GasNode{false, 0, 0};
+    gas.Pipes[3] = GasPipe{X, Low, 200, 0.1};
+    gas.Pipes[4] = GasPipe{Low, X, 150, 0.08};
+    gas.Pipes[Shut] = GasPipe{X, 2, 200, 0.1};
+    gas.Valves = {Shut};
+    for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ExpectGasAnswerHolds(gas, run, {Shut}, answer);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(X), answer.Pressure_bar_g.at(Low), 1e-9);
+    }
+}
+
 // The gas joint between two shut valves of the fixture above, standing 80 m
 // to 600 m above or below its inlet: it is shown at the pressure the column
 // of gas up or down from the inlet gives it, which the final check weighs
@@ -2635,5 +2674,3 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 }
             }
 }
-
-
