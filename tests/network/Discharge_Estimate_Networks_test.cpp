@@ -36,8 +36,10 @@ struct Outcome {
     int Questions = 0;
 };
 
+// With `after`, what the window does next is done with the solved network.
 Outcome SolveWith(const Builder &build, TMethodOfSolution method,
-                  const std::function<void(TConfigOptions &)> &settings = {})
+                  const std::function<void(TConfigOptions &)> &settings = {},
+                  const std::function<void(TNetwork &, const Outcome &)> &after = {})
 {
     TScriptedUserInterface ui;
     ui.Answers.assign(200, true); // every reversal is agreed to
@@ -63,6 +65,8 @@ Outcome SolveWith(const Builder &build, TMethodOfSolution method,
     for (int id = network->GetNextNodeId(0); id > 0; id = network->GetNextNodeId(id))
         o.Pressures_bar_g[id] = network->GetNode(id).Pressure_Bar_g;
     o.Questions = ui.QuestionsAsked;
+    if (after)
+        after(*network, o);
     return o;
 }
 
@@ -420,15 +424,15 @@ TEST(DischargeEstimateNetworks, PumpsThatCannotLiftAreRefusedByName)
     };
     for (const Refusal &refusal : refusals) {
         SCOPED_TRACE(refusal.Name);
-        TScriptedUserInterface ui;
-        ui.Answers.assign(200, true);
-        auto network = refusal.Build();
-        network->UserInterface = &ui;
-        network->ConfigOptions.MethodOfSolution = EstimateDischargeNewtonOnly;
-        bool solved = false, ok = false;
-        TResultsLog log, privateLog;
-        network->SolveNetwork(solved, ok, log, privateLog);
-        ASSERT_FALSE(solved) << ::testing::PrintToString(log.Lines);
+        TResultsLog checks;
+        const Outcome outcome =
+            SolveWith(refusal.Build, EstimateDischargeNewtonOnly, {}, [&](TNetwork &network, const Outcome &o) {
+                bool checked = o.Solved;
+                std::int32_t warnings = network.WarningCount;
+                network.CheckResults(checks, checked, warnings);
+            });
+        const TResultsLog &log = outcome.Log;
+        ASSERT_FALSE(outcome.Solved) << ::testing::PrintToString(log.Lines);
         EXPECT_TRUE(HasLine(log, "Found solution with negative flow in a pipe containing a pump: Disallow and continue"));
         const auto notAllowed = std::find(log.Lines.begin(), log.Lines.end(),
                                           "Found solution with negative flow in a pipe containing a pump: Not Allowed ");
@@ -443,10 +447,6 @@ TEST(DischargeEstimateNetworks, PumpsThatCannotLiftAreRefusedByName)
         EXPECT_FALSE(HasLineStarting(log, "It may be that the system is over-controlled"))
             << ::testing::PrintToString(log.Lines);
 
-        TResultsLog checks;
-        bool checked = solved;
-        std::int32_t warnings = network->WarningCount;
-        network->CheckResults(checks, checked, warnings);
         EXPECT_FALSE(HasLineStarting(checks, "Pressure was not calculated")) << ::testing::PrintToString(checks.Lines);
         EXPECT_FALSE(HasLineStarting(checks, "Suggestion: If you are using a fixed flow pump"));
 
