@@ -122,6 +122,23 @@ protected:
 
     QString StatusText(int panel) const { return form->StatusBar1->Panels[static_cast<std::size_t>(panel)].Text; }
 
+    // A shipped example copied to the test's folder and opened from there.
+    void OpenExample(const char *file)
+    {
+        const QString path = folder.filePath(file);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/" + file, path));
+        form->LoadFileName(path.toStdString());
+    }
+
+    int NodeNamed(const std::string &name)
+    {
+        for (int id = Net().GetNextNodeId(0); id > 0; id = Net().GetNextNodeId(id))
+            if (Net().GetNode(id).Name == name)
+                return id;
+        return 0;
+    }
+
     bool LogShown = false;
     bool RestoredBeforeLog = false;
     std::string LogText;
@@ -474,6 +491,83 @@ TEST_F(CalculateCommand, ASetFlowIntoADeadEndIsNeverVerified)
     }
 }
 
+// The shipped pumped transfer with its storage tank raised to 80 m, above
+// the 61.7 m its curve pump gives at no flow, and a second tank feeding the
+// storage tank. With check valves on the suction and the rising main the
+// station is shut and stands at no flow; without them the pump that would
+// run backwards is named. Never an over-controlled system with its tanks
+// taken for joints. Linear theory alone falls short of the final balance on
+// the feed, as it does with the station deleted: its answer is offered as
+// an invalid solution to view.
+TEST_F(CalculateCommand, ARaisedPumpedTransferShutsItsCheckValvesOrNamesItsPump)
+{
+    const struct {
+        TMethodOfSolution Method;
+        bool Valves;
+    } cases[] = {{LinearTheoryThenNewton, true}, {LinearTheoryOnly, true},
+                 {LinearTheoryThenNewton, false}, {LinearTheoryOnly, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Method == LinearTheoryOnly ? "Linear Approx" : "Accurate") +
+                     (c.Valves ? ", check valves" : ""));
+        OpenExample("Common_Pumped_Transfer.trz");
+        const int storage = NodeNamed("Storage tank");
+        ASSERT_GT(storage, 0);
+        constexpr int Suction = 1, RisingMain = 2;
+        ASSERT_EQ(Net().GetPipe(Suction).Name, "Suction");
+        ASSERT_EQ(Net().GetPipe(RisingMain).Name, "Rising main");
+        TNode &storageTank = Net().GetNode(storage);
+        storageTank.Elevation_m = 80;
+        const int upper = Tank(static_cast<int>(storageTank.x) + 400, static_cast<int>(storageTank.y), 90);
+        Net().GetNode(upper).LiquidLevel_m = 2;
+        const int feed = Pipe(upper, storage, 200);
+        for (const int pipe : {Suction, RisingMain})
+            if (Net().GetPipe(pipe).PreventBackflow != c.Valves) {
+                form->NetworkStates.CurrentPipeIdSelected = pipe;
+                form->PreventBackflow1Click();
+            }
+        Net().ConfigOptions.MethodOfSolution = c.Method;
+
+        ExpectNoSizeTables();
+        const bool shortOfTheBalance = c.Method == LinearTheoryOnly && c.Valves;
+        if (shortOfTheBalance) {
+            dialogs.Expect(TDialogKind::Information, "SOLUTION IS NOT VALID: Failed solution verification\r\rMore "
+                                                     "information is provided at the end of the log file.\r");
+            ExpectQuestion("The network was NOT SOLVED to an accurate solution.\r\rDo you wish to view the "
+                           "INVALID solution for troubleshooting purposes?\r",
+                           true);
+        }
+        LogShown = false;
+        form->BitBtnCalculateClick();
+        ASSERT_TRUE(LogShown);
+        EXPECT_EQ(LogText.find("'Joint' nodes"), std::string::npos) << LogText;
+        if (c.Valves) {
+            EXPECT_NE(LogText.find(">>> BACKFLOW prevented in Pipe 2, Rising main"), std::string::npos) << LogText;
+            EXPECT_EQ(LogText.find("It may be that the system is over-controlled"), std::string::npos) << LogText;
+            EXPECT_EQ(Net().GetPipe(Suction).FlowUncompressed_m3s, 0.0);
+            EXPECT_EQ(Net().GetPipe(RisingMain).FlowUncompressed_m3s, 0.0);
+            EXPECT_GT(Net().GetPipe(feed).FlowUncompressed_m3s, 0.01);
+            EXPECT_TRUE(form->ResultsMode);
+        } else {
+            EXPECT_NE(LogText.find("Pipe 1 with a pump cannot be reversed."), std::string::npos) << LogText;
+            EXPECT_EQ(Summary, "The network was not solved.");
+            EXPECT_FALSE(form->ResultsMode);
+        }
+        if (c.Method == LinearTheoryThenNewton && c.Valves) {
+            EXPECT_NE(LogText.find(">>> Solution Verified."), std::string::npos) << LogText;
+            EXPECT_EQ(Summary.rfind("Solved with ", 0), 0u) << Summary; // the pump off its curve's region
+            EXPECT_FALSE(form->PanelInvalidSolution->isVisible());
+        }
+        if (shortOfTheBalance) {
+            EXPECT_NE(LogText.find("Pipe 3 Pressure Loss = "), std::string::npos) << LogText;
+            EXPECT_EQ(Summary.rfind("INVALID SOLUTION: ", 0), 0u) << Summary;
+        }
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_TRUE(WindowGivenBack(true));
+        if (form->ResultsMode)
+            form->BitBtnCalculateClick(); // back to design mode
+    }
+}
+
 TEST_F(CalculateCommand, ProgressTimerBlinksCountsAndStopsWhenTheSolverIsDone)
 {
     AddTwoTanksAndAPipe(Net());
@@ -522,13 +616,8 @@ protected:
     // with the Show Item Info tool.
     int OpenExampleAndClickNode(const char *file, const std::string &name)
     {
-        const QString path = folder.filePath(file);
-        EXPECT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/" + file, path));
-        form->LoadFileName(path.toStdString());
-        int node = 0;
-        for (int id = Net().GetNextNodeId(0); id > 0 && node == 0; id = Net().GetNextNodeId(id))
-            if (Net().GetNode(id).Name == name)
-                node = id;
+        OpenExample(file);
+        const int node = NodeNamed(name);
         if (node == 0)
             return 0;
         QTest::mouseClick(form->ToolButtonCursorArrow, Qt::LeftButton);

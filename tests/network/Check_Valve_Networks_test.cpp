@@ -924,17 +924,18 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
             const MethodAnswer answer = SolveLiquid(n, run);
             if (!answer.Verified) {
                 ++refused;
-                // Linear theory alone may fall short of the final balance.
+                // Linear theory alone may fall short of the final balance,
+                // but no more so than on the twin.
                 if (run.Method != LinearTheoryOnly) {
                     EXPECT_FALSE(onePassReaches) << "a reachable state was refused\n" << LogText(answer.Log);
-                    // Nor may a method refuse the closing whose twin it
-                    // verifies with every valve kept.
-                    AnswerTolerance tolerance;
-                    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, oracle.ClosedByOnePass, tolerance);
-                    EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.05))
-                        << "the twin of the single closing is verified and keeps every valve\n"
-                        << LogText(answer.Log);
                 }
+                // Nor may a method refuse the closing whose twin it verifies
+                // with every valve kept.
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = LiquidTwin(n, run, oracle.ClosedByOnePass, tolerance);
+                EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.05))
+                    << "the twin of the single closing is verified and keeps every valve\n"
+                    << LogText(answer.Log);
                 if (!onePassReaches) {
                     EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
                 }
@@ -1691,6 +1692,19 @@ void ExpectTheStateTheHeadsAllow(const CheckValveNetwork &n, const Oracle &oracl
         ExpectTwinAgrees(answer, *twin, tolerance, "twin");
 }
 
+// Linear theory alone may fall short of the final balance where flow runs
+// through pipes (its power-law pipe laws are not the exact ones), but no
+// more than the twin with the answer's shut pipes deleted: its answer is
+// refused only where the twin's is too.
+void ExpectLinearTheoryNoShorterThanItsTwin(const CheckValveNetwork &n, const LiquidRun &run,
+                                            const MethodAnswer &answer)
+{
+    AnswerTolerance tolerance;
+    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+    ASSERT_TRUE(twin);
+    EXPECT_FALSE(twin->Verified) << "the twin of the answer's closing is verified\n" << LogText(answer.Log);
+}
+
 } // namespace
 
 // A joint without demand between two check valves that both shut rightly:
@@ -1824,7 +1838,7 @@ void ExpectGasAnswerHolds(const GasCheckValveNetwork &gas, const GasRun &run, co
 // The brute force finds the state with the valves given shut, the single
 // closing reaches it, and every method gives it, each answer handed on to
 // the further check given; linear theory alone may fall short of the final
-// balance where flow runs through the valves.
+// balance where flow runs through the valves, no more than on its twin.
 void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<int> &shut,
                                     const std::function<void(const LiquidRun &, const MethodAnswer &)> &check = {})
 {
@@ -1835,8 +1849,10 @@ void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<i
     for (const LiquidRun &run : AllLiquidRuns) {
         SCOPED_TRACE(LiquidRunName(run));
         const MethodAnswer answer = SolveLiquid(n, run);
-        if (shut.size() < n.Valves.size() && run.Method == LinearTheoryOnly && !answer.Verified)
+        if (shut.size() < n.Valves.size() && run.Method == LinearTheoryOnly && !answer.Verified) {
+            ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
             continue;
+        }
         ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
         ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
         if (check)
@@ -2063,9 +2079,10 @@ TEST(CheckValveFixtures, APressureValveIsJudgedOnceTheCheckValveBesideItIsShut)
         for (const LiquidRun &run : AllLiquidRuns) {
             SCOPED_TRACE(LiquidRunName(run));
             const MethodAnswer answer = SolveLiquid(n, run);
-            // Linear theory alone may fall short of the final balance.
-            if (run.Method == LinearTheoryOnly && !answer.Verified)
+            if (run.Method == LinearTheoryOnly && !answer.Verified) {
+                ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
                 continue;
+            }
             ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
             ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
             EXPECT_NEAR(answer.Pressure_bar_g.at(reducing ? B : A), valve.Setting_m * n.Density * Gravity_ms2 / 1e5,
@@ -2192,32 +2209,52 @@ TEST(CheckValveFixtures, EveryEndOfACalculationPutsTheShutPipesBack)
 // pump delivers, valves or not.
 TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheRefusal)
 {
-    constexpr int Sump = 1, Storage = 3, Suction = 1, RisingMain = 2;
+    constexpr int Sump = 1, Discharge = 2, Storage = 3, Suction = 1, RisingMain = 2;
+    struct Transfer {
+        std::unique_ptr<TNetwork> Network = std::make_unique<TNetwork>();
+        TScriptedUserInterface Ui;
+        int Upper = 0, Feed = 0;
+        bool Solved = false, Ok = false;
+        TResultsLog Log;
+    };
+    // Solved by the run's method; with the station's pipes and the joint
+    // between them deleted, the twin of the station shut.
+    auto solve = [&](const LiquidRun &run, bool lifts, bool valves, bool deleteStation) {
+        auto transfer = std::make_unique<Transfer>();
+        TNetwork &network = *transfer->Network;
+        transfer->Ui.Answers.assign(50, true);
+        network.UserInterface = &transfer->Ui;
+        TMemoryStream stream;
+        stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz");
+        network.Load(stream);
+        EXPECT_EQ(network.GetPipe(Suction).Pump.PumpType, PumpFixedSpeed);
+        if (!lifts)
+            network.GetNode(Storage).Elevation_m = 80;
+        const double storageHead_m = network.GetNode(Storage).Elevation_m + 3;
+        transfer->Upper = AddTank(network, "Upper", storageHead_m + 7, 2);
+        transfer->Feed = AddSolverPipe(network, transfer->Upper, Storage, 200, 0.1, "Feed");
+        network.GetPipe(Suction).PreventBackflow = valves;
+        network.GetPipe(RisingMain).PreventBackflow = valves;
+        if (deleteStation) {
+            network.RemovePipeLink(Suction);
+            network.RemovePipeLink(RisingMain);
+            network.RemoveNode(Discharge);
+        }
+        SetLiquidTolerances(network, run.Method, run.Tight);
+        TResultsLog privateLog;
+        network.SolveNetwork(transfer->Solved, transfer->Ok, transfer->Log, privateLog);
+        return transfer;
+    };
     for (const bool lifts : {false, true})
         for (const bool valves : {false, true})
             for (const LiquidRun &run : AllLiquidRuns) {
                 SCOPED_TRACE(LiquidRunName(run) + (lifts ? ", lifts" : ", cannot lift") +
                              (valves ? ", check valves" : ""));
-                TScriptedUserInterface ui;
-                ui.Answers.assign(50, true);
-                TNetwork network;
-                network.UserInterface = &ui;
-                TMemoryStream stream;
-                stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) +
-                                    "/data/ExampleSystems/Common_Pumped_Transfer.trz");
-                network.Load(stream);
-                ASSERT_EQ(network.GetPipe(Suction).Pump.PumpType, PumpFixedSpeed);
-                if (!lifts)
-                    network.GetNode(Storage).Elevation_m = 80;
-                const double storageHead_m = network.GetNode(Storage).Elevation_m + 3;
-                const int upper = AddTank(network, "Upper", storageHead_m + 7, 2);
-                const int feed = AddSolverPipe(network, upper, Storage, 200, 0.1, "Feed");
-                network.GetPipe(Suction).PreventBackflow = valves;
-                network.GetPipe(RisingMain).PreventBackflow = valves;
-                SetLiquidTolerances(network, run.Method, run.Tight);
-                bool solved = false, ok = false;
-                TResultsLog log, privateLog;
-                network.SolveNetwork(solved, ok, log, privateLog);
+                const auto transfer = solve(run, lifts, valves, false);
+                TNetwork &network = *transfer->Network;
+                const int upper = transfer->Upper, feed = transfer->Feed;
+                const bool solved = transfer->Solved, ok = transfer->Ok;
+                const TResultsLog &log = transfer->Log;
                 EXPECT_FALSE(LogHasLineStarting(log, "It may be that the system is over-controlled")) << LogText(log);
                 if (!lifts && !valves) {
                     EXPECT_FALSE(solved && ok);
@@ -2234,9 +2271,23 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                     continue;
                 }
                 ASSERT_TRUE(solved) << LogText(log);
-                // Linear theory alone may fall short of the final balance.
-                if (run.Method != LinearTheoryOnly)
+                if (run.Method != LinearTheoryOnly) {
                     EXPECT_TRUE(ok) << LogText(log);
+                }
+                // Linear theory's power-law pipe laws leave its flows a
+                // little short of the exact ones (here the feed's loss by
+                // 0.001 bar, far above the final balance), with the station
+                // shut as without it: the closed run is as good as its twin
+                // with the station deleted, and the lifting run as the same
+                // network without the valves.
+                if (run.Method == LinearTheoryOnly && valves) {
+                    const auto twin = solve(run, lifts, false, !lifts);
+                    EXPECT_EQ(ok, twin->Ok) << LogText(log) << LogText(twin->Log);
+                    EXPECT_NEAR(network.GetPipe(feed).FlowUncompressed_m3s,
+                                twin->Network->GetPipe(twin->Feed).FlowUncompressed_m3s, 1e-12);
+                    EXPECT_LE(network.HighestPressureBalancingToleranceFinal_bar,
+                              twin->Network->HighestPressureBalancingToleranceFinal_bar + 1e-12);
+                }
                 EXPECT_GT(network.GetPipe(feed).FlowUncompressed_m3s, 0);
                 if (lifts) {
                     EXPECT_GT(network.GetPipe(Suction).FlowUncompressed_m3s, 0.005);
