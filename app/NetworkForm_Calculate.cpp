@@ -563,8 +563,10 @@ void TNetworkForm::BitBtnCalculateClick()
                 log.Add(" ");
                 log.Add("Network was not solved.");
                 log.Add(" ");
-                log.Add("It may be that the system is over-controlled, or that flow rates cannot be met with the "
-                        "defined pressure conditions.");
+                // Pumps refused for running backwards are named in the log.
+                if (!net.PumpsRefusedRunningBackwards)
+                    log.Add("It may be that the system is over-controlled, or that flow rates cannot be met with "
+                            "the defined pressure conditions.");
                 if (net.FinalPressureBalanceToleranceMaybeTooSmall) {
                     log.Add(" ");
                     log.Add("Final Pressure balance tolerance may be too small for this system to be solved.");

@@ -778,6 +778,9 @@ public:
     std::int32_t CommentCount = 0;
     bool PipeLoopsMessagesOn = true;
     bool FinalPressureBalanceToleranceMaybeTooSmall = false;
+    // The calculation ended refusing pumps that run backwards, named in the
+    // log: not an over-controlled system nor a missing pressure reference.
+    bool PumpsRefusedRunningBackwards = false;
     double HighestPressureBalancingToleranceFinal_bar = 0;
     std::int32_t HighestPressureBalancingTolerancePipeId = 0;
     bool solvedSuccessful = false;
@@ -915,9 +918,23 @@ private:
     bool anyCheckValveRunsBackwards() const;
     // The link ends at a pressure valve's held node.
     bool joinsAPressureValvesHeldNode(const TNodeLink &link) const;
-    // Without the link, a joint at its end with no demand has two or more
-    // pipes left and all of them go to one same node.
+    // Without the link, some pipes would lie in a loop that no flow passes
+    // through, which with it they did not.
     bool leavesAStandingLoop(const TNodeLink &link) const;
+    // By pipe id, the linked pipes (leaving one out) that lie only in loops
+    // joined to no two tanks, end pressures or demands: their flows stand
+    // at rest unless a pump in the loop drives them round.
+    std::vector<char> pipesInStandingLoops(int leavingOutPipeId) const;
+    // The linked pipes with a pump in use and no check valve that carry flow
+    // backwards, from the last link to the first.
+    std::vector<int> pumpsRunningBackwards() const;
+    // The pumps of the last solution the discharge method refused for them.
+    std::vector<int> backwardsPumpsOfLastRefusal_;
+    // The two lines that refuse a pump running backwards.
+    void logPumpCannotBeReversed(int pipeId, TResultsLog &Log);
+    // Puts back the pipes closed to prevent backflow without naming them:
+    // they are shut in no answer the calculation reports.
+    void putBackClosedCheckValves();
     // The advice for a pressure-reducing or back-pressure valve whose control
     // pipe runs backwards, so that the valve would close.
     void logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const;

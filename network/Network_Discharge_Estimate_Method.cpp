@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -129,20 +130,13 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     // A pump running backwards is disallowed, unless a check valve running
     // backwards may stop it: the walk shuts those first and judges the
     // pumps on the flows it leaves.
-    const auto pumpRunsBackwards = [&] {
-        for (int i = 1; i <= NodeLinksCount; ++i) {
-            const int pipeId = NodeLinks[at(i)].PipeId;
-            if (GetPipe(pipeId).PumpInUse() && !GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
-                return true;
-        }
-        return false;
-    };
     const auto disallowPumps = [&] {
         solved = false;
+        backwardsPumpsOfLastRefusal_ = pumpsRunningBackwards();
         Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
     };
     const bool pumpsAfterTheWalk = anyCheckValveRunsBackwards();
-    if (IsNegativeFlowInAnyPipeWithPump() && !pumpsAfterTheWalk) {
+    if (!pumpsRunningBackwards().empty() && !pumpsAfterTheWalk) {
         disallowPumps();
         return;
     }
@@ -154,6 +148,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
             return false;
         solved = false;
         status = StatusStoppedByNegativeFlow;
+        backwardsPumpsOfLastRefusal_.clear();
         logPressureValveWouldClose(pipeId, Log);
         return true;
     };
@@ -183,11 +178,11 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                                             joinsAPressureValvesHeldNode(link) || leavesAStandingLoop(link))) {
             // Shut, this valve would cut joints off from every tank and end
             // pressure, leaving nothing to solve, or leave a pressure valve
-            // holding a node nothing else feeds or drains, or pipes side by
-            // side into a joint that nothing else drains (pumps round their
-            // sump behind a shut main), whose flows at rest Newton cannot
-            // balance: on these approximate flows it stays open, and the
-            // closing pass on the accurate flows judges it.
+            // holding a node nothing else feeds or drains, or leave a loop
+            // that no flow passes through (pumps round their sump, a ring
+            // behind a pump, behind a shut main), whose flows at rest Newton
+            // cannot balance: on these approximate flows it stays open, and
+            // the closing pass on the accurate flows judges it.
         } else if (pipe.PreventBackflow) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
@@ -213,6 +208,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                 solved = false;
                 status = StatusStoppedByNegativeFlow;
                 guessIndex = InitialGuessVelocityCount;
+                backwardsPumpsOfLastRefusal_.clear();
                 aborted = true;
             }
         }
@@ -220,7 +216,9 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     }
     if (pumpsAfterTheWalk && solved && !aborted) {
         copyEquationFlowsToPipes();
-        if (pumpRunsBackwards())
+        // A check valve the walk left open that still runs backwards is
+        // shut by the closing pass, which judges the pumps then.
+        if (!pumpsRunningBackwards().empty() && !anyCheckValveRunsBackwards())
             disallowPumps();
     }
     if (pressureValvesAfterTheWalk && solved && !aborted) {
@@ -234,7 +232,7 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     if (!solved && NodeLinksPreventBackflowCount > 0) {
         // The loops were drawn for the shut valves; the next guess needs
         // them for the network as drawn.
-        RestoreAllNodeLinksForPreventBackflow(Log);
+        putBackClosedCheckValves();
         PipeLoopsRemoveAllLoops();
         PipeLoopsGenerateAllLoops(Log);
     }
@@ -242,24 +240,143 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
 
 bool TNetwork::leavesAStandingLoop(const TNodeLink &link) const
 {
-    for (const int end : {link.FromNodeId, link.ToNodeId}) {
-        if (GetNode(end).NodeType != Joint || jointCarriesDemand(end))
-            continue;
-        int others = 0, other = 0;
-        bool oneNeighbour = true;
-        for (int i = 1; i <= NodeLinksCount; ++i) {
-            const TNodeLink &l = NodeLinks[at(i)];
-            if (l.PipeId == link.PipeId || (l.FromNodeId != end && l.ToNodeId != end))
-                continue;
-            const int neighbour = l.FromNodeId == end ? l.ToNodeId : l.FromNodeId;
-            oneNeighbour = oneNeighbour && (others == 0 || neighbour == other);
-            other = neighbour;
-            ++others;
-        }
-        if (others >= 2 && oneNeighbour)
+    const std::vector<char> before = pipesInStandingLoops(0);
+    const std::vector<char> after = pipesInStandingLoops(link.PipeId);
+    for (std::size_t pipeId = 0; pipeId < after.size(); ++pipeId)
+        if (after[pipeId] && !before[pipeId])
             return true;
-    }
     return false;
+}
+
+std::vector<char> TNetwork::pipesInStandingLoops(int leavingOutPipeId) const
+{
+    // Flow passes along a pipe only on a path from one tank, end pressure or
+    // demand to another. With every such node joined to one more node of
+    // its own, those paths become loops through that node: a pipe is in a
+    // loop that nothing passes through when the pipes joined to it by more
+    // than one path (its block) never reach that node. Such a loop stands
+    // at rest unless its pumps drive a flow round it: where their heads at
+    // no flow do not add up to nothing round every loop of the block.
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    struct TEdge {
+        int A, B, PipeId;
+        double Lift_bar;
+    };
+    std::vector<TEdge> edges;
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TNodeLink &l = NodeLinks[at(i)];
+        if (l.PipeId == leavingOutPipeId || !valid(l.FromNodeId) || !valid(l.ToNodeId) || l.FromNodeId == l.ToNodeId)
+            continue;
+        const TPipe &pipe = GetPipe(l.PipeId);
+        const double lift_bar =
+            pipe.PumpInUse() ? pipe.Pump.calcPumpHead_Bar(0, GetPipeFluid(l.PipeId).density_kgs_m3) : 0;
+        edges.push_back({l.FromNodeId, l.ToNodeId, l.PipeId, lift_bar});
+    }
+    constexpr int Outside = 0;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        if (valid(id) && (GetNode(id).NodeType != Joint || jointCarriesDemand(id)))
+            edges.push_back({Outside, id, 0, 0});
+    // A pressure valve passes on what reaches its control node.
+    for (const auto &[heldNode, controlNode] : pressureValveHeldAndControlNodes())
+        if (valid(heldNode) && valid(controlNode))
+            edges.push_back({heldNode, controlNode, 0, 0});
+    const double tolerance_bar = ConfigOptions.NodeBalancingToleranceFinal_bar;
+    const auto pumpsCancelRound = [&](const std::vector<int> &block) {
+        std::map<int, double> head_bar{{edges[at(block.front())].A, 0.0}};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const int e : block) {
+                const TEdge &edge = edges[at(e)];
+                const auto a = head_bar.find(edge.A), b = head_bar.find(edge.B);
+                if (a != head_bar.end() && b == head_bar.end()) {
+                    head_bar[edge.B] = a->second + edge.Lift_bar;
+                    grew = true;
+                } else if (a == head_bar.end() && b != head_bar.end()) {
+                    head_bar[edge.A] = b->second - edge.Lift_bar;
+                    grew = true;
+                } else if (a != head_bar.end() && !(std::fabs(a->second + edge.Lift_bar - b->second) <= tolerance_bar)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+
+    std::vector<std::vector<int>> touching(at(MaxNodes + 1));
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        touching[at(edges[e].A)].push_back(static_cast<int>(e));
+        touching[at(edges[e].B)].push_back(static_cast<int>(e));
+    }
+    std::vector<char> standing(at(MaxPipes + 1), 0);
+    std::vector<int> found(at(MaxNodes + 1), 0), low(at(MaxNodes + 1), 0);
+    std::vector<int> edgeStack;
+    int clock = 0;
+    // The blocks by the edges met on a depth-first walk; without recursion,
+    // each frame keeps its node, the edge it came by and its next edge.
+    struct TFrame {
+        int Node, ByEdge;
+        std::size_t Next;
+    };
+    const auto closeBlock = [&](int lastEdge) {
+        std::vector<int> block;
+        bool reachesOutside = false;
+        for (int e = -1; e != lastEdge;) {
+            e = edgeStack.back();
+            edgeStack.pop_back();
+            block.push_back(e);
+            reachesOutside = reachesOutside || edges[at(e)].A == Outside;
+        }
+        if (block.size() < 2 || reachesOutside || !pumpsCancelRound(block))
+            return;
+        for (const int e : block)
+            if (edges[at(e)].PipeId >= 1 && edges[at(e)].PipeId <= MaxPipes)
+                standing[at(edges[at(e)].PipeId)] = 1;
+    };
+    for (int root = 0; root <= MaxNodes; ++root) {
+        if (found[at(root)] || touching[at(root)].empty())
+            continue;
+        std::vector<TFrame> frames{{root, -1, 0}};
+        found[at(root)] = low[at(root)] = ++clock;
+        while (!frames.empty()) {
+            TFrame &frame = frames.back();
+            const int u = frame.Node;
+            if (frame.Next < touching[at(u)].size()) {
+                const int e = touching[at(u)][frame.Next++];
+                if (e == frame.ByEdge)
+                    continue;
+                const int v = edges[at(e)].A == u ? edges[at(e)].B : edges[at(e)].A;
+                if (!found[at(v)]) {
+                    edgeStack.push_back(e);
+                    found[at(v)] = low[at(v)] = ++clock;
+                    frames.push_back({v, e, 0});
+                } else if (found[at(v)] < found[at(u)]) {
+                    edgeStack.push_back(e);
+                    low[at(u)] = std::min(low[at(u)], found[at(v)]);
+                }
+                continue;
+            }
+            const int byEdge = frame.ByEdge;
+            frames.pop_back();
+            if (frames.empty())
+                break;
+            const int parent = frames.back().Node;
+            low[at(parent)] = std::min(low[at(parent)], low[at(u)]);
+            if (low[at(u)] >= found[at(parent)])
+                closeBlock(byEdge);
+        }
+    }
+    return standing;
+}
+
+std::vector<int> TNetwork::pumpsRunningBackwards() const
+{
+    std::vector<int> pumps;
+    for (int i = NodeLinksCount; i >= 1; --i) {
+        const int pipeId = NodeLinks[at(i)].PipeId;
+        if (GetPipe(pipeId).PumpInUse() && !GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
+            pumps.push_back(pipeId);
+    }
+    return pumps;
 }
 
 bool TNetwork::joinsAPressureValvesHeldNode(const TNodeLink &link) const
@@ -327,6 +444,8 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
     HighestPressureBalancingToleranceFinal_bar = 0;
     HighestPressureBalancingTolerancePipeId = 0;
     fillInitialGuessFlowVelocities();
+    PumpsRefusedRunningBackwards = false;
+    backwardsPumpsOfLastRefusal_.clear();
     // This method's own flow tolerance, not one an earlier run left behind.
     MatrixEquations.MinFlowTermsAccuracy_kgs =
         ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMinFlowBalanceKgPerSec];
@@ -448,7 +567,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     // accurate heads would open one of them, every valve is
                     // opened again and the accurate flows decide.
                     if (NodeLinksPreventBackflowCount > 0 && !closedCheckValvesHold()) {
-                        RestoreAllNodeLinksForPreventBackflow(Log);
+                        putBackClosedCheckValves();
                         PipeLoopsRemoveAllLoops();
                         PipeLoopsGenerateAllLoops(Log);
                         MatrixEquationsGenerate(MatrixEquations, Log, true);
@@ -458,8 +577,13 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                             ReCalcNetworkFromMatrixQVariables(solved, Log);
                         }
                     }
+                    PumpsRefusedRunningBackwards = false;
                     CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
                     if (!solved) {
+                        // Refused for a pump still running backwards after
+                        // the closing, or for something else.
+                        backwardsPumpsOfLastRefusal_ =
+                            PumpsRefusedRunningBackwards ? pumpsRunningBackwards() : std::vector<int>{};
                         status = StatusStoppedByNegativeFlow;
                         PipeLoopsRemoveAllLoops();
                         PipeLoopsGenerateAllLoops(Log);
@@ -478,6 +602,15 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
         }
         if (StopCalculating)
             solved = false;
+        // Where the search ended on solutions refused for pumps running
+        // backwards, the pumps are named: the system is not over-controlled.
+        PumpsRefusedRunningBackwards = !solved && !StopCalculating && !backwardsPumpsOfLastRefusal_.empty();
+        if (PumpsRefusedRunningBackwards) {
+            Log.Add(" ");
+            Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
+            for (const int pipeId : backwardsPumpsOfLastRefusal_)
+                logPumpCannotBeReversed(pipeId, Log);
+        }
         // A balance reached from the start flows can leave any flow round a
         // loop whose pipes lose almost nothing; only balanced loops solve.
         if (solved && logUnbalancedLoops(Log))

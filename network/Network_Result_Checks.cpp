@@ -374,12 +374,15 @@ void TNetwork::CheckResults(TResultsLog &Log, bool &Solved, std::int32_t &warnin
 
     // Nodes the calculation gave no pressure. A linked tank or end pressure
     // holds its own pressure: after a calculation that was not solved it is
-    // no joint missing a pressure reference.
-    auto pressureMissing = [this](int nodeId) {
+    // no joint missing a pressure reference. Nor is a linked joint of a
+    // calculation that refused pumps running backwards: it was refused for
+    // them, not for a missing reference.
+    const bool refusedForPumps = !Solved && PumpsRefusedRunningBackwards;
+    auto pressureMissing = [this, refusedForPumps](int nodeId) {
         const TNode &node = GetNode(nodeId);
         const bool fixed = node.NodeType == Tank || node.NodeType == EndPressure;
-        return !node.IsPressureSet &&
-               !(fixed && GetNumberOfInFlowPipes(nodeId) + GetNumberOfOutFlowPipes(nodeId) > 0);
+        const bool linked = GetNumberOfInFlowPipes(nodeId) + GetNumberOfOutFlowPipes(nodeId) > 0;
+        return !node.IsPressureSet && !(linked && (fixed || refusedForPumps));
     };
     int notSet = 0, isolated = 0;
     for (int nodeId = GetNextNodeId(0); nodeId > 0; nodeId = GetNextNodeId(nodeId)) {

@@ -20,6 +20,7 @@ void TNetwork::SolveNetwork(bool &solved, bool &solutionOk, TResultsLog &Log, TR
     solved = false;
     solutionOk = false;
     solvedSuccessful = false;
+    PumpsRefusedRunningBackwards = false;
 
     const TMethodOfSolution method = ConfigOptions.MethodOfSolution;
     const bool compressible = method == CompressibleNodeAdjust || method == CompressibleFlowAdjust;

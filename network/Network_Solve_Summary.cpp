@@ -275,8 +275,11 @@ void TNetwork::SolveLogSummary(TResultsLog &Log, bool solved, bool solutionOk)
         Log.Add(" ");
         Log.Add("SYSTEM WAS NOT SOLVED.");
         Log.Add(" ");
-        Log.Add("It may be that the system is over-controlled, or that flow rates cannot be met with the defined "
-                "pressure conditions.");
+        // Pumps refused for running backwards are named above: the system
+        // is not over-controlled, its pumps cannot lift against its heads.
+        if (!PumpsRefusedRunningBackwards)
+            Log.Add("It may be that the system is over-controlled, or that flow rates cannot be met with the defined "
+                    "pressure conditions.");
     }
 
     // 2. The data.

@@ -334,9 +334,18 @@ void TNetwork::RestoreNodeLinkForPreventBackflow(int ThePipeId)
 
 void TNetwork::RestoreAllNodeLinksForPreventBackflow(TResultsLog &Log)
 {
-    restoreCutOffPressureValves();
     if (NodeLinksPreventBackflowCount > 0)
         Log.Add(" ");
+    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
+        const int pipeId = NodeLinksPreventBackflow[at(i)].PipeId;
+        Log.Add(">>> BACKFLOW prevented in Pipe " + idText(pipeId) + ", " + GetPipe(pipeId).Name);
+    }
+    putBackClosedCheckValves();
+}
+
+void TNetwork::putBackClosedCheckValves()
+{
+    restoreCutOffPressureValves();
     auto restore = [&](const TNodeLink &link) {
         AddLink(link.FromNodeId, link.ToNodeId, link.PipeId);
         TPipe &pipe = GetPipe(link.PipeId);
@@ -344,11 +353,8 @@ void TNetwork::RestoreAllNodeLinksForPreventBackflow(TResultsLog &Log)
         pipe.FlowUncompressed_m3s = 0;
         calcPipeInfoBetweenNodes(link.PipeId, link.FromNodeId, link.ToNodeId);
     };
-    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
-        const TNodeLink link = NodeLinksPreventBackflow[at(i)];
-        restore(link);
-        Log.Add(">>> BACKFLOW prevented in Pipe " + idText(link.PipeId) + ", " + GetPipe(link.PipeId).Name);
-    }
+    for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i)
+        restore(NodeLinksPreventBackflow[at(i)]);
     for (const TNodeLink &link : cutOffLinks_)
         restore(link);
     cutOffLinks_.clear();
@@ -1063,8 +1069,7 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
         if (judgePumps && pipe.PumpCount > 0 && pipe.PumpUseInCalc && !pipe.PreventBackflow) {
             solved = false;
             endWalk = true;
-            Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
-            Log.Add("   Consider using a pump that can generate additional fluid head (additional pressure).");
+            logPumpCannotBeReversed(pipeId, Log);
         }
         if (judgeValves && IsPipePRVOrBPVNewControlPipe(pipeId)) {
             solved = false;
@@ -1073,6 +1078,13 @@ void TNetwork::CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(bool &solved, TResult
         }
         HighlightPipeIdForNetworkFormTimer = 0;
     }
+}
+
+void TNetwork::logPumpCannotBeReversed(int pipeId, TResultsLog &Log)
+{
+    PumpsRefusedRunningBackwards = true;
+    Log.Add("   Pipe " + idText(pipeId) + " with a pump cannot be reversed.");
+    Log.Add("   Consider using a pump that can generate additional fluid head (additional pressure).");
 }
 
 // --- Prevent-backflow pipes that run backwards --------------------------------------------
@@ -1201,7 +1213,12 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
     if (solved && NodeLinksPreventBackflowCount > 0 && !checkValvesHold(Log))
         solved = false;
     if (!solved && NodeLinksPreventBackflowCount > 0) {
-        RestoreAllNodeLinksForPreventBackflow(Log);
+        // The discharge method goes on to its next start: no answer it
+        // reports has these shut.
+        if (CurrentMethodOfSolution == EstimateDischargeNewtonOnly)
+            putBackClosedCheckValves();
+        else
+            RestoreAllNodeLinksForPreventBackflow(Log);
         Log.Add("System cannot be solved when backflow is prevented in these pipes.");
     }
 }

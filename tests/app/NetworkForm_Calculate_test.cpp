@@ -504,10 +504,13 @@ TEST_F(CalculateCommand, ARaisedPumpedTransferShutsItsCheckValvesOrNamesItsPump)
     const struct {
         TMethodOfSolution Method;
         bool Valves;
-    } cases[] = {{LinearTheoryThenNewton, true}, {LinearTheoryOnly, true},
-                 {LinearTheoryThenNewton, false}, {LinearTheoryOnly, false}};
+    } cases[] = {{LinearTheoryThenNewton, true},       {LinearTheoryOnly, true},
+                 {EstimateDischargeNewtonOnly, true},  {LinearTheoryThenNewton, false},
+                 {LinearTheoryOnly, false},            {EstimateDischargeNewtonOnly, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.Method == LinearTheoryOnly ? "Linear Approx" : "Accurate") +
+        SCOPED_TRACE(std::string(c.Method == LinearTheoryOnly              ? "Linear Approx"
+                                 : c.Method == EstimateDischargeNewtonOnly ? "Discharge estimates"
+                                                                           : "Accurate") +
                      (c.Valves ? ", check valves" : ""));
         OpenExample("Common_Pumped_Transfer.trz");
         const int storage = NodeNamed("Storage tank");
@@ -540,9 +543,9 @@ TEST_F(CalculateCommand, ARaisedPumpedTransferShutsItsCheckValvesOrNamesItsPump)
         form->BitBtnCalculateClick();
         ASSERT_TRUE(LogShown);
         EXPECT_EQ(LogText.find("'Joint' nodes"), std::string::npos) << LogText;
+        EXPECT_EQ(LogText.find("It may be that the system is over-controlled"), std::string::npos) << LogText;
         if (c.Valves) {
             EXPECT_NE(LogText.find(">>> BACKFLOW prevented in Pipe 2, Rising main"), std::string::npos) << LogText;
-            EXPECT_EQ(LogText.find("It may be that the system is over-controlled"), std::string::npos) << LogText;
             EXPECT_EQ(Net().GetPipe(Suction).FlowUncompressed_m3s, 0.0);
             EXPECT_EQ(Net().GetPipe(RisingMain).FlowUncompressed_m3s, 0.0);
             EXPECT_GT(Net().GetPipe(feed).FlowUncompressed_m3s, 0.01);
@@ -552,7 +555,7 @@ TEST_F(CalculateCommand, ARaisedPumpedTransferShutsItsCheckValvesOrNamesItsPump)
             EXPECT_EQ(Summary, "The network was not solved.");
             EXPECT_FALSE(form->ResultsMode);
         }
-        if (c.Method == LinearTheoryThenNewton && c.Valves) {
+        if (c.Method != LinearTheoryOnly && c.Valves) {
             EXPECT_NE(LogText.find(">>> Solution Verified."), std::string::npos) << LogText;
             EXPECT_EQ(Summary.rfind("Solved with ", 0), 0u) << Summary; // the pump off its curve's region
             EXPECT_FALSE(form->PanelInvalidSolution->isVisible());

@@ -2623,17 +2623,12 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 const int upper = transfer->Upper, feed = transfer->Feed;
                 const bool solved = transfer->Solved, ok = transfer->Ok;
                 const TResultsLog &log = transfer->Log;
-                EXPECT_FALSE(LogHasLineStarting(log, "It may be that the system is over-controlled") &&
-                             (lifts || valves))
-                    << LogText(log);
+                EXPECT_FALSE(LogHasLineStarting(log, "It may be that the system is over-controlled")) << LogText(log);
                 if (!lifts && !valves) {
                     EXPECT_FALSE(solved && ok);
                     EXPECT_TRUE(LogHasLineStarting(log, "Found solution with negative flow in a pipe containing a pump"))
                         << LogText(log);
-                    // The discharge method tries further start values instead.
-                    if (run.Method != EstimateDischargeNewtonOnly)
-                        EXPECT_TRUE(LogHasLineStarting(log, "   Pipe 1 with a pump cannot be reversed."))
-                            << LogText(log);
+                    EXPECT_TRUE(LogHasLineStarting(log, "   Pipe 1 with a pump cannot be reversed.")) << LogText(log);
                     TResultsLog checks;
                     bool checked = solved;
                     std::int32_t warnings = 0;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,20 @@ namespace {
 
 using Builder = std::function<std::unique_ptr<TNetwork>()>;
 
+std::size_t at(int index) { return static_cast<std::size_t>(index); }
+
 struct Outcome {
     bool Solved = false, SolutionOk = false;
     std::map<int, double> Flows; // along each pipe as first drawn
+    std::map<int, double> Pressures_bar_g;
     TResultsLog Log;
     int Questions = 0;
 };
 
+// With `after`, what the window does next is done with the solved network.
 Outcome SolveWith(const Builder &build, TMethodOfSolution method,
-                  const std::function<void(TConfigOptions &)> &settings = {})
+                  const std::function<void(TConfigOptions &)> &settings = {},
+                  const std::function<void(TNetwork &, const Outcome &)> &after = {})
 {
     TScriptedUserInterface ui;
     ui.Answers.assign(200, true); // every reversal is agreed to
@@ -56,7 +62,11 @@ Outcome SolveWith(const Builder &build, TMethodOfSolution method,
         network->GetFromAndToNodeIds(id, now, to);
         o.Flows[id] = (now == from ? 1 : -1) * network->GetPipe(id).FlowUncompressed_m3s;
     }
+    for (int id = network->GetNextNodeId(0); id > 0; id = network->GetNextNodeId(id))
+        o.Pressures_bar_g[id] = network->GetNode(id).Pressure_Bar_g;
     o.Questions = ui.QuestionsAsked;
+    if (after)
+        after(*network, o);
     return o;
 }
 
@@ -218,5 +228,296 @@ TEST(DischargeEstimateNetworks, TheIterationStopsWhereThePipeCheckPasses)
         EXPECT_FALSE(HasLine(log, ">>> FAILED: Solution Invalid."));
         EXPECT_LE(network->HighestPressureBalancingToleranceFinal_bar, 1.8 * loopBalance_bar);
         EXPECT_GT(network->HighestPressureBalancingToleranceFinal_bar, 0);
+    }
+}
+
+// --- Pumps and check valves -----------------------------------------------------------------
+
+namespace {
+
+bool HasLineStarting(const TResultsLog &log, const std::string &start)
+{
+    return std::any_of(log.Lines.begin(), log.Lines.end(),
+                       [&](const std::string &line) { return line.rfind(start, 0) == 0; });
+}
+
+// A pump pipe of 20 m: a fixed head, or a curve falling from that head at no
+// flow to half of it at 50 l/s.
+int AddPumpPipe(TNetwork &network, int from, int to, double head_m, bool curve, bool checkValve,
+                const std::string &name)
+{
+    const int id = AddSolverPipe(network, from, to, 20, 0.1, name);
+    TPipe &pipe = network.GetPipe(id);
+    if (curve) {
+        TPump pump;
+        pump.PumpType = PumpFixedSpeed;
+        pump.Speed_rpm = 1450;
+        for (int i = 0; i < 4; ++i) {
+            const double q = 0.05 * i / 3;
+            pump.AddPumpCurvePointFlowm3s(q, head_m * (1 - 0.5 * (q / 0.05) * (q / 0.05)), 70, 2,
+                                          network.FluidZones[1].Fluid.density_kgs_m3);
+        }
+        pipe.AddPump(pump);
+    } else {
+        pipe.PumpCount = 1;
+        pipe.Pump.PumpType = PumpFixedHead;
+        pipe.Pump.SetFixedHead_FluidHead_m = head_m;
+    }
+    pipe.PumpUseInCalc = true;
+    pipe.PreventBackflow = checkValve;
+    return id;
+}
+
+// A joint N at 5 m drawing 20 l/s, fed from a tank whose surface stands at
+// 40 m, and a pump station on a sump at 2 m whose pumps give 15 m at no flow
+// in all: far below the lift, so the station stands at no flow behind its
+// main (a check valve unless the station is drawn without it).
+enum class StationShape {
+    RingBehindThePump,     // the pump into a ring of three pipes, the main from the ring
+    RingRoundThePump,      // a ring of three pipes, one of them the pump's
+    PumpsSideBySide,       // two pumps from the sump into one joint
+    PumpsIntoAHeader,      // from a suction joint, two pumps into a header of two joints
+    PumpsInSeries,         // two pumps in series, each lifting half
+};
+
+struct Station {
+    StationShape Shape;
+    bool Curves = false, ValveInEachPump = false, Main = true;
+};
+
+constexpr int MainPipeId = 1;
+
+std::unique_ptr<TNetwork> BuildStation(const Station &s)
+{
+    constexpr double Head_m = 15;
+    auto network = std::make_unique<TNetwork>();
+    TNetwork &n = *network;
+    const int high = AddTank(n, "High", 35, 5);
+    const int demand = AddSolverNode(n, "N", Joint, 5, 0.02);
+    const int sump = AddTank(n, "Sump", 2, 0);
+    const auto joint = [&](const std::string &name) { return AddSolverNode(n, name, Joint, 1); };
+    const auto pump = [&](int from, int to, double head_m, const std::string &name) {
+        return AddPumpPipe(n, from, to, head_m, s.Curves, s.ValveInEachPump, name);
+    };
+    // The main is drawn first, so that it is pipe 1 with or without the rest.
+    const int outlet = joint("Outlet");
+    if (s.Main) {
+        const int main = AddSolverPipe(n, outlet, demand, 100, 0.15, "Main");
+        n.GetPipe(main).PreventBackflow = true;
+    }
+    AddSolverPipe(n, high, demand, 300, 0.15, "Feed");
+    switch (s.Shape) {
+    case StationShape::RingBehindThePump: {
+        const int a = joint("A"), b = joint("B");
+        pump(sump, a, Head_m, "Pump");
+        AddSolverPipe(n, a, b, 30, 0.1, "R1");
+        AddSolverPipe(n, b, outlet, 30, 0.1, "R2");
+        AddSolverPipe(n, outlet, a, 30, 0.1, "R3");
+        break;
+    }
+    case StationShape::RingRoundThePump: {
+        const int a = joint("A"), b = joint("B");
+        AddSolverPipe(n, sump, a, 30, 0.1, "Suction");
+        pump(a, b, Head_m, "Pump");
+        AddSolverPipe(n, b, outlet, 30, 0.1, "R2");
+        AddSolverPipe(n, outlet, a, 30, 0.1, "R3");
+        break;
+    }
+    case StationShape::PumpsSideBySide:
+        pump(sump, outlet, Head_m, "Pump1");
+        pump(sump, outlet, Head_m, "Pump2");
+        break;
+    case StationShape::PumpsIntoAHeader: {
+        const int suction = joint("Suction"), a = joint("A");
+        AddSolverPipe(n, sump, suction, 30, 0.1, "Suction");
+        pump(suction, a, Head_m, "Pump1");
+        pump(suction, outlet, Head_m, "Pump2");
+        AddSolverPipe(n, a, outlet, 10, 0.1, "Header");
+        break;
+    }
+    case StationShape::PumpsInSeries: {
+        const int between = joint("Between");
+        pump(sump, between, Head_m / 2, "Pump1");
+        pump(between, outlet, Head_m / 2, "Pump2");
+        break;
+    }
+    }
+    return network;
+}
+
+} // namespace
+
+// A station that cannot lift into the network stands at no flow behind its
+// shut main, whatever loops its pumps and pipes make behind it: a ring the
+// pump feeds stands at rest, a ring round the pump circulates. The walk must
+// not leave either standing at rest on approximate flows it cannot balance,
+// nor refuse pumps that the main's valve stops. Each answer is the twin
+// without the main, as the default method solves it.
+TEST(DischargeEstimateNetworks, AStationBehindItsShutMainIsItsTwinWithoutTheMain)
+{
+    std::vector<Station> stations;
+    for (const bool curves : {false, true}) {
+        stations.push_back({StationShape::RingBehindThePump, curves});
+        stations.push_back({StationShape::RingRoundThePump, curves});
+        stations.push_back({StationShape::RingRoundThePump, curves, true});
+        stations.push_back({StationShape::PumpsSideBySide, curves});
+        stations.push_back({StationShape::PumpsSideBySide, curves, true});
+        stations.push_back({StationShape::PumpsIntoAHeader, curves, true});
+        stations.push_back({StationShape::PumpsInSeries, curves});
+    }
+    for (Station station : stations) {
+        SCOPED_TRACE("shape " + std::to_string(static_cast<int>(station.Shape)) + (station.Curves ? ", curves" : "") +
+                     (station.ValveInEachPump ? ", a valve in each pump" : ""));
+        const Outcome answer = SolveWith([&] { return BuildStation(station); }, EstimateDischargeNewtonOnly);
+        ASSERT_TRUE(answer.Solved && answer.SolutionOk) << ::testing::PrintToString(answer.Log.Lines);
+        EXPECT_EQ(answer.Flows.at(MainPipeId), 0.0);
+        EXPECT_TRUE(HasLine(answer.Log, ">>> BACKFLOW prevented in Pipe 1, Main") || station.ValveInEachPump)
+            << ::testing::PrintToString(answer.Log.Lines);
+        station.Main = false;
+        const Outcome twin = SolveWith([&] { return BuildStation(station); }, LinearTheoryThenNewton);
+        ASSERT_TRUE(twin.Solved && twin.SolutionOk) << ::testing::PrintToString(twin.Log.Lines);
+        for (const auto &[pipe, flow] : twin.Flows)
+            EXPECT_NEAR(answer.Flows.at(pipe + 1), flow, 1e-3 * std::fabs(flow) + 1e-7) << "pipe " << pipe + 1;
+        // With a valve in each pump those shut too, and the station's
+        // joints, cut off, stand anywhere the shut valves allow.
+        if (station.ValveInEachPump)
+            continue;
+        for (const auto &[node, pressure] : twin.Pressures_bar_g)
+            EXPECT_NEAR(answer.Pressures_bar_g.at(node), pressure, 1e-4) << "node " << node;
+    }
+}
+
+// Pumps that cannot lift against the head, with no check valve to stop them:
+// every start the search tries is refused for them, and the run ends naming
+// each pump running backwards, with none of the advice for an
+// over-controlled system or a missing pressure reference. The shipped
+// pumped transfer with its storage tank raised to 80 m and a second tank
+// feeding it (one curve pump), and a station of two pumps in series.
+TEST(DischargeEstimateNetworks, PumpsThatCannotLiftAreRefusedByName)
+{
+    struct Refusal {
+        std::string Name;
+        Builder Build;
+        std::vector<int> Pumps;
+    };
+    const std::vector<Refusal> refusals = {
+        {"pumped transfer raised",
+         [] {
+             auto network = std::make_unique<TNetwork>();
+             TMemoryStream stream;
+             stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz");
+             network->Load(stream);
+             constexpr int Storage = 3;
+             network->GetNode(Storage).Elevation_m = 80;
+             const int upper = AddTank(*network, "Upper", 90, 2);
+             AddSolverPipe(*network, upper, Storage, 200, 0.1, "Feed");
+             return network;
+         },
+         {1}},
+        {"two pumps in series",
+         [] {
+             auto network = BuildStation({StationShape::PumpsInSeries, true});
+             network->GetPipe(MainPipeId).PreventBackflow = false;
+             return network;
+         },
+         {4, 3}},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.Name);
+        TResultsLog checks;
+        const Outcome outcome =
+            SolveWith(refusal.Build, EstimateDischargeNewtonOnly, {}, [&](TNetwork &network, const Outcome &o) {
+                bool checked = o.Solved;
+                std::int32_t warnings = network.WarningCount;
+                network.CheckResults(checks, checked, warnings);
+            });
+        const TResultsLog &log = outcome.Log;
+        ASSERT_FALSE(outcome.Solved) << ::testing::PrintToString(log.Lines);
+        EXPECT_TRUE(HasLine(log, "Found solution with negative flow in a pipe containing a pump: Disallow and continue"));
+        const auto notAllowed = std::find(log.Lines.begin(), log.Lines.end(),
+                                          "Found solution with negative flow in a pipe containing a pump: Not Allowed ");
+        ASSERT_NE(notAllowed, log.Lines.end()) << ::testing::PrintToString(log.Lines);
+        std::vector<std::string> expected;
+        for (const int pump : refusal.Pumps) {
+            expected.push_back("   Pipe " + std::to_string(pump) + " with a pump cannot be reversed.");
+            expected.push_back("   Consider using a pump that can generate additional fluid head (additional pressure).");
+        }
+        EXPECT_EQ(std::vector<std::string>(notAllowed + 1, notAllowed + 1 + static_cast<long>(expected.size())),
+                  expected);
+        EXPECT_FALSE(HasLineStarting(log, "It may be that the system is over-controlled"))
+            << ::testing::PrintToString(log.Lines);
+
+        EXPECT_FALSE(HasLineStarting(checks, "Pressure was not calculated")) << ::testing::PrintToString(checks.Lines);
+        EXPECT_FALSE(HasLineStarting(checks, "Suggestion: If you are using a fixed flow pump"));
+
+    }
+}
+
+namespace {
+
+// Six joints in a grid of two rows, some drawing water, fed by three tanks at
+// random heights; pipes of random size drawn either way, two in five of them
+// check valves.
+std::unique_ptr<TNetwork> GridWithCheckValves(unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    auto network = std::make_unique<TNetwork>();
+    std::vector<int> joints;
+    for (int i = 0; i < 6; ++i)
+        joints.push_back(
+            AddSolverNode(*network, "J" + std::to_string(i), Joint, uniform(0, 5), pick(2) ? uniform(0.002, 0.01) : 0));
+    std::vector<int> tanks;
+    for (int t = 0; t < 3; ++t)
+        tanks.push_back(AddTank(*network, "T" + std::to_string(t), uniform(5, 40), 1));
+    auto pipe = [&](int a, int b) {
+        if (pick(2))
+            std::swap(a, b);
+        const int id = AddSolverPipe(*network, a, b, uniform(50, 300), uniform(0.05, 0.15));
+        network->GetPipe(id).Name = "P" + std::to_string(id);
+        network->GetPipe(id).PreventBackflow = pick(5) < 2;
+    };
+    for (int c = 0; c < 3; ++c) {
+        if (c < 2) {
+            pipe(joints[at(c)], joints[at(c + 1)]);
+            pipe(joints[at(3 + c)], joints[at(3 + c + 1)]);
+        }
+        pipe(joints[at(c)], joints[at(3 + c)]);
+    }
+    for (int t = 0; t < 3; ++t)
+        pipe(tanks[at(t)], joints[at(pick(6))]);
+    return network;
+}
+
+} // namespace
+
+// The search shuts check valves on approximate flows and puts them back when
+// a start comes to nothing or the accurate heads would open one. The log
+// names as prevented only the valves shut in the answer it reports: in
+// grids 24 and 32 valves shut and put back during the search end open.
+TEST(DischargeEstimateNetworks, OnlyValvesShutInTheAnswerAreNamedAsPrevented)
+{
+    const std::map<unsigned, std::vector<int>> endOpen = {{24, {2, 8}}, {32, {10}}};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("grid " + std::to_string(seed));
+        const Outcome answer = SolveWith([seed] { return GridWithCheckValves(seed); }, EstimateDischargeNewtonOnly);
+        if (endOpen.count(seed))
+            ASSERT_TRUE(answer.Solved && answer.SolutionOk) << ::testing::PrintToString(answer.Log.Lines);
+        if (!(answer.Solved && answer.SolutionOk))
+            continue;
+        const auto network = GridWithCheckValves(seed);
+        for (const auto &[pipe, flow] : answer.Flows) {
+            if (!network->GetPipe(pipe).PreventBackflow)
+                continue;
+            const bool named = HasLine(answer.Log, ">>> BACKFLOW prevented in Pipe " + std::to_string(pipe) + ", P" +
+                                                       std::to_string(pipe));
+            // A shut valve carries exactly nothing.
+            if (named)
+                EXPECT_EQ(flow, 0.0) << "pipe " << pipe;
+        }
+        if (endOpen.count(seed))
+            for (const int pipe : endOpen.at(seed))
+                EXPECT_GT(answer.Flows.at(pipe), 1e-6) << "pipe " << pipe;
     }
 }
