@@ -1016,15 +1016,12 @@ Extra ExtraOfSeed(unsigned seed)
 // worth counting.
 struct LiquidTally {
     int Judged = 0, Verified = 0, Refused = 0, Twins = 0;
-    int RefusedKnown = 0; // right answers refused where the methods are known to fall short
     std::map<std::string, int> Kinds;
 };
 
 // Every method's answer on a network the brute force judges well posed,
-// held against both oracles. Where the methods named are known to refuse a
-// right answer, their refusals are counted instead of failed.
-void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTally &tally,
-                      const std::set<TMethodOfSolution> &knownToRefuse = {})
+// held against both oracles.
+void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTally &tally)
 {
     static const LiquidRun runs[] = {{LinearTheoryThenNewton, false},
                                      {LinearTheoryThenNewton, true},
@@ -1042,10 +1039,6 @@ void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTa
         const MethodAnswer answer = SolveLiquid(n, run);
         if (!answer.Verified) {
             ++tally.Refused;
-            if (knownToRefuse.count(run.Method)) {
-                ++tally.RefusedKnown;
-                continue;
-            }
             // Linear theory alone may fall short of the final balance,
             // but no more so than on the twin.
             if (run.Method != LinearTheoryOnly) {
@@ -1107,8 +1100,6 @@ void PrintTally(const char *what, const LiquidTally &tally)
 {
     std::cout << what << ": " << tally.Judged << " judged, " << tally.Verified << " answers verified ("
               << tally.Twins << " with their twins), " << tally.Refused << " refused";
-    if (tally.RefusedKnown > 0)
-        std::cout << " (" << tally.RefusedKnown << " of them known to fall short)";
     std::cout << ";";
     for (const auto &[kind, count] : tally.Kinds)
         std::cout << " " << kind << " " << count << ";";
@@ -1140,10 +1131,6 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
 // one (or, with more seeds asked, one for every 24) is judged in which the
 // heads the brute force finds have the station doing as drawn: delivering,
 // or standing off behind its shut main.
-//
-// Pumps side by side in plain pipes behind a shut main still fall short by
-// the discharge method and are counted, not failed: its walk, which leaves
-// the main open there, finds no answer in its 200 starts.
 TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
 {
     const int wanted = std::max(1, SeedCount() / 24);
@@ -1158,10 +1145,7 @@ TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
                 continue;
             ++judged;
             ++tally.Kinds[shape.Name()];
-            std::set<TMethodOfSolution> knownToRefuse;
-            if (!shape.InSeries && shape.MainValveOnly && !shape.Lifts)
-                knownToRefuse = {EstimateDischargeNewtonOnly};
-            JudgeEveryMethod(n, oracle, tally, knownToRefuse);
+            JudgeEveryMethod(n, oracle, tally);
         }
         EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
     }
@@ -2344,10 +2328,9 @@ TEST(CheckValveFixtures, AStationWithAValveOnItsMainOnlyStandsOffBehindIt)
 // Two pumps side by side in plain pipes from a sump, a check valve on the
 // station's main alone, their shut-off head below the lift: once the main is
 // shut the station's joint hangs off the sump by the pumps' two pipes alone,
-// a loop at rest whose losses have no slope at no flow. Newton, at the
-// default balance and at 1e-8, gives the state of the twin (linear theory
-// alone falls short of the final balance no more than its twin does),
-// the station at the sump's head and the pumps' shut-off head, with fixed-head
+// a loop at rest whose losses have no slope at no flow. Every method, Newton
+// at the default balance and at 1e-8 too, gives the state of the twin, the
+// station at the sump's head and the pumps' shut-off head, with fixed-head
 // pumps and with curves. Pumps that lift unalike drive flow round the loop,
 // back through the weaker pump, which is refused.
 TEST(CheckValveFixtures, PumpsSideBySideBehindAShutMainStandAtRestRoundTheirSump)
@@ -2380,11 +2363,11 @@ TEST(CheckValveFixtures, PumpsSideBySideBehindAShutMainStandAtRestRoundTheirSump
         ASSERT_TRUE(oracle.WellPosed);
         ASSERT_TRUE(oracle.OnePassReaches);
         ASSERT_EQ(oracle.Right().Closed, std::set<int>{Main});
-        for (const LiquidRun &run :
-             {LiquidRun{LinearTheoryThenNewton, false}, LiquidRun{LinearTheoryThenNewton, true},
-              LiquidRun{LinearTheoryOnly, false}}) {
-            SCOPED_TRACE(LiquidRunName(run) + (run.Tight ? ", tight" : ""));
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
             const MethodAnswer answer = SolveLiquid(n, run);
+            // Linear theory's pipe laws fall short of the final balance
+            // where the grid's flows run, the twin's as well.
             if (run.Method == LinearTheoryOnly && !answer.Verified) {
                 ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
                 continue;
