@@ -2056,7 +2056,7 @@ void ExpectGasAnswerHolds(const GasCheckValveNetwork &gas, const GasRun &run, co
 // The brute force finds the state with the valves given shut, the single
 // closing reaches it, and every method gives it, each answer handed on to
 // the further check given; linear theory alone may fall short of the final
-// balance where flow runs through the valves, no more than on its twin.
+// balance where flows run, no more than on its twin.
 void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<int> &shut,
                                     const std::function<void(const LiquidRun &, const MethodAnswer &)> &check = {})
 {
@@ -2067,11 +2067,12 @@ void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<i
     for (const LiquidRun &run : AllLiquidRuns) {
         SCOPED_TRACE(LiquidRunName(run));
         const MethodAnswer answer = SolveLiquid(n, run);
-        if (shut.size() < n.Valves.size() && run.Method == LinearTheoryOnly && !answer.Verified) {
+        if (run.Method == LinearTheoryOnly && !answer.Verified) {
             ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
             continue;
         }
         ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        EXPECT_EQ(answer.State.Closed, shut);
         ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
         if (check)
             check(run, answer);
@@ -2358,27 +2359,11 @@ TEST(CheckValveFixtures, PumpsSideBySideBehindAShutMainStandAtRestRoundTheirSump
     };
     for (const double curveFall : {0.0, 15 / 2 / (0.02 * 0.02)}) {
         SCOPED_TRACE(curveFall > 0 ? "curve pumps" : "fixed-head pumps");
-        const CheckValveNetwork n = station(curveFall, 15);
-        const Oracle oracle = BruteForce(n);
-        ASSERT_TRUE(oracle.WellPosed);
-        ASSERT_TRUE(oracle.OnePassReaches);
-        ASSERT_EQ(oracle.Right().Closed, std::set<int>{Main});
-        for (const LiquidRun &run : AllLiquidRuns) {
-            SCOPED_TRACE(LiquidRunName(run));
-            const MethodAnswer answer = SolveLiquid(n, run);
-            // Linear theory's pipe laws fall short of the final balance
-            // where the grid's flows run, the twin's as well.
-            if (run.Method == LinearTheoryOnly && !answer.Verified) {
-                ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
-                continue;
-            }
-            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-            EXPECT_EQ(answer.State.Closed, std::set<int>{Main});
-            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        ExpectEveryMethodGivesTheState(station(curveFall, 15), {Main}, [&](const LiquidRun &, const MethodAnswer &answer) {
             EXPECT_NEAR(answer.State.Value.at(Station), 2 + 15, 1e-6);
             EXPECT_EQ(answer.State.Flow.at(FirstPump), 0.0);
             EXPECT_EQ(answer.State.Flow.at(SecondPump), 0.0);
-        }
+        });
     }
     const MethodAnswer unalike = SolveWith(station(0, 12), LinearTheoryThenNewton);
     EXPECT_FALSE(unalike.Verified);
