@@ -1003,10 +1003,10 @@ private:
     // carries no flow, whatever loops lie in it (pumps side by side round
     // their sump behind a shut main), while its pumps lift alike round each
     // loop at no flow; at no flow those loops' losses have no slope, so
-    // Newton cannot balance them. Such a region leaves the re-solve like
-    // cut-off joints and is shown at the head of the node it hangs off,
-    // carried along its pipes at no flow. Where its pumps lift unalike, flow
-    // runs round it and it stays in.
+    // Newton and node adjust cannot balance them. Such a region leaves the
+    // re-solve like cut-off joints and is shown at the head of the node it
+    // hangs off, carried along its pipes at no flow. Where its pumps lift
+    // unalike, flow runs round it and it stays in.
     void takeRestingRegionsOut();
     // Each region of nodes the links join to the rest of the network at one
     // node only, with that node, the outermost first; the nodes a tank or an

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -510,7 +511,7 @@ void TNetwork::takeRestingRegionsOut()
 {
     const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
     const auto marked = [&](const std::vector<char> &marks, int id) { return valid(id) && marks[at(id)]; };
-    std::vector<char> taken(at(MaxNodes + 1), 0), beside(at(MaxNodes + 1), 0);
+    std::vector<char> taken(at(MaxNodes + 1), 0), beside(at(MaxNodes + 1), 0), inRegion(at(MaxNodes + 1), 0);
     for (int v = 1; v <= NodeLinksPreventBackflowCount; ++v)
         for (const int end : {NodeLinksPreventBackflow[at(v)].FromNodeId, NodeLinksPreventBackflow[at(v)].ToNodeId})
             if (valid(end))
@@ -525,7 +526,6 @@ void TNetwork::takeRestingRegionsOut()
         return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, pipe.Pump.calcPumpHead_mHd_Fluid(0, density),
                                        density);
     };
-    std::vector<char> inRegion(at(MaxNodes + 1), 0);
     for (const auto &[attachment, members] : regionsHangingOffOneNode()) {
         if (taken[at(members.front())])
             continue;
@@ -533,36 +533,37 @@ void TNetwork::takeRestingRegionsOut()
         for (const int node : members) {
             plain = plain && GetNode(node).NodeType == Joint && !jointCarriesDemand(node) && !IsNodeControlNode(node);
             besideAValve = besideAValve || beside[at(node)];
-            inRegion[at(node)] = 1;
         }
+        if (!plain || !besideAValve)
+            continue;
+        for (const int node : members)
+            inRegion[at(node)] = 1;
         std::vector<int> links;
         for (int i = 1; i <= NodeLinksCount; ++i)
             if (marked(inRegion, NodeLinks[at(i)].FromNodeId) || marked(inRegion, NodeLinks[at(i)].ToNodeId))
                 links.push_back(i);
-        // At rest when every pipe lifts what the heads carried from the node
-        // the region hangs off say it lifts; a tree of pipes is at rest anyway
-        // and Newton balances it.
-        bool atRest = plain && besideAValve && links.size() > members.size();
-        std::vector<double> lift(at(MaxNodes + 1), 0.0);
-        std::vector<char> placed(at(MaxNodes + 1), 0);
-        placed[at(attachment)] = 1;
+        for (const int node : members)
+            inRegion[at(node)] = 0;
+        // A tree of pipes is at rest anyway, and the methods balance it.
+        if (links.size() <= members.size())
+            continue;
+        // At rest when every pipe lifts what the lifts carried from the node
+        // the region hangs off along the others say it lifts.
+        std::map<int, double> lift{{attachment, 0.0}};
+        bool atRest = true;
         for (std::size_t round = 0; atRest && round <= members.size(); ++round)
             for (const int i : links) {
                 const TNodeLink &link = NodeLinks[at(i)];
                 const double pipeLift = liftAtNoFlow_bar(link.PipeId);
-                const int from = link.FromNodeId, to = link.ToNodeId;
-                if (placed[at(from)] && placed[at(to)])
-                    atRest = std::fabs(lift[at(to)] - lift[at(from)] - pipeLift) <=
-                             checkValveAllowed_bar(GetNode(attachment).Pressure_Bar_g);
-                else if (placed[at(from)])
-                    lift[at(to)] = lift[at(from)] + pipeLift, placed[at(to)] = 1;
-                else if (placed[at(to)])
-                    lift[at(from)] = lift[at(to)] - pipeLift, placed[at(from)] = 1;
-                if (!atRest)
-                    break;
+                const auto from = lift.find(link.FromNodeId), to = lift.find(link.ToNodeId);
+                if (from != lift.end() && to != lift.end())
+                    atRest = atRest && std::fabs(to->second - from->second - pipeLift) <=
+                                           checkValveAllowed_bar(GetNode(attachment).Pressure_Bar_g);
+                else if (from != lift.end())
+                    lift[link.ToNodeId] = from->second + pipeLift;
+                else if (to != lift.end())
+                    lift[link.FromNodeId] = to->second - pipeLift;
             }
-        for (const int node : members)
-            inRegion[at(node)] = 0;
         if (!atRest)
             continue;
         for (const int node : members) {
