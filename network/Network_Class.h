@@ -998,6 +998,22 @@ private:
     // reckoning of height and loss the final check weighs a shut valve by.
     void takeCutOffJointsOut(TResultsLog &Log);
     void showCutOffJoints();
+    // After the closing, a region of joints without demand beside a shut
+    // valve that the links join to the rest of the network at one node only
+    // carries no flow, whatever loops lie in it (pumps side by side round
+    // their sump behind a shut main), while its pumps lift alike round each
+    // loop at no flow; at no flow those loops' losses have no slope, so
+    // Newton and node adjust cannot balance them. Such a region leaves the
+    // re-solve like cut-off joints and is shown at the head of the node it
+    // hangs off, carried along its pipes at no flow. Where its pumps lift
+    // unalike, flow runs round it and it stays in.
+    void takeRestingRegionsOut();
+    // Each region of nodes the links join to the rest of the network at one
+    // node only, with that node, the outermost first; the nodes a tank or an
+    // end pressure cannot reach without passing through that node.
+    std::vector<std::pair<int, std::vector<int>>> regionsHangingOffOneNode() const;
+    // Each joint of a region taken out at rest, with the node it hangs off.
+    std::vector<std::pair<int, int>> restingJoints_;
     // Puts the links of cut-off pressure valves' control pipes back and
     // their held nodes back to what the valve's solving made them.
     void restoreCutOffPressureValves();

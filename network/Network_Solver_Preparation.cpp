@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,7 @@ void TNetwork::putBackClosedCheckValves()
         restore(link);
     cutOffLinks_.clear();
     cutOffJoints_.clear();
+    restingJoints_.clear();
     NodeLinksPreventBackflow.fill(TNodeLink{});
     NodeLinksPreventBackflowCount = 0;
 }
@@ -432,6 +434,151 @@ void TNetwork::takeCutOffJointsOut(TResultsLog &Log)
                     ": cut off by the closed pipes from every tank, end pressure and supply; no flow reaches it.");
     }
     Log.Add(" ");
+}
+
+std::vector<std::pair<int, std::vector<int>>> TNetwork::regionsHangingOffOneNode() const
+{
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    // The links at each node, and the fixed pressures, which a root stands
+    // above: a region hangs off one node when the search from the root finds
+    // nothing below that node's child leading back above the node.
+    std::vector<std::vector<int>> linksAt(at(MaxNodes + 1));
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TNodeLink &link = NodeLinks[at(i)];
+        if (valid(link.FromNodeId) && valid(link.ToNodeId)) {
+            linksAt[at(link.FromNodeId)].push_back(i);
+            linksAt[at(link.ToNodeId)].push_back(i);
+        }
+    }
+    std::vector<int> fixedPressures;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        if (valid(id) && (GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure))
+            fixedPressures.push_back(id);
+    // Node 0 is the root; order is the depth-first numbering, sequence the
+    // nodes in that order, so that a node's subtree runs from its own number
+    // to the last number given before the search leaves it.
+    std::vector<int> order(at(MaxNodes + 1), 0), low(at(MaxNodes + 1), 0), last(at(MaxNodes + 1), 0);
+    std::vector<int> sequence{0};
+    struct TStep {
+        int node, viaLink;
+        std::size_t next;
+    };
+    std::vector<std::pair<int, int>> hanging; // the node hung off, the first node of the region
+    int time = 1;
+    order[0] = low[0] = 1;
+    std::vector<TStep> stack{{0, 0, 0}};
+    while (!stack.empty()) {
+        TStep &step = stack.back();
+        const int u = step.node;
+        const std::vector<int> &links = u == 0 ? fixedPressures : linksAt[at(u)];
+        if (step.next < links.size()) {
+            const int k = links[step.next++];
+            if (k == step.viaLink && u != 0)
+                continue;
+            const int v = u == 0 ? k : NodeLinks[at(k)].FromNodeId == u ? NodeLinks[at(k)].ToNodeId
+                                                                         : NodeLinks[at(k)].FromNodeId;
+            if (order[at(v)] == 0) {
+                order[at(v)] = low[at(v)] = ++time;
+                // A fixed pressure is joined to the root, however it is reached.
+                if (GetNode(v).NodeType == Tank || GetNode(v).NodeType == EndPressure)
+                    low[at(v)] = order[0];
+                sequence.push_back(v);
+                stack.push_back({v, u == 0 ? 0 : k, 0});
+            } else if (u != 0) {
+                low[at(u)] = std::min(low[at(u)], order[at(v)]);
+            }
+            continue;
+        }
+        last[at(u)] = time;
+        stack.pop_back();
+        if (stack.empty())
+            break;
+        const int p = stack.back().node;
+        low[at(p)] = std::min(low[at(p)], low[at(u)]);
+        if (p != 0 && low[at(u)] >= order[at(p)])
+            hanging.emplace_back(p, u);
+    }
+    std::sort(hanging.begin(), hanging.end(),
+              [&](const auto &a, const auto &b) { return order[at(a.second)] < order[at(b.second)]; });
+    std::vector<std::pair<int, std::vector<int>>> regions;
+    for (const auto &[node, first] : hanging)
+        regions.emplace_back(node, std::vector<int>(sequence.begin() + order[at(first)] - 1,
+                                                    sequence.begin() + last[at(first)]));
+    return regions;
+}
+
+void TNetwork::takeRestingRegionsOut()
+{
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    const auto marked = [&](const std::vector<char> &marks, int id) { return valid(id) && marks[at(id)]; };
+    std::vector<char> taken(at(MaxNodes + 1), 0), beside(at(MaxNodes + 1), 0), inRegion(at(MaxNodes + 1), 0);
+    for (int v = 1; v <= NodeLinksPreventBackflowCount; ++v)
+        for (const int end : {NodeLinksPreventBackflow[at(v)].FromNodeId, NodeLinksPreventBackflow[at(v)].ToNodeId})
+            if (valid(end))
+                beside[at(end)] = 1;
+    // What a pipe lifts at no flow: its pump's head there; the heights of
+    // its ends add up to nothing round a loop.
+    const auto liftAtNoFlow_bar = [&](int pipeId) {
+        const TPipe &pipe = GetPipe(pipeId);
+        if (!pipe.PumpInUse())
+            return 0.0;
+        const double density = GetPipeFluid(pipeId).density_kgs_m3;
+        return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, pipe.Pump.calcPumpHead_mHd_Fluid(0, density),
+                                       density);
+    };
+    for (const auto &[attachment, members] : regionsHangingOffOneNode()) {
+        if (taken[at(members.front())])
+            continue;
+        bool plain = true, besideAValve = false;
+        for (const int node : members) {
+            plain = plain && GetNode(node).NodeType == Joint && !jointCarriesDemand(node) && !IsNodeControlNode(node);
+            besideAValve = besideAValve || beside[at(node)];
+        }
+        if (!plain || !besideAValve)
+            continue;
+        for (const int node : members)
+            inRegion[at(node)] = 1;
+        std::vector<int> links;
+        for (int i = 1; i <= NodeLinksCount; ++i)
+            if (marked(inRegion, NodeLinks[at(i)].FromNodeId) || marked(inRegion, NodeLinks[at(i)].ToNodeId))
+                links.push_back(i);
+        for (const int node : members)
+            inRegion[at(node)] = 0;
+        // A tree of pipes is at rest anyway, and the methods balance it.
+        if (links.size() <= members.size())
+            continue;
+        // At rest when every pipe lifts what the lifts carried from the node
+        // the region hangs off along the others say it lifts.
+        std::map<int, double> lift{{attachment, 0.0}};
+        bool atRest = true;
+        for (std::size_t round = 0; atRest && round <= members.size(); ++round)
+            for (const int i : links) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                const double pipeLift = liftAtNoFlow_bar(link.PipeId);
+                const auto from = lift.find(link.FromNodeId), to = lift.find(link.ToNodeId);
+                if (from != lift.end() && to != lift.end())
+                    atRest = atRest && std::fabs(to->second - from->second - pipeLift) <=
+                                           checkValveAllowed_bar(GetNode(attachment).Pressure_Bar_g);
+                else if (from != lift.end())
+                    lift[link.ToNodeId] = from->second + pipeLift;
+                else if (to != lift.end())
+                    lift[link.FromNodeId] = to->second - pipeLift;
+            }
+        if (!atRest)
+            continue;
+        for (const int node : members) {
+            taken[at(node)] = 1;
+            cutOffJoints_.push_back(node);
+            restingJoints_.emplace_back(node, attachment);
+        }
+    }
+    for (int i = NodeLinksCount; i >= 1; --i) {
+        const TNodeLink link = NodeLinks[at(i)];
+        if (marked(taken, link.FromNodeId) || marked(taken, link.ToNodeId)) {
+            cutOffLinks_.push_back(link);
+            removeLinkAt(NodeLinks, NodeLinksCount, i);
+        }
+    }
 }
 
 void TNetwork::restoreCutOffPressureValves()
@@ -509,6 +656,12 @@ void TNetwork::showCutOffJoints()
             facing.push_back(link);
     }
     const std::size_t count = regions.size();
+    // A region at rest stands at the head of the node it hangs off.
+    std::vector<int> attachment(count, 0);
+    for (std::size_t r = 0; r < count; ++r)
+        for (const auto &[joint, node] : restingJoints_)
+            if (joint == regions[r].front())
+                attachment[r] = node;
     // A gas column weighs with the pressures it stands at: the regions are
     // placed until their pressures settle.
     const int rounds = ConfigOptions.IsMethodOfSolutionCompressibleEngine() ? 30 : 1;
@@ -517,12 +670,14 @@ void TNetwork::showCutOffJoints()
         // region's pipes at no flow; a held node stands where its control
         // node stands.
         std::vector<double> offset(at(MaxNodes + 1), 0.0);
-        for (const std::vector<int> &members : regions) {
-            std::vector<int> done{members.front()};
+        for (std::size_t r = 0; r < count; ++r) {
+            const int start = attachment[r] != 0 ? attachment[r] : regions[r].front();
+            offset[at(start)] = 0;
+            std::vector<int> done{start};
             for (std::size_t m = 0; m < done.size(); ++m) {
                 const int here = done[m];
                 forEachNeighbour(here, [&](int other, const TNodeLink *link) {
-                    if (regionOfNode(other) != regionOfNode(here) ||
+                    if (regionOfNode(other) != static_cast<int>(r + 1) ||
                         std::find(done.begin(), done.end(), other) != done.end())
                         return;
                     const double loss = link ? stillLoss(*link) : 0.0;
@@ -543,6 +698,9 @@ void TNetwork::showCutOffJoints()
         for (std::size_t v = 0; v < facing.size(); ++v)
             loss[v] = stillLoss(facing[v]);
         std::vector<double> lowest(count, -HUGE_VAL), highest(count, HUGE_VAL);
+        for (std::size_t r = 0; r < count; ++r)
+            if (attachment[r] != 0)
+                lowest[r] = GetNode(attachment[r]).Pressure_Bar_g;
         std::vector<char> fromBelow(count, 0);
         const auto standing = [&](int node, bool lowSide, double &pressure) {
             const int region = regionOfNode(node);
@@ -560,7 +718,7 @@ void TNetwork::showCutOffJoints()
             for (std::size_t v = 0; v < facing.size(); ++v) {
                 const int region = regionOfNode(facing[v].ToNodeId);
                 double from = 0;
-                if (region == 0 || !standing(facing[v].FromNodeId, true, from))
+                if (region == 0 || attachment[at(region - 1)] != 0 || !standing(facing[v].FromNodeId, true, from))
                     continue;
                 const double bound = from - loss[v] - offset[at(facing[v].ToNodeId)];
                 if (bound > lowest[at(region - 1)]) {
@@ -960,6 +1118,7 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             Log.Add("  Pipe " + idText(NodeLinksPreventBackflow[at(i)].PipeId));
         Log.Add(" ");
         takeCutOffJointsOut(Log);
+        takeRestingRegionsOut();
     }
     // A demand the closing cut off from every supply cannot be delivered:
     // there is nothing to solve again.

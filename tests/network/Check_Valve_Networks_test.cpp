@@ -397,6 +397,51 @@ template <typename Network> std::optional<std::set<int>> CutOffBy(const Network 
     return CutOffJoints(fixed, demand, n.Ends(), closed);
 }
 
+// Joints without demand beside a closed pipe whose open pipes, two or more,
+// all run to one same node and lift alike at no flow (pumps side by side
+// into a station whose main is shut): they carry nothing. Each with the
+// node it hangs off and the lift it stands above that node by.
+template <typename Network>
+std::map<int, std::pair<int, double>> JointsAtRestBehind(const Network &n, const std::set<int> &closed)
+{
+    std::map<int, std::pair<int, double>> atRest;
+    const std::map<int, PipeEnds> ends = n.Ends();
+    for (const int valve : closed)
+        for (const int joint : {ends.at(valve).From, ends.at(valve).To}) {
+            if (n.Nodes.at(joint).Fixed || HasDemand(n.Nodes.at(joint)))
+                continue;
+            std::set<int> others;
+            std::set<double> lifts;
+            int open = 0;
+            for (const auto &[id, pipe] : ends)
+                if (!closed.count(id) && (pipe.From == joint || pipe.To == joint)) {
+                    ++open;
+                    others.insert(pipe.From == joint ? pipe.To : pipe.From);
+                    lifts.insert(pipe.To == joint ? pipe.Lift : -pipe.Lift);
+                }
+            if (open >= 2 && others.size() == 1 && lifts.size() == 1)
+                atRest[joint] = {*others.begin(), *lifts.begin()};
+        }
+    return atRest;
+}
+
+// Solves a twin without those joints as well (solve is given the nodes to
+// leave out) and gives each the value of the node it hangs off, with its
+// lift.
+template <typename Network, typename Solve>
+MethodAnswer SolveLeavingOutJointsAtRest(const Network &n, const std::set<int> &closed, const std::set<int> &nodes,
+                                         Solve solve)
+{
+    const std::map<int, std::pair<int, double>> atRest = JointsAtRestBehind(n, closed);
+    std::set<int> leftOut = nodes;
+    for (const auto &[joint, hangsOff] : atRest)
+        leftOut.insert(joint);
+    MethodAnswer twin = solve(leftOut);
+    for (const auto &[joint, hangsOff] : atRest)
+        twin.State.Value[joint] = twin.State.Value.at(hangsOff.first) + hangsOff.second;
+    return twin;
+}
+
 // The twin of a state: the same method on the network without its closed
 // pipes and the joints they cut off, with its closed valves judged on the
 // twin's heads or pressures.
@@ -936,12 +981,25 @@ MethodAnswer SolveWith(const CheckValveNetwork &n, TMethodOfSolution method, boo
     return SolveLiquid(n, LiquidRun{method, tight});
 }
 
+// The twin leaves out, besides the closed pipes and the joints they cut off,
+// the joints the closing leaves at rest behind them, and places those at
+// the head their pumps stand them at.
 std::optional<MethodAnswer> LiquidTwin(const CheckValveNetwork &n, const LiquidRun &run, const std::set<int> &closed,
                                        AnswerTolerance &tolerance)
 {
     return TwinOf(n, run, closed, tolerance,
                   [](const CheckValveNetwork &network, const LiquidRun &r, const std::set<int> &pipes,
-                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveLiquid(network, r, pipes, nodes, &t); });
+                     const std::set<int> &nodes, AnswerTolerance &t) {
+                      return SolveLeavingOutJointsAtRest(network, pipes, nodes, [&](const std::set<int> &leftOut) {
+                          MethodAnswer twin = SolveLiquid(network, r, pipes, leftOut, &t);
+                          for (const auto &[joint, hangsOff] : JointsAtRestBehind(network, pipes))
+                              twin.Pressure_bar_g[joint] =
+                                  (twin.State.Value.at(hangsOff.first) + hangsOff.second -
+                                   network.Nodes.at(joint).Elevation_m) *
+                                  network.Density * Gravity_ms2 / 1e5;
+                          return twin;
+                      });
+                  });
 }
 
 // The extras the generated liquid test draws, in turn.
@@ -958,15 +1016,12 @@ Extra ExtraOfSeed(unsigned seed)
 // worth counting.
 struct LiquidTally {
     int Judged = 0, Verified = 0, Refused = 0, Twins = 0;
-    int RefusedKnown = 0; // right answers refused where the methods are known to fall short
     std::map<std::string, int> Kinds;
 };
 
 // Every method's answer on a network the brute force judges well posed,
-// held against both oracles. Where the methods named are known to refuse a
-// right answer, their refusals are counted instead of failed.
-void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTally &tally,
-                      const std::set<TMethodOfSolution> &knownToRefuse = {})
+// held against both oracles.
+void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTally &tally)
 {
     static const LiquidRun runs[] = {{LinearTheoryThenNewton, false},
                                      {LinearTheoryThenNewton, true},
@@ -984,10 +1039,6 @@ void JudgeEveryMethod(const CheckValveNetwork &n, const Oracle &oracle, LiquidTa
         const MethodAnswer answer = SolveLiquid(n, run);
         if (!answer.Verified) {
             ++tally.Refused;
-            if (knownToRefuse.count(run.Method)) {
-                ++tally.RefusedKnown;
-                continue;
-            }
             // Linear theory alone may fall short of the final balance,
             // but no more so than on the twin.
             if (run.Method != LinearTheoryOnly) {
@@ -1049,8 +1100,6 @@ void PrintTally(const char *what, const LiquidTally &tally)
 {
     std::cout << what << ": " << tally.Judged << " judged, " << tally.Verified << " answers verified ("
               << tally.Twins << " with their twins), " << tally.Refused << " refused";
-    if (tally.RefusedKnown > 0)
-        std::cout << " (" << tally.RefusedKnown << " of them known to fall short)";
     std::cout << ";";
     for (const auto &[kind, count] : tally.Kinds)
         std::cout << " " << kind << " " << count << ";";
@@ -1082,13 +1131,6 @@ TEST(CheckValveNetworks, EveryVerifiedAnswerIsTheStateTheHeadsAllow)
 // one (or, with more seeds asked, one for every 24) is judged in which the
 // heads the brute force finds have the station doing as drawn: delivering,
 // or standing off behind its shut main.
-//
-// Pumps side by side in plain pipes behind a shut main still fall short and
-// are counted, not failed: Newton's re-solve after the closing lands the
-// pumps on no flow, where the loss round the loop they make has no slope,
-// and stops ("Could not calculate flow adjustments"); the discharge
-// method's walk, which leaves the main open there, finds no answer in its
-// 200 starts.
 TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
 {
     const int wanted = std::max(1, SeedCount() / 24);
@@ -1103,10 +1145,7 @@ TEST(CheckValveNetworks, EveryPumpStationShapeIsJudgedDeliveringAndOff)
                 continue;
             ++judged;
             ++tally.Kinds[shape.Name()];
-            std::set<TMethodOfSolution> knownToRefuse;
-            if (!shape.InSeries && shape.MainValveOnly && !shape.Lifts)
-                knownToRefuse = {LinearTheoryThenNewton, EstimateDischargeNewtonOnly};
-            JudgeEveryMethod(n, oracle, tally, knownToRefuse);
+            JudgeEveryMethod(n, oracle, tally);
         }
         EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
     }
@@ -1572,7 +1611,11 @@ std::optional<MethodAnswer> GasTwin(const GasCheckValveNetwork &n, const GasRun 
 {
     return TwinOf(n, run, closed, tolerance,
                   [](const GasCheckValveNetwork &network, const GasRun &r, const std::set<int> &pipes,
-                     const std::set<int> &nodes, AnswerTolerance &t) { return SolveGas(network, r, pipes, nodes, false, &t); });
+                     const std::set<int> &nodes, AnswerTolerance &t) {
+                      return SolveLeavingOutJointsAtRest(network, pipes, nodes, [&](const std::set<int> &leftOut) {
+                          return SolveGas(network, r, pipes, leftOut, false, &t);
+                      });
+                  });
 }
 
 TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
@@ -2013,7 +2056,7 @@ void ExpectGasAnswerHolds(const GasCheckValveNetwork &gas, const GasRun &run, co
 // The brute force finds the state with the valves given shut, the single
 // closing reaches it, and every method gives it, each answer handed on to
 // the further check given; linear theory alone may fall short of the final
-// balance where flow runs through the valves, no more than on its twin.
+// balance where flows run, no more than on its twin.
 void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<int> &shut,
                                     const std::function<void(const LiquidRun &, const MethodAnswer &)> &check = {})
 {
@@ -2024,11 +2067,12 @@ void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<i
     for (const LiquidRun &run : AllLiquidRuns) {
         SCOPED_TRACE(LiquidRunName(run));
         const MethodAnswer answer = SolveLiquid(n, run);
-        if (shut.size() < n.Valves.size() && run.Method == LinearTheoryOnly && !answer.Verified) {
+        if (run.Method == LinearTheoryOnly && !answer.Verified) {
             ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
             continue;
         }
         ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+        EXPECT_EQ(answer.State.Closed, shut);
         ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
         if (check)
             check(run, answer);
@@ -2115,6 +2159,28 @@ TEST(CheckValveFixtures, AGasJointLeftHangingOnAnOpenValveCarriesOnlyNoise)
         const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
         ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
         ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    }
+}
+
+// A gas joint without demand joined to another by two pipes side by side
+// and to a higher one by a check valve drawn against the flow: once the
+// valve is shut the joint hangs off the first by a loop at rest. Every gas
+// method and equation, at 1e-8 kg/s as well, verifies it with the valve shut
+// and gives the state of the twin.
+TEST(CheckValveFixtures, AGasJointHangingByTwoPipesBehindAShutValveStandsAtRest)
+{
+    constexpr int Low = 1, X = 3, Shut = 5;
+    GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
+    gas.Nodes[X] = GasNode{false, 0, 0};
+    gas.Pipes[3] = GasPipe{X, Low, 200, 0.1};
+    gas.Pipes[4] = GasPipe{Low, X, 150, 0.08};
+    gas.Pipes[Shut] = GasPipe{X, 2, 200, 0.1};
+    gas.Valves = {Shut};
+    for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ExpectGasAnswerHolds(gas, run, {Shut}, answer);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(X), answer.Pressure_bar_g.at(Low), 1e-9);
     }
 }
 
@@ -2258,6 +2324,51 @@ TEST(CheckValveFixtures, AStationWithAValveOnItsMainOnlyStandsOffBehindIt)
                                            }
                                        });
     }
+}
+
+// Two pumps side by side in plain pipes from a sump, a check valve on the
+// station's main alone, their shut-off head below the lift: once the main is
+// shut the station's joint hangs off the sump by the pumps' two pipes alone,
+// a loop at rest whose losses have no slope at no flow. Every method, Newton
+// at the default balance and at 1e-8 too, gives the state of the twin, the
+// station at the sump's head and the pumps' shut-off head, with fixed-head
+// pumps and with curves. Pumps that lift unalike drive flow round the loop,
+// back through the weaker pump, which is refused.
+TEST(CheckValveFixtures, PumpsSideBySideBehindAShutMainStandAtRestRoundTheirSump)
+{
+    constexpr int N = 1, Station = 2, Sump = 3, FirstPump = 2, SecondPump = 3, Main = 4;
+    const auto station = [&](double curveFall, double secondShutOffHead_m) {
+        CheckValveNetwork n = WaterNetwork();
+        n.Nodes[N] = RefNode{false, 0, 5, 0.02};
+        n.Nodes[Station] = RefNode{false, 0, 1, 0};
+        n.Nodes[Sump] = RefNode{true, 2, 0, 0};
+        n.Nodes[4] = RefNode{true, 40, 35, 0};
+        n.Pipes[1] = RefPipe{4, N, 300, 0.15, 0.000046};
+        n.Pipes[FirstPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, 15};
+        n.Pipes[SecondPump] = RefPipe{Sump, Station, 20, 0.1, 0.000046, secondShutOffHead_m};
+        n.Pipes[FirstPump].PumpCurveFall = n.Pipes[SecondPump].PumpCurveFall = curveFall;
+        n.Pipes[Main] = RefPipe{Station, N, 100, 0.15, 0.000046};
+        // A second tank feeds the grid round a joint of its own, so that
+        // the re-solve takes more than one step.
+        n.Nodes[5] = RefNode{true, 30, 26, 0};
+        n.Nodes[6] = RefNode{false, 0, 3, 0.01};
+        n.Pipes[5] = RefPipe{5, 6, 250, 0.1, 0.000046};
+        n.Pipes[6] = RefPipe{N, 6, 150, 0.1, 0.000046};
+        n.Valves = {Main};
+        return n;
+    };
+    for (const double curveFall : {0.0, 15 / 2 / (0.02 * 0.02)}) {
+        SCOPED_TRACE(curveFall > 0 ? "curve pumps" : "fixed-head pumps");
+        ExpectEveryMethodGivesTheState(station(curveFall, 15), {Main}, [&](const LiquidRun &, const MethodAnswer &answer) {
+            EXPECT_NEAR(answer.State.Value.at(Station), 2 + 15, 1e-6);
+            EXPECT_EQ(answer.State.Flow.at(FirstPump), 0.0);
+            EXPECT_EQ(answer.State.Flow.at(SecondPump), 0.0);
+        });
+    }
+    const MethodAnswer unalike = SolveWith(station(0, 12), LinearTheoryThenNewton);
+    EXPECT_FALSE(unalike.Verified);
+    EXPECT_NE(LogText(unalike.Log).find("Pipe 3 with a pump cannot be reversed."), std::string::npos)
+        << LogText(unalike.Log);
 }
 
 // A pressure-reducing valve into a joint that a higher tank also feeds
@@ -2526,5 +2637,3 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 }
             }
 }
-
-
