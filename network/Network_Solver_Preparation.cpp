@@ -1214,11 +1214,17 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
     if (solved && NodeLinksPreventBackflowCount > 0 && !checkValvesHold(Log))
         solved = false;
     if (!solved && NodeLinksPreventBackflowCount > 0) {
-        // The discharge method goes on to its next start: no answer it
-        // reports has these shut.
-        if (CurrentMethodOfSolution == EstimateDischargeNewtonOnly)
+        // The discharge method goes on to its next start, and no answer it
+        // reports has these shut: they are named as the pipes this closing
+        // could not hold, not as backflow prevented.
+        if (CurrentMethodOfSolution == EstimateDischargeNewtonOnly) {
+            Log.Add(" ");
+            for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
+                const int pipeId = NodeLinksPreventBackflow[at(i)].PipeId;
+                Log.Add("   Pipe " + idText(pipeId) + ", " + GetPipe(pipeId).Name);
+            }
             putBackClosedCheckValves();
-        else
+        } else
             RestoreAllNodeLinksForPreventBackflow(Log);
         Log.Add("System cannot be solved when backflow is prevented in these pipes.");
     }
