@@ -2254,6 +2254,14 @@ TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
             const MethodAnswer answer = SolveGas(gas, run);
             ExpectGasAnswerHolds(gas, run, {Inlet, Outlet}, answer);
             EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
+            // Without the check valves the pressure valve runs backwards in
+            // the answer, and is refused by name.
+            const MethodAnswer open = SolveGas(gas, run, {}, {}, true);
+            EXPECT_FALSE(open.Verified);
+            EXPECT_TRUE(LogHasLineStarting(open.Log, control == RefControl::ReducesPressure
+                                                         ? "In practice the PRV would Fully Close"
+                                                         : "In practice the BPV would Fully Close"))
+                << LogText(open.Log);
         }
     }
 }
