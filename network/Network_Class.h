@@ -886,6 +886,11 @@ private:
     double netOutflowAtNode_m3s(int TheNodeId, const TFluid &controlFluid) const;
     void setControlNodeDemand(int ControlNodeId, const TFluid &controlFluid, double Supply_m3s, double Discharge_m3s);
     static void setControlPipePressureTerm(TPipe &controlPipe, double m_kgs, double inlet_bar_g, double outlet_bar_g);
+    // The pressure that the far end of a control pipe stands at for the
+    // mass flow given, from the pressure at its start (inlet known) or at
+    // its end.
+    double controlPipeFarPressure_bar_g(const TPipe &controlPipe, const TFluid &fluid, double m_kgs,
+                                        double known_bar_g, bool inletKnown) const;
     void calcCompressiblePipeInfo(int ThePipeId, int TheFromNodeId, int TheToNodeId);
     // The node-adjust Newton stage on the joint pressures, for networks of
     // pipes whose flow follows from their end pressures alone.
@@ -1017,6 +1022,9 @@ private:
     // Puts the links of cut-off pressure valves' control pipes back and
     // their held nodes back to what the valve's solving made them.
     void restoreCutOffPressureValves();
+    // A pressure valve in joints cut off by valves kept shut from a start,
+    // prepared afresh, is taken out with them again.
+    void takeCutOffPressureValvesOutAgain();
     std::vector<TNodeLink> cutOffLinks_;
     std::vector<int> cutOffJoints_;
     std::vector<int> cutOffHeldNodes_;

@@ -247,6 +247,28 @@ void TNetwork::nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResults
         return false;
     };
 
+    // While the runs go on, a pressure valve's control node carries the
+    // valve's flow as its demand; outside them it carries the demand the
+    // preparation gave it, which is what linear theory and the closing's
+    // judgement of cut-off demands read: the valve's flow is no demand.
+    std::vector<std::pair<int, TNode>> controlNodes;
+    for (int f = 1; f <= NodeLinksFlowControlCount; ++f)
+        if (NodeLinksFlowControl[at(f)].ControlNodeId > 0)
+            controlNodes.emplace_back(NodeLinksFlowControl[at(f)].ControlNodeId,
+                                      GetNode(NodeLinksFlowControl[at(f)].ControlNodeId));
+    const auto restoreControlNodeDemands = [&] {
+        for (const auto &[id, prepared] : controlNodes) {
+            TNode &node = GetNode(id);
+            node.JointDemandUseFlowType = prepared.JointDemandUseFlowType;
+            node.JointSupply_m3s = prepared.JointSupply_m3s;
+            node.JointDischarge_m3s = prepared.JointDischarge_m3s;
+            node.JointSupply_kgs = prepared.JointSupply_kgs;
+            node.JointDischarge_kgs = prepared.JointDischarge_kgs;
+            node.JointSupply_SCMH = prepared.JointSupply_SCMH;
+            node.JointDischarge_SCMH = prepared.JointDischarge_SCMH;
+        }
+    };
+
     const int maxRecalculations = Trunc(parameters[CompressibleNodeAdjustMaxFullSystemRecalculations]);
     double previousImbalance = std::numeric_limits<double>::max();
     bool done = false;
@@ -352,6 +374,7 @@ void TNetwork::nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResults
                     gasFlowFigureText(balance.Largest_kgs) + unit + ".");
         }
     }
+    restoreControlNodeDemands();
 }
 
 void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, bool &solutionOk, TResultsLog &Log,

@@ -893,10 +893,13 @@ void TNetwork::ReverseAnyNegativeFlowPipesForFinalSolutionNodeBalance(bool &solv
 {
     // A pipe that prevents backflow keeps its direction: the closing pass
     // after the iterations shuts it if it still runs backwards then. A pump
-    // standing at no flow, within the balance, is not turned round.
+    // standing at no flow, within the balance, is not turned round. Nor is
+    // the control pipe of a pressure valve: its flow is set along the
+    // valve's own direction each iteration, and the valve is judged on it.
     const auto reversible = [&](int pipe) {
         const TPipe &p = GetPipe(pipe);
-        return p.FlowUncompressed_m3s < 0 && !p.PreventBackflow && (!p.PumpInUse() || pipeRunsBackwards(pipe));
+        return p.FlowUncompressed_m3s < 0 && !p.PreventBackflow && !IsPipePRVOrBPVNewControlPipe(pipe) &&
+               (!p.PumpInUse() || pipeRunsBackwards(pipe));
     };
     bool anyReversible = false;
     for (int k = 1; k <= NodeLinksCount; ++k)

@@ -140,6 +140,7 @@ void TNetwork::prepareLinksAndLoops(TResultsLog &Log)
     SetAllComponentEquivalentMassFlowRates();
     RemoveAllNodeLinksForPipesWithFlowControl(true, true, true);
     RemoveAllNodeLinksForPipesWithPumpAtSetFlowRate();
+    takeCutOffPressureValvesOutAgain();
     PipeLoopsRemoveAllLoops();
     PipeLoopsGenerateAllLoops(Log);
 }

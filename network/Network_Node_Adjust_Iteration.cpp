@@ -194,6 +194,36 @@ void TNetwork::setControlPipePressureTerm(TPipe &controlPipe, double m_kgs, doub
     controlPipe.FlowKgsDivPressDiffBar = inlet_bar_g == outlet_bar_g ? 0.001 : m_kgs / (inlet_bar_g - outlet_bar_g);
 }
 
+double TNetwork::controlPipeFarPressure_bar_g(const TPipe &controlPipe, const TFluid &fluid, double m_kgs,
+                                              double known_bar_g, bool inletKnown) const
+{
+    const TConfigOptions &options = ConfigOptions;
+    // Gas driven backwards through the valve enters the control pipe at its
+    // end and leaves at its start, so the loss is taken along that way:
+    // the start then stands above the end. Taken the forward way, no drop
+    // gives a backward flow, and the pipe would tie its two ends together
+    // as if it had no resistance at all, freezing the valve's inlet joint.
+    const bool forward = m_kgs >= 0;
+    const bool knownAtFlowInlet = inletKnown == forward;
+    const double m = std::fabs(m_kgs);
+    const double length = compressiblePipeLength_m(controlPipe);
+    const double loss =
+        knownAtFlowInlet
+            ? calcPressureDropKnownInlet(options.MethodOfCalculationCompressible, options.ZCompressibilityModel,
+                                         GasModel_Std_Temp_degrees_k, GasModel_Std_Pressure_Pa_a,
+                                         options.PipelineEfficiencyE, known_bar_g, m, options.Atmosphere_bar_a, length,
+                                         controlPipe.InnerDiameter_m, controlPipe.InnerRoughness_m,
+                                         controlPipe.FrictionFactor, fluid.density_kgs_m3, fluid.pressure_bar_g,
+                                         fluid.degrees_K, fluid.centipoise, options.ZCompressibilityFactor)
+            : calcPressureDropKnownOutlet(options.MethodOfCalculationCompressible, options.ZCompressibilityModel,
+                                          GasModel_Std_Temp_degrees_k, GasModel_Std_Pressure_Pa_a,
+                                          options.PipelineEfficiencyE, known_bar_g, m, options.Atmosphere_bar_a, length,
+                                          controlPipe.InnerDiameter_m, controlPipe.InnerRoughness_m,
+                                          controlPipe.FrictionFactor, fluid.density_kgs_m3, fluid.pressure_bar_g,
+                                          fluid.degrees_K, fluid.centipoise, options.ZCompressibilityFactor);
+    return knownAtFlowInlet ? known_bar_g - loss : known_bar_g + loss;
+}
+
 void TNetwork::NodeAdjustCalculationSetFlowRateInAllControlPipesForPRVsToDownnstreamFlowRate()
 {
     for (int f = 1; f <= NodeLinksFlowControlCount; ++f) {
@@ -209,7 +239,6 @@ void TNetwork::NodeAdjustCalculationSetFlowRateInAllControlPipesForPRVsToDownnst
 
 void TNetwork::NodeAdjustCalculationSetEndNodePressureToMatchFlowRatePressureLossInAllControlPipesForPRVs()
 {
-    const TConfigOptions &options = ConfigOptions;
     for (int f = 1; f <= NodeLinksFlowControlCount; ++f) {
         const TFlowControlLink &link = NodeLinksFlowControl[at(f)];
         if (link.ControlType != PRV || link.ControlPipeId < 1)
@@ -218,14 +247,8 @@ void TNetwork::NodeAdjustCalculationSetEndNodePressureToMatchFlowRatePressureLos
         const TFluid &fluid = GetPipeFluid(link.ControlPipeId);
         const double m = pipeMassFlow_kgs(link.ControlPipeId);
         const double inlet = GetNode(link.FromNodeId).Pressure_Bar_g;
-        const double drop = calcPressureDropKnownInlet(
-            options.MethodOfCalculationCompressible, options.ZCompressibilityModel, GasModel_Std_Temp_degrees_k,
-            GasModel_Std_Pressure_Pa_a, options.PipelineEfficiencyE, inlet, m, options.Atmosphere_bar_a,
-            compressiblePipeLength_m(pipe), pipe.InnerDiameter_m, pipe.InnerRoughness_m, pipe.FrictionFactor,
-            fluid.density_kgs_m3, fluid.pressure_bar_g, fluid.degrees_K, fluid.centipoise,
-            options.ZCompressibilityFactor);
         TNode &controlNode = GetNode(link.ControlNodeId);
-        controlNode.Pressure_Bar_g = inlet - drop;
+        controlNode.Pressure_Bar_g = controlPipeFarPressure_bar_g(pipe, fluid, m, inlet, true);
         setControlPipePressureTerm(pipe, m, inlet, controlNode.Pressure_Bar_g);
     }
 }
@@ -245,7 +268,6 @@ void TNetwork::NodeAdjustCalculationSetFlowRateInAllControlPipesForBPVsToUpstrea
 
 void TNetwork::NodeAdjustCalculationSetStartNodePressureToMatchFlowRatePressureLossInAllControlPipesForBPVs()
 {
-    const TConfigOptions &options = ConfigOptions;
     for (int f = 1; f <= NodeLinksFlowControlCount; ++f) {
         const TFlowControlLink &link = NodeLinksFlowControl[at(f)];
         if (link.ControlType != BPV || link.ControlPipeId < 1)
@@ -254,14 +276,8 @@ void TNetwork::NodeAdjustCalculationSetStartNodePressureToMatchFlowRatePressureL
         const TFluid &fluid = GetPipeFluid(link.ControlPipeId);
         const double m = pipeMassFlow_kgs(link.ControlPipeId);
         const double outlet = GetNode(link.ToNodeId).Pressure_Bar_g;
-        const double drop = calcPressureDropKnownOutlet(
-            options.MethodOfCalculationCompressible, options.ZCompressibilityModel, GasModel_Std_Temp_degrees_k,
-            GasModel_Std_Pressure_Pa_a, options.PipelineEfficiencyE, outlet, m, options.Atmosphere_bar_a,
-            compressiblePipeLength_m(pipe), pipe.InnerDiameter_m, pipe.InnerRoughness_m, pipe.FrictionFactor,
-            fluid.density_kgs_m3, fluid.pressure_bar_g, fluid.degrees_K, fluid.centipoise,
-            options.ZCompressibilityFactor);
         TNode &controlNode = GetNode(link.ControlNodeId);
-        controlNode.Pressure_Bar_g = outlet + drop;
+        controlNode.Pressure_Bar_g = controlPipeFarPressure_bar_g(pipe, fluid, m, outlet, false);
         setControlPipePressureTerm(pipe, m, controlNode.Pressure_Bar_g, outlet);
     }
 }

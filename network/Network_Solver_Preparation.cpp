@@ -581,6 +581,29 @@ void TNetwork::takeRestingRegionsOut()
     }
 }
 
+void TNetwork::takeCutOffPressureValvesOutAgain()
+{
+    // The valves' restore left their held nodes among the cut-off joints
+    // and put their control pipes back; the preparation has held the nodes
+    // at their settings again, inside the region joined to no pressure.
+    for (const auto &[heldNode, controlNode] : pressureValveHeldAndControlNodes()) {
+        if (std::find(cutOffJoints_.begin(), cutOffJoints_.end(), heldNode) == cutOffJoints_.end())
+            continue;
+        for (int i = NodeLinksCount; i >= 1; --i) {
+            const TNodeLink link = NodeLinks[at(i)];
+            if (link.FromNodeId == controlNode || link.ToNodeId == controlNode) {
+                cutOffLinks_.push_back(link);
+                removeLinkAt(NodeLinks, NodeLinksCount, i);
+            }
+        }
+        if (GetNode(heldNode).NodeType != Joint) {
+            cutOffHeldNodes_.push_back(heldNode);
+            GetNode(heldNode).NodeType = Joint;
+        }
+        cutOffJoints_.push_back(controlNode);
+    }
+}
+
 void TNetwork::restoreCutOffPressureValves()
 {
     for (const int node : cutOffHeldNodes_)

@@ -2237,11 +2237,10 @@ TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
         });
 
         // For a gas fed at 2 and 3 bar g: held at 2.2 bar g past the
-        // reducing valve, or at 2.6 bar g before the back-pressure valve. By
-        // flow adjust only: node adjust does not balance the network with
-        // every valve open, where the pressure valve would pass gas
-        // backwards (the pocket's joint stays out by some 1.4 kg/s), and
-        // stops before it shuts anything.
+        // reducing valve, or at 2.6 bar g before the back-pressure valve.
+        // With every valve open the pressure valve passes gas backwards,
+        // which node adjust must balance before it can shut anything; flow
+        // adjust starts from that closing, the valve prepared afresh.
         GasCheckValveNetwork gas = TwoFedGasJoints(5, 6);
         gas.Nodes[X] = GasNode{false, 0, 0};
         gas.Nodes[Y] = GasNode{false, 0, 0};
@@ -2251,12 +2250,18 @@ TEST(CheckValveFixtures, APressureValveInACutOffPocketStandsWithIt)
         gas.Valves = {Inlet, Outlet};
         gas.PressureValves[ValvePipe] = control == RefControl::ReducesPressure ? std::pair{PRV, 2.2} : std::pair{BPV, 2.6};
         for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
-            if (run.Method != CompressibleFlowAdjust)
-                continue;
             SCOPED_TRACE(GasRunName(run));
             const MethodAnswer answer = SolveGas(gas, run);
             ExpectGasAnswerHolds(gas, run, {Inlet, Outlet}, answer);
             EXPECT_EQ(answer.State.Flow.at(ValvePipe), 0.0);
+            // Without the check valves the pressure valve runs backwards in
+            // the answer, and is refused by name.
+            const MethodAnswer open = SolveGas(gas, run, {}, {}, true);
+            EXPECT_FALSE(open.Verified);
+            EXPECT_TRUE(LogHasLineStarting(open.Log, control == RefControl::ReducesPressure
+                                                         ? "In practice the PRV would Fully Close"
+                                                         : "In practice the BPV would Fully Close"))
+                << LogText(open.Log);
         }
     }
 }

@@ -247,6 +247,46 @@ TEST(NetworkNodeAdjustIteration, TheBpvControlPipeCarriesTheUpstreamNodesNetInfl
     EXPECT_NEAR(gas.LawFlow(controlPipe, 0.02), gas.MassFlow(controlPipe), 1e-5 * gas.MassFlow(controlPipe));
 }
 
+// Gas driven backwards through a pressure valve, as where its held node is
+// fed from beyond at a higher pressure: the control node stands beyond the
+// valve's known end by the loss the control pipe's own law gives the backward
+// flow, and the pipe's pressure term is finite and positive, so that the
+// valve's other joint can still move to balance it.
+TEST(NetworkNodeAdjustIteration, AControlPipeCarriesABackwardFlowByItsOwnLaw)
+{
+    for (const TControlType type : {PRV, BPV}) {
+        SCOPED_TRACE(type == PRV ? "reducing valve" : "back-pressure valve");
+        const bool reducing = type == PRV;
+        // A reducing valve from joint O at 2 bar g to H held at 2.2, which a
+        // tank at 3 feeds; a back-pressure valve from H held at 2.6, which
+        // feeds a tank at 2, to joint O at 3.
+        GasNetwork gas;
+        const int o = gas.Node(Joint, reducing ? 2 : 3);
+        const int h = gas.Node(Tank, reducing ? 2.2 : 2.6);
+        const int c = gas.Node(Joint, reducing ? 2.2 : 2.6);
+        const int beyond = gas.Node(Tank, reducing ? 3 : 2);
+        const int controlPipe = reducing ? gas.Pipe(o, c, 20) : gas.Pipe(c, o, 20);
+        gas.Network->GetPipe(reducing ? gas.Pipe(beyond, h) : gas.Pipe(h, beyond)).FlowUncompressed_m3s = 0.3;
+        gas.Network->NodeLinksFlowControlCount = 1;
+        gas.Network->NodeLinksFlowControl[1] =
+            reducing ? TFlowControlLink{o, h, 99, c, controlPipe, PRV} : TFlowControlLink{h, o, 99, c, controlPipe, BPV};
+        gas.Network->NodeAdjustCalculationSetFlowRateInAllControlPipesForPRVsToDownnstreamFlowRate();
+        gas.Network->NodeAdjustCalculationSetEndNodePressureToMatchFlowRatePressureLossInAllControlPipesForPRVs();
+        gas.Network->NodeAdjustCalculationSetFlowRateInAllControlPipesForBPVsToUpstreamFlowRate();
+        gas.Network->NodeAdjustCalculationSetStartNodePressureToMatchFlowRatePressureLossInAllControlPipesForBPVs();
+        const TFlowControlLink &valve = gas.Network->NodeLinksFlowControl[1];
+        const double m = gas.MassFlow(valve.ControlPipeId);
+        EXPECT_NEAR(m, -0.3 * gas.Network->FluidZones[1].Fluid.density_kgs_m3, 1e-12);
+        const double start = gas.Network->GetNode(type == PRV ? valve.FromNodeId : valve.ControlNodeId).Pressure_Bar_g;
+        const double end = gas.Network->GetNode(type == PRV ? valve.ControlNodeId : valve.ToNodeId).Pressure_Bar_g;
+        EXPECT_LT(start, end);
+        EXPECT_NEAR(gas.LawFlow(valve.ControlPipeId, 0.02), m, 1e-5 * std::fabs(m));
+        const double perBar = gas.Network->GetPipe(valve.ControlPipeId).FlowKgsDivPressDiffBar;
+        EXPECT_NEAR(perBar, m / (start - end), 1e-9 * std::fabs(perBar));
+        EXPECT_GT(perBar, 0);
+    }
+}
+
 // A component's loss adds to the outlet pressure the pipe's law sees: a fixed
 // loss as it stands, a curve's loss at the flow that both agree on.
 TEST(NetworkNodeAdjustIteration, ComponentLossesJoinThePipesLaw)
