@@ -2413,22 +2413,10 @@ TEST(CheckValveFixtures, APressureValveIsJudgedOnceTheCheckValveBesideItIsShut)
         const std::optional<ValveState> open = SolveState(n, {});
         ASSERT_TRUE(open);
         ASSERT_LT(open->Flow.at(ValvePipe), 0) << "the pressure valve runs backwards with every valve open";
-        const Oracle oracle = BruteForce(n);
-        ASSERT_TRUE(oracle.WellPosed);
-        ASSERT_TRUE(oracle.OnePassReaches);
-        ASSERT_EQ(oracle.Right().Closed, std::set<int>{CheckValve});
-        for (const LiquidRun &run : AllLiquidRuns) {
-            SCOPED_TRACE(LiquidRunName(run));
-            const MethodAnswer answer = SolveLiquid(n, run);
-            if (run.Method == LinearTheoryOnly && !answer.Verified) {
-                ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
-                continue;
-            }
-            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        ExpectEveryMethodGivesTheState(n, {CheckValve}, [&](const LiquidRun &, const MethodAnswer &answer) {
             EXPECT_NEAR(answer.Pressure_bar_g.at(reducing ? B : A), valve.Setting_m * n.Density * Gravity_ms2 / 1e5,
                         1e-6);
-        }
+        });
     }
 }
 
