@@ -59,9 +59,10 @@ void FindNextHyperlink(const WideString &text, int &start, WideString &link);
 // in a URI at all ("#", "%", "/", "?", "{" and the like) percent-encoded; a
 // web address with a "%" that starts no escape encoded. A host beyond
 // ASCII, of a web or a mail address, is written in the ASCII form that
-// browsers map it to (the Unicode IDNA rules), and every other character
+// the Unicode IDNA rules map it to, and every other character
 // beyond ASCII percent-encoded as UTF-8. Empty when the address cannot be
-// written whole (a host the IDNA rules refuse, a lone surrogate).
+// written whole (a host the IDNA rules refuse, with their STD3 rules: one
+// whose mapping holds a delimiter; a lone surrogate).
 std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind);
 
 // The user's date and time formats (strftime patterns), handed in by the
