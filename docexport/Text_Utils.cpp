@@ -419,7 +419,7 @@ TdeTextLink WebAddressAt(std::u16string_view text, std::size_t at, std::size_t h
     return TdeTextLink{static_cast<int>(at), static_cast<int>(last - at), TdeLinkKind::lkWeb};
 }
 
-// A drive path starts at letter: a drive letter that starts a word, then ":\\".
+// A drive path starts at letter: a drive letter that starts a word, then ":\".
 bool IsDrivePathAt(const WideString &lower, std::size_t letter, std::size_t from)
 {
     return IsAsciiLetterOrDigit(lower[letter]) && StartsWithAt(lower, letter + 1, u":\\") &&
