@@ -29,8 +29,10 @@ struct TKeptWork {
     // the one who judges knows it.
     std::vector<qint64> Times{};
     // Recovered work saved since under another name (Origin): the file it
-    // was recovered from, which its record line names too.
+    // was recovered from, which its record line names too, and when the
+    // work recovered from it was made.
     QString OwnFile{};
+    qint64 OwnFileTime = 0;
 };
 
 // A record line: the backup's name in the folder, the file it came from
