@@ -187,7 +187,8 @@ struct TModelEarlier {
 // One killed session (or, the last, one that only starts and checks).
 class BackupSession {
 public:
-    BackupSession(const QString &home, unsigned seed, int session) : home_(home), session_(session)
+    BackupSession(const QString &home, unsigned seed, int session)
+        : home_(home), session_(session), copyChain_(seed % 4 == 3)
     {
         random_.seed(seed * 7919u + static_cast<unsigned>(session));
     }
@@ -205,7 +206,8 @@ public:
             offered = true;
             checkOffer(expected);
             // Declined mostly at the second start, followed mostly later.
-            followed = !checkOnly && pickEarlier(session_ == 2 ? 0.25 : 0.75);
+            followed = !checkOnly && pickEarlier(copyChain_ ? (session_ == 2 ? 1.0 : 0.0)
+                                                            : session_ == 2 ? 0.25 : 0.75);
             return followed;
         };
         form_ = std::make_unique<TNetworkForm>();
@@ -240,14 +242,20 @@ public:
         // file of a backup that waits: saved, the file then holds work later
         // than the backup's. One that followed it often writes the recovered
         // work again first (a round, or the logout), or calculates it first.
+        // Every fourth seed follows one chain: the work recovered at the
+        // second start is saved as a copy, changed and kept by a round; the
+        // third declines the offer and saves later work in the copy; the
+        // last recovers the copy's backup and saves it over the copy.
         std::vector<int> first;
         bool shortSession = false;
-        if (session_ == 1 && chance(0.7)) {
+        if (session_ == 1 && (copyChain_ || chance(0.7))) {
             beginWithABackupOfAFile();
             shortSession = true; // killed soon, while the backup mostly waits
         }
-        else if (offered && !followed && chance(0.8))
+        else if (offered && !followed && (copyChain_ || chance(0.8)))
             shortSession = saveAWaitingBackupsFile();
+        else if (followed && copyChain_)
+            first = {5, 0, 9};
         else if (followed && chance(0.6)) {
             if (chance(0.4))
                 first.push_back(14);
@@ -264,9 +272,11 @@ public:
         const int actions = shortSession ? 2 + static_cast<int>(pick(6)) : 10 + static_cast<int>(pick(10));
         // Now and then soon after the start (a recovered backup not yet
         // written again), mostly later.
-        const int killAt = chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
-                                        : actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(
-                                                            actions - actions / 3)));
+        const int killAt = copyChain_ && !first.empty()
+                               ? static_cast<int>(first.size())
+                           : chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
+                                          : actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(
+                                                              actions - actions / 3)));
         for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
             writeJournal();
             act(action, action == killAt,
@@ -790,12 +800,18 @@ private:
     // the backup was then recovered and written again.
     bool saveAWaitingBackupsFile()
     {
-        std::vector<QString> files;
+        std::vector<QString> files, copies;
         for (const TModelEarlier &earlier : earlier_)
-            if (!earlier.Origin.isEmpty() && QFileInfo::exists(earlier.Origin) && !heldByATab(earlier.Origin))
+            if (!earlier.Origin.isEmpty() && QFileInfo::exists(earlier.Origin) && !heldByATab(earlier.Origin)) {
                 files.push_back(earlier.Origin);
+                if (!earlier.OwnFile.isEmpty())
+                    copies.push_back(earlier.Origin);
+            }
         if (files.empty())
             return false;
+        // The copy of recovered work, in the chain.
+        if (copyChain_ && !copies.empty())
+            files = copies;
         lastAction_ = "the file of a waiting backup opened, edited and saved";
         const QString path = files[pick(files.size())];
         dialogs_.FileNames.push_back(path);
@@ -1012,6 +1028,7 @@ private:
 
     QString home_;
     int session_;
+    bool copyChain_;
     std::mt19937 random_;
     TGoingOnDialogs dialogs_;
     std::unique_ptr<TNetworkForm> form_;
