@@ -39,7 +39,6 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <sstream>
 
 #include <sys/stat.h>
 
