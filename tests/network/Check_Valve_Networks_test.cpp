@@ -40,6 +40,7 @@
 
 #include "Gas_Grid_Network.h"
 #include "Liquid_Network_Fixture.h"
+#include "Pipe_Law_Check.h"
 #include "Reference_Liquid_Solver.h"
 #include "platform/Stream.h"
 #include "support/Scripted_User_Interface.h"
@@ -349,6 +350,15 @@ struct MethodAnswer {
     std::map<int, double> Pressure_bar_g;
     TResultsLog Log;
 };
+
+// A verified answer meets every pipe's own law at the values it shows.
+void ExpectEveryPipeMeetsItsLawIfVerified(const TNetwork &network, const MethodAnswer &answer)
+{
+    if (!answer.Verified)
+        return;
+    for (const std::string &miss : PipesMissingTheirLaw(network))
+        ADD_FAILURE() << "verified, yet " << miss << "\n" << LogText(answer.Log);
+}
 
 // The answer matches the twin's wherever the twin has the pipe or node; the
 // answer's shut pipes carry nothing.
@@ -917,8 +927,10 @@ void SetLiquidTolerances(TNetwork &network, TMethodOfSolution method, bool tight
         parameters[LinearTheoryFlowBalanceStopAdjustKgPerSec] = 1e-9;
         parameters[LinearTheoryFlowBalanceStopRatioKgPerSec] = 1e-8;
     }
-    if (tight)
+    if (tight) {
         parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar] /= 100;
+        parameters[NewtonDarcyFromLinearMinFlowBalanceKgPerSec] = 1e-8;
+    }
 }
 
 // Each method's answers are right to a share of the largest flow that
@@ -960,6 +972,7 @@ MethodAnswer SolveLiquid(const CheckValveNetwork &n, const LiquidRun &run, const
     TResultsLog privateLog;
     network.SolveNetwork(solved, ok, answer.Log, privateLog);
     answer.Verified = solved && ok;
+    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
     for (const auto &[id, made] : built.PipeIds) {
         int from = 0, to = 0;
         network.GetFromAndToNodeIds(made, from, to);
@@ -1524,6 +1537,8 @@ void SetGasTolerances(TNetwork &network, const GasRun &run)
     if (run.Fine) {
         network.ConfigOptions.CalculationParameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = FineFlowBalance_kgs;
         network.ConfigOptions.CalculationParameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec] = FineFlowBalance_kgs;
+        network.ConfigOptions.CalculationParameters[CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec] =
+            FineFlowBalance_kgs;
     }
 }
 
@@ -1588,6 +1603,7 @@ MethodAnswer SolveGas(const GasCheckValveNetwork &n, const GasRun &run, const st
     TResultsLog privateLog;
     network.SolveNetwork(solved, ok, answer.Log, privateLog);
     answer.Verified = solved && ok;
+    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
     if (tolerance)
         *tolerance = GasTolerance(network, run);
     const double density = network.FluidZones[1].Fluid.density_kgs_m3;
@@ -1699,6 +1715,101 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
     for (const auto &[name, count] : hanging)
         std::cout << " " << name << " with a joint left hanging " << count << ";";
     std::cout << "\n";
+}
+
+// A 5 x 5 gas grid of pipes that differ, fed at one corner, with two standby
+// supplies at lower pressures each behind two check valves in a row, and one
+// or two inner pipes set to prevent backflow drawn towards the feed, against
+// the way the gas runs: the closing shuts the standby chains and, mostly,
+// the inner valves.
+GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    GasCheckValveNetwork n;
+    n.Seed = seed;
+    constexpr int Side = 5;
+    const auto joint = [](int r, int c) { return 1 + r * Side + c; };
+    for (int j = 1; j <= Side * Side; ++j)
+        n.Nodes[j] = GasNode{false, 0, uniform(0.002, 0.008)};
+    int nextNode = Side * Side + 1, nextPipe = 1;
+    const auto pipe = [&](int a, int b, double diameter) {
+        n.Pipes[nextPipe] = GasPipe{a, b, uniform(100, 400), diameter};
+        return nextPipe++;
+    };
+    std::vector<int> inner;
+    for (int r = 0; r < Side; ++r)
+        for (int c = 0; c < Side; ++c) {
+            // Drawn towards the feed at the corner (0, 0).
+            if (c + 1 < Side) {
+                const int id = pipe(joint(r, c + 1), joint(r, c), uniform(0.08, 0.15));
+                if (r > 0 && r + 1 < Side && c > 0)
+                    inner.push_back(id);
+            }
+            if (r + 1 < Side)
+                pipe(joint(r + 1, c), joint(r, c), uniform(0.08, 0.15));
+        }
+    const int feed = nextNode++;
+    n.Nodes[feed] = GasNode{true, uniform(2.0, 3.0), 0};
+    pipe(feed, joint(0, 0), 0.15);
+    for (const int far : {joint(Side - 1, 0), joint(0, Side - 1)}) {
+        const int standby = nextNode++, between = nextNode++;
+        n.Nodes[standby] = GasNode{true, uniform(0.5, 1.2), 0};
+        n.Nodes[between] = GasNode{false, 0, 0};
+        n.Valves.push_back(pipe(standby, between, 0.1));
+        n.Valves.push_back(pipe(between, far, 0.1));
+    }
+    std::shuffle(inner.begin(), inner.end(), random);
+    n.Valves.insert(n.Valves.end(), inner.begin(), inner.begin() + 1 + pick(2));
+    std::sort(n.Valves.begin(), n.Valves.end());
+    return n;
+}
+
+// The reported wrong answer's shape, by every method and equation: a
+// verified answer meets every pipe's law (SolveGas checks that) and agrees
+// with its twin, the grid without the pipes it shut; a refusal names a
+// valve and has no verified twin that keeps every valve.
+TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
+{
+    const int grids = std::max(1, SeedCount() / 12);
+    int verified = 0, twins = 0, innerShut = 0;
+    for (unsigned seed = 1; seed <= static_cast<unsigned>(grids); ++seed) {
+        const GasCheckValveNetwork n = GenerateStandbyGrid(seed);
+        for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+            SCOPED_TRACE("standby grid " + std::to_string(seed) + ", " + GasRunName(run));
+            const MethodAnswer answer = SolveGas(n, run);
+            if (!answer.Verified) {
+                EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+                std::set<int> onePass;
+                const MethodAnswer open = SolveGas(n, run, {}, {}, true);
+                for (const int valve : n.Valves)
+                    if (open.State.Flow.at(valve) < 0)
+                        onePass.insert(valve);
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = GasTwin(n, run, onePass, tolerance);
+                EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.005))
+                    << "the twin of the single closing is verified and keeps every valve\n"
+                    << LogText(answer.Log);
+                continue;
+            }
+            ++verified;
+            innerShut += answer.State.Closed.size() > 4;
+            if (answer.State.Closed.empty())
+                continue;
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = GasTwin(n, run, answer.State.Closed, tolerance);
+            ASSERT_TRUE(twin);
+            ++twins;
+            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+            if (twin->Verified)
+                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+        }
+    }
+    EXPECT_GT(verified, 0);
+    EXPECT_GT(innerShut, 0) << "no verified answer shuts an inner valve besides the standby chains";
+    std::cout << "standby gas grids: " << grids << " grids, " << verified << " answers verified (" << twins
+              << " with their twins, " << innerShut << " with an inner valve shut)\n";
 }
 
 } // namespace
