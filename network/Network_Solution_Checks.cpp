@@ -30,6 +30,10 @@ std::size_t at(int position) { return static_cast<std::size_t>(position); }
 
 std::string idText(int id) { return std::to_string(id); }
 
+// The share of a pipe's loss to which the gas laws are worked out, by
+// halving and settled friction factors: no balance asked can be finer.
+constexpr double LawPrecision = 1e-6;
+
 } // namespace
 
 double TNetwork::pipeSolutionLoss_bar(int pipeId) const
@@ -484,7 +488,8 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 // afresh from what is shown, must hold to that balance.
                 const TPipeLawAtShownValues law =
                     pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId, askedFlow_kgs);
-                const double lawAllowed = std::max(askedLoop_bar, law.LossWithinFlowBalance_bar);
+                const double lawAllowed =
+                    std::max({askedLoop_bar, law.LossWithinFlowBalance_bar, LawPrecision * std::fabs(law.Loss_bar)});
                 const double lawError = d - law.Loss_bar;
                 if (!(std::fabs(lawError) <= lawAllowed)) {
                     SolutionOk = false;

@@ -927,10 +927,8 @@ void SetLiquidTolerances(TNetwork &network, TMethodOfSolution method, bool tight
         parameters[LinearTheoryFlowBalanceStopAdjustKgPerSec] = 1e-9;
         parameters[LinearTheoryFlowBalanceStopRatioKgPerSec] = 1e-8;
     }
-    if (tight) {
+    if (tight)
         parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar] /= 100;
-        parameters[NewtonDarcyFromLinearMinFlowBalanceKgPerSec] = 1e-8;
-    }
 }
 
 // Each method's answers are right to a share of the largest flow that

@@ -36,7 +36,8 @@ const std::vector<std::string> Verified = {" ", std::string(123, '-'), ">>> Foun
 
 // Two joints and one pipe without losses: the balance error is the pressure
 // difference of its ends. The pipe carries what one joint supplies and the
-// other draws.
+// other draws, so slowly through its width that its own law, which the
+// check works out afresh, gives it no loss either.
 struct OnePipe {
     std::unique_ptr<TNetwork> Network = NewNetwork();
     test::TScriptedUserInterface Ui;
@@ -48,6 +49,7 @@ struct OnePipe {
         Start = AddSolverNode(*Network, "S", Joint, 0, 0, 0.001);
         End = AddSolverNode(*Network, "E", Joint, 0, 0.001);
         Pipe = AddSolverPipe(*Network, Start, End);
+        Network->GetPipe(Pipe).InnerDiameter_m = 10;
         Network->GetNode(Start).Pressure_Bar_g = startPressure;
         Network->GetNode(End).Pressure_Bar_g = endPressure;
         Network->GetPipe(Pipe).FlowUncompressed_m3s = 0.001;

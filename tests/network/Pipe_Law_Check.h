@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -93,7 +94,10 @@ inline double GasLawFlow_kgs(const TNetwork &n, const TPipe &pipe, double p1_bar
     }
 }
 
-// A line for each judged pipe that misses its law beyond the balance asked.
+// A line for each judged pipe that misses its law beyond the balance asked:
+// its end pressures may be off by the pressure balance and by a millionth
+// of their difference (the precision the gas laws are worked to), its flow
+// by the flow balance of each joint at its ends.
 inline std::vector<std::string> PipesMissingTheirLaw(const TNetwork &n)
 {
     std::vector<std::string> misses;
@@ -115,12 +119,13 @@ inline std::vector<std::string> PipesMissingTheirLaw(const TNetwork &n)
         const double rise = to.Elevation_m - from.Elevation_m;
         const TFluid &fluid = n.FluidZones[static_cast<std::size_t>(pipe.FluidZoneIndex)].Fluid;
         const double m = pipe.FlowUncompressed_m3s * fluid.density_kgs_m3;
+        const double pressure_bar = loop_bar + 1e-6 * std::fabs(Ps - Pe), flowBalance_kgs = 2 * flow_kgs;
         double low = 0, high = 0;
         if (gas) {
             if (pipe.FittingsInUse() || pipe.PumpInUse())
                 continue;
-            low = GasLawFlow_kgs(n, pipe, Ps, Pe + loop_bar, rise) - flow_kgs;
-            high = GasLawFlow_kgs(n, pipe, Ps, Pe - loop_bar, rise) + flow_kgs;
+            low = GasLawFlow_kgs(n, pipe, Ps, Pe + pressure_bar, rise) - flowBalance_kgs;
+            high = GasLawFlow_kgs(n, pipe, Ps, Pe - pressure_bar, rise) + flowBalance_kgs;
         } else {
             // The flows whose loss lies within the loop balance of the
             // pressure difference, found on the monotone law by halving.
@@ -133,13 +138,15 @@ inline std::vector<std::string> PipesMissingTheirLaw(const TNetwork &n)
                 }
                 return (a + b) / 2 * fluid.density_kgs_m3;
             };
-            low = flowAtLoss(d - loop_bar) - flow_kgs;
-            high = flowAtLoss(d + loop_bar) + flow_kgs;
+            low = flowAtLoss(d - pressure_bar) - flowBalance_kgs;
+            high = flowAtLoss(d + pressure_bar) + flowBalance_kgs;
         }
-        if (!(m >= low && m <= high))
-            misses.push_back("Pipe " + std::to_string(link.PipeId) + " carries " + std::to_string(m) +
-                             " kg/s, its law between the pressures shown " + std::to_string(low) + " to " +
-                             std::to_string(high) + " kg/s");
+        if (!(m >= low && m <= high)) {
+            char text[200];
+            std::snprintf(text, sizeof text, "Pipe %d carries %.6g kg/s, its law between the pressures shown %.6g to %.6g kg/s",
+                          link.PipeId, m, low, high);
+            misses.push_back(text);
+        }
     }
     return misses;
 }
