@@ -1736,24 +1736,31 @@ GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
         n.Pipes[nextPipe] = GasPipe{a, b, uniform(100, 400), diameter};
         return nextPipe++;
     };
+    // Grid pipes drawn either way; the inner valves towards the feed at the
+    // corner (0, 0), against the way the gas runs.
+    const auto either = [&](int a, int b) { return pick(2) == 0 ? std::pair{a, b} : std::pair{b, a}; };
     std::vector<int> inner;
     for (int r = 0; r < Side; ++r)
         for (int c = 0; c < Side; ++c) {
-            // Drawn towards the feed at the corner (0, 0).
             if (c + 1 < Side) {
-                const int id = pipe(joint(r, c + 1), joint(r, c), uniform(0.08, 0.15));
-                if (r > 0 && r + 1 < Side && c > 0)
+                const bool isInner = r > 0 && r + 1 < Side && c > 0;
+                const auto [a, b] = isInner ? std::pair{joint(r, c + 1), joint(r, c)} : either(joint(r, c), joint(r, c + 1));
+                const int id = pipe(a, b, uniform(0.05, 0.15));
+                if (isInner)
                     inner.push_back(id);
             }
-            if (r + 1 < Side)
-                pipe(joint(r + 1, c), joint(r, c), uniform(0.08, 0.15));
+            if (r + 1 < Side) {
+                const auto [a, b] = either(joint(r, c), joint(r + 1, c));
+                pipe(a, b, uniform(0.05, 0.15));
+            }
         }
     const int feed = nextNode++;
-    n.Nodes[feed] = GasNode{true, uniform(2.0, 3.0), 0};
+    const double feed_bar = uniform(2.0, 3.0);
+    n.Nodes[feed] = GasNode{true, feed_bar, 0};
     pipe(feed, joint(0, 0), 0.15);
     for (const int far : {joint(Side - 1, 0), joint(0, Side - 1)}) {
         const int standby = nextNode++, between = nextNode++;
-        n.Nodes[standby] = GasNode{true, uniform(0.5, 1.2), 0};
+        n.Nodes[standby] = GasNode{true, feed_bar * uniform(0.3, 0.9), 0};
         n.Nodes[between] = GasNode{false, 0, 0};
         n.Valves.push_back(pipe(standby, between, 0.1));
         n.Valves.push_back(pipe(between, far, 0.1));
