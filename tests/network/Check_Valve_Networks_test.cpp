@@ -2746,3 +2746,70 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 }
             }
 }
+
+// A flow control valve (FX, X to Y) next to a pocket the shut check valves
+// cut off: beside one (X -> J1 shuts, Y -> J2 carries the valve's flow on) or
+// inside one (X -> J1 and J2 -> Y both shut). Tanks feed J1 and J2, which
+// are joined and draw a little. No answer can pass the valve's setting: the
+// refusal names the valve with its own words, and never takes its ends,
+// which draw nothing of their own, for demands; a search over many starts
+// writes it once.
+TEST(CheckValveFixtures, AFlowControlValveCutOffByShutValvesIsNamedNotItsEnds)
+{
+    for (const bool gas : {false, true})
+        for (const bool inside : {false, true}) {
+            std::vector<std::pair<TMethodOfSolution, TMethodOfCalculationCompressible>> runs;
+            if (gas)
+                for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+                    for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+                        runs.emplace_back(method, equation);
+            else
+                for (const auto method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly, LinearTheoryOnly})
+                    runs.emplace_back(method, WeymouthIsothermalFlowEquation);
+            for (const auto &[method, equation] : runs) {
+                SCOPED_TRACE(std::string(gas ? "gas" : "liquid") + (inside ? ", inside" : ", beside") + ", method " +
+                             std::to_string(static_cast<int>(method)) + ", equation " +
+                             std::to_string(static_cast<int>(equation)));
+                TScriptedUserInterface ui;
+                ui.Answers.assign(400, true);
+                TNetwork network;
+                network.UserInterface = &ui;
+                if (gas)
+                    SetUpGas(network, equation);
+                network.ConfigOptions.MethodOfSolution = method;
+                const double density = network.FluidZones[1].Fluid.density_kgs_m3;
+                // Demands and the valve's setting in kg/s, as volume flows.
+                const double draw = (gas ? 0.01 : 2.0) / density, setting = (gas ? 0.05 : 10.0) / density;
+                const int a = gas ? AddTank(network, "A", 0, 0, 2.0) : AddTank(network, "A", 0, 30);
+                const int b = gas ? AddTank(network, "B", 0, 0, 1.8) : AddTank(network, "B", 0, 25);
+                const int j1 = AddSolverNode(network, "J1", Joint, 0, draw);
+                const int j2 = AddSolverNode(network, "J2", Joint, 0, draw);
+                const int x = AddSolverNode(network, "X", Joint);
+                const int y = AddSolverNode(network, "Y", Joint);
+                AddSolverPipe(network, a, j1, 200, 0.15, "PA");
+                AddSolverPipe(network, b, j2, 200, 0.15, "PB");
+                AddSolverPipe(network, j1, j2, 300, 0.1, "PJ");
+                const int shut = AddSolverPipe(network, x, j1, 100, 0.1, "CV1");
+                const int fcv = AddSolverPipe(network, x, y, 20, 0.1, "FX");
+                const int other = inside ? AddSolverPipe(network, j2, y, 100, 0.1, "CV2")
+                                         : AddSolverPipe(network, y, j2, 100, 0.1, "CV2");
+                network.GetPipe(shut).PreventBackflow = true;
+                network.GetPipe(other).PreventBackflow = true;
+                AddValve(network, fcv, FCV, setting, 0);
+                bool solved = false, ok = false;
+                TResultsLog log, privateLog;
+                network.SolveNetwork(solved, ok, log, privateLog);
+                EXPECT_FALSE(solved && ok) << LogText(log);
+                for (const auto &[node, name] : {std::pair{x, "X"}, std::pair{y, "Y"}})
+                    EXPECT_FALSE(LogHasLineStarting(log, "Node " + std::to_string(node) + ", " + name + ": "))
+                        << "the valve's end is taken for a demand\n"
+                        << LogText(log);
+                const std::string valveLine = "Pipe " + std::to_string(fcv) + ", FX";
+                const auto count = std::count(log.Lines.begin(), log.Lines.end(), valveLine);
+                EXPECT_GE(count, 1) << LogText(log);
+                EXPECT_LE(count, 2) << "the refusal is written over and over\n" << LogText(log);
+                EXPECT_TRUE(LogHasLineStarting(log, "Pressure in pipe is not enough to deliver the valve flow setting of "))
+                    << LogText(log);
+            }
+        }
+}
