@@ -2813,3 +2813,39 @@ TEST(CheckValveFixtures, AFlowControlValveCutOffByShutValvesIsNamedNotItsEnds)
             }
         }
 }
+
+// A joint joined to no pipe at all, in a network whose closing shuts a check
+// valve: it is isolated, as without the valve, not cut off by the closing.
+TEST(CheckValveFixtures, AJointJoinedToNoPipeStaysIsolatedWhenAValveShuts)
+{
+    for (const TMethodOfSolution method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        TScriptedUserInterface ui;
+        ui.Answers.assign(400, true);
+        TNetwork network;
+        network.UserInterface = &ui;
+        network.ConfigOptions.MethodOfSolution = method;
+        const int high = AddTank(network, "High", 0, 30), low = AddTank(network, "Low", 0, 20);
+        const int j = AddSolverNode(network, "J", Joint, 0, 0.005);
+        const int lone = AddSolverNode(network, "Lone", Joint);
+        AddSolverPipe(network, high, j, 200, 0.1, "Feed");
+        // Drawn from the low tank into J, against the flow J would send it.
+        const int valve = AddSolverPipe(network, low, j, 100, 0.1, "CV");
+        network.GetPipe(valve).PreventBackflow = true;
+        bool solved = false, ok = false;
+        TResultsLog log, privateLog;
+        network.SolveNetwork(solved, ok, log, privateLog);
+        ASSERT_TRUE(solved && ok) << LogText(log);
+        EXPECT_TRUE(LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe " + std::to_string(valve)));
+        EXPECT_FALSE(LogHasLineStarting(log, "Node " + std::to_string(lone) + ", Lone: cut off")) << LogText(log);
+        bool checked = true;
+        std::int32_t warnings = 0;
+        TResultsLog after;
+        network.CheckResults(after, checked, warnings);
+        EXPECT_TRUE(checked) << LogText(after);
+        EXPECT_TRUE(LogHasLineStarting(after, "Pressure was not calculated at 1 'Isolated' nodes:")) << LogText(after);
+        EXPECT_TRUE(LogHasLineStarting(after, "Node Id " + std::to_string(lone) +
+                                                  ", Lone, Isolated - Pressure at node set to zero."))
+            << LogText(after);
+    }
+}
