@@ -962,13 +962,15 @@ private:
     std::pair<double, double> askedLoopAndFlowBalance() const;
     // A pipe's law worked out afresh from the flow and end pressures shown:
     // the loss at that flow, and how far the loss moves while the flow
-    // moves by the flow balance asked, in bar. Worked on a scratch copy so
-    // the results shown stay as they are.
+    // moves by the flow balance asked, in bar (left at 0 where the loss
+    // meets the end pressures within the minimum allowed). Worked on a
+    // scratch copy so the results shown stay as they are.
     struct TPipeLawAtShownValues {
         double Loss_bar = 0;
         double LossWithinFlowBalance_bar = 0;
     };
-    TPipeLawAtShownValues pipeLawAtShownValues(int pipeId, int fromNodeId, int toNodeId, double flowBalance_kgs);
+    TPipeLawAtShownValues pipeLawAtShownValues(int pipeId, int fromNodeId, int toNodeId, double flowBalance_kgs,
+                                               double minimumAllowed_bar);
     // The rule for a check valve (a pipe that prevents backflow). Flow follows
     // head, not pressure: a closed valve holds while the pressure difference
     // across it does not exceed its loss at zero flow (its elevation term and

@@ -92,7 +92,7 @@ std::pair<double, double> TNetwork::askedLoopAndFlowBalance() const
 }
 
 TNetwork::TPipeLawAtShownValues TNetwork::pipeLawAtShownValues(int pipeId, int fromNodeId, int toNodeId,
-                                                               double flowBalance_kgs)
+                                                               double flowBalance_kgs, double minimumAllowed_bar)
 {
     const TPipe &shown = GetPipe(pipeId);
     const TFluid &fluid = GetPipeFluid(pipeId);
@@ -125,10 +125,14 @@ TNetwork::TPipeLawAtShownValues TNetwork::pipeLawAtShownValues(int pipeId, int f
     const double flow_m3s = shown.FlowUncompressed_m3s;
     const double balance_m3s = fluid.density_kgs_m3 > 0 ? flowBalance_kgs / fluid.density_kgs_m3 : 0.0;
     TPipeLawAtShownValues law;
-    const double above = lossAt(flow_m3s + balance_m3s);
-    const double below = lossAt(flow_m3s - balance_m3s);
     law.Loss_bar = lossAt(flow_m3s);
-    law.LossWithinFlowBalance_bar = std::max(std::fabs(above - law.Loss_bar), std::fabs(law.Loss_bar - below));
+    // Worked out only where the loss alone is not within the balance.
+    const double error = std::fabs(from.Pressure_Bar_g - to.Pressure_Bar_g - law.Loss_bar);
+    if (!(error <= std::max(minimumAllowed_bar, LawPrecision * std::fabs(law.Loss_bar)))) {
+        const double above = lossAt(flow_m3s + balance_m3s);
+        const double below = lossAt(flow_m3s - balance_m3s);
+        law.LossWithinFlowBalance_bar = std::max(std::fabs(above - law.Loss_bar), std::fabs(law.Loss_bar - below));
+    }
     TempPipe1.Clear();
     return law;
 }
@@ -487,7 +491,7 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 // the run was solved to: the pipe's own law, worked out
                 // afresh from what is shown, must hold to that balance.
                 const TPipeLawAtShownValues law =
-                    pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId, askedFlow_kgs);
+                    pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId, askedFlow_kgs, askedLoop_bar);
                 const double lawAllowed =
                     std::max({askedLoop_bar, law.LossWithinFlowBalance_bar, LawPrecision * std::fabs(law.Loss_bar)});
                 const double lawError = d - law.Loss_bar;

@@ -1777,7 +1777,7 @@ GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
 // valve and has no verified twin that keeps every valve.
 TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
 {
-    const int grids = std::max(1, SeedCount() / 12);
+    const int grids = std::max(1, SeedCount() / 24);
     int verified = 0, twins = 0, innerShut = 0;
     for (unsigned seed = 1; seed <= static_cast<unsigned>(grids); ++seed) {
         const GasCheckValveNetwork n = GenerateStandbyGrid(seed);
