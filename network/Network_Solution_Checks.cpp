@@ -34,11 +34,10 @@ std::string idText(int id) { return std::to_string(id); }
 // halving and settled friction factors: no balance asked can be finer.
 constexpr double LawPrecision = 1e-6;
 
-} // namespace
-
-double TNetwork::pipeSolutionLoss_bar(int pipeId) const
+// The loss of a pipe's results as the checks weigh it, pumps negative and
+// elevation included, in bar.
+double resultsLoss_bar(const TPipe &pipe, double density)
 {
-    const TPipe &pipe = GetPipe(pipeId);
     double loss_mHd = pipe.PipeFrictionLoss_mHd_Fluid;
     if (pipe.FittingsInUse())
         loss_mHd += pipe.FittingsLoss_mHd_Fluid;
@@ -48,8 +47,15 @@ double TNetwork::pipeSolutionLoss_bar(int pipeId) const
         loss_mHd -= pipe.Pump_mHd_Fluid;
     if (pipe.FlowControlInUse())
         loss_mHd += pipe.FlowControlLoss_mHd_Fluid;
-    return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, loss_mHd, GetPipeFluid(pipeId).density_kgs_m3) +
+    return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, loss_mHd, density) +
            pipe.PressureLossDueToElevationChange_Bar;
+}
+
+} // namespace
+
+double TNetwork::pipeSolutionLoss_bar(int pipeId) const
+{
+    return resultsLoss_bar(GetPipe(pipeId), GetPipeFluid(pipeId).density_kgs_m3);
 }
 
 double TNetwork::finalBalanceAllowed_bar(double Pe) const
@@ -112,15 +118,7 @@ TNetwork::TPipeLawAtShownValues TNetwork::pipeLawAtShownValues(int pipeId, int f
                           GasModel_Std_Temp_degrees_k, GasModel_Std_Pressure_Pa_a, options.PipelineEfficiencyE,
                           options.ZCompressibilityModel, options.ZCompressibilityFactor, from.Elevation_m,
                           to.Elevation_m, from.Pressure_Bar_g, to.Pressure_Bar_g, options.Atmosphere_bar_a);
-        double loss_mHd = pipe.PipeFrictionLoss_mHd_Fluid;
-        if (pipe.FittingsInUse())
-            loss_mHd += pipe.FittingsLoss_mHd_Fluid;
-        if (pipe.ComponentInUse())
-            loss_mHd += pipe.ComponentPressureLoss_mHd_Fluid;
-        if (pipe.PumpInUse())
-            loss_mHd -= pipe.Pump_mHd_Fluid;
-        return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, loss_mHd, fluid.density_kgs_m3) +
-               pipe.PressureLossDueToElevationChange_Bar;
+        return resultsLoss_bar(pipe, fluid.density_kgs_m3);
     };
     const double flow_m3s = shown.FlowUncompressed_m3s;
     const double balance_m3s = fluid.density_kgs_m3 > 0 ? flowBalance_kgs / fluid.density_kgs_m3 : 0.0;
