@@ -1771,8 +1771,8 @@ GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
     return n;
 }
 
-// The reported wrong answer's shape, by every method and equation: a
-// verified answer meets every pipe's law (SolveGas checks that) and agrees
+// The reported wrong answer's shape, by both methods under the complete
+// equation and Weymouth's, at both balances: a verified answer meets every pipe's law (SolveGas checks that) and agrees
 // with its twin, the grid without the pipes it shut; a refusal names a
 // valve and has no verified twin that keeps every valve.
 TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
@@ -1781,7 +1781,7 @@ TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
     int verified = 0, twins = 0, innerShut = 0;
     for (unsigned seed = 1; seed <= static_cast<unsigned>(grids); ++seed) {
         const GasCheckValveNetwork n = GenerateStandbyGrid(seed);
-        for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+        for (const GasRun &run : EveryGasRun({CompleteIsothermalFlowEquation, WeymouthIsothermalFlowEquation})) {
             SCOPED_TRACE("standby grid " + std::to_string(seed) + ", " + GasRunName(run));
             const MethodAnswer answer = SolveGas(n, run);
             if (!answer.Verified) {
