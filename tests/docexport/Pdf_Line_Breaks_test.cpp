@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/unorm2.h>
+#include <unicode/utypes.h>
 
 #include "Pdf_Test_Reader.h"
 #include "docexport/Doc_Utils.h"
@@ -158,6 +160,21 @@ std::u32string WithoutBlanks(const std::string &text)
             result += c;
     }
     return result;
+}
+
+// The text in its compatibility composition: a character drawn as two
+// glyphs (Thai SARA AM as NIKHAHIT and SARA AA) is read back as its parts.
+std::string Compatible(const std::string &utf8)
+{
+    const std::u16string text = Utf8ToUtf16(utf8);
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfkc = unorm2_getNFKCInstance(&status);
+    std::u16string result(text.size() * 3 + 16, u'\0');
+    const int32_t length = unorm2_normalize(nfkc, text.data(), static_cast<int32_t>(text.size()), result.data(),
+                                            static_cast<int32_t>(result.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return Utf16ToUtf8(result);
 }
 
 std::string Utf8(const std::u32string &text)
@@ -308,7 +325,7 @@ TEST_F(PdfLineBreaks, EveryLineStaysInsideItsBandOrBoxAndNoCharacterIsLost)
                 default: EXPECT_NEAR(line.left, c.area.left, 0.5); break;
                 }
             }
-            EXPECT_EQ(Utf8(read), Utf8(WithoutBlanks(c.script->text)));
+            EXPECT_EQ(Compatible(Utf8(read)), Compatible(Utf8(WithoutBlanks(c.script->text))));
         }
     }
 }
