@@ -1130,7 +1130,9 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
     // other: its pump cannot lift against the heads across it, and those
     // heads, with the pump turning backwards, are none the network can
     // have. The other valves are closed once, on the flows left when no
-    // pump runs backwards behind its valve; a pump that cannot lift
+    // pump runs backwards behind its valve: those running backwards then,
+    // and those that ran backwards with every valve open and carry nothing
+    // forward now (a main behind its shut pumps). A pump that cannot lift
     // against the heads of a closing is shut behind its valve then too.
     // Each round shuts one more valve, so this ends, and every valve shut
     // is judged on the last answer.
@@ -1171,9 +1173,20 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         }
         return true;
     };
-    const std::vector<TNodeLink> pumpsFirst = backwardValves(true);
+    const std::vector<TNodeLink> pumpsFirst = backwardValves(true), othersWithAllOpen = backwardValves(false);
     bool othersClosed = pumpsFirst.empty();
-    const bool anyClosed = shutValves(othersClosed ? backwardValves(false) : pumpsFirst);
+    const auto othersToClose = [&] {
+        std::vector<TNodeLink> valves = backwardValves(false);
+        for (const TNodeLink &shut : othersWithAllOpen) {
+            const int position = getQIndexOfPipeId(shut.PipeId);
+            if (position > 0 && !pipeRunsBackwards(shut.PipeId) &&
+                !(GetPipe(shut.PipeId).FlowUncompressed_m3s * GetPipeFluid(shut.PipeId).density_kgs_m3 >
+                  noFlowLimit_kgs()))
+                valves.push_back(NodeLinks[at(position)]);
+        }
+        return valves;
+    };
+    const bool anyClosed = shutValves(othersClosed ? othersWithAllOpen : pumpsFirst);
     for (bool again = anyClosed && solved; again;) {
         again = false;
         // Solved once more without them, by the method's own iterations to
@@ -1222,7 +1235,7 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             if (CurrentMethodOfSolution != CompressibleNodeAdjust && CurrentMethodOfSolution != CompressibleFlowAdjust)
                 ReCalcNetworkFromMatrixQVariables(solved, Log);
             const std::vector<TNodeLink> pumps = backwardValves(true), others = backwardValves(false);
-            if (shutValves(!pumps.empty() ? pumps : othersClosed ? std::vector<TNodeLink>() : others)) {
+            if (shutValves(!pumps.empty() ? pumps : othersClosed ? std::vector<TNodeLink>() : othersToClose())) {
                 othersClosed = othersClosed || pumps.empty();
                 again = solved;
                 continue;

@@ -857,12 +857,12 @@ std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, co
 using Oracle = Consistency;
 
 // The closing as the program makes it: the valves of pumps running
-// backwards are shut first, round by round, and the other valves running
-// backwards once, on the flows left when no pump runs backwards behind its
-// valve. It reaches the right state where it shuts that state's valves.
+// backwards are shut first, round by round, and the other valves once, on
+// the flows left when no pump runs backwards behind its valve. It reaches
+// the right state where it shuts that state's valves.
 void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
 {
-    std::set<int> closed;
+    std::set<int> closed, othersWithAllOpen;
     bool othersClosed = false;
     for (;;) {
         const std::optional<ValveState> state = SolveState(n, closed);
@@ -872,6 +872,14 @@ void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
         for (const int valve : n.Valves)
             if (!closed.count(valve) && state->Flow.at(valve) < 0)
                 (n.Pipes.at(valve).PumpHead_m > 0 ? pumps : others).insert(valve);
+        if (closed.empty())
+            othersWithAllOpen = others;
+        // Once no pump runs backwards, so do those that ran backwards with
+        // every valve open and carry nothing forward now.
+        if (pumps.empty() && !othersClosed)
+            for (const int valve : othersWithAllOpen)
+                if (!closed.count(valve) && state->Flow.at(valve) <= 1e-9 * LargestFlow(state->Flow))
+                    others.insert(valve);
         const std::set<int> &shut = !pumps.empty() ? pumps : othersClosed ? std::set<int>() : others;
         if (shut.empty())
             break;
@@ -2738,15 +2746,17 @@ namespace {
 
 // A station of two to four curve pumps that differ, side by side or in
 // series, with check valves in each pump's pipe, on the main, both or none,
-// drawn to lift into the grid or to stand below it.
+// drawn to lift into the grid or to stand below it; the count of pumps goes
+// round the shapes.
 struct UnalikeStationShape {
+    int Pumps = 2;
     bool InSeries = false;
     bool ValvesInPumps = true, ValveOnMain = true;
     bool Lifts = false;
 
     std::string Name() const
     {
-        return std::string(InSeries ? "unalike pumps in series" : "unalike pumps side by side") +
+        return std::to_string(Pumps) + (InSeries ? " unalike pumps in series" : " unalike pumps side by side") +
                (ValvesInPumps && ValveOnMain ? ", a valve in each pump and on the main"
                 : ValvesInPumps              ? ", a valve in each pump"
                 : ValveOnMain                ? ", a valve on the main only"
@@ -2759,7 +2769,8 @@ struct UnalikeStationShape {
         for (const bool series : {false, true})
             for (const int valves : {0, 1, 2, 3})
                 for (const bool lifts : {false, true})
-                    shapes.push_back(UnalikeStationShape{series, (valves & 1) != 0, (valves & 2) != 0, lifts});
+                    shapes.push_back(UnalikeStationShape{2 + static_cast<int>(shapes.size() % 3), series,
+                                                         (valves & 1) != 0, (valves & 2) != 0, lifts});
         return shapes;
     }
 };
@@ -2787,7 +2798,7 @@ CheckValveNetwork GenerateUnalikeStation(unsigned seed, const UnalikeStationShap
 
     std::mt19937 random(seed * 2654435761u + 17);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
-    const int pumps = 2 + std::uniform_int_distribution<int>(0, 2)(random);
+    const int pumps = shape.Pumps;
     ReferenceLiquidSolver open(n.Density, n.Viscosity_cP);
     for (const auto &[id, node] : n.Nodes)
         if (id != sump)
