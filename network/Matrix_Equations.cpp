@@ -705,8 +705,9 @@ Extended TMatrixEquations::columnHeadTerm(int c)
             term += componentOf(c).calcLoss_Bar(q, rho, diameter);
         if (columnHasPump(c)) {
             const TPump &pump = pumpOf(c);
-            term -= q < 0 ? 2 * pump.calcPumpHead_Bar(0, rho) - pump.calcPumpHead_Bar(-q, rho)
-                          : pump.calcPumpHead_Bar(q, rho);
+            term -= q >= 0                      ? pump.calcPumpHead_Bar(q, rho)
+                    : ReversedPumpsHoldNoFlowHead ? pump.calcPumpHead_Bar(0, rho)
+                                                  : 2 * pump.calcPumpHead_Bar(0, rho) - pump.calcPumpHead_Bar(-q, rho);
         }
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];
@@ -748,7 +749,7 @@ Extended TMatrixEquations::columnHeadDerivative(int c)
         // The curve turned about its no-flow point (columnHeadTerm) has the
         // slope of the forward curve at the same flow; past the flow where
         // the curve falls to no head the head is held, and has none.
-        if (columnHasPump(c) && (q >= 0 || pumpOf(c).calcPumpHead_Bar(-q, rho) > 0))
+        if (columnHasPump(c) && (q >= 0 || (!ReversedPumpsHoldNoFlowHead && pumpOf(c).calcPumpHead_Bar(-q, rho) > 0)))
             d -= pumpOf(c).calcPumpHead_Bar_DifferentialQkgs(std::fabs(q), rho);
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];

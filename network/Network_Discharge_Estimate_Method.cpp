@@ -468,6 +468,9 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
         int passesRun = 0;
         bool acceptNegativeFlow = false;
         std::set<std::string> closingsWritten;
+        bool pumpsInLinks = false;
+        for (int k = 1; k <= NodeLinksCount; ++k)
+            pumpsInLinks = pumpsInLinks || GetPipe(NodeLinks[at(k)].PipeId).PumpInUse();
         while (!solved && status != StatusStopSearching && pass < 2 && passesRun < MaxSearchPasses &&
                !StopCalculating) {
             ++pass;
@@ -504,7 +507,18 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
 
                 status = 0;
                 std::string statusText;
+                MatrixEquations.SaveQkgsVariablesLinearTheory();
                 solveNewtonDarcy(solved, status, statusText, Log, maxIterationsInitial, 1.0, loopBalanceInitial);
+                // From rough start flows the run can swing through large
+                // reverse flows in pumps, where the turned curve pushes back
+                // hard: it is tried once more from the same flows with the
+                // pumps holding their no-flow head running backwards.
+                if (!solved && pumpsInLinks) {
+                    MatrixEquations.RestoreQkgsVariablesLinearTheory();
+                    MatrixEquations.ReversedPumpsHoldNoFlowHead = true;
+                    solveNewtonDarcy(solved, status, statusText, Log, maxIterationsInitial, 1.0, loopBalanceInitial);
+                    MatrixEquations.ReversedPumpsHoldNoFlowHead = false;
+                }
                 bool negative = MatrixEquations.IsAnyQVariableNegative();
                 SolvedMessage(solved, false, negative, acceptNegativeFlow, Log);
                 UserInterface->ProcessMessages();
