@@ -2846,6 +2846,24 @@ CheckValveNetwork GenerateUnalikeStation(unsigned seed, const UnalikeStationShap
     return n;
 }
 
+// Whether the discharge method's log writes one closing twice: from the
+// first line that lists the pipes closed to the next start's number.
+bool RepeatsAClosing(const TResultsLog &log)
+{
+    std::set<std::string> blocks;
+    std::string block;
+    for (const std::string &line : log.Lines) {
+        if (line.rfind("Iteration ", 0) == 0) {
+            if (!block.empty() && !blocks.insert(block).second)
+                return true;
+            block.clear();
+        }
+        if (!block.empty() || line.rfind("The following pipes have been closed", 0) == 0)
+            block += line + "\n";
+    }
+    return !block.empty() && !blocks.insert(block).second;
+}
+
 // A pump with no valve in its own pipe that the heads would run backwards.
 std::optional<int> PumpRunningBackwards(const CheckValveNetwork &n, const ValveState &state)
 {
@@ -2898,6 +2916,9 @@ TEST(CheckValveNetworks, EveryStationOfUnalikePumpsIsJudgedByEveryMethod)
                 continue;
             }
             JudgeEveryMethod(n, oracle, tally);
+            // Start after start may end on the same closing; it is written once.
+            const MethodAnswer discharge = SolveWith(n, EstimateDischargeNewtonOnly);
+            EXPECT_FALSE(RepeatsAClosing(discharge.Log)) << LogText(discharge.Log);
         }
         EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
     }
