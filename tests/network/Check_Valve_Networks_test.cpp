@@ -7,7 +7,9 @@
 // main only; pumps of fixed head or with curves) whose pumps may or may not
 // lift into the network, or a pressure-reducing or back-pressure valve with
 // a check valve beside it or in a pocket between two. Every shape of station
-// is also drawn on purpose, delivering and standing off.
+// is also drawn on purpose, delivering and standing off, and so are stations
+// of two to four curve pumps that differ in speed or wear, with valves in the
+// pumps' pipes, on the main, both or none.
 //
 // Two oracles judge every method's answer. The valve states the heads allow
 // are found by brute force: every open/closed combination solved by the
