@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1186,7 +1187,36 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         }
         return valves;
     };
-    const bool anyClosed = shutValves(othersClosed ? othersWithAllOpen : pumpsFirst);
+    // With the pumps' valves, those of the other valves running backwards
+    // that nothing but pipes shut with them would leave joined to a joint
+    // without demand: they will carry nothing (a main behind its pumps),
+    // and a round of the closing is spared.
+    const auto withDeadEnds = [&](std::vector<TNodeLink> valves) {
+        std::set<int> shut;
+        for (const TNodeLink &link : valves)
+            shut.insert(link.PipeId);
+        const auto deadEnd = [&](int nodeId) {
+            if (GetNode(nodeId).NodeType != Joint || jointCarriesDemand(nodeId))
+                return false;
+            int open = 0;
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                open += (link.FromNodeId == nodeId || link.ToNodeId == nodeId) && !shut.count(link.PipeId) ? 1 : 0;
+            }
+            return open <= 1;
+        };
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const TNodeLink &other : othersWithAllOpen)
+                if (!shut.count(other.PipeId) && (deadEnd(other.FromNodeId) || deadEnd(other.ToNodeId))) {
+                    shut.insert(other.PipeId);
+                    valves.push_back(other);
+                    grew = true;
+                }
+        }
+        return valves;
+    };
+    const bool anyClosed = shutValves(othersClosed ? othersWithAllOpen : withDeadEnds(pumpsFirst));
     for (bool again = anyClosed && solved; again;) {
         again = false;
         // Solved once more without them, by the method's own iterations to
