@@ -25,6 +25,8 @@
 #include "app/Results_Log_Form.h"
 #include "app/Termination_Signals.h"
 #include "platform/Stream.h"
+#include "units/Units.h"
+#include "units/widgets/RightEdit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -496,7 +498,7 @@ private:
         const qint64 started = now();
         for (std::size_t tab = 0; tab < tabs_.size(); ++tab) {
             if (tabs_[tab].Unsaved && !diskFull) {
-                tabs_[tab].Writing = networkBytes(networkOf(tab));
+                tabs_[tab].Writing = tab == current_ && typedWork_ ? *typedWork_ : networkBytes(networkOf(tab));
                 tabs_[tab].WritingTime = tabs_[tab].TimeOfWork(started);
             }
             tabs_[tab].Releasing = !tabs_[tab].Unsaved && tabs_[tab].Kept;
@@ -520,6 +522,7 @@ private:
             form_->TimerAutoSaveTimer();
         }
         form_->BackupRoundStep = nullptr;
+        typedWork_.reset();
         for (TModelTab &tab : tabs_) {
             if (tab.Writing) {
                 tab.Kept = tab.Writing;
@@ -579,6 +582,39 @@ private:
         tabs_.assign(1, kept);
         current_ = 0;
         ended_ = true;
+    }
+
+    // A pipe's length typed into the pipe panel's box, neither Enter nor Tab
+    // pressed, just before a logout: the logout takes it as a close would,
+    // and its backup holds it. False where the tab has no pipe.
+    bool typeALengthNotConfirmed(int action)
+    {
+        TNetwork &network = *form_->CurrentNetwork;
+        if (network.NodeLinksCount < 1)
+            return false;
+        if (form_->ResultsMode)
+            calculateOrReDesign();
+        const int pipeId = network.GetNodeLink(1).PipeId;
+        form_->NetworkStates.CurrentNodeIdSelected = 0;
+        form_->NetworkStates.CurrentPipeIdSelected = pipeId;
+        form_->UpdatePanelsPipe(pipeId, true);
+        // No length the sessions draw or typed before.
+        const int typed = 500 + 100 * session_ + action;
+        TRightEdit *box = form_->RightEditPipeLength;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::number(typed));
+        EXPECT_TRUE(EntryIsOpen(box)) << "the length typed did not reach the panel's box";
+        // The network once the entry is taken.
+        TPipe &pipe = network.GetPipe(pipeId);
+        const double held = pipe.Length_m;
+        pipe.Length_m = convertUnit(network.ConfigOptions.UnitOfLength, unt_m, typed);
+        typedWork_ = networkBytes(network);
+        pipe.Length_m = held;
+        tabs_[current_].Unsaved = true;
+        tabs_[current_].WorkTime.reset();
+        return true;
     }
 
     // Ctrl+S, or Save As where there is no file.
@@ -835,6 +871,8 @@ private:
         case 11: {
             const bool diskFull = !kill && chance(0.5);
             lastAction_ = diskFull ? "round on a full disk" : kill ? "logout, killed" : "logout";
+            if (!diskFull && chance(0.5) && typeALengthNotConfirmed(action))
+                lastAction_ += " with a length typed and not confirmed";
             round(kill, diskFull, !diskFull);
             return;
         }
@@ -911,6 +949,9 @@ private:
     std::size_t current_ = 0;
     std::vector<TModelEarlier> earlier_;
     std::optional<std::size_t> recovering_;
+    // The current tab's network as a logout must keep it, with the length
+    // typed and not confirmed.
+    std::optional<QByteArray> typedWork_;
     std::string lastAction_;
     // The session ended by a logout or the exception handler.
     bool loggedOut_ = false, ended_ = false;
