@@ -586,12 +586,12 @@ private:
 
     // A pipe's length typed into the pipe panel's box, neither Enter nor Tab
     // pressed, just before a logout: the logout takes it as a close would,
-    // and its backup holds it. False where the tab has no pipe.
-    bool typeALengthNotConfirmed(int action)
+    // and its backup holds it. A tab without a pipe gets one drawn first.
+    void typeALengthNotConfirmed(int action)
     {
         TNetwork &network = *form_->CurrentNetwork;
-        if (network.NodeLinksCount < 1)
-            return false;
+        for (int x = 4000 + 80 * (action % 25); network.NodeLinksCount < 1; x += 40)
+            addTank(x, 7400);
         if (form_->ResultsMode)
             calculateOrReDesign();
         const int pipeId = network.GetNodeLink(1).PipeId;
@@ -614,7 +614,6 @@ private:
         pipe.Length_m = held;
         tabs_[current_].Unsaved = true;
         tabs_[current_].WorkTime.reset();
-        return true;
     }
 
     // Ctrl+S, or Save As where there is no file.
@@ -780,7 +779,7 @@ private:
         TModelTab &tab = tabs_[current_];
         // Edits, switches and rounds most, where work moves between tabs and
         // backups; every other command now and then.
-        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1};
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
         // A kill inside a round, a logout's or the exception handler's write.
         const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
@@ -871,8 +870,6 @@ private:
         case 11: {
             const bool diskFull = !kill && chance(0.5);
             lastAction_ = diskFull ? "round on a full disk" : kill ? "logout, killed" : "logout";
-            if (!diskFull && chance(0.5) && typeALengthNotConfirmed(action))
-                lastAction_ += " with a length typed and not confirmed";
             round(kill, diskFull, !diskFull);
             return;
         }
@@ -933,6 +930,11 @@ private:
             recoverInto(current_, entry);
             return;
         }
+        case 19: // a logout while a length typed into the pipe panel waits unconfirmed
+            lastAction_ = "logout with a length typed and not confirmed";
+            typeALengthNotConfirmed(action);
+            round(false, false, true);
+            return;
         }
         lastAction_ = "edit";
         addTank(4000 + 40 * (action % 50), 6000 + 40 * session_);
