@@ -546,8 +546,11 @@ public:
         // write of the same work is known.
         QByteArray Content{};
         // Recovered work saved since under another name (Origin): the file
-        // it was recovered from, which it may still be written over.
+        // it was recovered from, which it may still be written over, and
+        // when the work recovered from it was made (Written is the time of
+        // the work the backup holds).
         std::string OwnFile{};
+        QDateTime OwnFileWritten{};
     };
     // Left by earlier sessions that did not end normally and not yet
     // recovered, or written by the exception handler: nothing writes over
@@ -615,11 +618,21 @@ public:
         // it and this tab stands for no file.
         std::string Origin;
         QDateTime Written{};
+        // The time of the work the backup held: a save over any other file
+        // saved after it says so. For a backup of work saved under another
+        // name it is later than Written.
+        QDateTime WorkWritten{};
+        // The files this tab has written since, each with its time then:
+        // while a file is as the tab left it, it holds nothing later.
+        std::vector<std::pair<std::string, QDateTime>> FilesWritten{};
     };
     std::vector<TRecoveredTab> RecoveredTabs;
     const TRecoveredTab *RecoveredWorkOf(const TNetwork *Network) const;
     // The tab other than the current one that holds this file, or 0.
     int OtherTabHoldingFile(const std::string &FileName) const;
+    // One file, one tab: says that the file is open on that tab, where Open
+    // goes and onto which Save As writes nothing.
+    void SayFileIsOnAnotherTab(int Tab, const std::string &FileName);
     // While the calculate command runs, the network as the person left it
     // when it began: the solver works on the network itself, so a backup
     // taken meanwhile (the timer, the session ending) writes this instead.

@@ -3,6 +3,7 @@
 // calculate hint shown beside example systems.
 #include "app/NetworkForm.h"
 
+#include "app/Backup_Record_Text.h"
 #include "app/Machine_Identifier.h"
 #include "app/Print_Images.h"
 #include "app/Program_Folder.h"
@@ -39,7 +40,6 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -73,8 +73,7 @@ std::string autoSaveName(const std::string &baseName)
 
 std::string autoSavePath(const std::string &baseName) { return autoSaveFolder() + autoSaveName(baseName); }
 
-// The pending backups with the files they came from, one a line: the
-// backup's name, a tab, the file (UTF-8, as the file system names them).
+// The pending backups with the files they came from (Backup_Record_Text.h).
 std::string backupRecordPath() { return autoSaveFolder() + "Backups_" + machineIdentifier() + ".txt"; }
 
 // The backups and the record this machine's sessions write: the rest of the
@@ -103,11 +102,11 @@ bool backupFileName(const std::string &name)
     return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-// A name the record can hold and that stays inside the folder.
+// A name of a file inside the folder.
 bool plainBackupName(const std::string &name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           std::none_of(name.begin(), name.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+           name.find('\0') == std::string::npos;
 }
 
 bool sameFile(const std::string &a, const std::string &b)
@@ -118,6 +117,23 @@ bool sameFile(const std::string &a, const std::string &b)
     if (first.exists() && second.exists())
         return first.canonicalFilePath() == second.canonicalFilePath();
     return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+QDateTime lastSaved(const std::string &path) { return QFileInfo(QString::fromStdString(path)).lastModified(); }
+
+// Up to when recovered work holds what a file holds: its own file, up to the
+// work recovered; a file the tab has written, up to that write, and nothing
+// later while the file is as the tab left it (none); any other file, up to
+// the work the backup held.
+std::optional<QDateTime> recoveredWorkHoldsUntil(const TNetworkForm::TRecoveredTab &recovered,
+                                                 const std::string &file)
+{
+    if (sameFile(recovered.Origin, file))
+        return recovered.Written;
+    for (const auto &[written, at] : recovered.FilesWritten)
+        if (sameFile(written, file))
+            return lastSaved(file) == at ? std::nullopt : std::optional<QDateTime>(at);
+    return recovered.WorkWritten;
 }
 
 bool inAutoSaveFolder(const std::string &path)
@@ -376,8 +392,10 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
 {
     if (CalculationRunning)
         return;
-    if (const int tab = OtherTabHoldingFile(
-            RecentFileStrings->GetFileString(MenuIndex - File1->actions().indexOf(RecentFile[0]) + 1))) {
+    if (const std::string held =
+            RecentFileStrings->GetFileString(MenuIndex - File1->actions().indexOf(RecentFile[0]) + 1);
+        const int tab = OtherTabHoldingFile(held)) {
+        SayFileIsOnAnotherTab(tab, held);
         SwitchToTab(tab);
         return;
     }
@@ -436,6 +454,7 @@ void TNetworkForm::Open1Click()
                 // One file, one tab: two would each save over the other's edits.
                 if (const int tab = OtherTabHoldingFile(chosen->toStdString())) {
                     armUnitsCommands(*this);
+                    SayFileIsOnAnotherTab(tab, chosen->toStdString());
                     SwitchToTab(tab);
                     return;
                 }
@@ -535,18 +554,20 @@ const char *const ReadOnlyFolderHint = "It may be that the folder you are trying
 const char *const OverwriteQuestion = "File already exists. Do wish to overwrite? \r";
 
 // What Save and Save As ask before the current tab's network replaces the
-// file at path. Recovered work over its own file: the file may hold work
-// saved after the work recovered, whatever has been done to it since.
+// file at path. Recovered work, whatever has been done to it since, over
+// its own file, or over any file saved after the work it holds: the file
+// may hold work that would be lost.
 std::string overwriteQuestion(const TNetworkForm &form, const std::string &path)
 {
     const TNetworkForm::TRecoveredTab *recovered = form.RecoveredWorkOf(form.CurrentNetwork);
-    if (recovered == nullptr || !sameFile(recovered->Origin, path))
+    const std::optional<QDateTime> until =
+        recovered == nullptr ? std::nullopt : recoveredWorkHoldsUntil(*recovered, path);
+    const QDateTime saved = lastSaved(path);
+    if (!until || (!sameFile(recovered->Origin, path) && saved <= *until))
         return OverwriteQuestion;
-    const QDateTime saved = QFileInfo(QString::fromStdString(path)).lastModified();
     return std::string(OverwriteQuestion) + "\r" + path + "\r\rThis system was recovered from a backup written " +
-           writtenAt(recovered->Written).toStdString() + "; the file was last saved " +
-           writtenAt(saved).toStdString() + "." +
-           (saved > recovered->Written ? "\r\rThe file holds work saved after the backup was written." : "") + "\r";
+           writtenAt(*until).toStdString() + "; the file was last saved " + writtenAt(saved).toStdString() + "." +
+           (saved > *until ? "\r\rThe file holds work saved after the backup was written." : "") + "\r";
 }
 
 // writeNetworkFile with a failure told as the command's own text followed by
@@ -591,8 +612,11 @@ void TNetworkForm::rememberSavedFile(const std::string &path)
     if (const TRecoveredTab *work = RecoveredWorkOf(CurrentNetwork); work != nullptr && !sameFile(work->Origin, path))
         recovered = *work;
     ReleaseBackupsOf(CurrentNetwork);
-    if (recovered)
+    if (recovered) {
+        std::erase_if(recovered->FilesWritten, [&path](const auto &written) { return sameFile(written.first, path); });
+        recovered->FilesWritten.emplace_back(path, lastSaved(path));
         RecoveredTabs.push_back(*recovered);
+    }
     AddRecentFile(path);
     ToolButtonCursorArrowClick();
 }
@@ -651,6 +675,13 @@ void TNetworkForm::SaveFileAs()
     bool saved = false;
     if (const std::optional<QString> chosen = Dialogs().SaveFileName(request)) {
         const std::string path = chosen->toStdString();
+        // Another tab's Save would write over this one's work, and its close
+        // would count its work saved: nothing is written there.
+        if (const int tab = OtherTabHoldingFile(path)) {
+            SayFileIsOnAnotherTab(tab, path);
+            RefreshScreen(true);
+            return;
+        }
         saved = saveNetworkFile(*this, path, "Save File As",
                                 "Save File As operation failed.\r\rPlease check that you the correct permission to "
                                 "save the file as:\r\r");
@@ -878,14 +909,22 @@ TNetworkForm::TPendingBackup TNetworkForm::WriteTabBackup(const TNetwork *Networ
     // links and results): a Save of it in a later session must still see
     // that the file holds later work.
     if (const TRecoveredTab *recovered = RecoveredWorkOf(Network)) {
-        written.Written = recovered->Written;
         // The record names the work's own file, even where the tab stands
         // for none (another tab holds it) or for a copy saved elsewhere.
-        if (written.Origin.empty())
-            written.Origin = recovered->Origin;
-        else if (!sameFile(written.Origin, recovered->Origin))
-            written.OwnFile = recovered->Origin;
-        return written;
+        if (written.Origin.empty() || sameFile(written.Origin, recovered->Origin)) {
+            written.Origin = written.Origin.empty() ? recovered->Origin : written.Origin;
+            written.Written = recovered->Written;
+            return written;
+        }
+        written.OwnFile = recovered->Origin;
+        written.OwnFileWritten = recovered->Written;
+        // Saved under another name: of that file it holds what the tab
+        // wrote there, and is as new as its work; of a copy it was
+        // recovered with, no more than that backup held.
+        if (const std::optional<QDateTime> until = recoveredWorkHoldsUntil(*recovered, written.Origin)) {
+            written.Written = *until;
+            return written;
+        }
     }
     // The same work written again (a round with nothing new) is no newer
     // than it was.
@@ -1082,33 +1121,23 @@ void TNetworkForm::ReadBackupRecord()
                            "Files to start a new record.");
         return;
     }
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    while (std::getline(lines, line)) {
-        // The backup's name, a tab, its file; since the record keeps the
-        // time of each backup's work, a tab and that time; for recovered
-        // work saved under another name since, a tab and its own file.
-        std::vector<std::string> fields;
-        for (std::size_t start = 0;;) {
-            const std::size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-            if (tab == std::string::npos)
-                break;
-            start = tab + 1;
+    const auto timeOf = [](const std::string &field) {
+        return field.empty() ? QDateTime() : QDateTime::fromString(QString::fromStdString(field), Qt::ISODateWithMs);
+    };
+    for (const TBackupRecordLine &line :
+         ReadBackupRecordText(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()))) {
+        TPendingBackup backup{line.Name, line.Origin};
+        backup.Written = timeOf(line.Written);
+        if (!line.OwnFile.empty() && line.OwnFile.front() == '/') {
+            backup.OwnFile = line.OwnFile;
+            backup.OwnFileWritten = timeOf(line.OwnFileWritten);
         }
-        fields.resize(std::max<std::size_t>(fields.size(), 4));
-        TPendingBackup backup{fields[0], fields[1]};
-        if (!fields[2].empty())
-            backup.Written = QDateTime::fromString(QString::fromStdString(fields[2]), Qt::ISODateWithMs);
-        if (!fields[3].empty() && fields[3].front() == '/')
-            backup.OwnFile = fields[3];
         // Only backups still there, each once, with a file the record could
         // have been given. A backup is a network file: a line naming the
         // record itself, or a save's temporary, names none.
         const bool there = plainBackupName(backup.Name) && backupFileName(backup.Name) &&
                            backupFileThere(folder.filePath(QString::fromStdString(backup.Name)));
-        if (!there || backup.Origin.find_first_of("\t\r\n") != std::string::npos ||
-            (!backup.Origin.empty() && backup.Origin.front() != '/'))
+        if (!there || (!backup.Origin.empty() && backup.Origin.front() != '/'))
             continue;
         if (std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
                          [&backup](const TPendingBackup &held) { return held.Name == backup.Name; }))
@@ -1124,26 +1153,22 @@ void TNetworkForm::WriteBackupRecord(bool WithSessionBackups)
     std::vector<TPendingBackup> pending = EarlierBackups;
     if (WithSessionBackups)
         pending.insert(pending.end(), SessionBackups.begin(), SessionBackups.end());
-    std::string text;
+    const auto timeText = [](const QDateTime &time) {
+        return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs).toStdString() : std::string();
+    };
+    std::vector<TBackupRecordLine> lines;
     for (const TPendingBackup &backup : pending)
-        if (plainBackupName(backup.Name) && backup.Origin.find_first_of("\t\r\n") == std::string::npos) {
-            const bool ownFile = !backup.OwnFile.empty() && backup.OwnFile.find_first_of("\t\r\n") == std::string::npos;
-            text += backup.Name + "\t" + backup.Origin;
-            if (backup.Written.isValid() || ownFile)
-                text += "\t" + (backup.Written.isValid()
-                                    ? backup.Written.toUTC().toString(Qt::ISODateWithMs).toStdString()
-                                    : std::string());
-            if (ownFile)
-                text += "\t" + backup.OwnFile;
-            text += "\n";
-        }
+        if (plainBackupName(backup.Name))
+            lines.push_back({backup.Name, backup.Origin, timeText(backup.Written), backup.OwnFile,
+                             backup.OwnFile.empty() ? std::string() : timeText(backup.OwnFileWritten)});
     const std::string path = backupRecordPath();
-    if (text.empty()) {
+    if (lines.empty()) {
         QFile::remove(QString::fromStdString(path));
         return;
     }
     if (!MakeWritableFolder(autoSaveFolder()))
         return;
+    const std::string text = BackupRecordText(lines);
     ReplaceFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
@@ -1205,6 +1230,7 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     // work of when it was written.
     QDateTime written = QFileInfo(QString::fromStdString(BackupPath)).lastModified();
     std::string ownFile;
+    QDateTime ownFileWritten;
     for (const std::vector<TPendingBackup> *held : {&EarlierBackups, &SessionBackups})
         for (const TPendingBackup &backup : *held)
             if (backup.Name == name) {
@@ -1212,7 +1238,11 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
                 ownFile = backup.OwnFile.empty() ? backup.Origin : backup.OwnFile;
                 if (backup.Written.isValid())
                     written = backup.Written;
+                ownFileWritten = backup.OwnFileWritten;
             }
+    // A line from before the record kept both times has the own file's.
+    if (!ownFileWritten.isValid())
+        ownFileWritten = written;
     // The record goes on naming the file, whichever tab holds it.
     const std::string recordOrigin = origin;
     // A file that another tab holds stays with that tab: this one then
@@ -1234,11 +1264,13 @@ void TNetworkForm::TakeOverRecoveredBackup(const std::string &BackupPath)
     std::erase_if(RecoveredTabs, [this](const TRecoveredTab &tab) { return tab.Network == CurrentNetwork; });
     std::erase_if(SessionBackups, [this](const TPendingBackup &backup) { return backup.Network == CurrentNetwork; });
     std::erase_if(EarlierBackups, [&name](const TPendingBackup &backup) { return backup.Name == name; });
+    const bool ownFileElsewhere = ownFile != recordOrigin;
     if (std::none_of(SessionBackups.begin(), SessionBackups.end(),
                      [&name](const TPendingBackup &backup) { return backup.Name == name; }))
-        SessionBackups.push_back(
-            {name, recordOrigin, CurrentNetwork, written, {}, ownFile == recordOrigin ? std::string() : ownFile});
-    RecoveredTabs.push_back({CurrentNetwork, ownFile, written});
+        SessionBackups.push_back({name, recordOrigin, CurrentNetwork, written, {},
+                                  ownFileElsewhere ? ownFile : std::string(),
+                                  ownFileElsewhere ? ownFileWritten : QDateTime()});
+    RecoveredTabs.push_back({CurrentNetwork, ownFile, ownFileWritten, written});
     try {
         WriteBackupRecord(true);
     } catch (const std::exception &) {
@@ -1259,6 +1291,12 @@ int TNetworkForm::OtherTabHoldingFile(const std::string &FileName) const
         if (tab != CurrentTabIndex && sameFile(NetworkTabs[static_cast<std::size_t>(tab)].CurrentFilename, FileName))
             return tab;
     return 0;
+}
+
+void TNetworkForm::SayFileIsOnAnotherTab(int Tab, const std::string &FileName)
+{
+    info("This file is open on tab " + std::to_string(Tab) + ":\r\r" + FileName +
+         "\r\rA file is open on one tab only, so that no tab saves over another tab's work.");
 }
 
 TNetworkForm::TBackupBeforeCalculation::TBackupBeforeCalculation(TNetworkForm &Form, TNetwork &Network)

@@ -258,6 +258,12 @@ public:
     TWideStrings Lines;
     TdeTextFormatting Settings;
     TdeTextEffects TextEffects;
+    // For a paragraph carried over pages: the text of its pieces before and
+    // after this one, as far as an address could run on (to the nearest
+    // blank or line break), so that an address the page break cuts links
+    // whole on both pages.
+    WideString TextBefore;
+    WideString TextAfter;
 };
 
 // One column of a table; Width is native.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "docexport/Document_Engine.h"
 #include "docexport/Text_Utils.h"
@@ -24,6 +26,34 @@ std::unique_ptr<TdeParagraphItem> MakePiece(double x, double y, const TdeRect &b
     piece->Width = band.Right - x - format.NativeRightIndent() - format.NativeLeftIndent();
     piece->Height = band.Bottom - y;
     return piece;
+}
+
+// Gives each piece of a paragraph carried over pages the text of the pieces
+// around it, as far as an address could run on: to the nearest blank or
+// line break, which no address crosses.
+void KeepTextAroundPieces(const std::vector<TdeParagraphItem *> &pieces)
+{
+    std::vector<WideString> texts;
+    for (const TdeParagraphItem *piece : pieces) {
+        WideString &text = texts.emplace_back();
+        for (int i = 0; i < piece->Lines.Count(); ++i)
+            text += piece->Lines[i];
+    }
+    constexpr std::u16string_view addressEnds = u" \r\n";
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (std::size_t k = i; k-- > 0;) {
+            const std::size_t end = texts[k].find_last_of(addressEnds);
+            pieces[i]->TextBefore.insert(0, end == WideString::npos ? texts[k] : texts[k].substr(end));
+            if (end != WideString::npos)
+                break;
+        }
+        for (std::size_t k = i + 1; k < pieces.size(); ++k) {
+            const std::size_t end = texts[k].find_first_of(addressEnds);
+            pieces[i]->TextAfter += texts[k].substr(0, end == WideString::npos ? WideString::npos : end + 1);
+            if (end != WideString::npos)
+                break;
+        }
+    }
 }
 
 } // namespace
@@ -112,6 +142,10 @@ void TdeCustomDocumentEngine::EndPara()
     FParagraphItem->Height = lineHeight(*FParagraphItem) * FParagraphItem->Lines.Count();
     FCurrentOffsetY += FParagraphItem->Height;
     FIsParagraphStarted = false;
+    std::vector<TdeParagraphItem *> all{FParagraphItem.get()};
+    for (const auto &piece : FParaItem)
+        all.push_back(piece.get());
+    KeepTextAroundPieces(all);
     AddItem(std::move(FParagraphItem));
     std::vector<std::unique_ptr<TdeParagraphItem>> pieces = std::move(FParaItem);
     FParaItem.clear();
@@ -140,9 +174,11 @@ void TdeCustomDocumentEngine::RenderParagraphItem(TdeParagraphItem &item)
     line.TextEffects = item.TextEffects;
     const double lineHeight = GetTextExtent(u"W", item.Font).cy * item.Settings.LineSpacing;
     const TdeHAlignment alignment = item.Settings.Alignment;
+    line.WrappedText = item.TextBefore;
     for (int i = 0; i < item.Lines.Count(); ++i)
         line.WrappedText += item.Lines[i];
-    int lineStart = 0;
+    line.WrappedText += item.TextAfter;
+    auto lineStart = static_cast<int>(item.TextBefore.size());
     for (int i = 0; i < item.Lines.Count(); ++i) {
         WideString text = item.Lines[i];
         double x = item.X + item.Settings.NativeLeftIndent();

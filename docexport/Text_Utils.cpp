@@ -174,19 +174,30 @@ char32_t OpeningBracketOf(char32_t close)
     return pair != std::end(unicode::LinkBrackets) && pair->Close == close ? pair->Open : 0;
 }
 
-// A host name in its ASCII form, mapped as browsers map it by the Unicode
-// IDNA rules (UTS #46, nontransitional: capitals, full-width letters,
-// decomposed letters and the full stops of other scripts); empty when the
-// rules refuse it.
+// A host name in its ASCII form, mapped by the Unicode IDNA rules (UTS #46,
+// nontransitional: capitals, full-width letters, decomposed letters and the
+// full stops of other scripts) with their STD3 rules, which refuse a host
+// whose mapping holds anything but letters, digits, hyphens and dots: a
+// full-width "@" or "/", or "℀" (a/c), would otherwise become a delimiter
+// and the link would open another host. Empty when the rules refuse it.
 std::string AsciiHost(std::u16string_view host)
 {
     const std::string utf8 = Utf16ToUtf8(host);
-    std::uint8_t *ascii = nullptr;
-    const int result = idn2_lookup_u8(reinterpret_cast<const std::uint8_t *>(utf8.c_str()), &ascii,
-                                      IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-    std::string mapped = result == IDN2_OK && ascii ? reinterpret_cast<const char *>(ascii) : "";
-    idn2_free(ascii);
-    return mapped;
+    const auto lookup = [&](int flags) {
+        std::uint8_t *ascii = nullptr;
+        const int result = idn2_lookup_u8(reinterpret_cast<const std::uint8_t *>(utf8.c_str()), &ascii, flags);
+        std::string mapped = result == IDN2_OK && ascii ? reinterpret_cast<const char *>(ascii) : "";
+        idn2_free(ascii);
+        return mapped;
+    };
+    constexpr int mapping = IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT;
+    const std::string strict = lookup(mapping | IDN2_USE_STD3_ASCII_RULES);
+    // Some libidn2 versions drop such a character rather than refuse the
+    // host, which names yet another host: one the STD3 rules change is
+    // refused too.
+    if (strict.empty() || strict != lookup(mapping))
+        return {};
+    return strict;
 }
 
 // The full stops a host name may be written with: the host mapping reads
@@ -408,6 +419,13 @@ TdeTextLink WebAddressAt(std::u16string_view text, std::size_t at, std::size_t h
     return TdeTextLink{static_cast<int>(at), static_cast<int>(last - at), TdeLinkKind::lkWeb};
 }
 
+// A drive path starts at letter: a drive letter that starts a word, then ":\".
+bool IsDrivePathAt(const WideString &lower, std::size_t letter, std::size_t from)
+{
+    return IsAsciiLetterOrDigit(lower[letter]) && StartsWithAt(lower, letter + 1, u":\\") &&
+           (letter == from || !IsAsciiLetterOrDigit(lower[letter - 1]));
+}
+
 // The first whole link that starts at or after from.
 TdeTextLink FirstLinkFrom(const WideString &text, const WideString &lower, std::size_t from)
 {
@@ -430,9 +448,13 @@ TdeTextLink FirstLinkFrom(const WideString &text, const WideString &lower, std::
             const TdeTextLink address = AddressAt(text, i, from);
             if (address.Length > 0)
                 return address;
-        } else if (StartsWithAt(lower, i, u":\\") && i > from && IsAsciiLetterOrDigit(lower[i - 1]) &&
-                   (i - 1 == from || !IsAsciiLetterOrDigit(lower[i - 2]))) {
-            const int end = FindFilePathEnd(lower.substr(i - 1));
+        } else if (i > from && IsDrivePathAt(lower, i - 1, from)) {
+            // The path's file name follows its own last backslash, not that of
+            // another path further on: "C:\dir\file.txt and C:\x.y" is two.
+            std::size_t next = i + 2;
+            while (next < lower.size() && !IsDrivePathAt(lower, next, from))
+                ++next;
+            const int end = FindFilePathEnd(lower.substr(i - 1, next - (i - 1)));
             if (end > 1)
                 return TdeTextLink{static_cast<int>(i - 1), end - 1, TdeLinkKind::lkPath};
         }

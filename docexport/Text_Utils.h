@@ -39,9 +39,9 @@ int FindFilePathEnd(const WideString &text);
 // without the punctuation that ends a sentence after it or a bracket it
 // did not open; an e-mail address with a local part of the characters a
 // mailbox may hold (no dot first, last or twice) and the "mailto:" written
-// before it, "@" and a domain of at least two labels; a drive path with a
-// dotted file name. A host the mapping refuses, one with a user part, or
-// one the text goes on from as a word gives no link at all.
+// before it, "@" and a domain of at least two labels; a drive path up to
+// the end of its own dotted file name. A host the mapping refuses, one with
+// a user part, or one the text goes on from as a word gives no link at all.
 enum class TdeLinkKind : std::uint8_t { lkNone, lkWeb, lkMail, lkPath };
 struct TdeTextLink {
     int Start = 0; // 0-based
@@ -58,10 +58,11 @@ void FindNextHyperlink(const WideString &text, int &start, WideString &link);
 // every character that has a meaning of its own in a mailto URI, or none
 // in a URI at all ("#", "%", "/", "?", "{" and the like) percent-encoded; a
 // web address with a "%" that starts no escape encoded. A host beyond
-// ASCII, of a web or a mail address, is written in the ASCII form that
-// browsers map it to (the Unicode IDNA rules), and every other character
-// beyond ASCII percent-encoded as UTF-8. Empty when the address cannot be
-// written whole (a host the IDNA rules refuse, a lone surrogate).
+// ASCII, of a web or a mail address, is written in the ASCII form that the
+// Unicode IDNA rules map it to, and every other character beyond ASCII
+// percent-encoded as UTF-8. Empty when the address cannot be written whole
+// (a host the IDNA rules with their STD3 rules refuse, such as one whose
+// mapping holds a delimiter; a lone surrogate).
 std::string LinkAddressForURI(const WideString &address, TdeLinkKind kind);
 
 // The user's date and time formats (strftime patterns), handed in by the

@@ -605,7 +605,9 @@ void TPipe::CalcPipeInfo(const TFluid &The_Fluid, TUnit CurrentUnitOfLength, TMe
             }
             total += ComponentPressureLoss_mHd_Fluid;
             const double pIn = StartNodePressure_bar_g - entry_bar + pump_bar;
-            const double dp = dropKnownInlet(Length_m, m, pIn);
+            // Gas running backwards leaves at the start: the loss is taken
+            // along the way it runs, from the start as its known outlet.
+            const double dp = m < 0 ? -dropKnownOutlet(Length_m, -m, pIn) : dropKnownInlet(Length_m, m, pIn);
             PipeFrictionLoss_mHd_Fluid = BarToHead(dp, rho);
             total += PipeFrictionLoss_mHd_Fluid;
             ExitFittingsLoss_mHd_Fluid = 0;

@@ -609,7 +609,18 @@ double TMatrixEquations::calcPipeCompressibleLoss_Bar(int c, double Flow_kgs, do
     const double velocity = calcVelocity(Flow_kgs / rho, diameter, 1.0);
     const double reynolds = calcReynoldsNumber(velocity, diameter, QFluidCentipoise[c], rho, 1.0);
     const double friction = calcFrictionFactor(reynolds, diameter, PipeRoughnesses_m[c]);
-    // The target flow travels in the place of the outlet pressure.
+    // The target flow travels in the place of the outlet pressure. Gas
+    // running backwards enters at the pipe's end and leaves at its start,
+    // whose pressure is the one known: the loss is taken along that way, and
+    // the start then stands below the end. Taken the drawn way, no drop gives
+    // a backward flow, and the loop would see no loss and no slope there.
+    if (Flow_kgs < 0)
+        return -calcPressureDropKnownOutlet(MatrixMethodOfCalculationCompressible, MatrixZCompressibilityModel,
+                                            MatrixGasModel_Std_Temp_degrees_k, MatrixGasModel_Std_Pressure_Pa_a,
+                                            MatrixPipelineEfficiencyE, InletPressure_Bar_g, -Flow_kgs,
+                                            Atmosphere_Bar_a, PipeLengths_m[c], diameter, PipeRoughnesses_m[c],
+                                            friction, rho, QFluidPressure_bar_g[c], QFluidTemperature_degrees_k[c],
+                                            QFluidCentipoise[c], MatrixZCompressibilityFactor);
     return calcPressureDropKnownInlet(MatrixMethodOfCalculationCompressible, MatrixZCompressibilityModel,
                                       MatrixGasModel_Std_Temp_degrees_k, MatrixGasModel_Std_Pressure_Pa_a,
                                       MatrixPipelineEfficiencyE, InletPressure_Bar_g, Flow_kgs, Atmosphere_Bar_a,

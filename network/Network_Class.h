@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -805,6 +806,10 @@ private:
     };
     std::map<int, TPreparedDemand> preparedDemands_;
     int calculationDepth_ = 0;
+    // The cut-off problems the closing has written in this calculation: a
+    // search that closes the same valves from start after start writes each
+    // once.
+    std::set<std::string> cutOffProblemsLogged_;
     // Work data of the loop finder and the loops it last found with the
     // layout they belong to (Network_Loops.cpp).
     struct TLoopFinder;
@@ -951,6 +956,21 @@ private:
     double finalBalanceAllowed_bar(double Pe) const;
     // The gas methods' final balance as a percentage of absolute pressure.
     double finalBalancePercent() const;
+    // The balances the configured method was asked to solve to: its loops
+    // in bar (none for node adjust, which balances flows only) and its
+    // joints in kg/s.
+    std::pair<double, double> askedLoopAndFlowBalance() const;
+    // A pipe's law worked out afresh from the flow and end pressures shown:
+    // the loss at that flow, and how far the loss moves while the flow
+    // moves by the flow balance asked, in bar (left at 0 where the loss
+    // meets the end pressures within the minimum allowed). Worked on a
+    // scratch copy so the results shown stay as they are.
+    struct TPipeLawAtShownValues {
+        double Loss_bar = 0;
+        double LossWithinFlowBalance_bar = 0;
+    };
+    TPipeLawAtShownValues pipeLawAtShownValues(int pipeId, int fromNodeId, int toNodeId, double flowBalance_kgs,
+                                               double minimumAllowed_bar);
     // The rule for a check valve (a pipe that prevents backflow). Flow follows
     // head, not pressure: a closed valve holds while the pressure difference
     // across it does not exceed its loss at zero flow (its elevation term and
@@ -983,13 +1003,20 @@ private:
     // A joint's own demand; a pressure valve's control node has none of its
     // own.
     bool jointCarriesDemand(int nodeId) const;
+    // The same without the flows the preparation put at a flow control's or
+    // fixed-flow pump's ends: the demand the person gave the joint.
+    bool jointCarriesOwnDemand(int nodeId) const;
+    // No link joins the node, active or kept aside by the solve: it is
+    // isolated, whatever the closing shuts.
+    bool jointJoinedToNoPipe(int nodeId) const;
     // The flow the configured method balances each joint to, in kg/s: a
     // pipe carrying less than that carries nothing, either way.
     double noFlowLimit_kgs() const;
     // The pipe carries flow backwards beyond the balance of the method.
     bool pipeRunsBackwards(int pipeId) const;
-    // A problem line for each joint with a demand that the links no longer
-    // join to a tank or an end pressure.
+    // A problem line for each joint with a demand of its own that the links
+    // no longer join to a tank or an end pressure, and lines naming each
+    // flow control valve and fixed-flow pump so cut off.
     std::vector<std::string> demandsCutOffLines() const;
     // Regions of joints without demand that closed check valves cut off
     // from every tank, end pressure and supply carry no flow and take no

@@ -58,14 +58,16 @@ constexpr double StartPressuresSettledShareOfLoopBalance = 0.01;
 constexpr double LoopBalanceShareOfVerification = 0.5;
 
 // The finest balance the verification will ask of any linked pipe's loss
-// against its node pressures, at the pressures now.
+// against its node pressures, at the pressures now: never coarser than the
+// loop balance asked, which each pipe's own law is held to.
 double finestVerifiedPipeBalance_bar(const TNetwork &network)
 {
     const TConfigOptions &options = network.ConfigOptions;
+    const double loopBalance_bar = options.CalculationParameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar];
     if (!options.GasSystemCheckFinalNodeBalanceUsePercent)
-        return options.NodeBalancingToleranceFinal_bar;
+        return std::min(loopBalance_bar, options.NodeBalancingToleranceFinal_bar);
     const double percent = options.CalculationParameters[CompressibleFlowAdjustPressureTolerancePercent];
-    double finest = std::numeric_limits<double>::infinity();
+    double finest = loopBalance_bar;
     for (int i = 1; i <= network.NodeLinksCount; ++i) {
         const TNodeLink &link = network.NodeLinks[static_cast<std::size_t>(i)];
         for (const int id : {link.FromNodeId, link.ToNodeId}) {

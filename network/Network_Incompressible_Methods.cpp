@@ -30,7 +30,8 @@ constexpr double LinearTheoryMinFlowTermsAccuracy_kgs = 1.0E-6;
 
 TNetwork::TCalculationScope::TCalculationScope(TNetwork &network) : network_(network)
 {
-    ++network_.calculationDepth_;
+    if (++network_.calculationDepth_ == 1)
+        network_.cutOffProblemsLogged_.clear();
 }
 
 TNetwork::TCalculationScope::~TCalculationScope() { --network_.calculationDepth_; }

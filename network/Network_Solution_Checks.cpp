@@ -30,11 +30,14 @@ std::size_t at(int position) { return static_cast<std::size_t>(position); }
 
 std::string idText(int id) { return std::to_string(id); }
 
-} // namespace
+// The share of a pipe's loss to which the gas laws are worked out, by
+// halving and settled friction factors: no balance asked can be finer.
+constexpr double LawPrecision = 1e-6;
 
-double TNetwork::pipeSolutionLoss_bar(int pipeId) const
+// The loss of a pipe's results as the checks weigh it, pumps negative and
+// elevation included, in bar.
+double resultsLoss_bar(const TPipe &pipe, double density)
 {
-    const TPipe &pipe = GetPipe(pipeId);
     double loss_mHd = pipe.PipeFrictionLoss_mHd_Fluid;
     if (pipe.FittingsInUse())
         loss_mHd += pipe.FittingsLoss_mHd_Fluid;
@@ -44,8 +47,15 @@ double TNetwork::pipeSolutionLoss_bar(int pipeId) const
         loss_mHd -= pipe.Pump_mHd_Fluid;
     if (pipe.FlowControlInUse())
         loss_mHd += pipe.FlowControlLoss_mHd_Fluid;
-    return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, loss_mHd, GetPipeFluid(pipeId).density_kgs_m3) +
+    return convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, loss_mHd, density) +
            pipe.PressureLossDueToElevationChange_Bar;
+}
+
+} // namespace
+
+double TNetwork::pipeSolutionLoss_bar(int pipeId) const
+{
+    return resultsLoss_bar(GetPipe(pipeId), GetPipeFluid(pipeId).density_kgs_m3);
 }
 
 double TNetwork::finalBalanceAllowed_bar(double Pe) const
@@ -62,6 +72,67 @@ double TNetwork::finalBalancePercent() const
     return ConfigOptions.MethodOfSolution == CompressibleNodeAdjust
                ? parameters[CompressibleNodeAdjustPressureTolerancePercent]
                : parameters[CompressibleFlowAdjustPressureTolerancePercent];
+}
+
+std::pair<double, double> TNetwork::askedLoopAndFlowBalance() const
+{
+    const auto &parameters = ConfigOptions.CalculationParameters;
+    // A liquid method is asked for the final node balance too, an absolute
+    // figure the person sets beside the loop balance. A gas method's final
+    // balance is a share of the absolute pressure, far coarser than the
+    // balances it iterates to: only those count.
+    const double node_bar = ConfigOptions.NodeBalancingToleranceFinal_bar;
+    switch (ConfigOptions.MethodOfSolution) {
+    case EstimateDischargeNewtonOnly:
+        return {std::max(node_bar, parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar]),
+                parameters[NewtonDarcyFromDischargeEstMinFlowBalanceKgPerSec]};
+    case CompressibleNodeAdjust:
+        return {0.0, parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec]};
+    case CompressibleFlowAdjust:
+        return {parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar],
+                parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec]};
+    default:
+        return {std::max(node_bar, parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar]),
+                parameters[NewtonDarcyFromLinearMinFlowBalanceKgPerSec]};
+    }
+}
+
+TNetwork::TPipeLawAtShownValues TNetwork::pipeLawAtShownValues(int pipeId, int fromNodeId, int toNodeId,
+                                                               double flowBalance_kgs, double minimumAllowed_bar)
+{
+    const TPipe &shown = GetPipe(pipeId);
+    const TFluid &fluid = GetPipeFluid(pipeId);
+    const TNode &from = GetNode(fromNodeId);
+    const TNode &to = GetNode(toNodeId);
+    const TConfigOptions &options = ConfigOptions;
+    TPipe &pipe = TempPipe1;
+    pipe.Copy(shown);
+    // Worked out by the methods' preparation, not copied with the pipe.
+    pipe.equivPipeLengthForFittings_m = shown.equivPipeLengthForFittings_m;
+    pipe.equivPipeLengthForEntryFittings_m = shown.equivPipeLengthForEntryFittings_m;
+    pipe.equivPipeLengthForExitFittings_m = shown.equivPipeLengthForExitFittings_m;
+    pipe.equivPipeLengthForComponentCvKvSprinklerK = shown.equivPipeLengthForComponentCvKvSprinklerK;
+    const auto lossAt = [&](double flow_m3s) {
+        pipe.FlowUncompressed_m3s = flow_m3s;
+        pipe.CalcPipeInfo(fluid, options.UnitOfLength, options.MethodOfSolution, options.MethodOfCalculationCompressible,
+                          GasModel_Std_Temp_degrees_k, GasModel_Std_Pressure_Pa_a, options.PipelineEfficiencyE,
+                          options.ZCompressibilityModel, options.ZCompressibilityFactor, from.Elevation_m,
+                          to.Elevation_m, from.Pressure_Bar_g, to.Pressure_Bar_g, options.Atmosphere_bar_a);
+        return resultsLoss_bar(pipe, fluid.density_kgs_m3);
+    };
+    const double flow_m3s = shown.FlowUncompressed_m3s;
+    const double balance_m3s = fluid.density_kgs_m3 > 0 ? flowBalance_kgs / fluid.density_kgs_m3 : 0.0;
+    TPipeLawAtShownValues law;
+    law.Loss_bar = lossAt(flow_m3s);
+    // Worked out only where the loss alone is not within the balance.
+    const double error = std::fabs(from.Pressure_Bar_g - to.Pressure_Bar_g - law.Loss_bar);
+    if (!(error <= std::max(minimumAllowed_bar, LawPrecision * std::fabs(law.Loss_bar)))) {
+        const double above = lossAt(flow_m3s + balance_m3s);
+        const double below = lossAt(flow_m3s - balance_m3s);
+        law.LossWithinFlowBalance_bar = std::max(std::fabs(above - law.Loss_bar), std::fabs(law.Loss_bar - below));
+    }
+    TempPipe1.Clear();
+    return law;
 }
 
 double TNetwork::checkValveAllowed_bar(double Pe) const
@@ -156,14 +227,72 @@ bool TNetwork::jointCarriesDemand(int nodeId) const
            node.JointSupply_kgs != 0;
 }
 
+bool TNetwork::jointJoinedToNoPipe(int nodeId) const
+{
+    const auto touches = [nodeId](const TNodeLink &link) {
+        return link.PipeId != 0 && (link.FromNodeId == nodeId || link.ToNodeId == nodeId);
+    };
+    const auto anyIn = [&](const auto &links, int count) {
+        for (int i = 1; i <= count; ++i)
+            if (touches(links[at(i)]))
+                return true;
+        return false;
+    };
+    if (anyIn(NodeLinks, NodeLinksCount) || anyIn(NodeLinksPreventBackflow, NodeLinksPreventBackflowCount) ||
+        anyIn(NodeLinksPumpAtSetFlowRate, NodeLinksPumpAtSetFlowRateCount))
+        return false;
+    for (int i = 1; i <= NodeLinksFlowControlCount; ++i) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(i)];
+        if (entry.FromNodeId == nodeId || entry.ToNodeId == nodeId || entry.ControlNodeId == nodeId)
+            return false;
+    }
+    return std::none_of(cutOffLinks_.begin(), cutOffLinks_.end(), touches);
+}
+
+bool TNetwork::jointCarriesOwnDemand(int nodeId) const
+{
+    // While prepared, a joint at a flow control's or fixed-flow pump's end
+    // carries that element's flow as well: its own demand is the one kept.
+    const auto kept = preparedDemands_.find(nodeId);
+    if (kept == preparedDemands_.end())
+        return jointCarriesDemand(nodeId);
+    const TPreparedDemand &own = kept->second;
+    return own.JointDischarge_m3s != 0 || own.JointSupply_m3s != 0 || own.JointDischarge_kgs != 0 ||
+           own.JointSupply_kgs != 0;
+}
+
 std::vector<std::string> TNetwork::demandsCutOffLines() const
 {
     std::vector<std::string> lines;
     const std::vector<char> reached = nodesJoinedToSupply();
+    const auto cutOff = [&](int id) {
+        return id >= 1 && id <= MaxNodes && GetNode(id).NodeType == Joint && !reached[at(id)] &&
+               !jointJoinedToNoPipe(id);
+    };
     for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
-        if (id <= MaxNodes && GetNode(id).NodeType == Joint && !reached[at(id)] && jointCarriesDemand(id))
+        if (cutOff(id) && jointCarriesOwnDemand(id))
             lines.push_back("Node " + idText(id) + ", " + GetNode(id).Name +
                             ": the pipes closed to prevent backflow cut its demand off from every supply.");
+    // A fixed flow with an end cut off cannot be passed: the element is
+    // named, not the ends its flow stands in for as demands.
+    const TUnit flowUnit = ConfigOptions.UnitOfFlow;
+    for (int i = 1; i <= NodeLinksFlowControlCount; ++i) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(i)];
+        if (entry.ControlType != FCV || !(cutOff(entry.FromNodeId) || cutOff(entry.ToNodeId)))
+            continue;
+        const TPipe &pipe = GetPipe(entry.PipeId);
+        lines.push_back("Pipe " + idText(entry.PipeId) + ", " + pipe.Name);
+        lines.push_back("Pressure in pipe is not enough to deliver the valve flow setting of " +
+                        convertAndFormat(unt_m3_sec, flowUnit, pipe.FlowControl.FlowControl_m3s) +
+                        unitName(flowUnit) + ".");
+        lines.push_back("The pipes closed to prevent backflow cut this flow control valve off from every supply.");
+    }
+    for (int i = 1; i <= NodeLinksPumpAtSetFlowRateCount; ++i) {
+        const TNodeLink &link = NodeLinksPumpAtSetFlowRate[at(i)];
+        if (cutOff(link.FromNodeId) || cutOff(link.ToNodeId))
+            lines.push_back("Pipe " + idText(link.PipeId) + ", " + GetPipe(link.PipeId).Name +
+                            ": the pipes closed to prevent backflow cut this fixed flow pump off from every supply.");
+    }
     return lines;
 }
 
@@ -249,6 +378,9 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
         bool preventBackflowFailed = false;
         bool otherCheckFailed = false;
         bool balanceFailed = false;
+        // Linear theory alone is judged by the accuracy of its fitted law.
+        const bool lawsChecked = options.MethodOfSolution != LinearTheoryOnly;
+        const auto [askedLoop_bar, askedFlow_kgs] = askedLoopAndFlowBalance();
 
         for (int i = 1; i <= NodeLinksCount; ++i) {
             const TNodeLink link = NodeLinks[at(i)];
@@ -349,6 +481,30 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                         Log.Add("Node balance absolute tolerance is set at " + differenceText(allowed, density) + " " +
                                 pressurePlain + " (solution tolerance has not been met)");
                     }
+                    Log.Add(" ");
+                }
+            } else if (lawsChecked && !shut && !pipe.FlowControlInUse() &&
+                       !(pipe.PumpInUse() && pipe.Pump.PumpType == PumpFixedFlow)) {
+                // The tolerance above may be far coarser than the balance
+                // the run was solved to: the pipe's own law, worked out
+                // afresh from what is shown, must hold to that balance.
+                const TPipeLawAtShownValues law =
+                    pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId, askedFlow_kgs, askedLoop_bar);
+                const double lawAllowed =
+                    std::max({askedLoop_bar, law.LossWithinFlowBalance_bar, LawPrecision * std::fabs(law.Loss_bar)});
+                const double lawError = d - law.Loss_bar;
+                if (!(std::fabs(lawError) <= lawAllowed)) {
+                    SolutionOk = false;
+                    balanceFailed = true;
+                    Log.Add("*** PROBLEM WITH SOLUTION: ");
+                    Log.Add("Pipe " + idText(link.PipeId) + ", " + pipe.Name +
+                            ": its own law gives a pressure loss of " + differenceText(law.Loss_bar, density) + " " +
+                            pressurePlain + " at the calculated flow, but its end pressures differ by " +
+                            differenceText(d, density) + " " + pressurePlain + " (out by " +
+                            differenceText(lawError, density) + " " + pressurePlain + ").");
+                    Log.Add("The balance the system was solved to allows this pipe " +
+                            differenceText(lawAllowed, density) + " " + pressurePlain +
+                            ", so the calculated flows and pressures are not a solution.");
                     Log.Add(" ");
                 }
             }

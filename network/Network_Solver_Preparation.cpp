@@ -378,7 +378,9 @@ void TNetwork::takeCutOffJointsOut(TResultsLog &Log)
             seen[at(node)] = 1;
     std::vector<int> newlyCutOff;
     for (int first = GetNextNodeId(0); first > 0; first = GetNextNodeId(first)) {
-        if (!valid(first) || reached[at(first)] || seen[at(first)])
+        // A joint joined to no pipe at all is isolated, not cut off: the
+        // after-solve check names it so.
+        if (!valid(first) || reached[at(first)] || seen[at(first)] || jointJoinedToNoPipe(first))
             continue;
         // The nodes the links still join to this one: one region, cut off
         // whole or not at all.
@@ -1149,10 +1151,15 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         const std::vector<std::string> cutOff = demandsCutOffLines();
         if (!cutOff.empty()) {
             solved = false;
-            Log.Add(" ");
-            Log.Add(">>> PROBLEM:");
+            std::string problem;
             for (const std::string &line : cutOff)
-                Log.Add(line);
+                problem += line + "\n";
+            if (cutOffProblemsLogged_.insert(problem).second) {
+                Log.Add(" ");
+                Log.Add(">>> PROBLEM:");
+                for (const std::string &line : cutOff)
+                    Log.Add(line);
+            }
         }
     }
     if (anyClosed && solved) {

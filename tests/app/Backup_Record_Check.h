@@ -29,19 +29,41 @@ struct TKeptWork {
     // the one who judges knows it.
     std::vector<qint64> Times{};
     // Recovered work saved since under another name (Origin): the file it
-    // was recovered from, which its record line names too.
+    // was recovered from, which its record line names too, and when the
+    // work recovered from it was made.
     QString OwnFile{};
+    qint64 OwnFileTime = 0;
 };
 
 // A record line: the backup's name in the folder, the file it came from
-// and, where the line gives them, when its work was made and the file its
-// recovered work was recovered from.
+// and, where the line gives them, when its work was made, the file its
+// recovered work was recovered from and when the work recovered was made.
 struct TRecordLine {
     QString Name;
     QString Origin;
     QString Written{};
     QString OwnFile{};
+    QString OwnFileWritten{};
 };
+
+// A field of a record whose first line says its fields are escaped: a
+// backslash and t, n, r or a backslash stand for a tab, a line feed, a
+// carriage return or a backslash.
+inline QByteArray UnescapedRecordField(const QByteArray &field)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            text += field[i];
+            continue;
+        }
+        const char next = field[++i];
+        text += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return text;
+}
+
+inline const QByteArray EscapedRecordMark = "Tessaran backup record, fields escaped";
 
 inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)
 {
@@ -51,12 +73,20 @@ inline std::vector<TRecordLine> RecordLinesIn(const QString &autoSaveFolder)
         QFile record(folder.filePath(name));
         if (!record.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &line : record.readAll().split('\n')) {
+        QList<QByteArray> texts = record.readAll().split('\n');
+        const bool escaped = !texts.isEmpty() && texts.front() == EscapedRecordMark;
+        if (escaped)
+            texts.removeFirst();
+        for (const QByteArray &line : texts) {
             if (line.isEmpty())
                 continue;
-            const QList<QByteArray> fields = line.split('\t');
+            QList<QByteArray> fields = line.split('\t');
+            if (escaped)
+                for (QByteArray &field : fields)
+                    field = UnescapedRecordField(field);
             lines.push_back({QString::fromUtf8(fields.value(0)), QString::fromUtf8(fields.value(1)),
-                             QString::fromUtf8(fields.value(2)), QString::fromUtf8(fields.value(3))});
+                             QString::fromUtf8(fields.value(2)), QString::fromUtf8(fields.value(3)),
+                             QString::fromUtf8(fields.value(4))});
         }
     }
     return lines;

@@ -13,7 +13,12 @@
 // saves it. Undo and Redo walk the edits back and forth over saves, and
 // while a tab's network differs from its file the close asks about it.
 // Recovered work keeps its own file and time when saved as another file,
-// and when recovered while another tab holds its file.
+// and when recovered while another tab holds its file. No file's saved work
+// is replaced without the later-work question, whichever file the work came
+// from: a backup of a copy holds work of that copy's time. A file is open on
+// one tab only: Save As onto another tab's file writes nothing, and then
+// each tab saves its own. Some networks lie in folders whose names hold a
+// tab or a line feed, and their backups are recorded and offered as any.
 //
 // TESSARAN_BACKUP_SEEDS sets how many seeds run (default 24),
 // TESSARAN_BACKUP_FIRST_SEED the first of them.
@@ -52,6 +57,10 @@ namespace {
 
 const char *const ModelFolderVariable = "TESSARAN_BACKUP_MODEL_DIR";
 const QString LaterWorkWarning = "The file holds work saved after the backup was written.";
+// The networks' files, in folders of their own; two of them hold a tab or a
+// line feed in their names.
+const char *const NetworkFiles[] = {"files/one/A.trz", "files/two/A.trz", "files/one/B.trz", "files/tab\there/C.trz",
+                                    "files/new\nline/C.trz"};
 // A file's time is the clock's, coarsened by the file system: a save this
 // much after a work was made is after it, whoever measures.
 constexpr qint64 ClockSlackMs = 50;
@@ -132,10 +141,35 @@ struct TModelTab {
     QString OwnFile{};
     std::optional<QByteArray> Saved{};
     bool Calculated = false, Releasing = false;
+    // For recovered work: the time of the work the backup held (later than
+    // RecoveredTime for a backup of a copy), and the files the tab has
+    // written since, each with its time then.
+    std::optional<qint64> RecoveredWorkTime{};
+    std::vector<std::pair<QString, qint64>> FilesWritten{};
 
+    // Up to when recovered work holds what a file holds: its own file, up
+    // to the work recovered; a file the tab wrote, all of it while the file
+    // is as the tab left it (none); any other, up to the work the backup
+    // held.
+    std::optional<qint64> HoldsUntil(const QString &file) const
+    {
+        if (file == OwnFile)
+            return RecoveredTime;
+        for (const auto &[written, at] : FilesWritten)
+            if (written == file)
+                return QFileInfo(file).lastModified().toMSecsSinceEpoch() == at ? std::nullopt
+                                                                                 : std::optional<qint64>(at);
+        return RecoveredWorkTime;
+    }
     // When the work a backup written now holds was made: recovered work
-    // holds nothing newer than the work recovered, however it has changed.
-    qint64 TimeOfWork(qint64 now) const { return RecoveredTime.value_or(WorkTime.value_or(now)); }
+    // holds nothing newer of its file than the work recovered, however it
+    // has changed; of a file it wrote since, it is as new as its work.
+    qint64 TimeOfWork(qint64 now) const
+    {
+        if (!RecoveredTime)
+            return WorkTime.value_or(now);
+        return HoldsUntil(RecordOrigin()).value_or(WorkTime.value_or(now));
+    }
     // The file a backup's record line names: recovered work names its own
     // file where the tab stands for none (another tab holds it); recovered
     // work saved since under another name names that and its own.
@@ -149,12 +183,14 @@ struct TModelEarlier {
     QByteArray Content;
     qint64 Time = 0;
     QString OwnFile{};
+    qint64 OwnFileTime = 0;
 };
 
 // One killed session (or, the last, one that only starts and checks).
 class BackupSession {
 public:
-    BackupSession(const QString &home, unsigned seed, int session) : home_(home), session_(session)
+    BackupSession(const QString &home, unsigned seed, int session)
+        : home_(home), session_(session), copyChain_(seed % 4 == 3)
     {
         random_.seed(seed * 7919u + static_cast<unsigned>(session));
     }
@@ -164,15 +200,16 @@ public:
         SetProgramFolder(home_.toStdString());
         SetUserDataFolder(home_.toStdString());
         QDir(home_).mkpath("RecentFiles");
-        QDir(home_).mkpath("files/one");
-        QDir(home_).mkpath("files/two");
+        for (const char *file : NetworkFiles)
+            QDir(home_).mkpath(QFileInfo(file).path());
         const std::vector<TKeptWork> expected = readJournal();
         bool offered = false, followed = false;
         dialogs_.OnOffer = [&] {
             offered = true;
             checkOffer(expected);
             // Declined mostly at the second start, followed mostly later.
-            followed = !checkOnly && pickEarlier(session_ == 2 ? 0.25 : 0.75);
+            followed = !checkOnly && pickEarlier(copyChain_ ? (session_ == 2 ? 1.0 : 0.0)
+                                                            : session_ == 2 ? 0.25 : 0.75);
             return followed;
         };
         form_ = std::make_unique<TNetworkForm>();
@@ -207,21 +244,28 @@ public:
         // file of a backup that waits: saved, the file then holds work later
         // than the backup's. One that followed it often writes the recovered
         // work again first (a round, or the logout), or calculates it first.
+        // Every fourth seed follows one chain: the work recovered at the
+        // second start is saved as a copy, changed and kept by a round; the
+        // third declines the offer and saves later work in the copy; the
+        // last recovers the copy's backup and saves it over the copy.
         std::vector<int> first;
         bool shortSession = false;
-        if (session_ == 1 && chance(0.7)) {
+        if (session_ == 1 && (copyChain_ || chance(0.7))) {
             beginWithABackupOfAFile();
             shortSession = true; // killed soon, while the backup mostly waits
         }
-        else if (offered && !followed && chance(0.8))
+        else if (offered && !followed && (copyChain_ || chance(0.8)))
             shortSession = saveAWaitingBackupsFile();
+        else if (followed && copyChain_)
+            first = {5, 0, 9};
         else if (followed && chance(0.6)) {
             if (chance(0.4))
                 first.push_back(14);
             first.push_back(chance(0.7) ? 9 : 11);
         } else if (followed && chance(0.6)) {
-            // Saved as another file first, then over its own.
-            first = {5, 0, 15};
+            // Saved as another file first, then over its own; or the copy
+            // edited and kept by a round, to be saved elsewhere later.
+            first = chance(0.5) ? std::vector<int>{5, 0, 15} : std::vector<int>{5, 0, 9};
         }
         if (!lastAction_.empty()) {
             std::printf("session %d begins: %s\n", session_, lastAction_.c_str());
@@ -230,9 +274,11 @@ public:
         const int actions = shortSession ? 2 + static_cast<int>(pick(6)) : 10 + static_cast<int>(pick(10));
         // Now and then soon after the start (a recovered backup not yet
         // written again), mostly later.
-        const int killAt = chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
-                                        : actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(
-                                                            actions - actions / 3)));
+        const int killAt = copyChain_ && !first.empty()
+                               ? static_cast<int>(first.size())
+                           : chance(0.25) ? static_cast<int>(pick(static_cast<std::size_t>(actions / 3)))
+                                          : actions / 3 + static_cast<int>(pick(static_cast<std::size_t>(
+                                                              actions - actions / 3)));
         for (int action = 0; action < actions && !::testing::Test::HasFailure(); ++action) {
             writeJournal();
             act(action, action == killAt,
@@ -278,8 +324,11 @@ private:
             // When the work was made: the latest the model knows for it.
             for (const TKeptWork &work : expected)
                 for (std::size_t i = 0; i < work.Contents.size() && i < work.Times.size(); ++i)
-                    if (work.Origin == earlier.Origin && work.Contents[i] == earlier.Content)
+                    if (work.Origin == earlier.Origin && work.Contents[i] == earlier.Content) {
                         earlier.Time = std::max(earlier.Time, work.Times[i]);
+                        if (work.OwnFile == earlier.OwnFile)
+                            earlier.OwnFileTime = std::max(earlier.OwnFileTime, work.OwnFileTime);
+                    }
             earlier_.push_back(earlier);
         }
     }
@@ -340,7 +389,8 @@ private:
             held = held || (other != tab && !earlier.Origin.isEmpty() && tabs_[other].File == earlier.Origin);
         tabs_[tab] = TModelTab{held ? QString() : earlier.Origin, true, earlier.Content, std::nullopt};
         tabs_[tab].KeptTime = earlier.Time;
-        tabs_[tab].WorkTime = tabs_[tab].RecoveredTime = earlier.Time;
+        tabs_[tab].WorkTime = tabs_[tab].RecoveredWorkTime = earlier.Time;
+        tabs_[tab].RecoveredTime = earlier.OwnFile.isEmpty() ? earlier.Time : earlier.OwnFileTime;
         tabs_[tab].OwnFile = earlier.OwnFile.isEmpty() ? earlier.Origin : earlier.OwnFile;
     }
 
@@ -383,13 +433,19 @@ private:
             const bool unsaved = form_->TabHasUnsavedChanges(static_cast<int>(tab) + 1);
             EXPECT_EQ(unsaved, tabs_[tab].Unsaved) << when << ", tab " << tab + 1;
             // No close without the question while the network differs from
-            // its file (what a calculation stores is no change of the work's).
+            // its file (what a calculation stores is no change of the work's),
+            // and no tab whose work is in no file counts as saved: without a
+            // file it holds the new grid it was given.
             const QString file = tabs_[tab].File;
-            if (!file.isEmpty() && !tabs_[tab].Calculated && QFileInfo::exists(file)) {
+            if (!tabs_[tab].Calculated && !unsaved) {
+                const QByteArray work = networkBytes(networkOf(tab));
                 QFile saved(file);
-                const bool differs = !saved.open(QIODevice::ReadOnly) || saved.readAll() != networkBytes(networkOf(tab));
-                EXPECT_TRUE(!differs || unsaved) << when << ", tab " << tab + 1 << " differs from "
-                                                 << file.toStdString() << " and the close would not ask";
+                const bool inItsFile = !file.isEmpty() && saved.open(QIODevice::ReadOnly) && saved.readAll() == work;
+                const bool newGrid = file.isEmpty() && tabs_[tab].Saved && *tabs_[tab].Saved == work;
+                EXPECT_TRUE(inItsFile || newGrid)
+                    << when << ", tab " << tab + 1 << " counts as saved, but its work is not in "
+                    << (file.isEmpty() ? std::string("a new grid") : file.toStdString())
+                    << ": the close would not ask";
             }
         }
     }
@@ -401,9 +457,12 @@ private:
     {
         std::vector<TKeptWork> kept;
         for (const TModelEarlier &earlier : earlier_)
-            kept.push_back({earlier.Origin, {earlier.Content}, false, {earlier.Time}, earlier.OwnFile});
+            kept.push_back(
+                {earlier.Origin, {earlier.Content}, false, {earlier.Time}, earlier.OwnFile, earlier.OwnFileTime});
         for (const TModelTab &tab : tabs_) {
             TKeptWork work{tab.RecordOrigin(), {}, false, {}, tab.RecordOwnFile()};
+            if (!work.OwnFile.isEmpty())
+                work.OwnFileTime = *tab.RecoveredTime;
             if (tab.Kept) {
                 work.Contents.push_back(*tab.Kept);
                 work.Times.push_back(tab.KeptTime);
@@ -428,8 +487,9 @@ private:
         QSaveFile file(journalPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         for (const TKeptWork &work : expectedNow()) {
-            file.write((work.MayBeMissing ? "M\t" : "W\t") + work.Origin.toUtf8() + "\t" + work.OwnFile.toUtf8() +
-                       "\n");
+            // Paths in base64: a folder's name may hold a tab or a line feed.
+            file.write((work.MayBeMissing ? "M\t" : "W\t") + work.Origin.toUtf8().toBase64() + "\t" +
+                       work.OwnFile.toUtf8().toBase64() + "\t" + QByteArray::number(work.OwnFileTime) + "\n");
             for (std::size_t i = 0; i < work.Contents.size(); ++i)
                 file.write("C\t" + work.Contents[i].toBase64() + "\t" + QByteArray::number(work.Times[i]) + "\n");
         }
@@ -445,8 +505,9 @@ private:
         for (const QByteArray &line : file.readAll().split('\n')) {
             if (line.startsWith("W\t") || line.startsWith("M\t")) {
                 const QList<QByteArray> fields = line.split('\t');
-                kept.push_back({QString::fromUtf8(fields.value(1)), {}, line.startsWith("M"), {},
-                                QString::fromUtf8(fields.value(2))});
+                kept.push_back({QString::fromUtf8(QByteArray::fromBase64(fields.value(1))), {}, line.startsWith("M"),
+                                {}, QString::fromUtf8(QByteArray::fromBase64(fields.value(2))),
+                                fields.value(3).toLongLong()});
             }
             else if (line.startsWith("C\t") && !kept.empty()) {
                 const QList<QByteArray> fields = line.split('\t');
@@ -462,11 +523,11 @@ private:
         return std::any_of(tabs_.begin(), tabs_.end(), [&path](const TModelTab &tab) { return tab.File == path; });
     }
 
-    // One of two names in one of two folders, held by no other tab.
+    // One of the networks' files, held by no other tab.
     QString freshPath()
     {
         std::vector<QString> free;
-        for (const char *name : {"files/one/A.trz", "files/two/A.trz", "files/one/B.trz"}) {
+        for (const char *name : NetworkFiles) {
             const QString path = home_ + "/" + name;
             if (!heldByATab(path) || tabs_[current_].File == path)
                 free.push_back(path);
@@ -633,34 +694,86 @@ private:
         writeOver(path, [this] { form_->SaveAs1->trigger(); });
     }
 
-    // A save of the current tab to path. Recovered work written over its own
-    // file must say first when the file holds work saved after the work
-    // recovered was made, whatever has been done to it since.
+    // A save of the current tab to path. Recovered work written over any
+    // file saved after the work of it the tab holds (its own file, one the
+    // tab did not write, one changed since the tab wrote it) must say first
+    // that the file holds later work, whatever has been done to it since.
     void writeOver(const QString &path, const std::function<void()> &command)
     {
         TModelTab &tab = tabs_[current_];
         const bool there = QFileInfo::exists(path);
         const qint64 fileSaved = there ? QFileInfo(path).lastModified().toMSecsSinceEpoch() : 0;
+        // A file that holds nothing later is as new as the work.
+        const qint64 holdsUntil = tab.RecoveredTime ? tab.HoldsUntil(path).value_or(fileSaved) : fileSaved;
         const std::size_t shown = dialogs_.Shown.size();
         command();
-        if (there && tab.RecoveredTime && path == tab.OwnFile && fileSaved > *tab.RecoveredTime + ClockSlackMs) {
+        if (there && fileSaved > holdsUntil + ClockSlackMs) {
             const bool warned =
                 std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
                             [](const QString &text) { return text.contains(LaterWorkWarning); });
-            EXPECT_TRUE(warned) << "session " << session_ << ": " << lastAction_ << " of recovered work made at "
-                                << QDateTime::fromMSecsSinceEpoch(*tab.RecoveredTime).toString(Qt::ISODateWithMs).toStdString()
+            EXPECT_TRUE(warned) << "session " << session_ << ": " << lastAction_ << " of recovered work of "
+                                << QDateTime::fromMSecsSinceEpoch(holdsUntil).toString(Qt::ISODateWithMs).toStdString()
                                 << " over " << path.toStdString() << ", saved at "
                                 << QDateTime::fromMSecsSinceEpoch(fileSaved).toString(Qt::ISODateWithMs).toStdString()
                                 << ", did not say that the file holds later work";
         }
         // Recovered work stays its own file's until written there.
-        const bool ownFile = tab.RecoveredTime && path != tab.OwnFile;
-        const std::optional<qint64> recovered = ownFile ? tab.RecoveredTime : std::nullopt;
-        const QString own = ownFile ? tab.OwnFile : QString();
-        tab = TModelTab{path, false, std::nullopt, std::nullopt};
-        tab.RecoveredTime = recovered;
-        tab.OwnFile = own;
+        TModelTab saved{path, false, std::nullopt, std::nullopt};
+        if (tab.RecoveredTime && path != tab.OwnFile) {
+            saved.RecoveredTime = tab.RecoveredTime;
+            saved.RecoveredWorkTime = tab.RecoveredWorkTime;
+            saved.OwnFile = tab.OwnFile;
+            saved.FilesWritten = tab.FilesWritten;
+            std::erase_if(saved.FilesWritten, [&path](const auto &written) { return written.first == path; });
+            saved.FilesWritten.emplace_back(path, QFileInfo(path).lastModified().toMSecsSinceEpoch());
+        }
+        tab = saved;
         savedNow(tab);
+    }
+
+    // Save As onto the file another tab holds is refused, as Open refuses
+    // it, and writes nothing; the tab's work stays unsaved on its own tab.
+    // Then each of the two tabs saves its own work.
+    bool saveAsOntoAnotherTabsFileThenEachSaves()
+    {
+        std::vector<std::size_t> others;
+        for (std::size_t other = 0; other < tabs_.size(); ++other)
+            if (other != current_ && !tabs_[other].File.isEmpty() && QFileInfo::exists(tabs_[other].File))
+                others.push_back(other);
+        if (others.empty())
+            return false;
+        const std::size_t other = others[pick(others.size())];
+        const QString held = tabs_[other].File;
+        QFile file(held);
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        const std::size_t shown = dialogs_.Shown.size();
+        dialogs_.FileNames.push_back(held);
+        form_->SaveAs1->trigger();
+        const QString refusal = "This file is open on tab " + QString::number(other + 1) + ":\r\r" + held;
+        EXPECT_TRUE(std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
+                                [&refusal](const QString &text) { return text.startsWith(refusal); }))
+            << "Save As onto " << held.toStdString() << ", which tab " << other + 1 << " holds, was not refused";
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == before)
+            << "Save As wrote over " << held.toStdString() << ", which tab " << other + 1 << " holds";
+        expectSameAsModel("Save As onto another tab's file");
+        // Each tab changed and saved: each file holds its own tab's work.
+        const std::size_t first = current_;
+        for (const std::size_t tab : {first, other}) {
+            if (tab != current_)
+                clickTab(tab);
+            addTank(4000 + 40 * static_cast<int>(tab), 7600 + 40 * session_);
+            tabs_[tab].Unsaved = true;
+            tabs_[tab].WorkTime.reset();
+            save();
+            expectSameAsModel("tab " + std::to_string(tab + 1) + " saved");
+        }
+        for (const std::size_t tab : {first, other}) {
+            QFile saved(tabs_[tab].File);
+            EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll() == networkBytes(networkOf(tab)))
+                << tabs_[tab].File.toStdString() << " does not hold tab " << tab + 1 << "'s work";
+        }
+        return true;
     }
 
     // CALCULATE stores the solver's links and results in the network;
@@ -722,12 +835,18 @@ private:
     // the backup was then recovered and written again.
     bool saveAWaitingBackupsFile()
     {
-        std::vector<QString> files;
+        std::vector<QString> files, copies;
         for (const TModelEarlier &earlier : earlier_)
-            if (!earlier.Origin.isEmpty() && QFileInfo::exists(earlier.Origin) && !heldByATab(earlier.Origin))
+            if (!earlier.Origin.isEmpty() && QFileInfo::exists(earlier.Origin) && !heldByATab(earlier.Origin)) {
                 files.push_back(earlier.Origin);
+                if (!earlier.OwnFile.isEmpty())
+                    copies.push_back(earlier.Origin);
+            }
         if (files.empty())
             return false;
+        // The copy of recovered work, in the chain.
+        if (copyChain_ && !copies.empty())
+            files = copies;
         lastAction_ = "the file of a waiting backup opened, edited and saved";
         const QString path = files[pick(files.size())];
         dialogs_.FileNames.push_back(path);
@@ -779,7 +898,7 @@ private:
         TModelTab &tab = tabs_[current_];
         // Edits, switches and rounds most, where work moves between tabs and
         // backups; every other command now and then.
-        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1, 1};
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
         // A kill inside a round, a logout's or the exception handler's write.
         const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
@@ -831,7 +950,7 @@ private:
             break;
         case 7: { // another file opened over the tab's work
             std::vector<QString> files;
-            for (const char *name : {"files/one/A.trz", "files/two/A.trz", "files/one/B.trz"})
+            for (const char *name : NetworkFiles)
                 if (QFileInfo::exists(home_ + "/" + name) && !heldByATab(home_ + "/" + name))
                     files.push_back(home_ + "/" + name);
             if (files.empty())
@@ -930,7 +1049,12 @@ private:
             recoverInto(current_, entry);
             return;
         }
-        case 19: // a logout while a length typed into the pipe panel waits unconfirmed
+        case 19:
+            lastAction_ = "Save As onto another tab's file, then both tabs saved";
+            if (saveAsOntoAnotherTabsFileThenEachSaves())
+                return;
+            break;
+        case 20: // a logout while a length typed into the pipe panel waits unconfirmed
             lastAction_ = "logout with a length typed and not confirmed";
             typeALengthNotConfirmed(action);
             round(false, false, true);
@@ -944,6 +1068,7 @@ private:
 
     QString home_;
     int session_;
+    bool copyChain_;
     std::mt19937 random_;
     TGoingOnDialogs dialogs_;
     std::unique_ptr<TNetworkForm> form_;

@@ -392,9 +392,15 @@ TEST_F(FileCommands, ADrawnNetworkSavedThenReopenedFromTheRecentListIsTheSame)
     EXPECT_EQ(fileBytes(path), saved);
 }
 
+QString openOnTab(int tab, const QString &path)
+{
+    return "This file is open on tab " + QString::number(tab) + ":\r\r" + path +
+           "\r\rA file is open on one tab only, so that no tab saves over another tab's work.";
+}
+
 // A file open on one tab is not opened on another, where each tab's Save
 // would write over the other's edits: opening it again, by the Open dialog
-// or from the recent files, goes to its tab with its edits.
+// or from the recent files, says so and goes to its tab with its edits.
 TEST_F(FileCommands, OpeningAFileAlreadyOpenGoesToItsTab)
 {
     addTwoTanks();
@@ -409,10 +415,12 @@ TEST_F(FileCommands, OpeningAFileAlreadyOpenGoesToItsTab)
         form->SwitchToTab(2);
         ASSERT_EQ(Nodes(), 0);
         if (fromRecentFiles) {
+            dialogs.Expect(TDialogKind::Information, openOnTab(1, path));
             form->RecentFile[0]->trigger();
         } else {
             // Through another path to the same file.
             dialogs.FileNames.push_back(files.path() + "/./plant.trz");
+            dialogs.Expect(TDialogKind::Information, openOnTab(1, files.path() + "/./plant.trz"));
             form->Open1->trigger();
         }
         EXPECT_EQ(form->CurrentTabIndex, 1);
@@ -423,6 +431,51 @@ TEST_F(FileCommands, OpeningAFileAlreadyOpenGoesToItsTab)
         EXPECT_EQ(form->TabControl1->tabText(1), "No Name");
     }
     EXPECT_EQ(form->TabCount(), 2);
+    EXPECT_TRUE(dialogs.AllShown());
+}
+
+// Nor is one tab's work saved over a file another tab holds: each tab's
+// Save would then replace the other's, and each would count as saved. Save
+// As there is refused as Open is, writes nothing, and the tab's work stays
+// unsaved on its own tab; either tab's Save then writes only its own file.
+TEST_F(FileCommands, SaveAsOntoAFileAnotherTabHoldsWritesNothing)
+{
+    addTwoTanks();
+    const QString a = filePath("A.trz"), b = filePath("B.trz");
+    dialogs.FileNames.push_back(a);
+    form->SaveAs1->trigger();
+    const QByteArray savedA = fileBytes(a);
+    form->NewTab1Click();
+    AddNodeAt(Net(), ox + 300, oy + 300, Tank);
+    dialogs.FileNames.push_back(b);
+    form->SaveAs1->trigger();
+    AddNodeAt(Net(), ox + 700, oy + 300, Tank);
+    const QDateTime aSaved = QFileInfo(a).lastModified();
+
+    for (const QString &sameFile : {a, files.path() + "/./A.trz"}) {
+        dialogs.FileNames.push_back(sameFile);
+        dialogs.Expect(TDialogKind::Information, openOnTab(1, sameFile));
+        form->SaveAs1->trigger();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(fileBytes(a), savedA);
+        EXPECT_EQ(QFileInfo(a).lastModified(), aSaved);
+        EXPECT_EQ(form->CurrentTabIndex, 2);
+        EXPECT_EQ(form->CurrentFilename, b.toStdString());
+        EXPECT_EQ(form->TabControl1->tabText(1), "B.trz");
+        EXPECT_TRUE(form->TabHasUnsavedChanges(2)) << "work in no file counts as saved";
+    }
+
+    ExpectQuestion(Overwrite, true);
+    form->Save1->trigger();
+    EXPECT_EQ(nodesIn(b), 2);
+    form->SwitchToTab(1);
+    AddNodeAt(Net(), ox + 900, oy + 900, Tank);
+    ExpectQuestion(Overwrite, true);
+    form->Save1->trigger();
+    EXPECT_EQ(nodesIn(a), 3);
+    EXPECT_EQ(nodesIn(b), 2);
+    EXPECT_FALSE(form->TabHasUnsavedChanges(1));
+    EXPECT_FALSE(form->TabHasUnsavedChanges(2));
     EXPECT_TRUE(dialogs.AllShown());
 }
 
@@ -1080,7 +1133,8 @@ INSTANTIATE_TEST_SUITE_P(FileCommands, RecoveredWorkTime, ::testing::ValuesIn(Wa
 // Save As onto the file recovered work came from is a save over that file:
 // it says first that the file holds work saved after the backup, as Save
 // does, whether the tab stands for the file or another tab held the file
-// when the work was recovered. Onto another file it asks as ever.
+// when the work was recovered. So does a save onto any other file saved
+// after the work the backup held, but not onto a copy as this tab left it.
 class RecoveredWorkSavedAs : public FileCommands, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RecoveredWorkSavedAs, OntoItsOwnFileSaysWhenTheFileHoldsLaterWork)
@@ -1122,20 +1176,27 @@ TEST_P(RecoveredWorkSavedAs, OntoItsOwnFileSaysWhenTheFileHoldsLaterWork)
     EXPECT_EQ(fileBytes(b), later);
     EXPECT_TRUE(form->NetworkStates.SystemUpdatedSinceLoad);
 
-    // Onto another file that is there: the usual question. Saved there, the
-    // work is still B.trz's recovered work: a Save As onto B.trz still says
-    // the file is later, and only then is the work B.trz's own.
+    // Onto another file saved since: it says so too. Saved there, the work
+    // is still B.trz's recovered work: onto the copy again, as this tab left
+    // it, the usual question; a Save As onto B.trz still says the file is
+    // later, and only then is the work B.trz's own.
     const QString other = filePath("other.trz");
     ASSERT_TRUE(QFile::copy(b, other));
+    const QString laterOther = recoveredOverwrite(other, made);
+    ASSERT_TRUE(laterOther.contains("The file holds work saved after the backup was written."));
     dialogs.FileNames.push_back(other);
-    ExpectQuestion(Overwrite, true);
+    ExpectQuestion(laterOther, true);
     form->SaveAs1->trigger();
     EXPECT_EQ(nodesIn(other), 4);
+    AddNodeAt(Net(), ox + 1100, oy + 1100);
+    ExpectQuestion(Overwrite, true);
+    form->Save1->trigger();
+    EXPECT_EQ(nodesIn(other), 5);
     dialogs.FileNames.push_back(b);
     ExpectQuestion(recoveredOverwrite(b, made), true);
     form->SaveAs1->trigger();
     EXPECT_TRUE(dialogs.AllShown());
-    EXPECT_EQ(nodesIn(b), 4);
+    EXPECT_EQ(nodesIn(b), 5);
     dialogs.FileNames.push_back(b);
     ExpectQuestion(Overwrite, true);
     form->SaveAs1->trigger();
@@ -1147,6 +1208,59 @@ INSTANTIATE_TEST_SUITE_P(FileCommands, RecoveredWorkSavedAs, ::testing::Bool(),
                              return std::string(info.param ? "RecoveredWhileAnotherTabHeldTheFile"
                                                            : "StandingForTheFile");
                          });
+
+// Recovered work saved as a copy, changed and backed up: the backup holds
+// work of the copy's file made after the copy was saved, and says so; its
+// line keeps the work's own file with the time of the work recovered from
+// it. Killed; the next session declines the offer and saves later work in
+// the copy; the one after recovers the copy's backup, and its Save over the
+// copy says that the file holds later work, as a Save over its own file
+// would. No keeps the copy.
+TEST_F(FileCommands, RecoveredWorkSavedAsACopySaysWhenTheCopyHoldsLaterWork)
+{
+    const QString b = filePath("B.trz"), c = filePath("C.trz");
+    const QString backup = roundOverUnsavedTanks(b);
+    const QDateTime made = workMade(backup);
+    QThread::msleep(50);
+    dialogs.FileNames.push_back(backup);
+    restart({}, QStringList{offerLine(backup, b)}, true);
+    ASSERT_EQ(Nodes(), 3);
+    QThread::msleep(50);
+    dialogs.FileNames.push_back(c);
+    form->SaveAs1->trigger();
+    AddNodeAt(Net(), ox + 1000, oy + 1000);
+    QThread::msleep(50);
+    form->TimerAutoSaveTimer();
+    const QString copyBackup = autoSavePath("C");
+    ASSERT_EQ(nodesIn(copyBackup), 4);
+    const std::vector<TRecordLine> lines = RecordLinesIn(folder.path() + "/AutoSaveFiles");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().Name, QFileInfo(copyBackup).fileName());
+    EXPECT_EQ(lines.front().Origin, c);
+    EXPECT_EQ(lines.front().OwnFile, b);
+    EXPECT_EQ(QDateTime::fromString(lines.front().OwnFileWritten, Qt::ISODateWithMs), made);
+    const QDateTime copyMade = workMade(copyBackup);
+    EXPECT_GT(copyMade, QFileInfo(c).lastModified()) << "the time of the work the backup holds";
+
+    saveLaterWorkInTheFileOfAWaitingBackup(copyBackup, c);
+    ASSERT_EQ(nodesIn(c), 4);
+    const QByteArray later = fileBytes(c);
+    QThread::msleep(50);
+    dialogs.FileNames.push_back(copyBackup);
+    restart({}, QStringList{offerLine(copyBackup, c)}, true);
+    ASSERT_EQ(form->CurrentFilename, c.toStdString());
+    const QString question = recoveredOverwrite(c, copyMade);
+    ASSERT_TRUE(question.contains("The file holds work saved after the backup was written."));
+    ExpectQuestion(question, false);
+    form->Save1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(fileBytes(c), later);
+    // Its own file still by the time of the work recovered from it.
+    dialogs.FileNames.push_back(b);
+    ExpectQuestion(recoveredOverwrite(b, made), false);
+    form->SaveAs1->trigger();
+    EXPECT_TRUE(dialogs.AllShown());
+}
 
 // Only a plain file of the AutoSaveFiles folder is a backup: a link (to a
 // file outside, say), a pipe or a folder named in the record is not offered,
@@ -1442,12 +1556,12 @@ TEST_F(FileCommands, EveryFileThatSavesCanBeBackedUp)
     form->AutoSaveBeforeEnding();
     EXPECT_TRUE(dialogs.AllShown());
 
-    const QList<QByteArray> lines = fileBytes(recordPath()).trimmed().split('\n');
-    ASSERT_EQ(lines.size(), names.size());
+    const std::vector<TRecordLine> lines = RecordLinesIn(folder.path() + "/AutoSaveFiles");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(names.size()));
     QStringList backups;
-    for (const QByteArray &line : lines) {
-        const QByteArray name = line.left(line.indexOf('\t'));
-        const QString origin = QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
+    for (const TRecordLine &line : lines) {
+        const QByteArray name = line.Name.toUtf8();
+        const QString origin = line.Origin;
         const QString base = QFileInfo(origin).completeBaseName();
         SCOPED_TRACE(base.toStdString());
         EXPECT_LE(name.size(), 255 - 21); // room for the temporary's ending
@@ -1498,7 +1612,8 @@ TEST_F(FileCommands, ALinkInTheAutoSaveFolderIsReplacedNotWrittenThrough)
         EXPECT_TRUE(QFileInfo(c.link).isFile());
     }
     EXPECT_EQ(nodesIn(autoSavePath("No Name")), 2);
-    EXPECT_TRUE(fileBytes(recordPath()).startsWith(QFileInfo(autoSavePath("No Name")).fileName().toUtf8()));
+    ASSERT_EQ(RecordLinesIn(folder.path() + "/AutoSaveFiles").size(), 1u);
+    EXPECT_EQ(RecordLinesIn(folder.path() + "/AutoSaveFiles").front().Name, QFileInfo(autoSavePath("No Name")).fileName());
     EXPECT_TRUE(dialogs.AllShown());
 }
 
@@ -1639,7 +1754,8 @@ protected:
         form->NetworkStates.SystemUpdatedSinceLoad = true;
         form->TimerAutoSaveTimer();
         ASSERT_EQ(nodesIn(autoSavePath("A")), 5);
-        ASSERT_TRUE(fileBytes(recordPath()).startsWith(QFileInfo(autoSavePath("A")).fileName().toUtf8() + "\t"));
+        ASSERT_FALSE(RecordLinesIn(folder.path() + "/AutoSaveFiles").empty());
+        ASSERT_EQ(RecordLinesIn(folder.path() + "/AutoSaveFiles").front().Name, QFileInfo(autoSavePath("A")).fileName());
         // Another file to open over it.
         TNetwork other;
         AddNodeAt(other, 9000, 6000);

@@ -73,6 +73,9 @@ protected:
         return output;
     }
     static bool HasTools() { return HasTool("pdftotext") && HasTool("pdffonts") && HasTool("qpdf"); }
+    // Writes each text on a line of its own, 40 lines to a page, and gives
+    // the URI of the link on each line, read by qpdf (empty for none).
+    std::vector<std::string> LinkOnEachRow(const std::string &name, const std::vector<WideString> &texts);
 
     TdeCustomPDFEngine engine;
     fs::path folder;
@@ -691,6 +694,8 @@ TEST_F(PdfText, LinksPointAtTheAddressWritten)
         {u"Go to https://x.org/a?b=1.", "https://x.org/a?b=1"},
         {u"Use http://example.com/p/q, please", "http://example.com/p/q"},
         {u"Get ftp://files.example.net/p.zip:", "ftp://files.example.net/p.zip"},
+        // Each drive path ends with its own file name (paths get no link).
+        {u"From C:\\dir\\file.txt or https://x.org/p to C:\\x.y", "https://x.org/p"},
     };
     const std::string path = Write("targets", [&] {
         double y = 40;
@@ -1208,6 +1213,35 @@ std::vector<std::pair<int, LinkAnnot>> QpdfLinks(const std::string &path)
     return links;
 }
 
+std::vector<std::string> PdfText::LinkOnEachRow(const std::string &name, const std::vector<WideString> &texts)
+{
+    engine.Font().Name = "Liberation Sans";
+    engine.Font().Size = 11;
+    const int perPage = 40, rowHeight = 25, top = 40;
+    const std::string path = Write(name, [&] {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0 && i % perPage == 0)
+                engine.NewPage();
+            engine.TextOut(40, top + rowHeight * static_cast<double>(i % perPage), texts[i]);
+        }
+    });
+    // Each link belongs to the row its rectangle's middle lies in.
+    std::vector<std::string> linked(texts.size());
+    const double pageHeight = 1123 * 72.0 / 96;
+    for (const auto &[page, link] : QpdfLinks(path)) {
+        const double middle = (pageHeight - (link.bottom + link.top) / 2) * 96 / 72;
+        const auto row = static_cast<std::size_t>(page - 1) * perPage +
+                         static_cast<std::size_t>(std::floor((middle - top) / rowHeight));
+        if (row >= texts.size()) {
+            ADD_FAILURE() << "a link on no row: " << link.uri;
+            continue;
+        }
+        EXPECT_EQ(linked[row], "") << "two links on " << Utf16ToUtf8(texts[row]);
+        linked[row] = link.uri;
+    }
+    return linked;
+}
+
 // Addresses made from the characters the mail and URI rules allow, each in a
 // mailbox or a path, at a line's end and before the sentence's punctuation,
 // link to all of themselves: the mailbox with what a mailto URI cannot hold
@@ -1331,16 +1365,127 @@ TEST_F(PdfText, AddressesFromEveryAllowedCharacterLinkWhole)
     }
 }
 
+// Python's reading of where each text's first address ends and what URI
+// it becomes, sharing nothing with the engine: the end straight from
+// Unicode's data files of link detection (UTS #58: the termination
+// algorithm over Link_Term and Link_Bracket, Link_Email for a mailbox), the
+// host by Python's idna package (UTS #46 nontransitional, with the STD3
+// rules) and the rest by Python's percent-encoding. The address is "-" where
+// there is none, the URI empty where the host is refused.
+struct LinkReading {
+    std::string address, uri;
+};
+
+std::vector<LinkReading> PythonLinkReadings(const fs::path &folder, const std::vector<WideString> &texts)
+{
+    const std::string script = (folder / "read.py").string(), input = (folder / "read.txt").string();
+    std::ofstream(script) << R"PY(import sys, idna
+from urllib.parse import quote
+def ranges(name):
+    for line in open(sys.argv[1] + '/' + name, encoding='utf-8'):
+        f = line.split('#')[0].split(';')
+        if f[0].strip():
+            a, _, b = f[0].strip().partition('..')
+            yield int(a, 16), int(b or a, 16), f[1].strip() if len(f) > 1 else ''
+term = {c: v for a, b, v in ranges('LinkTerm.txt') for c in range(a, b + 1)}
+email = {c for a, b, v in ranges('LinkEmail.txt') for c in range(a, b + 1)}
+pairs = {a: int(v, 16) for a, b, v in ranges('LinkBracket.txt')}
+T = lambda c: term.get(ord(c), 'Hard')
+dots = '.\u3002\uff0e\uff61'
+def hostrun(s, i):
+    while i < len(s) and (s[i] in dots or (s[i].isascii() and (s[i].isalnum() or s[i] in '-_'))
+                          or (not s[i].isascii() and T(s[i]) == 'Include')):
+        i += 1
+    return i
+def nodots(s, a, e):
+    while e > a and s[e - 1] in dots:
+        e -= 1
+    return e
+def termination(s, i):
+    safe, part, stack = i, 0, []
+    for i in range(i, len(s)):
+        c, was = s[i], part
+        if c == '/' and part <= 1: part = 1
+        elif c == '?' and part <= 1: part = 2
+        elif c == '#' and part <= 2: part = 3
+        elif part == 3 and s.startswith(':~:', i): part = 4
+        if part != was or c in {1: '/', 2: '&=', 4: '&,'}.get(part, ''):
+            stack = []
+        t = T(c)
+        if t == 'Hard': break
+        if t == 'Include': safe = i + 1
+        if t == 'Open':
+            if len(stack) == 125: break
+            stack.append(ord(c))
+        if t == 'Close':
+            if not stack or pairs.get(ord(c)) != stack.pop(): break
+            safe = i + 1
+    return safe
+def web(s, i, h):
+    e = hostrun(s, h)
+    if s[e:e + 1] == '@': return None
+    p = e
+    if s[p:p + 1] == ':' and s[p + 1:p + 2] in list('0123456789'):
+        p += 1
+        while s[p:p + 1] in list('0123456789'): p += 1
+    end = p
+    if s[p:p + 1] in list('/?#'): end = termination(s, p)
+    elif p < len(s) and T(s[p]) == 'Include': return None
+    if end == e: end = e = nodots(s, h, e)
+    if e <= h: return None
+    return s[i:end], s[i:h] if h > i else 'http://', s[h:e], ''.join(c if c.isascii() else quote(c) for c in s[e:end])
+def mail(s, at):
+    a = at
+    while a > 0 and ord(s[a - 1]) in email: a -= 1
+    e = nodots(s, at + 1, hostrun(s, at + 1))
+    local, domain = s[a:at], s[at + 1:e]
+    top = domain.replace('\u3002', '.').replace('\uff0e', '.').replace('\uff61', '.').split('.')
+    if not local or '.' in (local[0], local[-1]) or '..' in local or len(top) < 2 or len(top[-1]) < 2 or not top[-1][0].isalpha():
+        return None
+    if s[a - 7:a].lower() == 'mailto:': a -= 7
+    return s[a:e], 'mailto:' + quote(local, safe="-._~!$'()*+,;:@") + '@', domain, ''
+def read(s):
+    low = s.lower()
+    for i in range(len(s)):
+        if i == 0 or not (low[i - 1].isascii() and low[i - 1].isalnum()):
+            for m in ('https://', 'http://', 'ftp://', 'www.'):
+                if low.startswith(m, i):
+                    return web(s, i, i + len(m) if m != 'www.' else i)
+        if s[i] == '@' and mail(s, i):
+            return mail(s, i)
+for n, text in enumerate(sys.stdin.buffer.read().decode('utf-8').split('\n')[:-1]):
+    address, before, host, after = read(text) or ('-', '', '', '')
+    try:
+        uri = before + idna.encode(host, uts46=True, std3_rules=True, transitional=False).decode() + after
+    except idna.IDNAError:
+        uri = '-'
+    print(n, address, uri, sep='\t')
+)PY";
+    {
+        std::ofstream out(input, std::ios::binary);
+        for (const WideString &text : texts)
+            out << Utf16ToUtf8(text) << '\n';
+    }
+    std::vector<LinkReading> readings(texts.size());
+    std::string output;
+    RunCommand("/usr/bin/python3 '" + script + "' '" TESSARAN_SOURCE_DIR "/tools/uts58' < '" + input + "'", &output);
+    std::istringstream read(output);
+    for (std::string line; std::getline(read, line);) {
+        const auto tab = line.find('\t'), second = line.find('\t', tab + 1);
+        const std::size_t n = std::stoul(line.substr(0, tab));
+        if (n < readings.size() && second != std::string::npos)
+            readings[n] = {line.substr(tab + 1, second - tab - 1), line.substr(second + 1)};
+    }
+    for (LinkReading &reading : readings)
+        if (reading.uri == "-")
+            reading.uri.clear();
+    return readings;
+}
+
 // A link opens the address a browser reads from the text, or there is no
-// link. Where each address ends is read once more by Python, straight
-// from Unicode's data files of link detection (UTS #58, the termination
-// algorithm over Link_Term and Link_Bracket, Link_Email for a mailbox),
-// and must be the table's reading; the URI it must become is read by
-// Python's idna package (the Unicode IDNA rules, UTS #46 nontransitional)
-// and Python's percent-encoding. None of this shares anything with the
-// engine. Where that reading refuses a host, there is no link. Where
-// Python's stricter IDNA2008 check refuses a host that browsers open, the
-// row gives the browser's address.
+// link. Where each address ends is read once more by Python and must be
+// the table's reading; the URI it must become is Python's reading too
+// (PythonLinkReadings). Where that reading refuses a host, there is no link.
 TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
 {
     if (!HasTools() || RunCommand("/usr/bin/python3 -c 'import idna'") != 0)
@@ -1350,7 +1495,6 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         // The address as the standard ends it (no link where the host mapping
         // refuses its host); empty: no address.
         const char16_t *read;
-        const char *browser = nullptr; // where Python's reading refuses what browsers open
     } rows[] = {
         // Hosts in several scripts, capitals mapped as browsers map them.
         {u"Open https://İzmir.example/x now", u"https://İzmir.example/x"},
@@ -1374,8 +1518,8 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         {u"Thai https://ตัวอย่าง.ไทย/x", u"https://ตัวอย่าง.ไทย/x"},
         {u"Devanagari https://उदाहरण.भारत/x", u"https://उदाहरण.भारत/x"},
         {u"Greek www.αντλία.example/ф", u"www.αντλία.example/ф"},
-        // Browsers allow "_" in a host; IDNA2008 does not.
-        {u"Underscore https://a_ü.example/x", u"https://a_ü.example/x", "https://xn--a_-yka.example/x"},
+        // The STD3 rules, like IDNA2008, refuse "_" in a host.
+        {u"Underscore https://a_ü.example/x", u"https://a_ü.example/x"},
         // Letters and the Catalan middle dot inside an address.
         {u"Catalan https://ex.cat/col·legi now", u"https://ex.cat/col·legi"},
         {u"Catalan https://col·legi.cat/x", u"https://col·legi.cat/x"},
@@ -1471,144 +1615,126 @@ TEST_F(PdfText, LinksOpenTheAddressABrowserReads)
         {u"See mailto:αβγ..δεζ@example.com on", u""},
         {u"See john.@example.com", u""},
     };
-    // Python's reading of every row: the address's end by the standard's
-    // data, then its URI.
-    const std::string script = (folder / "read.py").string(), input = (folder / "read.txt").string();
-    std::ofstream(script) << R"PY(import sys, idna
-from urllib.parse import quote
-def ranges(name):
-    for line in open(sys.argv[1] + '/' + name, encoding='utf-8'):
-        f = line.split('#')[0].split(';')
-        if f[0].strip():
-            a, _, b = f[0].strip().partition('..')
-            yield int(a, 16), int(b or a, 16), f[1].strip() if len(f) > 1 else ''
-term = {c: v for a, b, v in ranges('LinkTerm.txt') for c in range(a, b + 1)}
-email = {c for a, b, v in ranges('LinkEmail.txt') for c in range(a, b + 1)}
-pairs = {a: int(v, 16) for a, b, v in ranges('LinkBracket.txt')}
-T = lambda c: term.get(ord(c), 'Hard')
-dots = '.\u3002\uff0e\uff61'
-def hostrun(s, i):
-    while i < len(s) and (s[i] in dots or (s[i].isascii() and (s[i].isalnum() or s[i] in '-_'))
-                          or (not s[i].isascii() and T(s[i]) == 'Include')):
-        i += 1
-    return i
-def nodots(s, a, e):
-    while e > a and s[e - 1] in dots:
-        e -= 1
-    return e
-def termination(s, i):
-    safe, part, stack = i, 0, []
-    for i in range(i, len(s)):
-        c, was = s[i], part
-        if c == '/' and part <= 1: part = 1
-        elif c == '?' and part <= 1: part = 2
-        elif c == '#' and part <= 2: part = 3
-        elif part == 3 and s.startswith(':~:', i): part = 4
-        if part != was or c in {1: '/', 2: '&=', 4: '&,'}.get(part, ''):
-            stack = []
-        t = T(c)
-        if t == 'Hard': break
-        if t == 'Include': safe = i + 1
-        if t == 'Open':
-            if len(stack) == 125: break
-            stack.append(ord(c))
-        if t == 'Close':
-            if not stack or pairs.get(ord(c)) != stack.pop(): break
-            safe = i + 1
-    return safe
-def web(s, i, h):
-    e = hostrun(s, h)
-    if s[e:e + 1] == '@': return None
-    p = e
-    if s[p:p + 1] == ':' and s[p + 1:p + 2] in list('0123456789'):
-        p += 1
-        while s[p:p + 1] in list('0123456789'): p += 1
-    end = p
-    if s[p:p + 1] in list('/?#'): end = termination(s, p)
-    elif p < len(s) and T(s[p]) == 'Include': return None
-    if end == e: end = e = nodots(s, h, e)
-    if e <= h: return None
-    return s[i:end], s[i:h] if h > i else 'http://', s[h:e], ''.join(c if c.isascii() else quote(c) for c in s[e:end])
-def mail(s, at):
-    a = at
-    while a > 0 and ord(s[a - 1]) in email: a -= 1
-    e = nodots(s, at + 1, hostrun(s, at + 1))
-    local, domain = s[a:at], s[at + 1:e]
-    top = domain.replace('\u3002', '.').replace('\uff0e', '.').replace('\uff61', '.').split('.')
-    if not local or '.' in (local[0], local[-1]) or '..' in local or len(top) < 2 or len(top[-1]) < 2 or not top[-1][0].isalpha():
-        return None
-    if s[a - 7:a].lower() == 'mailto:': a -= 7
-    return s[a:e], 'mailto:' + quote(local, safe="-._~!$'()*+,;:@") + '@', domain, ''
-def read(s):
-    low = s.lower()
-    for i in range(len(s)):
-        if i == 0 or not (low[i - 1].isascii() and low[i - 1].isalnum()):
-            for m in ('https://', 'http://', 'ftp://', 'www.'):
-                if low.startswith(m, i):
-                    return web(s, i, i + len(m) if m != 'www.' else i)
-        if s[i] == '@' and mail(s, i):
-            return mail(s, i)
-for n, text in enumerate(sys.stdin.buffer.read().decode('utf-8').split('\n')[:-1]):
-    address, before, host, after = read(text) or ('-', '', '', '')
-    try:
-        uri = before + idna.encode(host, uts46=True, transitional=False).decode() + after
-    except idna.IDNAError:
-        uri = '-'
-    print(n, address, uri, sep='\t')
-)PY";
-    {
-        std::ofstream out(input, std::ios::binary);
-        for (const auto &row : rows)
-            out << Utf16ToUtf8(row.text) << '\n';
-    }
-    std::vector<std::string> expected(std::size(rows)), reading(std::size(rows));
-    {
-        std::istringstream read(Tool("/usr/bin/python3 '" + script + "' '" + TESSARAN_SOURCE_DIR "/tools/uts58' < '" +
-                                     input + "'"));
-        for (std::string line; std::getline(read, line);) {
-            const auto tab = line.find('\t'), second = line.find('\t', tab + 1);
-            const std::size_t n = std::stoul(line.substr(0, tab));
-            if (n < expected.size() && second != std::string::npos) {
-                reading[n] = line.substr(tab + 1, second - tab - 1);
-                expected[n] = line.substr(second + 1);
-            }
-        }
-    }
+    std::vector<WideString> texts;
+    for (const auto &row : rows)
+        texts.push_back(row.text);
+    const std::vector<LinkReading> readings = PythonLinkReadings(folder, texts);
+    const std::vector<std::string> linked = LinkOnEachRow("browser_reading", texts);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         // Where the standard ends the address is where the table reads it.
-        EXPECT_EQ(reading[i], *rows[i].read ? Utf16ToUtf8(rows[i].read) : "-") << Utf16ToUtf8(rows[i].text);
-        if (expected[i] == "-")
-            expected[i].clear();
-        if (!rows[i].browser)
-            continue;
-        // The row's browser address, where Python refuses the host.
-        EXPECT_EQ(expected[i], "") << Utf16ToUtf8(rows[i].read);
-        expected[i] = rows[i].browser;
+        EXPECT_EQ(readings[i].address, *rows[i].read ? Utf16ToUtf8(rows[i].read) : "-") << Utf16ToUtf8(texts[i]);
+        EXPECT_EQ(linked[i], readings[i].uri) << Utf16ToUtf8(texts[i]);
     }
+}
 
+// A host, a mail domain or a mailbox holding a character that the host
+// mapping (UTS #46) turns into ASCII other than letters, digits, hyphens and
+// dots (a delimiter such as "@", "/", "?", "#", ":", "%" or a blank, or a
+// bracket) never opens another host: the host is refused and there is no
+// link, or the address ends before the character, or the mailbox keeps it
+// percent-encoded. The characters are every such one of Python's idna
+// tables; each URI must be Python's reading, with a host of letters,
+// digits, hyphens and dots and a mailbox with one "@".
+TEST_F(PdfText, CharactersMappedToDelimitersOpenNoOtherHost)
+{
+    if (!HasTools() || RunCommand("/usr/bin/python3 -c 'import idna.uts46data'") != 0)
+        GTEST_SKIP() << "poppler-utils, qpdf or Python's idna package missing";
+    const std::string script = (folder / "mapped.py").string();
+    std::ofstream(script) << "import re\n"
+                             "from idna.uts46data import uts46data as d\n"
+                             "for i, r in enumerate(d):\n"
+                             "    if len(r) > 2 and r[2] and re.search('[^a-z0-9.-]', ''.join(c for c in r[2] if "
+                             "c.isascii())):\n"
+                             "        for c in range(r[0], d[i + 1][0] if i + 1 < len(d) else 0x110000):\n"
+                             "            print('%x' % c)\n";
+    std::vector<char32_t> mapped;
+    std::istringstream list(Tool("/usr/bin/python3 '" + script + "'"));
+    for (std::string hex; list >> hex;)
+        mapped.push_back(static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+    // Full-width "@", "%" and "/", account of, addressed to the subject,
+    // parenthesized one, ideographic space.
+    for (const char32_t c : {U'\uFF20', U'\uFF05', U'\uFF0F', U'\u2100', U'\u2101', U'\u2474', U'\u3000'})
+        EXPECT_NE(std::find(mapped.begin(), mapped.end(), c), mapped.end()) << std::hex << static_cast<std::uint32_t>(c);
+    std::vector<WideString> texts;
+    for (const char32_t c : mapped) {
+        const WideString s = c < 0x10000 ? WideString(1, static_cast<char16_t>(c))
+                                         : WideString{static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                                                      static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+        texts.push_back(u"Open https://ex.org" + s + u"evil.example/x now");
+        texts.push_back(u"Mail ops@ex.org" + s + u"evil.example now");
+        texts.push_back(u"Mail op" + s + u"s@ex.org now");
+    }
+    const std::vector<LinkReading> readings = PythonLinkReadings(folder, texts);
+    const std::vector<std::string> linked = LinkOnEachRow("mapped_to_delimiters", texts);
+    const std::regex host("(https://|mailto:[^@]+@)([a-z0-9.-]+)(/.*)?");
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(linked[i], readings[i].uri) << Utf16ToUtf8(texts[i]);
+        if (linked[i].empty()) {
+            ++refused;
+        } else {
+            EXPECT_TRUE(std::regex_match(linked[i], host)) << linked[i];
+        }
+    }
+    // Most such characters continue an address, so their hosts are refused.
+    EXPECT_GT(refused, mapped.size());
+}
+
+// An address that a paragraph's page break cuts links whole on both pages,
+// as one its line breaks cut does: every piece of it, on either page, lies
+// under a link to the whole address. Links read by qpdf, words by pdftotext.
+TEST_F(PdfText, AnAddressCutByAPageBreakLinksWholeOnBothPages)
+{
+    if (!HasTools())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const std::string address = "https://ex.org/hydraulics/friction/darcy-weisbach/colebrook/"
+                                "Table12_Friction_Factors_Of_Commercial_Pipes.pdf";
     engine.Font().Name = "Liberation Sans";
     engine.Font().Size = 11;
-    const int perPage = 40, rowHeight = 25, top = 40;
-    const std::string path = Write("browser_reading", [&] {
-        for (std::size_t i = 0; i < std::size(rows); ++i) {
-            if (i > 0 && i % perPage == 0)
-                engine.NewPage();
-            engine.TextOut(40, top + rowHeight * static_cast<double>(i % perPage), rows[i].text);
+    engine.Page().SetLeftMargin(24);
+    engine.Page().SetRightMargin(24);
+    engine.Page().SetTopMargin(24);
+    engine.Page().SetBottomMargin(24);
+    // A narrow band: the address takes several lines.
+    engine.TextFormatting().SetRightIndent(engine.Page().NativeWidth() - 48 - 180);
+    const double lineHeight = engine.TextHeight(u"W");
+    const std::string path = Write("cut_by_page_break", [&] {
+        // One-line paragraphs until about two lines are left on the page.
+        for (int i = 0; i < 200; ++i) {
+            engine.BeginPara();
+            const double left = engine.TextOut(u"Filler");
+            engine.EndPara();
+            if (left < 2.5 * lineHeight)
+                break;
         }
+        engine.BeginPara();
+        engine.TextOut(Utf8ToUtf16(address + " ends here"));
+        engine.EndPara();
     });
-    // Each link belongs to the row its rectangle's middle lies in.
-    std::vector<std::string> linked(std::size(rows));
-    const double pageHeight = 1123 * 72.0 / 96;
-    for (const auto &[page, link] : QpdfLinks(path)) {
-        const double middle = (pageHeight - (link.bottom + link.top) / 2) * 96 / 72;
-        const auto row = static_cast<std::size_t>(page - 1) * perPage +
-                         static_cast<std::size_t>(std::floor((middle - top) / rowHeight));
-        ASSERT_LT(row, std::size(rows)) << link.uri;
-        EXPECT_EQ(linked[row], "") << "two links on " << Utf16ToUtf8(rows[row].text);
-        linked[row] = link.uri;
+    const auto links = QpdfLinks(path);
+    const auto pages = WordsByPage(Tool("pdftotext -bbox '" + path + "' -"));
+    ASSERT_EQ(pages.size(), 2u);
+    std::set<int> linkedPages;
+    for (const auto &[page, link] : links) {
+        EXPECT_EQ(link.uri, address);
+        linkedPages.insert(page);
     }
-    for (std::size_t i = 0; i < std::size(rows); ++i)
-        EXPECT_EQ(linked[i], expected[i]) << Utf16ToUtf8(rows[i].text);
+    EXPECT_EQ(linkedPages, (std::set<int>{1, 2}));
+    const double pageHeight = engine.Page().NativeHeight() * 72 / 96;
+    std::string shown;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const PageWord &word : pages[p]) {
+            const std::string text = Unescaped(word.text);
+            if (text == "Filler" || text == "ends" || text == "here")
+                continue;
+            shown += text;
+            const double x = (word.xMin + word.xMax) / 2, y = pageHeight - (word.yMin + word.yMax) / 2;
+            EXPECT_TRUE(std::any_of(links.begin(), links.end(), [&](const auto &link) {
+                return link.first == static_cast<int>(p) + 1 && link.second.left <= x && x <= link.second.right &&
+                       link.second.bottom <= y && y <= link.second.top;
+            })) << "page " << p + 1 << ": " << text;
+        }
+    EXPECT_EQ(shown, address);
 }
 
 // At an input resolution of 300 dpi a line is drawn at its own size, and

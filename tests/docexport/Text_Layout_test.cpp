@@ -72,6 +72,11 @@ TEST(TextUtils, HyperlinksInText)
         // A "+" tag is part of the mailbox.
         {u"Mail first.last+tag@sub.domain.co.uk.", 6, u"first.last+tag@sub.domain.co.uk"},
         {u"Open C:\\Data\\net.trz now", 6, u"C:\\Data\\net.trz"},
+        // A drive path ends with its own file name, not that of a path after
+        // it; its folders may hold blanks and dots.
+        {u"Open C:\\dir\\file.txt and C:\\x.y", 6, u"C:\\dir\\file.txt"},
+        {u"Open C:\\dir and D:\\x.y", 17, u"D:\\x.y"},
+        {u"Run C:\\Program Files\\v1.2\\run.exe now", 5, u"C:\\Program Files\\v1.2\\run.exe"},
         {u"Ask me@home and www", 0, u""},
         {u"Nothing to see", 0, u""},
         {u"Go to https://x.org/a?b=1 (soon)", 7, u"https://x.org/a?b=1"},
@@ -125,6 +130,11 @@ TEST(TextUtils, HyperlinksInText)
         // is no address: a shorter host would open another site. Letters
         // written straight after an address with no blank are the address's.
         {u"See https://i\u2764.ws/x now", 0, u""},
+        // A host whose mapping holds a delimiter or "_" is refused (the STD3
+        // rules): a full-width "@" would open evil.example.
+        {u"See https://ex.org\uFF20evil.example/x now", 0, u""},
+        {u"Mail ops@ex.org\uFF20evil.example now", 0, u""},
+        {u"See https://my_host.example/x now", 0, u""},
         {u"Since https://ex.org\u00A92024 now", 0, u""},
         {u"See https://ex.org$x now", 0, u""},
         {u"See https://pump\u2122.example/x", 5, u"https://pump\u2122.example/x"},
@@ -168,6 +178,11 @@ TEST(TextUtils, AddressesBeyondAsciiAreWrittenWholeAsUris)
         {u"https://ex.org/\u6CF5/a", TdeLinkKind::lkWeb, "https://ex.org/%E6%B3%B5/a"},
         // A host the IDNA rules refuse is no address to open.
         {u"https://i\u2764.ws/x", TdeLinkKind::lkWeb, ""},
+        // So is one whose mapping holds a delimiter: "a/c", "@".
+        {u"https://ex\u2100.org/x", TdeLinkKind::lkWeb, ""},
+        {u"https://ex.org\uFF20evil.example/x", TdeLinkKind::lkWeb, ""},
+        {u"ops@ex.org\uFF20evil.example", TdeLinkKind::lkMail, ""},
+        {u"https://a_\u00FC.example/x", TdeLinkKind::lkWeb, ""},
         {u"www.b\u00FCcher.example:8080/\u00E4?q=\u00F6#\u00FC", TdeLinkKind::lkWeb,
          "www.xn--bcher-kva.example:8080/%C3%A4?q=%C3%B6#%C3%BC"},
         {u"https://ex.org/\U0001F4A7", TdeLinkKind::lkWeb, "https://ex.org/%F0%9F%92%A7"},
@@ -183,7 +198,8 @@ TEST(TextUtils, AddressesBeyondAsciiAreWrittenWholeAsUris)
 
 TEST(TextUtils, EveryWholeLinkOfATextInOrder)
 {
-    const WideString text = u"70.8% @ 1450 rpm, ops@plant.example.com, http://x.org/a@b and C:\\d\\e.txt";
+    const WideString text =
+        u"70.8% @ 1450 rpm, ops@plant.example.com, http://x.org/a@b and C:\\d\\e.txt or D:\\f.g";
     const std::vector<TdeTextLink> links = FindHyperlinks(text);
     std::vector<std::pair<WideString, TdeLinkKind>> found;
     for (const TdeTextLink &link : links)
@@ -193,6 +209,7 @@ TEST(TextUtils, EveryWholeLinkOfATextInOrder)
                          {u"ops@plant.example.com", TdeLinkKind::lkMail},
                          {u"http://x.org/a@b", TdeLinkKind::lkWeb},
                          {u"C:\\d\\e.txt", TdeLinkKind::lkPath},
+                         {u"D:\\f.g", TdeLinkKind::lkPath},
                      }));
 }
 

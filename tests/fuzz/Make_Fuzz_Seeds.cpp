@@ -4,6 +4,7 @@
 // Each target's first byte (where it has one) picks a version or flags, as
 // that target reads it.
 
+#include "app/Backup_Record_Text.h"
 #include "app/Recent_File_Text.h"
 #include "dialogs/Fluid_Data_Set_Class.h"
 #include "docexport/Pdf_Engine.h"
@@ -335,6 +336,20 @@ void RecentFiles()
           "\x04" + RecentFileText({"/home/user/networks/Cooling water.trz", "/home/user/\u00d6lraffinerie.trz"}));
 }
 
+void BackupRecord()
+{
+    const std::string written = "2026-12-14T04:10:02.123Z";
+    Write("Backup_Record", "escaped.txt",
+          BackupRecordText({{"A_0A1B2C3D4E5F.trz", "/home/user/networks/A.trz", written},
+                            {"No Name_0A1B2C3D4E5F.trz", ""},
+                            {"C_0A1B2C3D4E5F.trz", "/home/user/tab\there/new\nline/C.trz", written,
+                             "/home/user/back\\slash\r/B.trz", written}}));
+    // A record from before its fields were escaped.
+    Write("Backup_Record", "plain.txt",
+          std::string("A_0A1B2C3D4E5F.trz\t/home/user/A.trz\t") + written +
+              "\nC_0A1B2C3D4E5F.trz\t/home/user/C.trz\t\t/home/user/B.trz\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -358,5 +373,6 @@ int main(int argc, char **argv)
     TrueType();
     PumpIndex();
     RecentFiles();
+    BackupRecord();
     return 0;
 }

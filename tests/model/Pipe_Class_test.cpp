@@ -705,6 +705,24 @@ TEST_F(GasPipe, NodeAdjustDropPassesTheMassFlowFromTheKnownInlet)
     EXPECT_NEAR(pipe.TotalPressureLossWithoutElevationChange_mHd, pipe.PipeFrictionLoss_mHd_Fluid, 1e-9);
 }
 
+// Gas running backwards under flow adjust enters at the end and leaves at the
+// start, whose pressure is known: the start then stands below the end by the
+// drop that passes the flow the way it runs, not at the end's pressure.
+TEST_F(GasPipe, FlowAdjustTakesABackwardFlowsLossTheWayTheGasRuns)
+{
+    for (const double flow_m3s : {0.5, -0.5}) {
+        SCOPED_TRACE(flow_m3s);
+        pipe.FlowUncompressed_m3s = flow_m3s;
+        Solve(CompressibleFlowAdjust);
+        const double loss = HeadToBar(pipe.PipeFrictionLoss_mHd_Fluid);
+        EXPECT_GT(std::fabs(loss), 0.01);
+        EXPECT_EQ(loss > 0, flow_m3s > 0);
+        // From the higher end to the lower one, the equation's flow.
+        const double high = flow_m3s > 0 ? 5.0 : 5.0 - loss, low = flow_m3s > 0 ? 5.0 - loss : 5.0;
+        EXPECT_NEAR(FlowBetween(high, low, 1000), 0.6, 1e-6);
+    }
+}
+
 TEST_F(GasPipe, NodeAdjustSharesTheDropOverTheEquivalentLength)
 {
     TFitting valve;

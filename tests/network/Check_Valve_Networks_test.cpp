@@ -40,6 +40,7 @@
 
 #include "Gas_Grid_Network.h"
 #include "Liquid_Network_Fixture.h"
+#include "Pipe_Law_Check.h"
 #include "Reference_Liquid_Solver.h"
 #include "platform/Stream.h"
 #include "support/Scripted_User_Interface.h"
@@ -349,6 +350,15 @@ struct MethodAnswer {
     std::map<int, double> Pressure_bar_g;
     TResultsLog Log;
 };
+
+// A verified answer meets every pipe's own law at the values it shows.
+void ExpectEveryPipeMeetsItsLawIfVerified(const TNetwork &network, const MethodAnswer &answer)
+{
+    if (!answer.Verified)
+        return;
+    for (const std::string &miss : PipesMissingTheirLaw(network))
+        ADD_FAILURE() << "verified, yet " << miss << "\n" << LogText(answer.Log);
+}
 
 // The answer matches the twin's wherever the twin has the pipe or node; the
 // answer's shut pipes carry nothing.
@@ -960,6 +970,7 @@ MethodAnswer SolveLiquid(const CheckValveNetwork &n, const LiquidRun &run, const
     TResultsLog privateLog;
     network.SolveNetwork(solved, ok, answer.Log, privateLog);
     answer.Verified = solved && ok;
+    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
     for (const auto &[id, made] : built.PipeIds) {
         int from = 0, to = 0;
         network.GetFromAndToNodeIds(made, from, to);
@@ -1524,6 +1535,8 @@ void SetGasTolerances(TNetwork &network, const GasRun &run)
     if (run.Fine) {
         network.ConfigOptions.CalculationParameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = FineFlowBalance_kgs;
         network.ConfigOptions.CalculationParameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec] = FineFlowBalance_kgs;
+        network.ConfigOptions.CalculationParameters[CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec] =
+            FineFlowBalance_kgs;
     }
 }
 
@@ -1588,6 +1601,7 @@ MethodAnswer SolveGas(const GasCheckValveNetwork &n, const GasRun &run, const st
     TResultsLog privateLog;
     network.SolveNetwork(solved, ok, answer.Log, privateLog);
     answer.Verified = solved && ok;
+    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
     if (tolerance)
         *tolerance = GasTolerance(network, run);
     const double density = network.FluidZones[1].Fluid.density_kgs_m3;
@@ -1699,6 +1713,108 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
     for (const auto &[name, count] : hanging)
         std::cout << " " << name << " with a joint left hanging " << count << ";";
     std::cout << "\n";
+}
+
+// A 5 x 5 gas grid of pipes that differ, fed at one corner, with two standby
+// supplies at lower pressures each behind two check valves in a row, and one
+// or two inner pipes set to prevent backflow drawn towards the feed, against
+// the way the gas runs: the closing shuts the standby chains and, mostly,
+// the inner valves.
+GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    GasCheckValveNetwork n;
+    n.Seed = seed;
+    constexpr int Side = 5;
+    const auto joint = [](int r, int c) { return 1 + r * Side + c; };
+    for (int j = 1; j <= Side * Side; ++j)
+        n.Nodes[j] = GasNode{false, 0, uniform(0.002, 0.008)};
+    int nextNode = Side * Side + 1, nextPipe = 1;
+    const auto pipe = [&](int a, int b, double diameter) {
+        n.Pipes[nextPipe] = GasPipe{a, b, uniform(100, 400), diameter};
+        return nextPipe++;
+    };
+    // Grid pipes drawn either way; the inner valves towards the feed at the
+    // corner (0, 0), against the way the gas runs.
+    const auto either = [&](int a, int b) { return pick(2) == 0 ? std::pair{a, b} : std::pair{b, a}; };
+    std::vector<int> inner;
+    for (int r = 0; r < Side; ++r)
+        for (int c = 0; c < Side; ++c) {
+            if (c + 1 < Side) {
+                const bool isInner = r > 0 && r + 1 < Side && c > 0;
+                const auto [a, b] = isInner ? std::pair{joint(r, c + 1), joint(r, c)} : either(joint(r, c), joint(r, c + 1));
+                const int id = pipe(a, b, uniform(0.05, 0.15));
+                if (isInner)
+                    inner.push_back(id);
+            }
+            if (r + 1 < Side) {
+                const auto [a, b] = either(joint(r, c), joint(r + 1, c));
+                pipe(a, b, uniform(0.05, 0.15));
+            }
+        }
+    const int feed = nextNode++;
+    const double feed_bar = uniform(2.0, 3.0);
+    n.Nodes[feed] = GasNode{true, feed_bar, 0};
+    pipe(feed, joint(0, 0), 0.15);
+    for (const int far : {joint(Side - 1, 0), joint(0, Side - 1)}) {
+        const int standby = nextNode++, between = nextNode++;
+        n.Nodes[standby] = GasNode{true, feed_bar * uniform(0.3, 0.9), 0};
+        n.Nodes[between] = GasNode{false, 0, 0};
+        n.Valves.push_back(pipe(standby, between, 0.1));
+        n.Valves.push_back(pipe(between, far, 0.1));
+    }
+    std::shuffle(inner.begin(), inner.end(), random);
+    n.Valves.insert(n.Valves.end(), inner.begin(), inner.begin() + 1 + pick(2));
+    std::sort(n.Valves.begin(), n.Valves.end());
+    return n;
+}
+
+// The reported wrong answer's shape, by both methods under the complete
+// equation and Weymouth's, at both balances: a verified answer meets every pipe's law (SolveGas checks that) and agrees
+// with its twin, the grid without the pipes it shut; a refusal names a
+// valve and has no verified twin that keeps every valve.
+TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
+{
+    const int grids = std::max(1, SeedCount() / 24);
+    int verified = 0, twins = 0, innerShut = 0;
+    for (unsigned seed = 1; seed <= static_cast<unsigned>(grids); ++seed) {
+        const GasCheckValveNetwork n = GenerateStandbyGrid(seed);
+        for (const GasRun &run : EveryGasRun({CompleteIsothermalFlowEquation, WeymouthIsothermalFlowEquation})) {
+            SCOPED_TRACE("standby grid " + std::to_string(seed) + ", " + GasRunName(run));
+            const MethodAnswer answer = SolveGas(n, run);
+            if (!answer.Verified) {
+                EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+                std::set<int> onePass;
+                const MethodAnswer open = SolveGas(n, run, {}, {}, true);
+                for (const int valve : n.Valves)
+                    if (open.State.Flow.at(valve) < 0)
+                        onePass.insert(valve);
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = GasTwin(n, run, onePass, tolerance);
+                EXPECT_FALSE(twin && twin->Verified && KeepsEveryValveWithRoom(twin->State, n.Valves, 0.005))
+                    << "the twin of the single closing is verified and keeps every valve\n"
+                    << LogText(answer.Log);
+                continue;
+            }
+            ++verified;
+            innerShut += answer.State.Closed.size() > 4;
+            if (answer.State.Closed.empty())
+                continue;
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = GasTwin(n, run, answer.State.Closed, tolerance);
+            ASSERT_TRUE(twin);
+            ++twins;
+            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+            if (twin->Verified)
+                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+        }
+    }
+    EXPECT_GT(verified, 0);
+    EXPECT_GT(innerShut, 0) << "no verified answer shuts an inner valve besides the standby chains";
+    std::cout << "standby gas grids: " << grids << " grids, " << verified << " answers verified (" << twins
+              << " with their twins, " << innerShut << " with an inner valve shut)\n";
 }
 
 } // namespace
@@ -2629,4 +2745,107 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                         << LogText(log);
                 }
             }
+}
+
+// A flow control valve (FX, X to Y) next to a pocket the shut check valves
+// cut off: beside one (X -> J1 shuts, Y -> J2 carries the valve's flow on) or
+// inside one (X -> J1 and J2 -> Y both shut). Tanks feed J1 and J2, which
+// are joined and draw a little. No answer can pass the valve's setting: the
+// refusal names the valve with its own words, and never takes its ends,
+// which draw nothing of their own, for demands; a search over many starts
+// writes it once.
+TEST(CheckValveFixtures, AFlowControlValveCutOffByShutValvesIsNamedNotItsEnds)
+{
+    for (const bool gas : {false, true})
+        for (const bool inside : {false, true}) {
+            std::vector<std::pair<TMethodOfSolution, TMethodOfCalculationCompressible>> runs;
+            if (gas)
+                for (const auto equation : {WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})
+                    for (const auto method : {CompressibleNodeAdjust, CompressibleFlowAdjust})
+                        runs.emplace_back(method, equation);
+            else
+                for (const auto method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly, LinearTheoryOnly})
+                    runs.emplace_back(method, WeymouthIsothermalFlowEquation);
+            for (const auto &[method, equation] : runs) {
+                SCOPED_TRACE(std::string(gas ? "gas" : "liquid") + (inside ? ", inside" : ", beside") + ", method " +
+                             std::to_string(static_cast<int>(method)) + ", equation " +
+                             std::to_string(static_cast<int>(equation)));
+                TScriptedUserInterface ui;
+                ui.Answers.assign(400, true);
+                TNetwork network;
+                network.UserInterface = &ui;
+                if (gas)
+                    SetUpGas(network, equation);
+                network.ConfigOptions.MethodOfSolution = method;
+                const double density = network.FluidZones[1].Fluid.density_kgs_m3;
+                // Demands and the valve's setting in kg/s, as volume flows.
+                const double draw = (gas ? 0.01 : 2.0) / density, setting = (gas ? 0.05 : 10.0) / density;
+                const int a = gas ? AddTank(network, "A", 0, 0, 2.0) : AddTank(network, "A", 0, 30);
+                const int b = gas ? AddTank(network, "B", 0, 0, 1.8) : AddTank(network, "B", 0, 25);
+                const int j1 = AddSolverNode(network, "J1", Joint, 0, draw);
+                const int j2 = AddSolverNode(network, "J2", Joint, 0, draw);
+                const int x = AddSolverNode(network, "X", Joint);
+                const int y = AddSolverNode(network, "Y", Joint);
+                AddSolverPipe(network, a, j1, 200, 0.15, "PA");
+                AddSolverPipe(network, b, j2, 200, 0.15, "PB");
+                AddSolverPipe(network, j1, j2, 300, 0.1, "PJ");
+                const int shut = AddSolverPipe(network, x, j1, 100, 0.1, "CV1");
+                const int fcv = AddSolverPipe(network, x, y, 20, 0.1, "FX");
+                const int other = inside ? AddSolverPipe(network, j2, y, 100, 0.1, "CV2")
+                                         : AddSolverPipe(network, y, j2, 100, 0.1, "CV2");
+                network.GetPipe(shut).PreventBackflow = true;
+                network.GetPipe(other).PreventBackflow = true;
+                AddValve(network, fcv, FCV, setting, 0);
+                bool solved = false, ok = false;
+                TResultsLog log, privateLog;
+                network.SolveNetwork(solved, ok, log, privateLog);
+                EXPECT_FALSE(solved && ok) << LogText(log);
+                for (const auto &[node, name] : {std::pair{x, "X"}, std::pair{y, "Y"}})
+                    EXPECT_FALSE(LogHasLineStarting(log, "Node " + std::to_string(node) + ", " + name + ": "))
+                        << "the valve's end is taken for a demand\n"
+                        << LogText(log);
+                const std::string valveLine = "Pipe " + std::to_string(fcv) + ", FX";
+                const auto count = std::count(log.Lines.begin(), log.Lines.end(), valveLine);
+                EXPECT_GE(count, 1) << LogText(log);
+                EXPECT_LE(count, 2) << "the refusal is written over and over\n" << LogText(log);
+                EXPECT_TRUE(LogHasLineStarting(log, "Pressure in pipe is not enough to deliver the valve flow setting of "))
+                    << LogText(log);
+            }
+        }
+}
+
+// A joint joined to no pipe at all, in a network whose closing shuts a check
+// valve: it is isolated, as without the valve, not cut off by the closing.
+TEST(CheckValveFixtures, AJointJoinedToNoPipeStaysIsolatedWhenAValveShuts)
+{
+    for (const TMethodOfSolution method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        TScriptedUserInterface ui;
+        ui.Answers.assign(400, true);
+        TNetwork network;
+        network.UserInterface = &ui;
+        network.ConfigOptions.MethodOfSolution = method;
+        const int high = AddTank(network, "High", 0, 30), low = AddTank(network, "Low", 0, 20);
+        const int j = AddSolverNode(network, "J", Joint, 0, 0.005);
+        const int lone = AddSolverNode(network, "Lone", Joint);
+        AddSolverPipe(network, high, j, 200, 0.1, "Feed");
+        // Drawn from the low tank into J, against the flow J would send it.
+        const int valve = AddSolverPipe(network, low, j, 100, 0.1, "CV");
+        network.GetPipe(valve).PreventBackflow = true;
+        bool solved = false, ok = false;
+        TResultsLog log, privateLog;
+        network.SolveNetwork(solved, ok, log, privateLog);
+        ASSERT_TRUE(solved && ok) << LogText(log);
+        EXPECT_TRUE(LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe " + std::to_string(valve)));
+        EXPECT_FALSE(LogHasLineStarting(log, "Node " + std::to_string(lone) + ", Lone: cut off")) << LogText(log);
+        bool checked = true;
+        std::int32_t warnings = 0;
+        TResultsLog after;
+        network.CheckResults(after, checked, warnings);
+        EXPECT_TRUE(checked) << LogText(after);
+        EXPECT_TRUE(LogHasLineStarting(after, "Pressure was not calculated at 1 'Isolated' nodes:")) << LogText(after);
+        EXPECT_TRUE(LogHasLineStarting(after, "Node Id " + std::to_string(lone) +
+                                                  ", Lone, Isolated - Pressure at node set to zero."))
+            << LogText(after);
+    }
 }

@@ -36,7 +36,8 @@ const std::vector<std::string> Verified = {" ", std::string(123, '-'), ">>> Foun
 
 // Two joints and one pipe without losses: the balance error is the pressure
 // difference of its ends. The pipe carries what one joint supplies and the
-// other draws.
+// other draws, so slowly through its width that its own law, which the
+// check works out afresh, gives it no loss either.
 struct OnePipe {
     std::unique_ptr<TNetwork> Network = NewNetwork();
     test::TScriptedUserInterface Ui;
@@ -48,6 +49,7 @@ struct OnePipe {
         Start = AddSolverNode(*Network, "S", Joint, 0, 0, 0.001);
         End = AddSolverNode(*Network, "E", Joint, 0, 0.001);
         Pipe = AddSolverPipe(*Network, Start, End);
+        Network->GetPipe(Pipe).InnerDiameter_m = 10;
         Network->GetNode(Start).Pressure_Bar_g = startPressure;
         Network->GetNode(End).Pressure_Bar_g = endPressure;
         Network->GetPipe(Pipe).FlowUncompressed_m3s = 0.001;
@@ -108,6 +110,66 @@ TEST(SolutionChecks, BalanceErrorUpToTheToleranceIsVerified)
         ASSERT_EQ(n.Ui.Messages.size(), 1u);
         EXPECT_EQ(n.Ui.Messages[0].Text, "SOLUTION IS NOT VALID: Failed solution verification\r\rMore information is "
                                          "provided at the end of the log file.\r");
+    }
+}
+
+// The pipe's results left as the method's last pass wrote them, their loss
+// matched by the end pressures, while the pipe's own law at the flow shown
+// puts the end pressure elsewhere by Off bar. A gas network under flow
+// adjust is held to its loop balance (5e-4 bar), not to its final balance
+// of 0.1 % of the absolute pressure (about 3e-3 bar here); a liquid one to
+// its final node balance; linear theory alone keeps its own judgement.
+TEST(SolutionChecks, EveryOpenPipeMeetsItsOwnLawAtTheBalanceAsked)
+{
+    struct Case {
+        TMethodOfSolution Method;
+        double Off_bar;
+        bool Verified;
+    };
+    for (const Case &c : {Case{CompressibleFlowAdjust, 1e-4, true}, Case{CompressibleFlowAdjust, 1e-3, false},
+                          Case{CompressibleFlowAdjust, -1e-3, false}, Case{CompressibleNodeAdjust, 1e-4, false},
+                          Case{LinearTheoryThenNewton, 1e-5, true}, Case{LinearTheoryThenNewton, 1e-4, false},
+                          Case{EstimateDischargeNewtonOnly, 1e-4, false}, Case{LinearTheoryOnly, 1e-4, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.Method)) + ", " + std::to_string(c.Off_bar) + " bar off");
+        const bool gas = c.Method == CompressibleFlowAdjust || c.Method == CompressibleNodeAdjust;
+        OnePipe n(2.0, 2.0);
+        TNetwork &network = *n.Network;
+        network.ConfigOptions.MethodOfSolution = c.Method;
+        if (gas) {
+            network.FluidZones[1].Fluid.SetToAir();
+            network.ConfigOptions.MethodOfCalculationCompressible = CompleteIsothermalFlowEquation;
+            network.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
+        }
+        TPipe &pipe = network.GetPipe(n.Pipe);
+        pipe.InnerDiameter_m = 0.1;
+        pipe.Length_m = 300;
+        n.SetFlow(gas ? 0.2 / network.FluidZones[1].Fluid.density_kgs_m3 : 0.01);
+        // The law's loss at the flow shown, by the pipe's own calculation.
+        const TFluid &fluid = network.GetPipeFluid(n.Pipe);
+        const TConfigOptions &o = network.ConfigOptions;
+        pipe.CalcPipeInfo(fluid, o.UnitOfLength, c.Method, o.MethodOfCalculationCompressible,
+                          network.GasModel_Std_Temp_degrees_k, network.GasModel_Std_Pressure_Pa_a,
+                          o.PipelineEfficiencyE, o.ZCompressibilityModel, o.ZCompressibilityFactor, 0, 0, 2.0, 2.0,
+                          o.Atmosphere_bar_a);
+        const double law_bar = convertHeadPressureUnit(unt_m_hd_fluid, unt_Bar_G, pipe.PipeFrictionLoss_mHd_Fluid,
+                                                       fluid.density_kgs_m3);
+        ASSERT_GT(law_bar, 0.01);
+        network.GetNode(n.End).Pressure_Bar_g = 2.0 - law_bar - c.Off_bar;
+        // What the method's last pass left: a loss its end pressures match.
+        pipe.PipeFrictionLoss_mHd_Fluid =
+            convertHeadPressureUnit(unt_Bar_G, unt_m_hd_fluid, law_bar + c.Off_bar, fluid.density_kgs_m3);
+        TResultsLog log;
+        bool ok = !c.Verified;
+        network.CheckNetworkSolutionOk(log, ok);
+        EXPECT_EQ(ok, c.Verified) << ::testing::PrintToString(log.Lines);
+        EXPECT_EQ(Contains(log, ">>> Solution Verified."), c.Verified);
+        const bool named = std::any_of(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
+            return line.rfind("Pipe 1, : its own law gives a pressure loss of ", 0) == 0;
+        });
+        EXPECT_EQ(named, !c.Verified) << ::testing::PrintToString(log.Lines);
+        if (!c.Verified) {
+            EXPECT_TRUE(Contains(log, ">>> FAILED: Solution Invalid."));
+        }
     }
 }
 
