@@ -163,6 +163,40 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     // Between two runs only the pipe turned changes: each generation after
     // the first rewrites that pipe's equations and takes the rest as they were.
     const TGenerationRecording recording(*this);
+    // Shut, a valve would cut joints off from every tank and end pressure,
+    // leaving nothing to solve, or leave a pressure valve holding a node
+    // nothing else feeds or drains, or leave a loop that no flow passes
+    // through (pumps round their sump, a ring behind a pump, behind a shut
+    // main), whose flows at rest Newton cannot balance: on these
+    // approximate flows it stays open, and the closing pass on the accurate
+    // flows judges it.
+    const auto staysOpen = [&](const TNodeLink &link) {
+        return nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure() ||
+               joinsAPressureValvesHeldNode(link) || leavesAStandingLoop(link);
+    };
+    // The valves of pumps running backwards are shut together first, as the
+    // closing does: a pump that cannot lift turns the flows round behind it
+    // (a station's main runs backwards while a weak pump circulates what a
+    // strong one delivers), and a valve shut on those flows could strand
+    // the pump that lifts.
+    std::vector<TNodeLink> pumpValves;
+    for (int i = NodeLinksCount; i >= 1; --i) {
+        const TNodeLink link = NodeLinks[at(i)];
+        const TPipe &pipe = GetPipe(link.PipeId);
+        if (pipe.PumpInUse() && pipe.PreventBackflow && pipe.FlowUncompressed_m3s < 0 && !staysOpen(link))
+            pumpValves.push_back(link);
+    }
+    if (!pumpValves.empty()) {
+        for (const TNodeLink &link : pumpValves) {
+            AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
+            RemoveLink(link.PipeId);
+        }
+        regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+        if (solved)
+            copyEquationFlowsToPipes();
+        else
+            aborted = true;
+    }
     for (int i = NodeLinksCount; i >= 1 && !aborted; --i) {
         const TNodeLink link = NodeLinks[at(i)];
         TPipe &pipe = GetPipe(link.PipeId);
@@ -175,15 +209,8 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
         UserInterface->ProcessMessages();
         if (pressureValve) {
             aborted = pressureValveStopsTheWalk(link.PipeId);
-        } else if (pipe.PreventBackflow && (nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure() ||
-                                            joinsAPressureValvesHeldNode(link) || leavesAStandingLoop(link))) {
-            // Shut, this valve would cut joints off from every tank and end
-            // pressure, leaving nothing to solve, or leave a pressure valve
-            // holding a node nothing else feeds or drains, or leave a loop
-            // that no flow passes through (pumps round their sump, a ring
-            // behind a pump, behind a shut main), whose flows at rest Newton
-            // cannot balance: on these approximate flows it stays open, and
-            // the closing pass on the accurate flows judges it.
+        } else if (pipe.PreventBackflow && staysOpen(link)) {
+            // Left open: the closing judges it on the accurate flows.
         } else if (pipe.PreventBackflow) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
