@@ -2778,8 +2778,11 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 } else {
                     EXPECT_EQ(network.GetPipe(Suction).FlowUncompressed_m3s, 0.0);
                     EXPECT_EQ(network.GetPipe(RisingMain).FlowUncompressed_m3s, 0.0);
-                    // The discharge walk may shut the main alone, the suction standing behind it.
-                    EXPECT_TRUE(LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 2, Rising main"))
+                    // The discharge walk shuts the pump's own valve first, the
+                    // main then carrying nothing; the closing shuts the main too.
+                    const bool suctionShut = LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 1, Suction");
+                    const bool mainShut = LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 2, Rising main");
+                    EXPECT_TRUE(run.Method == EstimateDischargeNewtonOnly ? suctionShut || mainShut : mainShut)
                         << LogText(log);
                 }
             }
