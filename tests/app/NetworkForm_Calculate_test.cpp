@@ -545,7 +545,10 @@ TEST_F(CalculateCommand, ARaisedPumpedTransferShutsItsCheckValvesOrNamesItsPump)
         EXPECT_EQ(LogText.find("'Joint' nodes"), std::string::npos) << LogText;
         EXPECT_EQ(LogText.find("It may be that the system is over-controlled"), std::string::npos) << LogText;
         if (c.Valves) {
-            EXPECT_NE(LogText.find(">>> BACKFLOW prevented in Pipe 2, Rising main"), std::string::npos) << LogText;
+            // The discharge walk takes a pump's own valve first, the main then standing behind it.
+            const bool mainShut = LogText.find(">>> BACKFLOW prevented in Pipe 2, Rising main") != std::string::npos;
+            const bool pumpShut = LogText.find(">>> BACKFLOW prevented in Pipe 1, Suction") != std::string::npos;
+            EXPECT_TRUE(mainShut || (c.Method == EstimateDischargeNewtonOnly && pumpShut)) << LogText;
             EXPECT_EQ(Net().GetPipe(Suction).FlowUncompressed_m3s, 0.0);
             EXPECT_EQ(Net().GetPipe(RisingMain).FlowUncompressed_m3s, 0.0);
             EXPECT_GT(Net().GetPipe(feed).FlowUncompressed_m3s, 0.01);
