@@ -188,6 +188,15 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
     std::vector<std::pair<int, int>> heldAndControl;
     if (throughPressureValves)
         heldAndControl = pressureValveHeldAndControlNodes();
+    std::vector<std::pair<int, int>> passing;
+    if (throughPressureValves)
+        for (int i = 1; i <= NodeLinksFlowControlCount; ++i) {
+            const TFlowControlLink &entry = NodeLinksFlowControl[at(i)];
+            if (entry.ControlNodeId > 0 && entry.ControlType == PRV)
+                passing.emplace_back(entry.ControlNodeId, entry.ToNodeId);
+            else if (entry.ControlNodeId > 0 && entry.ControlType == BPV)
+                passing.emplace_back(entry.FromNodeId, entry.ControlNodeId);
+        }
     std::vector<char> held(at(MaxNodes + 1), 0);
     for (const auto &[heldNode, controlNode] : heldAndControl)
         if (valid(heldNode))
@@ -214,8 +223,11 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
                 continue;
             reach(link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0);
         }
-        for (const auto &[heldNode, controlNode] : heldAndControl)
-            reach(heldNode == node ? controlNode : controlNode == node ? heldNode : 0);
+        // Only the way a pressure valve passes flow: a reducing valve's
+        // held outlet feeds nothing back to its inlet side, a back-pressure
+        // valve's held inlet passes on to its outlet side.
+        for (const auto &[passesFrom, passesTo] : passing)
+            reach(passesFrom == node ? passesTo : 0);
     }
     return reached;
 }

@@ -57,7 +57,10 @@ TEST(ValvePocketFixtures, AReducingValveHangingOnItsInletValveIsRefusedByName)
     };
     const Case cases[] = {{false, LinearTheoryThenNewton, WeymouthIsothermalFlowEquation},
                           {false, EstimateDischargeNewtonOnly, WeymouthIsothermalFlowEquation},
-                          {false, LinearTheoryOnly, WeymouthIsothermalFlowEquation}};
+                          {false, LinearTheoryOnly, WeymouthIsothermalFlowEquation},
+                          {true, CompressibleNodeAdjust, WeymouthIsothermalFlowEquation},
+                          {true, CompressibleFlowAdjust, WeymouthIsothermalFlowEquation},
+                          {true, CompressibleFlowAdjust, CompleteIsothermalFlowEquation}};
     for (const Case &c : cases)
         for (const double inletLevel_m : {0.0, 6.0}) {
             SCOPED_TRACE(std::string(c.Gas ? "gas" : "liquid") + ", method " +
