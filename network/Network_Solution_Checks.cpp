@@ -192,10 +192,12 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
     if (throughPressureValves)
         for (int i = 1; i <= NodeLinksFlowControlCount; ++i) {
             const TFlowControlLink &entry = NodeLinksFlowControl[at(i)];
-            if (entry.ControlNodeId > 0 && entry.ControlType == PRV)
-                passing.emplace_back(entry.ControlNodeId, entry.ToNodeId);
-            else if (entry.ControlNodeId > 0 && entry.ControlType == BPV)
-                passing.emplace_back(entry.FromNodeId, entry.ControlNodeId);
+            if (entry.ControlNodeId <= 0 || (entry.ControlType != PRV && entry.ControlType != BPV))
+                continue;
+            const int held = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
+            passing.emplace_back(entry.ControlNodeId, held);
+            if (entry.ControlType == BPV)
+                passing.emplace_back(held, entry.ControlNodeId);
         }
     std::vector<char> held(at(MaxNodes + 1), 0);
     for (const auto &[heldNode, controlNode] : heldAndControl)
@@ -223,9 +225,8 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
                 continue;
             reach(link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0);
         }
-        // Only the way a pressure valve passes flow: a reducing valve's
-        // held outlet feeds nothing back to its inlet side, a back-pressure
-        // valve's held inlet passes on to its outlet side.
+        // A reducing valve's held outlet feeds nothing back to its inlet
+        // side.
         for (const auto &[passesFrom, passesTo] : passing)
             reach(passesFrom == node ? passesTo : 0);
     }
@@ -339,6 +340,12 @@ std::vector<char> TNetwork::reducingValvesCutOffBehind(std::vector<std::string> 
     const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
     std::vector<char> behind(at(MaxNodes + 1), 0);
     const std::vector<char> fixed = nodesJoinedToFixedPressure();
+    const TUnit unit = ConfigOptions.UnitOfSurfacePressure;
+    const auto settingOf = [&](const TFlowControlLink &entry) {
+        return convertUnitToString(unt_Bar_G, unit, unitDecimals(unit),
+                                   GetPipe(entry.PipeId).FlowControl.RegulatedPressure_Bar_g) +
+               " " + unitName(unit) + ".";
+    };
     for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
         if (entry.ControlType != PRV || !valid(entry.ControlNodeId) || fixed[at(entry.ControlNodeId)])
@@ -363,15 +370,11 @@ std::vector<char> TNetwork::reducingValvesCutOffBehind(std::vector<std::string> 
         // cannot hold the setting there.
         if (!valid(entry.ToNodeId) || GetNode(entry.ToNodeId).NodeType != Tank)
             continue;
-        const TUnit unit = ConfigOptions.UnitOfSurfacePressure;
         lines.push_back("The pressure downstream of the PRV on pipe " + idText(entry.PipeId) +
                         " is higher than the PRV pressure setting.");
         lines.push_back("In practice the PRV would Fully Close, preventing back flow in the pipe.");
         lines.push_back("This scenario is not automatically re-calculated.");
-        lines.push_back("Remove the Pipe/PRV or increase the PRV pressure setting from " +
-                        convertUnitToString(unt_Bar_G, unit, unitDecimals(unit),
-                                            GetPipe(entry.PipeId).FlowControl.RegulatedPressure_Bar_g) +
-                        " " + unitName(unit) + ".");
+        lines.push_back("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingOf(entry));
     }
     return behind;
 }
