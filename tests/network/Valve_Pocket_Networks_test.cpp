@@ -22,12 +22,21 @@ using namespace tessaran::test;
 
 namespace {
 
-void SetUpGas(TNetwork &network)
+// A network answering every question yes, for a liquid or air, solved by
+// the method and gas equation given.
+void SetUpRun(TNetwork &network, TScriptedUserInterface &ui, bool gas, TMethodOfSolution method,
+              TMethodOfCalculationCompressible equation)
 {
-    network.FluidZones[1].Fluid.SetToAir();
-    network.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
-    gasStandardConditions(network.ConfigOptions.GasFlowTemperaturePressureModel, network.GasModel_Std_Temp_degrees_k,
-                          network.GasModel_Std_Pressure_Pa_a);
+    ui.Answers.assign(400, true);
+    network.UserInterface = &ui;
+    if (gas) {
+        network.FluidZones[1].Fluid.SetToAir();
+        network.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
+        gasStandardConditions(network.ConfigOptions.GasFlowTemperaturePressureModel,
+                              network.GasModel_Std_Temp_degrees_k, network.GasModel_Std_Pressure_Pa_a);
+    }
+    network.ConfigOptions.MethodOfSolution = method;
+    network.ConfigOptions.MethodOfCalculationCompressible = equation;
 }
 
 std::string LogText(const TResultsLog &log)
@@ -71,13 +80,8 @@ TEST(ValvePocketFixtures, AReducingValveHangingOnItsInletValveIsRefusedByName)
                          std::to_string(static_cast<int>(c.Method)) + ", equation " +
                          std::to_string(static_cast<int>(c.Equation)) + ", inlet at " + std::to_string(inletLevel_m));
             TScriptedUserInterface ui;
-            ui.Answers.assign(400, true);
             TNetwork network;
-            network.UserInterface = &ui;
-            if (c.Gas)
-                SetUpGas(network);
-            network.ConfigOptions.MethodOfSolution = c.Method;
-            network.ConfigOptions.MethodOfCalculationCompressible = c.Equation;
+            SetUpRun(network, ui, c.Gas, c.Method, c.Equation);
             const double density = network.FluidZones[1].Fluid.density_kgs_m3;
             const double draw = (c.Gas ? 0.01 : 2.0) / density;
             const int a = c.Gas ? AddTank(network, "A", 0, 0, 2.0) : AddTank(network, "A", 0, 25);
@@ -222,13 +226,8 @@ TEST(ValvePocketNetworks, EveryRefusalNamesTheValveAndEveryAnswerMeetsThePipeLaw
             for (unsigned seed = 1; seed <= 4; ++seed) {
                 SCOPED_TRACE(CaseName(c, run, seed));
                 TScriptedUserInterface ui;
-                ui.Answers.assign(400, true);
                 TNetwork network;
-                network.UserInterface = &ui;
-                if (c.Gas)
-                    SetUpGas(network);
-                network.ConfigOptions.MethodOfSolution = run.Method;
-                network.ConfigOptions.MethodOfCalculationCompressible = run.Equation;
+                SetUpRun(network, ui, c.Gas, run.Method, run.Equation);
                 const PocketNetwork built = BuildPocket(network, c, seed * 7919 + static_cast<unsigned>(c.Shape));
                 bool solved = false, ok = false;
                 TResultsLog log, privateLog;
