@@ -494,7 +494,8 @@ public:
     void TimerAutoSaveTimer();
     // Writes the automatic saves now without a word, as the program ends
     // because the session does (a termination signal): every tab with
-    // unsaved changes is kept.
+    // unsaved changes is kept, with a value typed and not yet confirmed in
+    // one of the window's boxes taken first, as a close takes it.
     void AutoSaveBeforeEnding();
     // Reads the recent-file list and shows it on the File menu (start-up).
     void LoadRecentFileList();

@@ -15,6 +15,7 @@
 #include "network/User_Interface_Seam.h"
 #include "platform/Stream.h"
 #include "platform/qt/Dialog_Service.h"
+#include "units/widgets/RightEdit.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -979,7 +980,18 @@ void TNetworkForm::KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool 
 
 void TNetworkForm::TimerAutoSaveTimer() { autoSave(false, false); }
 
-void TNetworkForm::AutoSaveBeforeEnding() { autoSave(true, true); }
+void TNetworkForm::AutoSaveBeforeEnding()
+{
+    // A value typed into one of the window's boxes and not yet confirmed is
+    // taken as the window's close takes it: judged, and stored where it
+    // stands, so that the backup holds it.
+    for (TRightEdit *box : findChildren<TRightEdit *>())
+        if (box->window() == this && EntryIsOpen(box)) {
+            CommitNumericEntry(box);
+            break;
+        }
+    autoSave(true, true);
+}
 
 void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
 {

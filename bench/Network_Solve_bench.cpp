@@ -2,7 +2,8 @@
 // method on seeded looped networks: grids of 100, 500 and 1000 pipes (joints
 // with demands, fed by four tanks, dead-end branches to make up the count) and
 // an irregular network of 950 pipes with three tanks, a pump, fittings and
-// laminar and transitional service pipes. Iteration counts are counters; the
+// laminar and transitional service pipes, also with 4 and 8 standby stations
+// of two unalike pumps behind check valves. Iteration counts are counters; the
 // discharge-estimate method's questions are all answered Yes. Gas grids of
 // 100, 300 and 990 pipes from three supplies at 5 bar g are solved by both
 // gas methods and two gas equations at a small demand at every joint and at
@@ -197,6 +198,41 @@ void solveBenchmark(benchmark::State &state, TMethodOfSolution method)
 void BM_SolveLinearTheoryThenNewton(benchmark::State &state) { solveBenchmark(state, LinearTheoryThenNewton); }
 void BM_SolveLinearTheoryOnly(benchmark::State &state) { solveBenchmark(state, LinearTheoryOnly); }
 void BM_SolveDischargeEstimate(benchmark::State &state) { solveBenchmark(state, EstimateDischargeNewtonOnly); }
+
+// The 950-pipe irregular network with range(0) standby stations of two
+// unalike pumps behind check valves (none, 4 or 8), by Newton from linear
+// theory: the first calculation of the network as drawn (range(1) 1) or a
+// re-solve of one solved before (0). The stations' pumps cannot lift, so
+// every calculation runs them backwards first and then shuts their valves.
+void BM_PumpStationsBeside950Pipes(benchmark::State &state)
+{
+    const auto build = [&] {
+        auto network = test::IrregularNetwork(950, 11, &acceptingUserInterface);
+        test::AddStandbyPumpStations(*network, static_cast<int>(state.range(0)), 5);
+        network->ConfigOptions.MethodOfSolution = LinearTheoryThenNewton;
+        return network;
+    };
+    const bool first = state.range(1) == 1;
+    TResultsLog log, privateLog;
+    bool solved = false, solutionOk = false;
+    auto network = build();
+    if (!first)
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            network = build();
+            state.ResumeTiming();
+        }
+        log.Clear();
+        network->SolveNetwork(solved, solutionOk, log, privateLog);
+        if (!solved || !solutionOk)
+            break;
+    }
+    if (!solved || !solutionOk)
+        state.SkipWithError("not solved and verified");
+    state.counters["iterations_total"] = network->getIterationCountTotal();
+}
 
 // The minor page faults of this process so far: each is a page touched for
 // the first time.
@@ -632,6 +668,11 @@ BENCHMARK(BM_GasNodeAdjustClosings)
     ->ArgNames({"valves", "complete"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+BENCHMARK(BM_PumpStationsBeside950Pipes)
+    ->ArgsProduct({{0, 4, 8}, {1, 0}})
+    ->ArgNames({"stations", "first"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FirstCalculationLinearTheoryThenNewton)->Apply(networkSizes);
 BENCHMARK(BM_FirstCalculationDischargeEstimate)->Apply(networkSizes)->Iterations(3);

@@ -534,6 +534,8 @@ protected:
     // Wraps a paragraph's text into its lines by the widths the output draws.
     void WrapParagraphText(const WideString &Text, TWideStrings &Lines, const TFont &Font, double FirstWidth,
                            double Width);
+    // How the word wrap of boxes and cells measures a piece of Text.
+    std::function<int(const WideString &)> BoxWrapMeasure(const WideString &Text, const TFont &Font);
     virtual void RenderTableItem(TdeTableItem &item);
 
     // ---- Services for the layers above -------------------------------------

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include <unicode/unorm2.h>
+
 #include "docexport/Doc_Utils.h"
 #include "docexport/Font_Charsets.h"
 #include "docexport/Measurement_Units.h"
@@ -28,6 +30,22 @@ std::string Hex4(unsigned value)
 }
 
 TTrueTypeFile LoadFont(const TFontFile &file) { return TTrueTypeFile(ReadFontFileBytes(file), file.FaceIndex); }
+
+// The character's compatibility decomposition (Thai SARA AM into NIKHAHIT
+// and SARA AA); the character itself when it has none.
+WideString CompatibilityDecomposition(const WideString &character)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfkd = unorm2_getNFKDInstance(&status);
+    if (U_FAILURE(status))
+        return character;
+    UChar parts[32];
+    const int32_t length =
+        unorm2_normalize(nfkd, character.data(), static_cast<int32_t>(character.size()), parts, 32, &status);
+    if (U_FAILURE(status) || length <= 0)
+        return character;
+    return WideString(parts, parts + length);
+}
 
 // The Unicode character a code of code page 1252 stands for.
 char16_t Cp1252Character(int code)
@@ -203,18 +221,93 @@ void TdePDFFont::AddUsedGlyph(std::uint16_t glyph)
         FUsedGlyphs.push_back(number);
 }
 
+std::vector<WideString> TdePDFFont::GlyphCharacters(const WideString &text, const TdeGlyphInfoList &glyphs,
+                                                    const TdeWordArray &logClust)
+{
+    if (!FCharacterGlyphsRead) {
+        FCharacterGlyphsRead = true;
+        FCharacterGlyphs = LoadFont(FFile).UnicodeMap();
+    }
+    const auto ownGlyph = [&](const WideString &character) -> int {
+        char32_t code = character[0];
+        if (character.size() == 2)
+            code = 0x10000 + ((code - 0xD800) << 10) + (character[1] - 0xDC00);
+        const auto found = FCharacterGlyphs.find(code);
+        return found == FCharacterGlyphs.end() ? -1 : found->second;
+    };
+    // Shaping merges and reorders, so glyph i is not character i: the
+    // characters of a cluster point at its first glyph, and the cluster's
+    // glyphs run from there to the next cluster's first.
+    const std::size_t n = std::min(logClust.size(), text.size());
+    std::set<std::size_t> starts;
+    for (std::size_t j = 0; j < n; ++j)
+        starts.insert(logClust[j]);
+    std::vector<WideString> result(glyphs.size());
+    for (const std::size_t first : starts) {
+        if (first >= glyphs.size())
+            continue;
+        const auto next = starts.upper_bound(first);
+        const std::size_t end = next == starts.end() ? glyphs.size() : std::min(*next, glyphs.size());
+        std::vector<WideString> characters; // whole code points, in order
+        for (std::size_t j = 0; j < n; ++j)
+            if (logClust[j] == first) {
+                if (j > 0 && text[j] >= 0xDC00 && text[j] <= 0xDFFF && !characters.empty() &&
+                    characters.back().size() == 1 && characters.back()[0] >= 0xD800 && characters.back()[0] <= 0xDBFF)
+                    characters.back() += text[j];
+                else
+                    characters.emplace_back(1, text[j]);
+            }
+        // A glyph that is the font's own for one of the characters stands
+        // for it: a letter and each of its marks read as themselves.
+        std::vector<bool> taken(characters.size(), false);
+        std::vector<std::size_t> glyphsLeft;
+        for (std::size_t g = first; g < end; ++g) {
+            bool found = false;
+            for (std::size_t c = 0; c < characters.size() && !found; ++c)
+                if (!taken[c] && ownGlyph(characters[c]) == glyphs[g].ID) {
+                    result[g] = characters[c];
+                    taken[c] = found = true;
+                }
+            if (!found)
+                glyphsLeft.push_back(g);
+        }
+        std::vector<WideString> left;
+        for (std::size_t c = 0; c < characters.size(); ++c)
+            if (!taken[c])
+                left.push_back(characters[c]);
+        if (left.empty())
+            continue;
+        // The other glyphs (a mark's other form, the parts of a character
+        // drawn in two) take the characters left one each, or their parts.
+        if (left.size() != glyphsLeft.size()) {
+            std::vector<WideString> parts;
+            for (const WideString &character : left)
+                for (char16_t unit : CompatibilityDecomposition(character))
+                    parts.emplace_back(1, unit);
+            if (parts.size() == glyphsLeft.size())
+                left = parts;
+        }
+        if (left.size() == glyphsLeft.size()) {
+            for (std::size_t k = 0; k < left.size(); ++k)
+                result[glyphsLeft[k]] = left[k];
+            continue;
+        }
+        // A ligature: its first glyph stands for them all.
+        const std::size_t owner = glyphsLeft.empty() ? first : glyphsLeft.front();
+        for (const WideString &character : left)
+            result[owner] += character;
+    }
+    return result;
+}
+
 void TdePDFFont::AddUsedGlyphs(const WideString &text, const TdeGlyphInfoList &glyphs, const TdeWordArray &logClust)
 {
+    const std::vector<WideString> glyphCharacters = GlyphCharacters(text, glyphs, logClust);
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const std::uint16_t id = glyphs[i].ID;
         if (std::find(FCID.begin(), FCID.end(), id) != FCID.end())
             continue;
-        // The characters of the glyph's cluster, through the cluster map:
-        // shaping merges and reorders, so glyph i is not character i.
-        WideString characters;
-        for (std::size_t j = 0; j < logClust.size() && j < text.size(); ++j)
-            if (logClust[j] == i)
-                characters += text[j];
+        const WideString &characters = glyphCharacters[i];
         FCID.push_back(id);
         AddUsedGlyph(id);
         FCharCode.push_back(characters);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <map>
 #include <vector>
 
 #include "docexport/Doc_Types.h"
@@ -109,6 +110,8 @@ private:
     void MakeBaseFontName();
     void ReadCmapGlyphs();
     void AddUsedGlyph(std::uint16_t glyph);
+    std::vector<WideString> GlyphCharacters(const WideString &text, const TdeGlyphInfoList &glyphs,
+                                            const TdeWordArray &logClust);
 
     std::string FBaseFont;
     std::string FPDFCMap;
@@ -134,6 +137,9 @@ private:
     int FLastGlyph = 0;
     // Advance widths of every glyph, thousandths of the em.
     std::vector<int> FGlyphWidths;
+    // The font's own glyph of each character, read when shaped glyphs first come.
+    std::map<char32_t, std::uint16_t> FCharacterGlyphs;
+    bool FCharacterGlyphsRead = false;
 };
 
 } // namespace tessaran

@@ -241,9 +241,11 @@ double TdeCustomPDFEngine::NaturalWidth(TdeRunStore &store)
 {
     const double size = std::abs(FCurrentTextObj->Font.Size);
     if (store.RunInfo.ScriptProcessingRequired) {
+        // By the whole thousandths of the font's widths, as the reader
+        // places the glyphs: over a long line the rounding adds up.
         double sum = 0;
         for (const TdeGlyphInfo &glyph : store.GlyphInfoList)
-            sum += glyph.AdvWidth;
+            sum += PointsToPixels(Round(PixelsToPoints(glyph.AdvWidth)));
         return sum * size / 1000;
     }
     int index = 0;

@@ -7,6 +7,7 @@
 
 #include "docexport/Doc_Utils.h"
 #include "docexport/Document_Engine.h"
+#include "docexport/Line_Breaks.h"
 #include "docexport/Text_Utils.h"
 #include "platform/Codepage1252.h"
 #include "platform/Pascal.h"
@@ -36,6 +37,8 @@ public:
         if (Count() > 0)
             room -= FMeasure(Last());
         const std::size_t n = text.size();
+        // Scripts written without blanks break between their words too.
+        const std::vector<bool> breaks = BreaksBetweenBlanks(text);
         std::size_t segmentStart = 0;
         bool previousEnded = false;
         for (std::size_t i = 0; i < n; ++i) {
@@ -49,7 +52,8 @@ public:
                     segmentStart = i + 1;
                 continue;
             }
-            if (!(i + 1 == n || isBreak)) {
+            const bool breaksAfter = i + 1 < n && breaks[i + 1] && !IsBreakCharacter(text[i + 1]);
+            if (!(i + 1 == n || isBreak || breaksAfter)) {
                 previousEnded = false;
                 continue;
             }
@@ -91,8 +95,10 @@ private:
         // character wider than the line gets a line of its own.
         WideString rest = segment;
         int restWidth = w;
-        while (restWidth > width && rest.size() > 1) {
-            std::size_t take = LongestFittingPrefix(rest, width);
+        while (restWidth > width) {
+            const std::size_t take = LongestFittingPrefix(rest, width);
+            if (take >= rest.size())
+                break;
             Add(rest.substr(0, take));
             rest.erase(0, take);
             restWidth = FMeasure(rest);
@@ -101,14 +107,25 @@ private:
         room = width - restWidth;
     }
 
+    // The longest start of text, at least one character, that fits width.
+    // It ends between whole characters as drawn: a letter keeps its marks
+    // and a surrogate pair stays whole.
     std::size_t LongestFittingPrefix(const WideString &text, double width)
     {
-        std::size_t take = 1;
-        while (take < text.size() && FMeasure(text.substr(0, take + 1)) <= width)
-            ++take;
-        // Never split a surrogate pair.
-        if (take < text.size() && text[take - 1] >= 0xD800 && text[take - 1] <= 0xDBFF)
-            take = take > 1 ? take - 1 : std::min<std::size_t>(2, text.size());
+        const std::vector<bool> starts = CharacterStarts(text);
+        const auto nextStart = [&](std::size_t p) {
+            do
+                ++p;
+            while (p < text.size() && !starts[p]);
+            return p;
+        };
+        std::size_t take = nextStart(0);
+        while (take < text.size()) {
+            const std::size_t more = nextStart(take);
+            if (FMeasure(text.substr(0, more)) > width)
+                break;
+            take = more;
+        }
         return take;
     }
 
@@ -205,8 +222,7 @@ int TdeCustomDocumentEngine::SplitTextToWidth(const WideString &Text, std::vecto
         return GetTextExtent(Text + u" ", Font).cx + 2 * FPen.Width;
     }
     if (Width > 0)
-        WordWrap<std::vector<WideString>>(Lines, [&](const WideString &s) { return GetTextExtent(s, Font).cx; })
-            .Run(Text, FirstWidth, Width);
+        WordWrap<std::vector<WideString>>(Lines, BoxWrapMeasure(Text, Font)).Run(Text, FirstWidth, Width);
     return static_cast<int>(Round(Width));
 }
 
@@ -219,9 +235,24 @@ int TdeCustomDocumentEngine::SplitWideTextToWidth(const WideString &Text, TWideS
         return GetTextExtent(Text + u" ", Font).cx + 2 * FPen.Width;
     }
     if (Width > 0)
-        WordWrap<TWideStrings>(Lines, [&](const WideString &s) { return GetTextExtent(s, Font).cx; })
-            .Run(Text, FirstWidth, Width);
+        WordWrap<TWideStrings>(Lines, BoxWrapMeasure(Text, Font)).Run(Text, FirstWidth, Width);
     return static_cast<int>(Round(Width));
+}
+
+std::function<int(const WideString &)> TdeCustomDocumentEngine::BoxWrapMeasure(const WideString &Text,
+                                                                               const TFont &Font)
+{
+    // Text beyond Latin-1 is drawn in faces and shaped runs whose widths
+    // the screen's measure does not know, and a line holding any of it is
+    // drawn at its natural widths: it is measured by the larger of the two,
+    // so that its lines end inside the box. Latin-1 text keeps the screen's
+    // measure and breaks as it always has.
+    if (std::none_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0x100; }))
+        return [this, &Font](const WideString &s) { return GetTextExtent(s, Font).cx; };
+    return [this, &Font](const WideString &s) {
+        const int drawn = static_cast<int>(std::ceil(OutputTextWidth(StripTrailingCRLF(s), Font)));
+        return std::max(GetTextExtent(s, Font).cx, drawn);
+    };
 }
 
 void TdeCustomDocumentEngine::WrapParagraphText(const WideString &Text, TWideStrings &Lines, const TFont &Font,
@@ -373,14 +404,36 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
         y += availH - n * lineH;
     for (int i = 0; i < n; ++i) {
         WideString text = Item.Lines[i];
+        const double lineHeight = GetTextExtent(text, Item.Font).cy;
         double x = Item.X + Margin.Left;
-        const double w = GetTextExtent(text, Item.Font).cx;
-        if (HAlign == TdeHAlignment::haRight)
-            x += availW - w;
-        else if (HAlign == TdeHAlignment::haCenter)
-            x += (availW - w) / 2;
-        else if (HAlign == TdeHAlignment::haJustify && i != Item.Lines.Count() - 1)
-            text = JustifyLine(text, Item.Font, availW);
+        line.Alignment = Item.Alignment;
+        line.FillWidth = 0;
+        // A line beyond Latin-1 is drawn in faces and shaped runs whose
+        // widths the screen's measure does not know: like a paragraph's, it
+        // is placed at the edge or the middle by the output, which knows its
+        // drawn width, and justified by widening its blanks as drawn.
+        const bool drawnWidthUnknown =
+            std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
+        const WideString shown = StripTrailingCRLF(text);
+        const WideString letters = shown.substr(0, shown.find_last_not_of(u' ') + 1);
+        bool placedByOutput = false;
+        if (drawnWidthUnknown && (HAlign == TdeHAlignment::haRight || HAlign == TdeHAlignment::haCenter)) {
+            x += HAlign == TdeHAlignment::haRight ? availW : availW / 2;
+            text = letters;
+            line.Alignment = HAlign;
+            placedByOutput = true;
+        } else if (HAlign == TdeHAlignment::haJustify && i != Item.Lines.Count() - 1 && drawnWidthUnknown) {
+            text = letters;
+            line.FillWidth = availW;
+        } else {
+            const double w = GetTextExtent(text, Item.Font).cx;
+            if (HAlign == TdeHAlignment::haRight)
+                x += availW - w;
+            else if (HAlign == TdeHAlignment::haCenter)
+                x += (availW - w) / 2;
+            else if (HAlign == TdeHAlignment::haJustify && i != Item.Lines.Count() - 1)
+                text = JustifyLine(text, Item.Font, availW);
+        }
         line.Lines.Clear();
         line.Lines.Add(text);
         line.X = x;
@@ -388,8 +441,11 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
         line.WrapStart = lineStart;
         line.WrapLength = static_cast<int>(Item.Lines[i].size());
         lineStart += line.WrapLength;
-        RenderTextItem(line);
-        y += GetTextExtent(text, Item.Font).cy;
+        if (placedByOutput)
+            RenderPointTextItem(line);
+        else
+            RenderTextItem(line);
+        y += lineHeight;
     }
 }
 

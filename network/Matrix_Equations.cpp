@@ -694,10 +694,14 @@ inline Extended TMatrixEquations::plainDarcyHeadDerivative(int c)
 }
 
 // pipe loss + fitting loss + component loss - pump head of column c, in bar.
-// A liquid pump running backwards holds its no-flow head: the curve mirrored
-// into reverse flows falls as the flow grows, a negative resistance on which
-// Newton finds no answer where the pump cannot lift; the answer is refused or
-// its check valve shut either way.
+// A liquid pump running backwards takes its curve turned about its no-flow
+// point: the head grows with the reverse flow as it falls with the forward
+// one, with the same slope at no flow. Mirrored, the curve would fall both
+// ways, a negative resistance on which Newton finds no answer where the pump
+// cannot lift; held at its no-flow head, nothing but the pipe would resist a
+// reverse flow, and a weak pump beside a strong one would carry a
+// circulation far larger than any it could. The answer is refused or its
+// check valve shut either way.
 Extended TMatrixEquations::columnHeadTerm(int c)
 {
     if (headTermStamp_[at(c)] == headTermPass_)
@@ -710,8 +714,12 @@ Extended TMatrixEquations::columnHeadTerm(int c)
         term = plainDarcyHeadTerm(c);
         if (columnHasComponent(c))
             term += componentOf(c).calcLoss_Bar(q, rho, diameter);
-        if (columnHasPump(c))
-            term -= pumpOf(c).calcPumpHead_Bar(q < 0 ? 0.0 : q, rho);
+        if (columnHasPump(c)) {
+            const TPump &pump = pumpOf(c);
+            term -= q >= 0                      ? pump.calcPumpHead_Bar(q, rho)
+                    : ReversedPumpsHoldNoFlowHead ? pump.calcPumpHead_Bar(0, rho)
+                                                  : 2 * pump.calcPumpHead_Bar(0, rho) - pump.calcPumpHead_Bar(-q, rho);
+        }
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];
         const double pRef = QFluidPressure_bar_g[c];
@@ -749,8 +757,11 @@ Extended TMatrixEquations::columnHeadDerivative(int c)
         d = plainDarcyHeadDerivative(c);
         if (columnHasComponent(c))
             d += componentOf(c).calcLoss_Bar_DifferentialQkgs(q, rho, diameter);
-        if (columnHasPump(c) && q >= 0)
-            d -= pumpOf(c).calcPumpHead_Bar_DifferentialQkgs(q, rho);
+        // The curve turned about its no-flow point (columnHeadTerm) has the
+        // slope of the forward curve at the same flow; past the flow where
+        // the curve falls to no head the head is held, and has none.
+        if (columnHasPump(c) && (q >= 0 || (!ReversedPumpsHoldNoFlowHead && pumpOf(c).calcPumpHead_Bar(-q, rho) > 0)))
+            d -= pumpOf(c).calcPumpHead_Bar_DifferentialQkgs(std::fabs(q), rho);
     } else if (MatrixCalculationMethod == MatrixCalculationMethodIsothermal) {
         const double t = QFluidTemperature_degrees_k[c];
         const double pRef = QFluidPressure_bar_g[c];

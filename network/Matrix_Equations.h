@@ -633,6 +633,10 @@ public:
     double MinHeadTermsAccuracy_bar = 0.196133;
     std::int32_t MaxNewtonIterations = 2000;
     double NewtonIterationDeltaMultiplier = 1.0;
+    // A liquid pump running backwards holds its no-flow head instead of
+    // taking its curve turned round (columnHeadTerm): for runs from rough
+    // start flows, which swing through large reverse flows on their way.
+    bool ReversedPumpsHoldNoFlowHead = false;
     TMethodOfSolution MethodOfSolution = LinearTheoryThenNewton;
     Extended FResultBestFlowKgsAccuracy = 0;
     Extended FResultBestHeadBarAccuracy = 0;

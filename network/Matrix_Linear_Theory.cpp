@@ -409,16 +409,13 @@ void TMatrixEquations::LinearTheoryIncludePumpHeadBar(int j, int i, TMatrixEleme
             FResults[j] += positive ? c0 : -c0;
             return;
         }
-        if (QkgsVariables[i] < 0) {
-            // Running backwards the parabola falls on both sides of its top:
-            // its slope would act as a negative resistance and the passes
-            // swing without end. A pump that cannot lift stands at its
-            // largest forward head and the flow settles backwards, for the
-            // closing or the refusal to judge.
-            const Extended top = b / (2 * a) < 0 ? c0 - b * b / (4 * static_cast<Extended>(a)) : c0;
-            FResults[j] += positive ? top : -top;
-            return;
-        }
+        // Running backwards the curve is turned about its no-flow point, as
+        // in Newton's law: the parabola opens the other way, so a reverse
+        // flow meets a growing head, never a negative resistance. The pump
+        // keeps its transformation column either way, so a flow that changes
+        // sign between passes leaves the system's shape as it was.
+        if (QkgsVariables[i] < 0)
+            a = -a;
         int k = QPumpLinearTheoryXIndex[i];
         if (k == 0) {
             k = newTransformationColumn();
@@ -501,6 +498,8 @@ void TMatrixEquations::LinearTheoryIncludePumpTransformationEquations()
         const int t = newTransformationRow();
         double a = 0, b = 0, c0 = 0;
         pumpOf(c).LinearTheoryGetQuadraticCoeffForFlowKgsAndBar(QFluidDensity_kgs_m3[c], a, b, c0);
+        if (QkgsVariables[c] < 0)
+            a = -a; // turned about its no-flow point, as in its head term
         DMatrix.RowKeepingVersion(t)[c] = -1.0L;
         DMatrix.RowKeepingVersion(t)[k] = 1.0L;
         FResults[t] = b / (2 * static_cast<Extended>(a));

@@ -15,6 +15,7 @@
 #include <exception>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,9 +189,13 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
             RemoveLink(link.PipeId);
             regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
             // The rest of the walk reads the flows with this valve shut: a
-            // valve the shutting turned forward is not shut as well.
+            // valve the shutting turned forward is not shut as well. Without
+            // them the walk would go on reading flows that no longer stand,
+            // and shut valves they alone ran backwards: this start ends.
             if (solved)
                 copyEquationFlowsToPipes();
+            else
+                aborted = true;
         } else {
             const std::string question =
                 "Flow in " + pipe.Name + " is negative (" +
@@ -462,6 +467,10 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
         int pass = 0;
         int passesRun = 0;
         bool acceptNegativeFlow = false;
+        std::set<std::string> closingsWritten;
+        bool pumpsInLinks = false;
+        for (int k = 1; k <= NodeLinksCount; ++k)
+            pumpsInLinks = pumpsInLinks || GetPipe(NodeLinks[at(k)].PipeId).PumpInUse();
         while (!solved && status != StatusStopSearching && pass < 2 && passesRun < MaxSearchPasses &&
                !StopCalculating) {
             ++pass;
@@ -498,7 +507,18 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
 
                 status = 0;
                 std::string statusText;
+                MatrixEquations.SaveQkgsVariablesLinearTheory();
                 solveNewtonDarcy(solved, status, statusText, Log, maxIterationsInitial, 1.0, loopBalanceInitial);
+                // From rough start flows the run can swing through large
+                // reverse flows in pumps, where the turned curve pushes back
+                // hard: it is tried once more from the same flows with the
+                // pumps holding their no-flow head running backwards.
+                if (!solved && pumpsInLinks) {
+                    MatrixEquations.RestoreQkgsVariablesLinearTheory();
+                    MatrixEquations.ReversedPumpsHoldNoFlowHead = true;
+                    solveNewtonDarcy(solved, status, statusText, Log, maxIterationsInitial, 1.0, loopBalanceInitial);
+                    MatrixEquations.ReversedPumpsHoldNoFlowHead = false;
+                }
                 bool negative = MatrixEquations.IsAnyQVariableNegative();
                 SolvedMessage(solved, false, negative, acceptNegativeFlow, Log);
                 UserInterface->ProcessMessages();
@@ -578,7 +598,16 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                         }
                     }
                     PumpsRefusedRunningBackwards = false;
-                    CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
+                    // Start after start can end on the same closing: its
+                    // lines are written the first time only.
+                    TResultsLog closing;
+                    CheckNetworkForNegativeFlowsPreventBackflow(solved, closing);
+                    std::string closingText;
+                    for (const std::string &line : closing.Lines)
+                        closingText += line + '\n';
+                    if (closingsWritten.insert(closingText).second)
+                        for (const std::string &line : closing.Lines)
+                            Log.Add(line);
                     if (!solved) {
                         // Refused for a pump still running backwards after
                         // the closing, or for something else.

@@ -210,25 +210,31 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
             reached[at(id)] = 1;
             stack.push_back(id);
         }
-    const auto reach = [&](int other) {
-        if (valid(other) && !reached[at(other)]) {
-            reached[at(other)] = 1;
-            stack.push_back(other);
+    // Each node's neighbours, so that the walk reads every link once.
+    std::vector<std::vector<int>> neighbours(at(MaxNodes + 1));
+    const auto join = [&](int a, int b) {
+        if (valid(a) && valid(b)) {
+            neighbours[at(a)].push_back(b);
+            neighbours[at(b)].push_back(a);
         }
     };
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TNodeLink &link = NodeLinks[at(i)];
+        if (link.PipeId != leavingOutPipeId)
+            join(link.FromNodeId, link.ToNodeId);
+    }
+    // A reducing valve's held outlet feeds nothing back to its inlet side.
+    for (const auto &[passesFrom, passesTo] : passing)
+        if (valid(passesFrom) && valid(passesTo))
+            neighbours[at(passesFrom)].push_back(passesTo);
     while (!stack.empty()) {
         const int node = stack.back();
         stack.pop_back();
-        for (int i = 1; i <= NodeLinksCount; ++i) {
-            const TNodeLink &link = NodeLinks[at(i)];
-            if (link.PipeId == leavingOutPipeId)
-                continue;
-            reach(link.FromNodeId == node ? link.ToNodeId : link.ToNodeId == node ? link.FromNodeId : 0);
-        }
-        // A reducing valve's held outlet feeds nothing back to its inlet
-        // side.
-        for (const auto &[passesFrom, passesTo] : passing)
-            reach(passesFrom == node ? passesTo : 0);
+        for (const int other : neighbours[at(node)])
+            if (!reached[at(other)]) {
+                reached[at(other)] = 1;
+                stack.push_back(other);
+            }
     }
     return reached;
 }

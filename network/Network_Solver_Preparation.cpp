@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1129,26 +1130,43 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         return;
     if (!IsNegativeFlowInAnyPipe() && NodeLinksPreventBackflowCount == 0)
         return;
-    bool anyClosed = false;
-    for (int i = NodeLinksCount; i >= 1; --i) {
-        const TNodeLink link = NodeLinks[at(i)];
-        if (GetPipe(link.PipeId).PreventBackflow && pipeRunsBackwards(link.PipeId)) {
+    // A check valve in a pump's pipe running backwards is shut before any
+    // other: its pump cannot lift against the heads across it, and those
+    // heads, with the pump turning backwards, are none the network can
+    // have. The other valves are closed once, on the flows left when no
+    // pump runs backwards behind its valve: those running backwards then,
+    // and those that ran backwards with every valve open and carry nothing
+    // forward now (a main behind its shut pumps). A pump that cannot lift
+    // against the heads of a closing is shut behind its valve then too.
+    // Each round shuts one more valve, so this ends, and every valve shut
+    // is judged on the last answer.
+    const auto backwardValves = [&](bool pumps) {
+        std::vector<TNodeLink> valves;
+        for (int i = NodeLinksCount; i >= 1; --i) {
+            const TNodeLink link = NodeLinks[at(i)];
+            const TPipe &pipe = GetPipe(link.PipeId);
+            if (pipe.PreventBackflow && pipe.PumpInUse() == pumps && pipeRunsBackwards(link.PipeId))
+                valves.push_back(link);
+        }
+        return valves;
+    };
+    // Shuts the valves given and takes out what they cut off or leave at
+    // rest; false when there are none.
+    const auto shutValves = [&](const std::vector<TNodeLink> &valves) {
+        if (valves.empty())
+            return false;
+        for (const TNodeLink &link : valves) {
             AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
             RemoveLink(link.PipeId);
-            anyClosed = true;
         }
-    }
-    if (anyClosed) {
         Log.Add("The following pipes have been closed to model operation of prevent backflow valve.");
         for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i)
             Log.Add("  Pipe " + idText(NodeLinksPreventBackflow[at(i)].PipeId));
         Log.Add(" ");
         takeCutOffJointsOut(Log);
         takeRestingRegionsOut();
-    }
-    // A demand the closing cut off from every supply cannot be delivered:
-    // there is nothing to solve again.
-    if (anyClosed) {
+        // A demand the closing cut off from every supply cannot be
+        // delivered: there is nothing to solve again.
         const std::vector<std::string> cutOff = demandsCutOffLines();
         if (!cutOff.empty()) {
             solved = false;
@@ -1162,11 +1180,56 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
                     Log.Add(line);
             }
         }
-    }
-    if (anyClosed && solved) {
+        return true;
+    };
+    const std::vector<TNodeLink> pumpsFirst = backwardValves(true), othersWithAllOpen = backwardValves(false);
+    bool othersClosed = pumpsFirst.empty();
+    const auto othersToClose = [&] {
+        std::vector<TNodeLink> valves = backwardValves(false);
+        for (const TNodeLink &shut : othersWithAllOpen) {
+            const int position = getQIndexOfPipeId(shut.PipeId);
+            if (position > 0 && !pipeRunsBackwards(shut.PipeId) &&
+                !(GetPipe(shut.PipeId).FlowUncompressed_m3s * GetPipeFluid(shut.PipeId).density_kgs_m3 >
+                  noFlowLimit_kgs()))
+                valves.push_back(NodeLinks[at(position)]);
+        }
+        return valves;
+    };
+    // With the pumps' valves, those of the other valves running backwards
+    // that nothing but pipes shut with them would leave joined to a joint
+    // without demand: they will carry nothing (a main behind its pumps),
+    // and a round of the closing is spared.
+    const auto withDeadEnds = [&](std::vector<TNodeLink> valves) {
+        std::set<int> shut;
+        for (const TNodeLink &link : valves)
+            shut.insert(link.PipeId);
+        const auto deadEnd = [&](int nodeId) {
+            if (GetNode(nodeId).NodeType != Joint || jointCarriesDemand(nodeId))
+                return false;
+            int open = 0;
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                open += (link.FromNodeId == nodeId || link.ToNodeId == nodeId) && !shut.count(link.PipeId) ? 1 : 0;
+            }
+            return open <= 1;
+        };
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const TNodeLink &other : othersWithAllOpen)
+                if (!shut.count(other.PipeId) && (deadEnd(other.FromNodeId) || deadEnd(other.ToNodeId))) {
+                    shut.insert(other.PipeId);
+                    valves.push_back(other);
+                    grew = true;
+                }
+        }
+        return valves;
+    };
+    const bool anyClosed = shutValves(othersClosed ? othersWithAllOpen : withDeadEnds(pumpsFirst));
+    for (bool again = anyClosed && solved; again;) {
+        again = false;
         // Solved once more without them, by the method's own iterations to
-        // the balance the person set, as at first; pipes that turn negative
-        // now are reported, not closed.
+        // the balance the person set, as at first; pipes without a pump that
+        // turn negative after the closing are reported, not closed.
         PipeLoopsRemoveAllLoops();
         PipeLoopsGenerateAllLoops(Log);
         switch (CurrentMethodOfSolution) {
@@ -1209,12 +1272,13 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         if (solved) {
             if (CurrentMethodOfSolution != CompressibleNodeAdjust && CurrentMethodOfSolution != CompressibleFlowAdjust)
                 ReCalcNetworkFromMatrixQVariables(solved, Log);
-            bool stillNegative = false;
-            for (int i = 1; i <= NodeLinksCount; ++i) {
-                const int pipeId = NodeLinks[at(i)].PipeId;
-                if (GetPipe(pipeId).PreventBackflow && pipeRunsBackwards(pipeId))
-                    stillNegative = true;
+            const std::vector<TNodeLink> pumps = backwardValves(true), others = backwardValves(false);
+            if (shutValves(!pumps.empty() ? pumps : othersClosed ? std::vector<TNodeLink>() : othersToClose())) {
+                othersClosed = othersClosed || pumps.empty();
+                again = solved;
+                continue;
             }
+            const bool stillNegative = !others.empty();
             if (!stillNegative)
                 CheckNetworkForNegativeFlowsInPumpsPrvsBpvs(solved, Log);
             if (stillNegative) {

@@ -760,14 +760,14 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
     // Beside the symbol preview, inside the pump data group.
     PanelPumpIcon->move(std::max(0, GroupBoxPumpData->width() - PanelPumpIcon->width() - 4), 20);
 
-    // The pump stands at its pipe's start node's elevation from now on.
+    // The pump stands at its pipe's start node's elevation. Only a save
+    // writes that to the pipe: a cancel leaves the pipe as it was.
     network_ = &TheNetwork;
     pipeId_ = ThePipeId;
     pipe_ = &TheNetwork.GetPipe(ThePipeId);
     int fromNodeId = 0, toNodeId = 0;
     TheNetwork.GetFromAndToNodeIds(ThePipeId, fromNodeId, toNodeId);
-    if (fromNodeId > 0)
-        pipe_->PumpElevation_m = TheNetwork.GetNode(fromNodeId).Elevation_m;
+    openingElevation_m_ = fromNodeId > 0 ? TheNetwork.GetNode(fromNodeId).Elevation_m : pipe_->PumpElevation_m;
 
     // The mode, database, fluid density and the caption for a liquid or a gas.
     resultsMode_ = ResultsMode;
@@ -789,9 +789,8 @@ bool TPumpDataForm::Open(TPumpDatabase &ThePumpDatabase, TPump &ThePump, int The
 
     // The pump's position as opened, and its elevation (never edited here).
     openingDistance_m_ = pipe_->PumpDistanceFromStartOfPipe_m;
-    openingElevation_m_ = pipe_->PumpElevation_m;
     const TUnit elevationUnit = TheNetwork.ConfigOptions.UnitOfElevation;
-    RightEditElevation->setText(q(convertUnitToString(unt_m, elevationUnit, 1, pipe_->PumpElevation_m)));
+    RightEditElevation->setText(q(convertUnitToString(unt_m, elevationUnit, 1, openingElevation_m_)));
     LabelElevationUnit->setText(q(unitName(elevationUnit)));
     RightEditElevation->setEnabled(false);
 

@@ -7,13 +7,14 @@ TESSARAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6 libgl-dev
   zlib1g-dev libssl-dev libjpeg-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev libxlsxwriter-dev
-  libidn2-dev
+  libidn2-dev libicu-dev
   libeigen3-dev
   fonts-liberation2 fonts-dejavu-core xdg-utils
 )
 # The tests draw with the folders of the font packages listed here
-# (tests/support/fonts.conf.in); fonts-noto-core stands for the fonts a
-# desktop brings, which the suite's verdict must not depend on.
+# (tests/support/fonts.conf.in); of fonts-noto-core they take only the Thai
+# faces, the rest standing for the fonts a desktop brings, which the suite's
+# verdict must not depend on.
 TESSARAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils pdftk-java mupdf-tools python3-pypdf openssl python3-fonttools fonts-droid-fallback fonts-dejavu-extra fonts-noto-core libemf2svg-dev clang libclang-rt-dev locales python3-fluids python3-openpyxl python3-idna adwaita-icon-theme

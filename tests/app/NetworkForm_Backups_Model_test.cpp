@@ -30,6 +30,8 @@
 #include "app/Results_Log_Form.h"
 #include "app/Termination_Signals.h"
 #include "platform/Stream.h"
+#include "units/Units.h"
+#include "units/widgets/RightEdit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -557,7 +559,7 @@ private:
         const qint64 started = now();
         for (std::size_t tab = 0; tab < tabs_.size(); ++tab) {
             if (tabs_[tab].Unsaved && !diskFull) {
-                tabs_[tab].Writing = networkBytes(networkOf(tab));
+                tabs_[tab].Writing = tab == current_ && typedWork_ ? *typedWork_ : networkBytes(networkOf(tab));
                 tabs_[tab].WritingTime = tabs_[tab].TimeOfWork(started);
             }
             tabs_[tab].Releasing = !tabs_[tab].Unsaved && tabs_[tab].Kept;
@@ -581,6 +583,7 @@ private:
             form_->TimerAutoSaveTimer();
         }
         form_->BackupRoundStep = nullptr;
+        typedWork_.reset();
         for (TModelTab &tab : tabs_) {
             if (tab.Writing) {
                 tab.Kept = tab.Writing;
@@ -640,6 +643,38 @@ private:
         tabs_.assign(1, kept);
         current_ = 0;
         ended_ = true;
+    }
+
+    // A pipe's length typed into the pipe panel's box, neither Enter nor Tab
+    // pressed, just before a logout: the logout takes it as a close would,
+    // and its backup holds it. A tab without a pipe gets one drawn first.
+    void typeALengthNotConfirmed(int action)
+    {
+        TNetwork &network = *form_->CurrentNetwork;
+        for (int x = 4000 + 80 * (action % 25); network.NodeLinksCount < 1; x += 40)
+            addTank(x, 7400);
+        if (form_->ResultsMode)
+            calculateOrReDesign();
+        const int pipeId = network.GetNodeLink(1).PipeId;
+        form_->NetworkStates.CurrentNodeIdSelected = 0;
+        form_->NetworkStates.CurrentPipeIdSelected = pipeId;
+        form_->UpdatePanelsPipe(pipeId, true);
+        // No length the sessions draw or typed before.
+        const int typed = 500 + 100 * session_ + action;
+        TRightEdit *box = form_->RightEditPipeLength;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::number(typed));
+        EXPECT_TRUE(EntryIsOpen(box)) << "the length typed did not reach the panel's box";
+        // The network once the entry is taken.
+        TPipe &pipe = network.GetPipe(pipeId);
+        const double held = pipe.Length_m;
+        pipe.Length_m = convertUnit(network.ConfigOptions.UnitOfLength, unt_m, typed);
+        typedWork_ = networkBytes(network);
+        pipe.Length_m = held;
+        tabs_[current_].Unsaved = true;
+        tabs_[current_].WorkTime.reset();
     }
 
     // Ctrl+S, or Save As where there is no file.
@@ -863,7 +898,7 @@ private:
         TModelTab &tab = tabs_[current_];
         // Edits, switches and rounds most, where work moves between tabs and
         // backups; every other command now and then.
-        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1, 1};
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
         // A kill inside a round, a logout's or the exception handler's write.
         const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
@@ -1019,6 +1054,11 @@ private:
             if (saveAsOntoAnotherTabsFileThenEachSaves())
                 return;
             break;
+        case 20: // a logout while a length typed into the pipe panel waits unconfirmed
+            lastAction_ = "logout with a length typed and not confirmed";
+            typeALengthNotConfirmed(action);
+            round(false, false, true);
+            return;
         }
         lastAction_ = "edit";
         addTank(4000 + 40 * (action % 50), 6000 + 40 * session_);
@@ -1036,6 +1076,9 @@ private:
     std::size_t current_ = 0;
     std::vector<TModelEarlier> earlier_;
     std::optional<std::size_t> recovering_;
+    // The current tab's network as a logout must keep it, with the length
+    // typed and not confirmed.
+    std::optional<QByteArray> typedWork_;
     std::string lastAction_;
     // The session ended by a logout or the exception handler.
     bool loggedOut_ = false, ended_ = false;

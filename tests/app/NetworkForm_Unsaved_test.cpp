@@ -2,7 +2,9 @@
 // command that changes what Save would write leaves work that the close asks
 // about, that a round keeps and that a logout keeps, whichever command it was
 // (undo and redo, whole-drawing transforms, conversions, units, fluids); a
-// change undone back to the saved network leaves none.
+// change undone back to the saved network leaves none, and so does a
+// dialog cancelled. A value typed into a panel's box and not confirmed is
+// taken by a logout as by a close.
 #include "Backup_Record_Check.h"
 #include "Drawing_Fixture.h"
 
@@ -10,12 +12,17 @@
 #include "model/Fluid_Class.h"
 #include "platform/Stream.h"
 #include "units/Unit_Format.h"
+#include "units/Units.h"
+#include "units/widgets/RightEdit.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <deque>
@@ -95,8 +102,54 @@ public:
         States().CurrentPipeIdSelected = States().PipeIdClick1 = FirstPipe();
         form->UpdatePanelsPipe(FirstPipe(), false);
     }
+    QByteArray PipeRecord(int id)
+    {
+        TMemoryStream stream;
+        Net().GetPipe(id).Save(stream, "7.40");
+        return QByteArray(reinterpret_cast<const char *>(stream.Bytes().data()),
+                          static_cast<qsizetype>(stream.Bytes().size()));
+    }
+    // "Add / Edit Pump" from the highlighted pipe's menu ("More..."), in the
+    // program's own pump editor, closed again by "Cancel and Close".
+    void CancelThePumpEditorFromThePipeMenu()
+    {
+        form->ItemDialogs = programDialogs_;
+        form->ExecPopupMenu = [](QMenu &menu, const QPoint &) -> QAction * {
+            for (QAction *item : menu.actions())
+                if (item->objectName() == "AddEditPump1") {
+                    item->trigger();
+                    return item;
+                }
+            ADD_FAILURE() << "the pipe menu has no Add / Edit Pump";
+            return nullptr;
+        };
+        // Pressed once the editor is up, from inside its own loop; what is
+        // still waiting goes with this call.
+        QObject waiting;
+        bool cancelled = false;
+        std::function<void()> cancelOnceUp = [&] {
+            QWidget *editor = QApplication::activeModalWidget();
+            if (!editor || editor->objectName() != "PumpDataForm") {
+                QTimer::singleShot(10, &waiting, cancelOnceUp);
+                return;
+            }
+            QTest::mouseClick(editor->findChild<QPushButton *>("BitBtnCancelPump"), Qt::LeftButton);
+            cancelled = !editor->isVisible();
+        };
+        QTimer::singleShot(0, &waiting, cancelOnceUp);
+        QTest::mouseClick(form->BitBtnPipePopupMenu, Qt::LeftButton);
+        EXPECT_TRUE(cancelled) << "the pump editor was not closed by Cancel and Close";
+        form->ItemDialogs = &fluids;
+    }
 
 protected:
+    // The program's own item dialogs, kept before the script's replace them.
+    void Start() override
+    {
+        programDialogs_ = form->ItemDialogs;
+        DrawingTest::Start();
+    }
+
     QString autoSaveFolder() const { return folder.path() + "/AutoSaveFiles"; }
 
     void saveAs()
@@ -156,6 +209,7 @@ protected:
     QTemporaryDir files;
     const QString file = files.path() + "/plant.trz";
     TFluidChoice fluids;
+    TItemDialogs *programDialogs_ = nullptr;
 };
 
 class EveryChangeAfterASave : public UnsavedWork, public ::testing::WithParamInterface<TCommand> {};
@@ -283,10 +337,79 @@ const TCommand WaysBack[] = {
          t.HighlightFirstPipe();
          t.form->RefreshScreen(true);
      }},
+    // The pipe has no pump, and its start lies above the ground: a pump
+    // there would stand at 100 m, but none was saved.
+    {"PumpEditorCancelledOnAPipeWithoutAPump",
+     [](UnsavedWork &t) {
+         int from = 0, to = 0;
+         t.Net().GetFromAndToNodeIds(t.FirstPipe(), from, to);
+         t.Net().GetNode(from).Elevation_m = 100;
+         t.HighlightFirstPipe();
+     },
+     [](UnsavedWork &t) {
+         ASSERT_EQ(t.Net().GetPipe(t.FirstPipe()).PumpCount, 0);
+         const QByteArray before = t.PipeRecord(t.FirstPipe());
+         t.CancelThePumpEditorFromThePipeMenu();
+         EXPECT_TRUE(t.PipeRecord(t.FirstPipe()) == before) << "the pipe's record changed";
+         EXPECT_FALSE(t.form->TabHasUnsavedChanges(1));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, BackToTheSavedNetwork, ::testing::ValuesIn(WaysBack),
                          [](const ::testing::TestParamInfo<TCommand> &info) { return std::string(info.param.Name); });
+
+// A pipe's length typed into its panel's box, neither Enter nor Tab
+// pressed, when the session ends: the logout judges the entry as a close
+// would, keeps a number in the network and its backup, and puts back what
+// the box held for anything else.
+struct TTypedLength {
+    const char *Name;
+    const char *Typed;
+    bool Stands;
+};
+
+void PrintTo(const TTypedLength &entry, std::ostream *out) { *out << entry.Name; }
+
+class ALogoutWithALengthTypedNotConfirmed : public UnsavedWork, public ::testing::WithParamInterface<TTypedLength> {};
+
+TEST_P(ALogoutWithALengthTypedNotConfirmed, JudgesItAndKeepsWhatStands)
+{
+    HighlightFirstPipe();
+    saveAs();
+    TRightEdit *length = form->RightEditPipeLength;
+    const double before = Net().GetPipe(FirstPipe()).Length_m;
+    const QString shown = length->text();
+    length->setFocus();
+    length->selectAll();
+    QTest::keyClick(length, Qt::Key_Backspace);
+    QTest::keyClicks(length, GetParam().Typed);
+    ASSERT_TRUE(EntryIsOpen(length));
+    ASSERT_EQ(Net().GetPipe(FirstPipe()).Length_m, before) << "stored before the entry ended";
+    if (!GetParam().Stands)
+        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Length");
+    form->AutoSaveBeforeEnding();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.AllShown());
+    if (GetParam().Stands) {
+        EXPECT_EQ(Net().GetPipe(FirstPipe()).Length_m,
+                  convertUnit(Net().ConfigOptions.UnitOfLength, unt_m, QLocale().toDouble(GetParam().Typed)));
+        expectRecorded(true, "the logout");
+    } else {
+        EXPECT_EQ(Net().GetPipe(FirstPipe()).Length_m, before);
+        EXPECT_EQ(length->text(), shown);
+        expectRecorded(false, "the logout");
+    }
+}
+
+const TTypedLength TypedLengths[] = {
+    {"ANumber", "800", true},
+    {"TheBoxEmptied", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, ALogoutWithALengthTypedNotConfirmed, ::testing::ValuesIn(TypedLengths),
+                         [](const ::testing::TestParamInfo<TTypedLength> &info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace
 } // namespace tessaran::test

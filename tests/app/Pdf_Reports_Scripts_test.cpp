@@ -23,8 +23,8 @@ using pdftest::RunCommand;
 
 const char *const Arabic = "\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647";
 const char *const Hebrew = "\u05de\u05e9\u05d0\u05d1\u05d4 \u05de\u05d9\u05dd";
-// Thai: no installed face has its letters.
-const char *const Thai = "\u0e1b\u0e31\u0e4a\u0e21";
+// Ethiopic: no face of the suite's set has its letters.
+const char *const Ethiopic = "\u1230\u120b\u121d";
 
 // The text as compared: white space dropped.
 std::string Squeezed(std::string text)
@@ -107,10 +107,10 @@ TEST_F(PdfReportsScripts, SlantedFreeTextsPrintTheirLettersOnTheDrawingAndTheRep
 // are made, and each command says once which text it could not write.
 TEST_F(PdfReportsScripts, ATextNoFontCanWriteIsToldOncePerCommand)
 {
-    network.AddFreeText(Thai, 300, 400, clBlack, 14, {});
-    network.AddFreeText(Thai, 300, 600, clBlack, 14, {TFontStyle::fsItalic});
+    network.AddFreeText(Ethiopic, 300, 400, clBlack, 14, {});
+    network.AddFreeText(Ethiopic, 300, 600, clBlack, 14, {TFontStyle::fsItalic});
     const std::string message = "No installed TrueType font has every character of the text \"" +
-                                std::string(Thai) + "\"";
+                                std::string(Ethiopic) + "\"";
     const std::string drawing = Path("drawing.pdf");
     dialogs.Expect(TDialogKind::Warning,
                    QString::fromStdString("The PDF document was made, but not all of it could be written as "

@@ -321,6 +321,36 @@ TEST(WordWrap, HardBreaksLongWordsAndContinuation)
     EXPECT_EQ(lines, (std::vector<WideString>{u"abc"}));
 }
 
+// Scripts written without blanks break where Unicode's line-breaking rules
+// allow: between ideographs but never before a closing full stop, between
+// Thai words, and from Latin into Chinese; a Latin word keeps its hyphen and
+// slash, and a word cut for want of room keeps its letters' marks.
+TEST(WordWrap, ScriptsWithoutBlanksBreakWhereUnicodeAllows)
+{
+    Engine engine;
+    const TFont font = Font(12);
+    const struct {
+        const char16_t *text;
+        const char16_t *fits; // the widest text a line holds
+        std::vector<WideString> lines;
+    } cases[] = {
+        {u"管网计算程序根据每条", u"管网计算", {u"管网计算", u"程序根据", u"每条"}},
+        {u"管网计算。程序", u"管网计算", {u"管网计", u"算。程序"}},
+        {u"ความดันของท่อ", u"ความดันขอ", {u"ความดัน", u"ของท่อ"}},
+        {u"泵站Pump station", u"泵站Pum", {u"泵站", u"Pump ", u"station"}},
+        {u"well-known pipe/network", u"well-known pip", {u"well-known ", u"pipe/network"}},
+        // SARA AM stays with its consonant, also where that leaves the line.
+        {u"คำนวณ", u"ค", {u"คำ", u"น", u"ว", u"ณ"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        const double width = Width(c.fits, font) + 1;
+        std::vector<WideString> lines;
+        engine.SplitTextToWidth(c.text, lines, font, false, width, width);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST(Templates, ExpandsPagesDatesInformationAndVariables)
 {
     Engine engine;

@@ -224,4 +224,54 @@ inline std::unique_ptr<TNetwork> IrregularNetwork(int pipes, unsigned seed, TUse
     return network;
 }
 
+// Standby pump stations added to a network: each a sump tank, two curve
+// pumps side by side whose speeds differ by 1 to 15 % (the curve's head at
+// no flow goes with the speed squared), each in a pipe with a check valve,
+// into a station joint, and a main with a check valve to a joint of the
+// network. Their heads at no flow, 22 to 28 m above the sump at the lower
+// speed, lie below the heads of the network: the stations stand off.
+inline void AddStandbyPumpStations(TNetwork &n, int stations, unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    std::vector<int> joints;
+    for (int id = n.GetNextNodeId(0); id > 0; id = n.GetNextNodeId(id))
+        if (n.GetNode(id).NodeType == Joint && n.GetNumberOfInFlowPipes(id) + n.GetNumberOfOutFlowPipes(id) > 1)
+            joints.push_back(id);
+    for (int s = 0; s < stations; ++s) {
+        const int at = joints[static_cast<std::size_t>(random() % joints.size())];
+        const TNode &joined = n.GetNode(at);
+        const int sump = AddBenchmarkNode(n, Tank, 0, 2, 0, joined.x - 60, joined.y);
+        const int station = AddBenchmarkNode(n, Joint, 1, 0, 0, joined.x - 30, joined.y);
+        const double shutOff_m = uniform(22, 28);
+        for (const double speedRatio : {1.0, uniform(1.01, 1.15)}) {
+            TPipe p;
+            p.Length_m = 20;
+            p.InnerDiameter_m = 0.1;
+            p.InnerRoughness_m = 0.000046;
+            p.PreventBackflow = true;
+            const int id = n.AddPipeLink(sump, station, p);
+            if (id < 1)
+                throw std::runtime_error("network full");
+            TPump pump;
+            pump.Name = "Standby";
+            pump.PumpType = PumpFixedSpeed;
+            pump.Speed_rpm = static_cast<std::int32_t>(1450 * speedRatio);
+            for (int i = 0; i < 4; ++i) {
+                const double q = 0.01 * i;
+                pump.AddPumpCurvePointFlowm3s(q, shutOff_m * speedRatio * speedRatio - 40000.0 * q * q, 70, 2, 1000);
+            }
+            n.GetPipe(id).AddPump(pump);
+            n.GetPipe(id).PumpUseInCalc = true;
+        }
+        TPipe main;
+        main.Length_m = 100;
+        main.InnerDiameter_m = 0.15;
+        main.InnerRoughness_m = 0.000046;
+        main.PreventBackflow = true;
+        if (n.AddPipeLink(station, at, main) < 1)
+            throw std::runtime_error("network full");
+    }
+}
+
 } // namespace tessaran::test

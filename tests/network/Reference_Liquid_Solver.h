@@ -38,9 +38,10 @@ struct RefPipe {
     double PumpHead_m = 0; // added from From to To at no flow
     // A curve pump's head falls from PumpHead_m by this times its flow
     // squared (s2/m5); zero for a pump of fixed head. Running backwards it
-    // holds its shut-off head: which check valves the flow runs back through
-    // with every valve open, and so which the single closing shuts, must not
-    // hang on a curve drawn past its end.
+    // takes its curve turned about its no-flow point, the head growing from
+    // PumpHead_m by as much, as the program takes it: which check valves the
+    // flow runs back through with every valve open, and so which the closing
+    // shuts, hangs on that law.
     double PumpCurveFall = 0;
     // A valve holds the pressure at To (reducing) or at From (back
     // pressure) at its setting, as a head of the fluid above that node.
@@ -109,7 +110,7 @@ public:
         // The head left over falls with the flow: bracket its root, then
         // Newton's steps, halving wherever one would leave the bracket.
         const auto excess = [&](double q) {
-            return headDifference_m + pipe.PumpHead_m - pipe.PumpCurveFall * q * std::max(q, 0.0) -
+            return headDifference_m + pipe.PumpHead_m - pipe.PumpCurveFall * q * std::fabs(q) -
                    FrictionLoss_m(pipe, q);
         };
         const double atRest = excess(0);
@@ -128,7 +129,7 @@ public:
                 return q;
             (left * sign > 0 ? low : high) = q;
             // Both the pump's fall and the friction go nearly as the square.
-            const double slope = 2 * pipe.PumpCurveFall * std::max(q, 0.0) + 2 * std::fabs(FrictionLoss_m(pipe, q) / q);
+            const double slope = 2 * pipe.PumpCurveFall * std::fabs(q) + 2 * std::fabs(FrictionLoss_m(pipe, q) / q);
             double next = q + left / slope;
             if (!(next > std::min(low, high) && next < std::max(low, high)))
                 next = (low + high) / 2;

@@ -9,6 +9,9 @@
 // says so); a "sigterm" then comes while it is open, a "quit-key" or "close"
 // once it is closed again. TESSARAN_UNSAVED=1 changes a pipe's length in the
 // main window's panel before, so that the logout has unsaved work to keep.
+// "pipe-length-entry" opens no window: a length is typed into the pipe
+// panel's box and not confirmed, and the session's end must keep it, so
+// the backup it leaves must hold that length.
 // program_exit_test.sh runs it, under the sanitizers in CI: everything the
 // window owns is destroyed on the way out, and any report there fails.
 #include "app/Item_Dialogs.h"
@@ -16,6 +19,8 @@
 #include "app/NetworkForm.h"
 #include "app/Program_Main.h"
 #include "network/Network_Class.h"
+#include "platform/Stream.h"
+#include "units/Units.h"
 #include "units/widgets/RightEdit.h"
 
 #include <QAbstractButton>
@@ -35,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,7 +130,8 @@ template <typename Widget> Widget *child(QWidget &window, const char *name)
 
 struct TOpenWindow {
     const char *name;
-    // The window that is up once the opening is done (the last of nested ones).
+    // The window that is up once the opening is done (the last of nested
+    // ones); none where the typing is into the main window itself.
     const char *window;
     std::function<void(TNetworkForm &)> open;
     // Typed into the window once it is up, left open.
@@ -133,9 +140,28 @@ struct TOpenWindow {
     std::function<void(QWidget &)> openFromIt = {};
 };
 
+// The length typed and not confirmed, in metres, and its pipe: what the
+// backup the session's end leaves must hold.
+struct TTypedLength {
+    int PipeId = 0;
+    double Length_m = 0;
+};
+std::optional<TTypedLength> &typedLength()
+{
+    static std::optional<TTypedLength> typed;
+    return typed;
+}
+
 const std::vector<TOpenWindow> &openWindows()
 {
     static const std::vector<TOpenWindow> windows = {
+        {"pipe-length-entry", nullptr, [](TNetworkForm &form) { selectPipe(form, 1); },
+         [](QWidget &window) {
+             auto &form = static_cast<TNetworkForm &>(window);
+             typeInto(child<tessaran::TRightEdit>(form, "RightEditPipeLength"), "800");
+             typedLength() = TTypedLength{
+                 1, tessaran::convertUnit(form.CurrentNetwork->ConfigOptions.UnitOfLength, tessaran::unt_m, 800)};
+         }},
         {"pump-editor", "PumpDataForm", openPumpEditor},
         {"pump-editor-speed-typed", "PumpDataForm", openPumpEditor,
          [](QWidget &editor) {
@@ -345,7 +371,7 @@ private:
             QTimer::singleShot(0, this, [this] { window_.open(*form_); });
             return;
         }
-        if (stage_ == 1) {
+        if (stage_ == 1 && window_.window) {
             // The first window up; a window opened from it follows.
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible())
@@ -357,10 +383,11 @@ private:
                 QTimer::singleShot(0, this, [this, modal] { window_.openFromIt(*modal); });
                 return;
             }
-            stage_ = 2;
         }
+        if (stage_ == 1)
+            stage_ = 2;
         if (stage_ == 2) {
-            QWidget *open = modalNamed(window_.window);
+            QWidget *open = window_.window ? modalNamed(window_.window) : form_;
             if (!open)
                 return;
             for (int pass = 0; pass < 4; ++pass)
@@ -446,8 +473,36 @@ void endTheProgramOnceItIsUp()
     poll->start(100);
 }
 
+// Whether a backup in the folder holds the length typed, read as the next
+// start would read it. Said, with code 4, where none does.
+int checkTheTypedLengthWasKept()
+{
+    const std::optional<TTypedLength> &typed = typedLength();
+    if (!typed)
+        return 0;
+    const QDir folder(qEnvironmentVariable("XDG_DATA_HOME") + "/Tessaran/AutoSaveFiles");
+    for (const QString &name : folder.entryList({"*.trz"}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        tessaran::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        TNetwork network;
+        if (network.Load(stream) && network.GetPipeCount() >= typed->PipeId &&
+            network.GetPipe(typed->PipeId).Length_m == typed->Length_m)
+            return 0;
+    }
+    std::fprintf(stderr, "No backup holds the length typed and not confirmed (pipe %d, %g m)\n", typed->PipeId,
+                 typed->Length_m);
+    return 4;
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(endTheProgramOnceItIsUp)
 
-int main(int argc, char *argv[]) { return tessaran::ProgramMainBlock(argc, argv); }
+int main(int argc, char *argv[])
+{
+    const int code = tessaran::ProgramMainBlock(argc, argv);
+    return code != 0 ? code : checkTheTypedLengthWasKept();
+}

@@ -6,7 +6,9 @@
 # Then the same with each window the main window opens: the session ends
 # (SIGTERM) while it is open, after a change to the network, whose backup
 # must be recorded; the kept pump editor and library are also closed and the
-# program then ended by Ctrl+Q or by closing its window.
+# program then ended by Ctrl+Q or by closing its window. And the session
+# ends while a length typed into the pipe panel's box waits unconfirmed:
+# the backup must hold it.
 # Runs go side by side, a few at a time.
 # Usage: program_exit_test.sh <program_exit_check executable> <network file>
 set -euo pipefail
@@ -18,9 +20,11 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# window opened (or "-" for none) and the ways the program is ended with it
+# window opened (or "-" for none, or the entry typed in the main window)
+# and the ways the program is ended with it
 runs=(
     "- quit-key exit-menu close sigterm sighup sigterm-at-offer"
+    "pipe-length-entry sigterm sighup"
     "pump-editor sigterm quit-key close"
     "pump-editor-speed-typed sigterm quit-key"
     "pump-editor-curve-cell-open sigterm quit-key"
@@ -48,7 +52,7 @@ run_one() {
     mkdir -p "$home/runtime"
     chmod 700 "$home/runtime"
     local unsaved=0
-    [ "$window" != - ] && [ "$way" = sigterm ] && unsaved=1
+    [ "$window" != - ] && { [ "$way" = sigterm ] || [ "$way" = sighup ]; } && unsaved=1
     local code=0
     HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
         XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/runtime TESSARAN_EXIT_BY=$way \

@@ -361,6 +361,8 @@ TEST_F(PumpDataForm, OpensOnThePipesPumpAndCancelKeepsIt)
         EXPECT_FALSE(f.EditingBaseData); // until a speed or diameter is typed
         EXPECT_FALSE(f.PanelWarning->isVisible());
         EXPECT_EQ(f.GroupBoxPumpData->title(), " Details of pump on pipe 1, Pumped ");
+        // The pump stands at the start node's elevation.
+        EXPECT_EQ(f.RightEditElevation->text(), test::Localised("2.0"));
         f.EditPumpName->setText("Changed");
         f.SetCell(1, 3, "47");
         EXPECT_EQ(f.EditedPump.Name, "Changed");
@@ -368,7 +370,10 @@ TEST_F(PumpDataForm, OpensOnThePipesPumpAndCancelKeepsIt)
     EXPECT_FALSE(deleted);
     EXPECT_EQ(pump.Name, before.Name);
     EXPECT_EQ(pump.PumpPoints, before.PumpPoints);
-    // The pump stands at the start node's elevation from the first opening.
+    // The pipe too is as it was; only a save puts the pump at that elevation.
+    EXPECT_EQ(Pipe().PumpElevation_m, 0.0);
+    Open([](TPumpDataForm &f) { Click(f.BitBtnSavePump); });
+    EXPECT_TRUE(saved);
     EXPECT_DOUBLE_EQ(Pipe().PumpElevation_m, 2.0);
 
     // In a gas zone the pump is a fan, blower or compressor.

@@ -35,8 +35,8 @@ TEST(PumpPdfSheetScripts, ANoteNoFontCanWriteIsToldOnceAndTheOthersAreWritten)
     const double density = network.FluidZones[1].Fluid.density_kgs_m3;
     test::MakeSamplePump(pipe.Pump, 1450, density);
     const std::string arabic = "\u0645\u0636\u062e\u0629 \u0627\u0644\u0645\u064a\u0627\u0647";
-    const std::string thai = "\u0e1b\u0e31\u0e4a\u0e21"; // no installed face has Thai letters
-    pipe.Pump.Notes = {arabic, thai, "Greek \u0391\u03bd\u03c4\u03bb\u03af\u03b1"};
+    const std::string ethiopic = "\u1230\u120b\u121d"; // no face of the suite's set has Ethiopic letters
+    pipe.Pump.Notes = {arabic, ethiopic, "Greek \u0391\u03bd\u03c4\u03bb\u03af\u03b1"};
     pipe.Pump.calcPumpCurves(density);
     TPumpDataForm::PumpSheetFolder = [&] { return folder.path().toStdString() + "/"; };
     const std::string path = folder.path().toStdString() + "/Pump_Graph.pdf";
@@ -48,7 +48,7 @@ TEST(PumpPdfSheetScripts, ANoteNoFontCanWriteIsToldOnceAndTheOthersAreWritten)
                    QString::fromStdString("The PDF document was made, but not all of it could be written as "
                                           "given:\r\r" +
                                           path + "\r\rNo installed TrueType font has every character of the text \"" +
-                                          thai + "\"\r"));
+                                          ethiopic + "\"\r"));
     form.CreatePDFPumpSheet(network, pumpPipe, form.EditedPump, *form.dePDFEngine1, true, false);
     TPumpDataForm::PumpSheetFolder = nullptr;
     EXPECT_TRUE(dialogs.AllShown());

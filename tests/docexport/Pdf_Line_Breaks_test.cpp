@@ -1,0 +1,334 @@
+// Text in scripts written without blanks (Chinese, Japanese, Thai, and a
+// mix of them with Latin) breaks where Unicode's line-breaking rules allow,
+// so that every line of a paragraph, a text box and a table cell stays
+// inside its band or box at every alignment and input resolution, and no
+// character is lost. Read back from the PDF by mutool, character by
+// character.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unicode/unorm2.h>
+#include <unicode/utypes.h>
+
+#include "Pdf_Test_Reader.h"
+#include "docexport/Doc_Utils.h"
+#include "docexport/Pdf_Engine.h"
+#include "platform/Codepage1252.h"
+
+namespace tessaran {
+namespace {
+
+namespace fs = std::filesystem;
+using pdftest::HasTool;
+using pdftest::RunCommand;
+
+struct Script {
+    const char *name;
+    const char *text;
+};
+
+// Sentences of the program's own subject. The mixed one holds a Latin word
+// wider than the boxes, which must be cut to stay inside them.
+const Script Scripts[] = {
+    {"Chinese",
+     "管网计算程序根据每条管道的长度、直径和粗糙度，求出稳态流量、流速和各节点的压力。泵站的扬程曲线由制造商提供的"
+     "数据拟合而成，阀门的局部损失按照阻力系数计算。计算完成后，程序会检查每个节点的压力是否高于液体的饱和蒸气压，"
+     "并在报告中列出所有警告。"},
+    {"Japanese",
+     "配管網の計算では、各配管の長さ、内径、粗さから定常状態の流量と流速、そして各節点の圧力を求めます。ポンプの"
+     "揚程曲線はメーカーのデータから近似し、バルブの局部損失は抵抗係数で計算します。計算が終わると、プログラムは"
+     "各節点の圧力が液体の飽和蒸気圧より高いかどうかを確かめ、すべての警告を「報告書」に記します。"},
+    {"Thai",
+     "โปรแกรมคำนวณโครงข่ายท่อจะหาอัตราการไหลความเร็วและความดันที่แต่ละจุดต่อจากความยาวเส้นผ่านศูนย์กลางและความขรุขระ"
+     "ของท่อแต่ละเส้น เส้นโค้งของปั๊มได้มาจากข้อมูลของผู้ผลิต และการสูญเสียที่วาล์วคำนวณจากค่าสัมประสิทธิ์ความต้านทาน "
+     "เมื่อคำนวณเสร็จแล้วโปรแกรมจะตรวจสอบว่าความดันที่ทุกจุดสูงกว่าความดันไอของของเหลวหรือไม่"},
+    {"mixed",
+     "泵站 Pump station P-101 的流量为 120 m³/h，扬程 45 m。配管 Rohrleitungsnetzberechnungsprogramm の計算結果は"
+     "報告書に保存されます。โปรแกรม Tessaran คำนวณ flow rate และ pressure ของทุกจุดในโครงข่าย pipe network "
+     "ทั้งหมดตามลำดับ"},
+};
+
+enum class Layout { Paragraph, Box, Cell };
+const Layout Layouts[] = {Layout::Paragraph, Layout::Box, Layout::Cell};
+const char *LayoutName(Layout layout)
+{
+    return layout == Layout::Paragraph ? "paragraph" : layout == Layout::Box ? "text box" : "table cell";
+}
+
+const TdeHAlignment Alignments[] = {TdeHAlignment::haLeft, TdeHAlignment::haRight, TdeHAlignment::haCenter,
+                                    TdeHAlignment::haJustify};
+
+// A character as mutool draws it: its box on the page in points from the
+// top-left corner, and its baseline.
+struct DrawnCharacter {
+    double left, right, baseline;
+    char32_t c;
+};
+
+double Number(const std::string &text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+char32_t FirstCodePoint(const std::string &text)
+{
+    if (text.starts_with("&#x"))
+        return static_cast<char32_t>(std::stoul(text.substr(3), nullptr, 16));
+    if (text == "&amp;")
+        return U'&';
+    if (text == "&lt;")
+        return U'<';
+    if (text == "&gt;")
+        return U'>';
+    if (text == "&quot;")
+        return U'"';
+    const std::u16string c = Utf8ToUtf16(text);
+    if (c.empty())
+        return 0;
+    if (c.size() >= 2 && c[0] >= 0xD800 && c[0] < 0xDC00)
+        return 0x10000 + ((char32_t(c[0]) - 0xD800) << 10) + (char32_t(c[1]) - 0xDC00);
+    return c[0];
+}
+
+// mutool's structured text, page by page.
+std::vector<std::vector<DrawnCharacter>> DrawnPages(const std::string &stext)
+{
+    std::vector<std::vector<DrawnCharacter>> pages;
+    const std::regex entry("<char quad=\"([-0-9.]+) [-0-9.]+ ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) "
+                           "[-0-9.]+\" x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]* c=\"([^\"]*)\"");
+    std::size_t at = stext.find("<page ");
+    while (at != std::string::npos) {
+        const std::size_t next = stext.find("<page ", at + 1);
+        const std::string page = stext.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        pages.emplace_back();
+        for (std::sregex_iterator m(page.begin(), page.end(), entry), end; m != end; ++m) {
+            const double left = std::min(Number((*m)[1]), Number((*m)[3]));
+            const double right = std::max(Number((*m)[2]), Number((*m)[3]));
+            pages.back().push_back({left, right, Number((*m)[4]), FirstCodePoint((*m)[5])});
+        }
+        at = next;
+    }
+    return pages;
+}
+
+// The drawn lines of a page, top to bottom, each from its leftmost to its
+// rightmost character, with its characters in the order drawn.
+struct DrawnLine {
+    double left, right, baseline;
+    std::u32string text;
+};
+
+std::vector<DrawnLine> LinesOf(const std::vector<DrawnCharacter> &characters)
+{
+    std::map<long, DrawnLine> lines;
+    for (const DrawnCharacter &c : characters) {
+        if (c.c == U' ')
+            continue;
+        auto [line, added] = lines.try_emplace(std::lround(c.baseline), DrawnLine{c.left, c.right, c.baseline, {}});
+        line->second.left = std::min(line->second.left, c.left);
+        line->second.right = std::max(line->second.right, c.right);
+        line->second.text += c.c;
+    }
+    std::vector<DrawnLine> result;
+    for (auto &[key, line] : lines)
+        result.push_back(std::move(line));
+    return result;
+}
+
+std::u32string WithoutBlanks(const std::string &text)
+{
+    std::u32string result;
+    const std::u16string wide = Utf8ToUtf16(text);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(wide[i + 1]) - 0xDC00);
+            ++i;
+        }
+        if (c != U' ')
+            result += c;
+    }
+    return result;
+}
+
+// The text in its compatibility composition: a character drawn as two
+// glyphs (Thai SARA AM as NIKHAHIT and SARA AA) is read back as its parts.
+std::string Compatible(const std::string &utf8)
+{
+    const std::u16string text = Utf8ToUtf16(utf8);
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfkc = unorm2_getNFKCInstance(&status);
+    std::u16string result(text.size() * 3 + 16, u'\0');
+    const int32_t length = unorm2_normalize(nfkc, text.data(), static_cast<int32_t>(text.size()), result.data(),
+                                            static_cast<int32_t>(result.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return Utf16ToUtf8(result);
+}
+
+std::string Utf8(const std::u32string &text)
+{
+    std::u16string wide;
+    for (char32_t c : text)
+        if (c >= 0x10000) {
+            wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<char16_t>(c);
+        }
+    return Utf16ToUtf8(wide);
+}
+
+class PdfLineBreaks : public ::testing::Test {
+protected:
+    PdfLineBreaks()
+    {
+        engine.Preferences().SetShowSetupDialog(false);
+        engine.Preferences().SetOpenAfterCreate(false);
+        // As the program's reports and pump sheets write them.
+        engine.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
+        engine.SetMeasurementUnit(TdeUnitType::muPixels);
+        folder = fs::temp_directory_path() / ("tessaran_linebreaks_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    ~PdfLineBreaks() override
+    {
+        if (!std::getenv("TESSARAN_KEEP_TEST_FILES"))
+            fs::remove_all(folder);
+    }
+
+    TdeCustomPDFEngine engine;
+    fs::path folder;
+};
+
+// Where each case's lines must lie, in points from the page's left edge.
+struct Area {
+    double left, right;
+};
+
+TEST_F(PdfLineBreaks, EveryLineStaysInsideItsBandOrBoxAndNoCharacterIsLost)
+{
+    if (!HasTool("mutool"))
+        GTEST_SKIP() << "mupdf-tools missing";
+    const double pt = 0.75;      // points per native (screen) pixel
+    const double margin = 24;    // page margins, native: 18 pt as in a report
+    const double boxWidth = 230; // native: about 172 pt, narrower than the long Latin word
+    for (const int dpi : {72, 96, 300}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        // Page settings are in the screen's pixels, the drawing calls' lengths
+        // in the input resolution's.
+        const auto input = [dpi](double native) { return native * dpi / 96; };
+        engine.Page().SetLeftMargin(margin);
+        engine.Page().SetRightMargin(margin);
+        engine.Page().SetTopMargin(margin);
+        engine.Page().SetBottomMargin(margin);
+        engine.Page().SetHeaderHeight(0);
+        engine.Page().SetFooterHeight(0);
+        engine.Font().Name = "Liberation Sans";
+        engine.Font().Size = 12;
+        engine.Frame().SetInternalMargin(TdeRect{input(5), input(3), input(7), input(3)});
+        TdeTableSettings table;
+        table.SetColumnWidth(input(boxWidth));
+        table.SetRowHeight(input(20));
+        table.SetInternalMargin(TdeRect{input(4), input(2), input(6), input(2)});
+        engine.SetTableSettings(table);
+
+        struct Case {
+            const Script *script;
+            Layout layout;
+            TdeHAlignment alignment;
+            Area area;
+        };
+        std::vector<Case> cases;
+        const std::string path = (folder / ("scripts" + std::to_string(dpi))).string();
+        engine.SetFileName(path);
+        engine.BeginDoc();
+        const double bandLeft = margin * pt, bandRight = (engine.Page().NativeWidth() - margin) * pt;
+        for (const Script &script : Scripts)
+            for (const Layout layout : Layouts)
+                for (const TdeHAlignment alignment : Alignments) {
+                    if (!cases.empty())
+                        engine.NewPage();
+                    const WideString text = Utf8ToUtf16(script.text);
+                    Area area{bandLeft, bandRight};
+                    switch (layout) {
+                    case Layout::Paragraph:
+                        engine.TextFormatting().Alignment = alignment;
+                        engine.BeginPara();
+                        engine.TextOut(text);
+                        engine.EndPara();
+                        break;
+                    case Layout::Box: {
+                        const double left = 40;
+                        engine.TextBox(TdeRect{input(left), input(10), input(left + boxWidth), input(900)}, text,
+                                       alignment, TdeVAlignment::vaTop);
+                        const TdeRect &m = engine.Frame().NativeInternalMargin();
+                        area = {(margin + left + m.Left) * pt, (margin + left + boxWidth - m.Right) * pt};
+                        break;
+                    }
+                    case Layout::Cell: {
+                        auto *columns = engine.BeginTable(0, 0, 1);
+                        ASSERT_NE(columns, nullptr);
+                        (*columns)[0].Alignment = alignment;
+                        engine.NewRow();
+                        engine.TextOut(0, text);
+                        engine.EndTable();
+                        const TdeRect &m = engine.TableSettings().NativeInternalMargin();
+                        area = {(margin + m.Left) * pt, (margin + (*columns)[0].Width - m.Right) * pt};
+                        break;
+                    }
+                    }
+                    cases.push_back({&script, layout, alignment, area});
+                }
+        engine.EndDoc();
+
+        std::string stext;
+        ASSERT_EQ(RunCommand("mutool draw -q -F stext -o - '" + path + ".pdf' 2>/dev/null", &stext), 0);
+        const auto pages = DrawnPages(stext);
+        ASSERT_EQ(pages.size(), cases.size());
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const Case &c = cases[k];
+            SCOPED_TRACE(std::string(c.script->name) + " " + LayoutName(c.layout) + ", alignment " +
+                         std::to_string(static_cast<int>(c.alignment)) + ", page " + std::to_string(k + 1));
+            const std::vector<DrawnLine> lines = LinesOf(pages[k]);
+            ASSERT_GE(lines.size(), 2u);
+            std::u32string read;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const DrawnLine &line = lines[i];
+                SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + Utf8(line.text));
+                read += line.text;
+                EXPECT_GE(line.left, c.area.left - 0.5);
+                EXPECT_LE(line.right, c.area.right + 0.5);
+                // A Latin line of a box or cell keeps its measured trailing
+                // blank at the edge, as it always has.
+                const bool latin = std::none_of(line.text.begin(), line.text.end(), [](char32_t ch) { return ch >= 0x100; });
+                if (latin && c.layout != Layout::Paragraph)
+                    continue;
+                switch (c.alignment) {
+                case TdeHAlignment::haRight: EXPECT_NEAR(line.right, c.area.right, 0.5); break;
+                case TdeHAlignment::haCenter:
+                    EXPECT_NEAR((line.left + line.right) / 2, (c.area.left + c.area.right) / 2, 0.5);
+                    break;
+                default: EXPECT_NEAR(line.left, c.area.left, 0.5); break;
+                }
+            }
+            EXPECT_EQ(Compatible(Utf8(read)), Compatible(Utf8(WithoutBlanks(c.script->text))));
+        }
+    }
+}
+
+} // namespace
+} // namespace tessaran
