@@ -163,61 +163,70 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     // Between two runs only the pipe turned changes: each generation after
     // the first rewrites that pipe's equations and takes the rest as they were.
     const TGenerationRecording recording(*this);
-    for (int i = NodeLinksCount; i >= 1 && !aborted; --i) {
-        const TNodeLink link = NodeLinks[at(i)];
-        TPipe &pipe = GetPipe(link.PipeId);
-        if (!(pipe.FlowUncompressed_m3s < 0))
-            continue;
-        const bool pressureValve = IsPipePRVOrBPVNewControlPipe(link.PipeId);
-        if ((pressureValve && pressureValvesAfterTheWalk) || (pipe.PumpInUse() && !pipe.PreventBackflow))
-            continue;
-        HighlightPipeIdForNetworkFormTimer = link.PipeId;
-        UserInterface->ProcessMessages();
-        if (pressureValve) {
-            aborted = pressureValveStopsTheWalk(link.PipeId);
-        } else if (pipe.PreventBackflow && (nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure() ||
-                                            joinsAPressureValvesHeldNode(link) || leavesAStandingLoop(link))) {
-            // Shut, this valve would cut joints off from every tank and end
-            // pressure, leaving nothing to solve, or leave a pressure valve
-            // holding a node nothing else feeds or drains, or leave a loop
-            // that no flow passes through (pumps round their sump, a ring
-            // behind a pump, behind a shut main), whose flows at rest Newton
-            // cannot balance: on these approximate flows it stays open, and
-            // the closing pass on the accurate flows judges it.
-        } else if (pipe.PreventBackflow) {
-            AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
-            RemoveLink(link.PipeId);
-            regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
-            // The rest of the walk reads the flows with this valve shut: a
-            // valve the shutting turned forward is not shut as well. Without
-            // them the walk would go on reading flows that no longer stand,
-            // and shut valves they alone ran backwards: this start ends.
-            if (solved)
-                copyEquationFlowsToPipes();
-            else
-                aborted = true;
-        } else {
-            const std::string question =
-                "Flow in " + pipe.Name + " is negative (" +
-                convertAndFormat(unt_m3_sec, options.UnitOfFlow, pipe.FlowUncompressed_m3s) + " " +
-                unitName(options.UnitOfFlow) + ")." + "\r\r" +
-                "The direction of this pipe must be reversed to continue solving the network." + "\r\r" +
-                "You may wish to review your system design at this point OR you may" + "\r\r" +
-                "Reverse the pipe direction now and continue?";
-            if (UserInterface->AskYesNo(TMessageKind::Confirmation, question)) {
-                std::swap(NodeLinks[at(i)].FromNodeId, NodeLinks[at(i)].ToNodeId);
-                Log.Add("Direction of pipe " + std::to_string(link.PipeId) + ", named " + pipe.Name +
-                        " was reversed.");
+    // The valves of pumps running backwards are walked first, as the
+    // closing shuts them first: a pump that cannot lift turns the flows
+    // round behind it (a station's main runs backwards while a weak pump
+    // circulates what a strong one delivers), and a valve shut on those
+    // flows could strand the pump that lifts.
+    for (const bool pumpValvesOnly : {true, false}) {
+        for (int i = NodeLinksCount; i >= 1 && !aborted; --i) {
+            const TNodeLink link = NodeLinks[at(i)];
+            TPipe &pipe = GetPipe(link.PipeId);
+            if (!(pipe.FlowUncompressed_m3s < 0))
+                continue;
+            const bool pressureValve = IsPipePRVOrBPVNewControlPipe(link.PipeId);
+            if ((pressureValve && pressureValvesAfterTheWalk) || (pipe.PumpInUse() && !pipe.PreventBackflow) ||
+                (pumpValvesOnly && !(pipe.PumpInUse() && pipe.PreventBackflow)))
+                continue;
+            HighlightPipeIdForNetworkFormTimer = link.PipeId;
+            UserInterface->ProcessMessages();
+            if (pressureValve) {
+                aborted = pressureValveStopsTheWalk(link.PipeId);
+            } else if (pipe.PreventBackflow &&
+                       (nodesJoinedToFixedPressure(link.PipeId) != nodesJoinedToFixedPressure() ||
+                        joinsAPressureValvesHeldNode(link) || leavesAStandingLoop(link))) {
+                // Shut, this valve would cut joints off from every tank and end
+                // pressure, leaving nothing to solve, or leave a pressure valve
+                // holding a node nothing else feeds or drains, or leave a loop
+                // that no flow passes through (pumps round their sump, a ring
+                // behind a pump, behind a shut main), whose flows at rest Newton
+                // cannot balance: on these approximate flows it stays open, and
+                // the closing pass on the accurate flows judges it.
+            } else if (pipe.PreventBackflow) {
+                AddLinkPreventBackflow(link.FromNodeId, link.ToNodeId, link.PipeId);
+                RemoveLink(link.PipeId);
                 regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+                // The rest of the walk reads the flows with this valve shut: a
+                // valve the shutting turned forward is not shut as well. Without
+                // them the walk would go on reading flows that no longer stand,
+                // and shut valves they alone ran backwards: this start ends.
+                if (solved)
+                    copyEquationFlowsToPipes();
+                else
+                    aborted = true;
             } else {
-                solved = false;
-                status = StatusStoppedByNegativeFlow;
-                guessIndex = InitialGuessVelocityCount;
-                backwardsPumpsOfLastRefusal_.clear();
-                aborted = true;
+                const std::string question =
+                    "Flow in " + pipe.Name + " is negative (" +
+                    convertAndFormat(unt_m3_sec, options.UnitOfFlow, pipe.FlowUncompressed_m3s) + " " +
+                    unitName(options.UnitOfFlow) + ")." + "\r\r" +
+                    "The direction of this pipe must be reversed to continue solving the network." + "\r\r" +
+                    "You may wish to review your system design at this point OR you may" + "\r\r" +
+                    "Reverse the pipe direction now and continue?";
+                if (UserInterface->AskYesNo(TMessageKind::Confirmation, question)) {
+                    std::swap(NodeLinks[at(i)].FromNodeId, NodeLinks[at(i)].ToNodeId);
+                    Log.Add("Direction of pipe " + std::to_string(link.PipeId) + ", named " + pipe.Name +
+                            " was reversed.");
+                    regenerateAndSolveAfterLinkChange(solved, status, statusText, Log);
+                } else {
+                    solved = false;
+                    status = StatusStoppedByNegativeFlow;
+                    guessIndex = InitialGuessVelocityCount;
+                    backwardsPumpsOfLastRefusal_.clear();
+                    aborted = true;
+                }
             }
+            HighlightPipeIdForNetworkFormTimer = 0;
         }
-        HighlightPipeIdForNetworkFormTimer = 0;
     }
     if (pumpsAfterTheWalk && solved && !aborted) {
         copyEquationFlowsToPipes();

@@ -2210,19 +2210,15 @@ void ExpectGasAnswerHolds(const GasCheckValveNetwork &gas, const GasRun &run, co
 // The brute force finds the state with the valves given shut, the single
 // closing reaches it, and every method gives it, each answer handed on to
 // the further check given; linear theory alone may fall short of the final
-// balance where flows run, no more than on its twin. The methods given last
-// are left out.
+// balance where flows run, no more than on its twin.
 void ExpectEveryMethodGivesTheState(const CheckValveNetwork &n, const std::set<int> &shut,
-                                    const std::function<void(const LiquidRun &, const MethodAnswer &)> &check = {},
-                                    const std::set<TMethodOfSolution> &leftOut = {})
+                                    const std::function<void(const LiquidRun &, const MethodAnswer &)> &check = {})
 {
     const Oracle oracle = BruteForce(n);
     ASSERT_TRUE(oracle.WellPosed);
     ASSERT_TRUE(oracle.OnePassReaches);
     ASSERT_EQ(oracle.Right().Closed, shut);
     for (const LiquidRun &run : AllLiquidRuns) {
-        if (leftOut.count(run.Method))
-            continue;
         SCOPED_TRACE(LiquidRunName(run));
         const MethodAnswer answer = SolveLiquid(n, run);
         if (run.Method == LinearTheoryOnly && !answer.Verified) {
@@ -2782,8 +2778,11 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
                 } else {
                     EXPECT_EQ(network.GetPipe(Suction).FlowUncompressed_m3s, 0.0);
                     EXPECT_EQ(network.GetPipe(RisingMain).FlowUncompressed_m3s, 0.0);
-                    // The discharge walk may shut the main alone, the suction standing behind it.
-                    EXPECT_TRUE(LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 2, Rising main"))
+                    // The discharge walk shuts the pump's own valve first, the
+                    // main then carrying nothing; the closing shuts the main too.
+                    const bool suctionShut = LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 1, Suction");
+                    const bool mainShut = LogHasLineStarting(log, ">>> BACKFLOW prevented in Pipe 2, Rising main");
+                    EXPECT_TRUE(run.Method == EstimateDischargeNewtonOnly ? suctionShut || mainShut : mainShut)
                         << LogText(log);
                 }
             }
@@ -2941,20 +2940,16 @@ TEST(CheckValveFixtures, AnUnalikePumpThatCannotLiftStandsBehindItsValveOrIsName
         std::initializer_list<double> Speeds_rpm;
         double TankHead_m;
         std::set<int> Shut;
-        // The discharge method finds no approximate solution from any of
-        // its starts on the station with its valves, whichever law a pump
-        // running backwards takes: a limit of its starts, left open.
-        std::set<TMethodOfSolution> LeftOut;
     };
     const Case cases[] = {
-        {"1450 and 1500 rpm", {1450, 1500}, 51.5, {2}, {}},
-        {"1450 and 1500 rpm, the tank a metre higher", {1450, 1500}, 52.5, {2}, {}},
-        {"1139, 1650 and 1325 rpm", {1139, 1650, 1325}, 51.5, {2, 4}, {EstimateDischargeNewtonOnly}},
-        {"1467 and 1484 rpm, both delivering", {1467, 1484}, 40, {}, {}},
+        {"1450 and 1500 rpm", {1450, 1500}, 51.5, {2}},
+        {"1450 and 1500 rpm, the tank a metre higher", {1450, 1500}, 52.5, {2}},
+        {"1139, 1650 and 1325 rpm", {1139, 1650, 1325}, 51.5, {2, 4}},
+        {"1467 and 1484 rpm, both delivering", {1467, 1484}, 40, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        ExpectEveryMethodGivesTheState(UnalikeStation(c.Speeds_rpm, true, true, c.TankHead_m), c.Shut, {}, c.LeftOut);
+        ExpectEveryMethodGivesTheState(UnalikeStation(c.Speeds_rpm, true, true, c.TankHead_m), c.Shut);
         if (c.Shut.empty())
             continue;
         const CheckValveNetwork plain = UnalikeStation(c.Speeds_rpm, false, false, c.TankHead_m);
