@@ -188,6 +188,17 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
     std::vector<std::pair<int, int>> heldAndControl;
     if (throughPressureValves)
         heldAndControl = pressureValveHeldAndControlNodes();
+    std::vector<std::pair<int, int>> passing;
+    if (throughPressureValves)
+        for (int i = 1; i <= NodeLinksFlowControlCount; ++i) {
+            const TFlowControlLink &entry = NodeLinksFlowControl[at(i)];
+            if (entry.ControlNodeId <= 0 || (entry.ControlType != PRV && entry.ControlType != BPV))
+                continue;
+            const int held = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
+            passing.emplace_back(entry.ControlNodeId, held);
+            if (entry.ControlType == BPV)
+                passing.emplace_back(held, entry.ControlNodeId);
+        }
     std::vector<char> held(at(MaxNodes + 1), 0);
     for (const auto &[heldNode, controlNode] : heldAndControl)
         if (valid(heldNode))
@@ -212,8 +223,10 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
         if (link.PipeId != leavingOutPipeId)
             join(link.FromNodeId, link.ToNodeId);
     }
-    for (const auto &[heldNode, controlNode] : heldAndControl)
-        join(heldNode, controlNode);
+    // A reducing valve's held outlet feeds nothing back to its inlet side.
+    for (const auto &[passesFrom, passesTo] : passing)
+        if (valid(passesFrom) && valid(passesTo))
+            neighbours[at(passesFrom)].push_back(passesTo);
     while (!stack.empty()) {
         const int node = stack.back();
         stack.pop_back();
@@ -328,9 +341,58 @@ bool TNetwork::pipeRunsBackwards(int pipeId) const
     return !(-flow_m3s * GetPipeFluid(pipeId).density_kgs_m3 <= noFlowLimit_kgs());
 }
 
+std::vector<char> TNetwork::reducingValvesCutOffBehind(std::vector<std::string> &lines)
+{
+    const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
+    std::vector<char> behind(at(MaxNodes + 1), 0);
+    const std::vector<char> fixed = nodesJoinedToFixedPressure();
+    const TUnit unit = ConfigOptions.UnitOfSurfacePressure;
+    const auto settingOf = [&](const TFlowControlLink &entry) {
+        return convertUnitToString(unt_Bar_G, unit, unitDecimals(unit),
+                                   GetPipe(entry.PipeId).FlowControl.RegulatedPressure_Bar_g) +
+               " " + unitName(unit) + ".";
+    };
+    for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
+        if (entry.ControlType != PRV || !valid(entry.ControlNodeId) || fixed[at(entry.ControlNodeId)])
+            continue;
+        // The joints the valve's inlet side holds: joined to the control
+        // node, and through it to nothing that stands.
+        std::vector<int> region{entry.ControlNodeId};
+        behind[at(entry.ControlNodeId)] = 1;
+        for (std::size_t m = 0; m < region.size(); ++m)
+            for (int i = 1; i <= NodeLinksCount; ++i) {
+                const TNodeLink &link = NodeLinks[at(i)];
+                const int other = link.FromNodeId == region[m] ? link.ToNodeId
+                                  : link.ToNodeId == region[m] ? link.FromNodeId
+                                                               : 0;
+                if (valid(other) && !behind[at(other)]) {
+                    behind[at(other)] = 1;
+                    region.push_back(other);
+                }
+            }
+        // A held node still standing as a tank stands with the network, not
+        // with the pocket: the valve passes nothing, so it is shut, and
+        // cannot hold the setting there.
+        if (!valid(entry.ToNodeId) || GetNode(entry.ToNodeId).NodeType != Tank)
+            continue;
+        lines.push_back("The pressure downstream of the PRV on pipe " + idText(entry.PipeId) +
+                        " is higher than the PRV pressure setting.");
+        lines.push_back("In practice the PRV would Fully Close, preventing back flow in the pipe.");
+        lines.push_back("This scenario is not automatically re-calculated.");
+        lines.push_back("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingOf(entry));
+    }
+    return behind;
+}
+
 bool TNetwork::checkValvesHold(TResultsLog &Log)
 {
     std::vector<std::string> broken;
+    // A valve beside joints nothing placed is not judged by their pressures:
+    // the reducing valve that left them so is named instead.
+    std::vector<std::string> reducingValves;
+    const std::vector<char> unplaced = reducingValvesCutOffBehind(reducingValves);
+    const auto placed = [&](int id) { return !(id >= 1 && id <= MaxNodes && unplaced[at(id)]); };
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
         if (pipe.PreventBackflow && pipeRunsBackwards(NodeLinks[at(i)].PipeId))
@@ -339,6 +401,8 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
     }
     for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
         const TNodeLink link = NodeLinksPreventBackflow[at(i)];
+        if (!placed(link.FromNodeId) || !placed(link.ToNodeId))
+            continue;
         const double drive = closedCheckValveForwardDrive_bar(link.PipeId, link.FromNodeId, link.ToNodeId);
         if (!(drive <= checkValveAllowed_bar(GetNode(link.ToNodeId).Pressure_Bar_g)))
             broken.push_back("Pipe " + idText(link.PipeId) + ", " + GetPipe(link.PipeId).Name +
@@ -351,6 +415,8 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
     if (NodeLinksPreventBackflowCount > 0)
         for (std::string &line : demandsCutOffLines())
             broken.push_back(std::move(line));
+    for (std::string &line : reducingValves)
+        broken.push_back(std::move(line));
     if (broken.empty())
         return true;
     Log.Add(" ");

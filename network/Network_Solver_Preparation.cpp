@@ -388,8 +388,9 @@ void TNetwork::takeCutOffJointsOut(TResultsLog &Log)
         std::vector<int> region{first};
         seen[at(first)] = 1;
         bool demand = false;
+        // Only a pressure valve's tie can lead to a node that is reached.
         const auto join = [&](int other) {
-            if (valid(other) && !seen[at(other)]) {
+            if (valid(other) && !seen[at(other)] && !reached[at(other)]) {
                 seen[at(other)] = 1;
                 region.push_back(other);
             }
