@@ -1670,6 +1670,22 @@ std::optional<MethodAnswer> GasTwin(const GasCheckValveNetwork &n, const GasRun 
                   });
 }
 
+// The answer's twin, the network with the valves it shut deleted, verified
+// and agreeing with it; empty where no twin could be made.
+std::optional<MethodAnswer> ExpectGasTwinAgrees(const GasCheckValveNetwork &n, const GasRun &run,
+                                                const MethodAnswer &answer)
+{
+    AnswerTolerance tolerance;
+    std::optional<MethodAnswer> twin = GasTwin(n, run, answer.State.Closed, tolerance);
+    EXPECT_TRUE(twin);
+    if (twin) {
+        EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+        if (twin->Verified)
+            ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    }
+    return twin;
+}
+
 TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
 {
     const int wanted = std::max(1, SeedCount() / 3);
@@ -1728,14 +1744,9 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
             }
             if (answer.State.Closed.empty())
                 continue;
-            AnswerTolerance tolerance;
-            const std::optional<MethodAnswer> twin = GasTwin(n, run, answer.State.Closed, tolerance);
-            ASSERT_TRUE(twin);
+            const std::optional<MethodAnswer> twin = ExpectGasTwinAgrees(n, run, answer);
             ++twins;
-            cutOff += !twin->State.CutOff.empty();
-            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
-            if (twin->Verified)
-                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+            cutOff += twin && !twin->State.CutOff.empty();
         }
     }
     EXPECT_EQ(judged, wanted);
@@ -1840,13 +1851,8 @@ TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
             innerShut += answer.State.Closed.size() > 4;
             if (answer.State.Closed.empty())
                 continue;
-            AnswerTolerance tolerance;
-            const std::optional<MethodAnswer> twin = GasTwin(n, run, answer.State.Closed, tolerance);
-            ASSERT_TRUE(twin);
+            ExpectGasTwinAgrees(n, run, answer);
             ++twins;
-            EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
-            if (twin->Verified)
-                ExpectTwinAgrees(answer, *twin, tolerance, "twin");
         }
     }
     EXPECT_GT(verified, 0);
@@ -2047,9 +2053,10 @@ void ExpectTheStateTheHeadsAllow(const CheckValveNetwork &n, const Oracle &oracl
         EXPECT_NEAR(answer.State.Flow.at(id), q, 1e-3 * LargestFlow(right.Flow)) << "pipe " << id << "\n"
                                                                                 << LogText(answer.Log);
     // A joint cut off may stand at any head every shut valve allows.
-    for (const auto &[id, head] : right.Value)
+    for (const auto &[id, head] : right.Value) {
         if (!right.CutOff.count(id))
             EXPECT_NEAR(answer.State.Value.at(id), head, 0.01) << "node " << id;
+    }
     for (const int valve : n.Valves)
         if (answer.State.Closed.count(valve)) {
             const RefPipe &pipe = n.Pipes.at(valve);
