@@ -2054,8 +2054,9 @@ void ExpectTheStateTheHeadsAllow(const CheckValveNetwork &n, const Oracle &oracl
                                                                                 << LogText(answer.Log);
     // A joint cut off may stand at any head every shut valve allows.
     for (const auto &[id, head] : right.Value) {
-        if (!right.CutOff.count(id))
+        if (!right.CutOff.count(id)) {
             EXPECT_NEAR(answer.State.Value.at(id), head, 0.01) << "node " << id;
+        }
     }
     for (const int valve : n.Valves)
         if (answer.State.Closed.count(valve)) {
