@@ -572,6 +572,10 @@ public:
     int PipeLoopGetNextPipeId(int LoopId, int CurrentPipeId) const;
 
     void PipeLoopsGenerateAllLoops(TResultsLog &Log);
+    // The loops of the link table `before` with the pipes taken out of it
+    // since; false, the store as it was, where they are not a set of loops
+    // of the network as it now stands.
+    bool PipeLoopsKeepAfterPipesTakenOut(const std::vector<TNodeLink> &before);
     void PipeLoopsGenerateFromNode(int FromNodeId, int maxPipesInLoop, bool LoopMustHaveNewPipe);
     void PipeLoopsShortestPathClear();
     int GetNumberOfJointTypeNodes() const;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaran {
@@ -2142,6 +2143,205 @@ void TNetwork::PipeLoopsGenerateAllLoops(TResultsLog &Log)
         finder.searchKept = true;
     }
     finishLoops(joints, fromEmptyStore);
+}
+
+bool TNetwork::PipeLoopsKeepAfterPipesTakenOut(const std::vector<TNodeLink> &before)
+{
+    // A pipe's ends in a link table, by pipe id; a pipe held twice makes
+    // loops that a pipe's id alone does not place.
+    struct TEnds {
+        int From = 0, To = 0;
+        bool Linked = false;
+    };
+    const auto endsOf = [&](const TNodeLink *links, int count, std::vector<TEnds> &ends) {
+        ends.assign(at(MaxPipes + 1), TEnds{});
+        for (int k = 0; k < count; ++k) {
+            const TNodeLink &link = links[k];
+            if (link.PipeId < 1 || link.PipeId > MaxPipes || ends[at(link.PipeId)].Linked)
+                return false;
+            ends[at(link.PipeId)] = {link.FromNodeId, link.ToNodeId, true};
+        }
+        return true;
+    };
+    std::vector<TEnds> was, now;
+    if (!endsOf(before.data(), static_cast<int>(before.size()), was) ||
+        !endsOf(NodeLinks.data() + 1, NodeLinksCount, now))
+        return false;
+    // Node kinds as read once: 1 joint, 2 fixed pressure, 3 other.
+    std::vector<char> kind(at(MaxNodes + 1), 0);
+    const auto kindOf = [&](int id) {
+        if (id < 1 || id > MaxNodes)
+            return 3;
+        char &k = kind[at(id)];
+        if (k == 0) {
+            const TNodeType type = std::as_const(*this).GetNode(id).NodeType;
+            k = type == Joint ? 1 : isFixedPressure(type) ? 2 : 3;
+        }
+        return static_cast<int>(k);
+    };
+    const auto fixed = [&](int id) { return kindOf(id) == 2; };
+    const auto jointsOf = [&](const TNodeLink *links, int count) {
+        std::vector<char> seen(at(MaxNodes + 1), 0);
+        int joints = 0;
+        for (int k = 0; k < count; ++k)
+            for (const int id : {links[k].FromNodeId, links[k].ToNodeId})
+                if (kindOf(id) == 1 && !seen[at(id)]) {
+                    seen[at(id)] = 1;
+                    ++joints;
+                }
+        return joints;
+    };
+    // A loop as the equations walk it: each pipe goes on from where the
+    // last one ended, and it closes on its start or runs between two
+    // fixed-pressure nodes.
+    const auto walks = [&](const std::vector<int> &loop, const std::vector<TEnds> &ends) {
+        if (loop.empty() || static_cast<int>(loop.size()) > MaxLoopPipes)
+            return false;
+        for (const int pipe : loop)
+            if (pipe < 1 || pipe > MaxPipes || !ends[at(pipe)].Linked)
+                return false;
+        const TEnds &first = ends[at(loop.front())];
+        const int start = fixed(first.To) && !fixed(first.From) ? first.To : first.From;
+        int w = start;
+        for (const int pipe : loop) {
+            const TEnds &e = ends[at(pipe)];
+            if (e.From == w)
+                w = e.To;
+            else if (e.To == w)
+                w = e.From;
+            else
+                return false;
+        }
+        return w == start || (fixed(start) && fixed(w));
+    };
+    // The pipes that one of two loops holds and the other does not, in the
+    // order of one ring, or of one path between two fixed-pressure nodes
+    // through joints only; empty when they are neither.
+    const auto sumOf = [&](const std::vector<int> &a, const std::vector<int> &b, bool &ring) {
+        std::vector<int> pipes;
+        for (const auto &[one, other] : {std::pair{&a, &b}, std::pair{&b, &a}})
+            for (const int pipe : *one)
+                if (std::find(other->begin(), other->end(), pipe) == other->end())
+                    pipes.push_back(pipe);
+        std::vector<std::pair<int, int>> degrees;
+        const auto meet = [&](int node) {
+            const auto d = std::find_if(degrees.begin(), degrees.end(), [&](const auto &n) { return n.first == node; });
+            if (d == degrees.end())
+                degrees.emplace_back(node, 1);
+            else
+                ++d->second;
+        };
+        for (const int pipe : pipes) {
+            if (was[at(pipe)].From == was[at(pipe)].To)
+                return std::vector<int>{};
+            meet(was[at(pipe)].From);
+            meet(was[at(pipe)].To);
+        }
+        std::vector<int> ends;
+        for (const auto &[node, degree] : degrees) {
+            if (degree > 2)
+                return std::vector<int>{};
+            if (degree == 1)
+                ends.push_back(node);
+        }
+        ring = ends.empty();
+        if (pipes.empty() || !(ring || (ends.size() == 2 && fixed(ends[0]) && fixed(ends[1]))))
+            return std::vector<int>{};
+        if (!ring)
+            for (const auto &[node, degree] : degrees)
+                if (degree == 2 && fixed(node))
+                    return std::vector<int>{};
+        std::vector<int> walk;
+        std::vector<char> used(pipes.size(), 0);
+        int w = ring ? was[at(pipes.front())].From : ends.front();
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t i = 0; i < pipes.size() && !more; ++i) {
+                const TEnds &e = was[at(pipes[i])];
+                if (used[i] || (e.From != w && e.To != w))
+                    continue;
+                used[i] = 1;
+                walk.push_back(pipes[i]);
+                w = e.From == w ? e.To : e.From;
+                more = true;
+            }
+        }
+        if (walk.size() != pipes.size())
+            return std::vector<int>{};
+        return walk;
+    };
+
+    // The loops stand for the table they were found in, as many as it needs.
+    struct TLoop {
+        std::vector<int> Pipes;
+        bool Real;
+        bool Kept = true;
+    };
+    std::vector<TLoop> loops;
+    for (int l = 1; l <= PipeLoopsCount; ++l) {
+        TLoop loop{{}, l <= PipeRealLoopCount};
+        for (int k = 1; k <= PipeLoopsPipeCount[at(l)]; ++k)
+            loop.Pipes.push_back(PipeLoops[at(l)][at(k)]);
+        if (!walks(loop.Pipes, was))
+            return false;
+        loops.push_back(std::move(loop));
+    }
+    const int beforeCount = static_cast<int>(before.size());
+    if (PipeLoopsCount != beforeCount - jointsOf(before.data(), beforeCount))
+        return false;
+
+    // Each pipe taken out ends the shortest loop through it, and the other
+    // loops through it take that loop's pipes in its place (the sum of the
+    // two, without the pipe). Each loop left is a sum of loops the table
+    // had, none is the sum of others, and none holds a pipe taken out.
+    for (const TNodeLink &link : before) {
+        const int pipe = link.PipeId;
+        if (now[at(pipe)].Linked)
+            continue;
+        std::vector<TLoop *> through;
+        for (TLoop &loop : loops)
+            if (loop.Kept && std::find(loop.Pipes.begin(), loop.Pipes.end(), pipe) != loop.Pipes.end())
+                through.push_back(&loop);
+        if (through.empty())
+            continue;
+        TLoop *const shortest = *std::min_element(through.begin(), through.end(), [](const TLoop *a, const TLoop *b) {
+            return a->Pipes.size() < b->Pipes.size();
+        });
+        shortest->Kept = false;
+        for (TLoop *loop : through) {
+            if (loop == shortest)
+                continue;
+            bool ring = false;
+            loop->Pipes = sumOf(loop->Pipes, shortest->Pipes, ring);
+            if (loop->Pipes.empty())
+                return false;
+            loop->Real = ring;
+        }
+    }
+    int kept = 0;
+    for (const TLoop &loop : loops)
+        if (loop.Kept) {
+            if (!walks(loop.Pipes, now))
+                return false;
+            ++kept;
+        }
+    if (kept != NodeLinksCount - jointsOf(NodeLinks.data() + 1, NodeLinksCount) || kept > MaxLoops)
+        return false;
+
+    // The rings first, as a generation leaves them.
+    PipeLoopsRemoveAllLoops();
+    PipeRealLoopCount = 0;
+    for (const bool real : {true, false})
+        for (const TLoop &loop : loops) {
+            if (!loop.Kept || loop.Real != real)
+                continue;
+            const int id = PipeLoopCreate();
+            for (const int pipe : loop.Pipes)
+                PipeLoopAddPipe(id, pipe);
+            PipeRealLoopCount += real ? 1 : 0;
+        }
+    PipePseudoLoopCount = PipeLoopsCount - PipeRealLoopCount;
+    return true;
 }
 
 std::vector<std::string> TNetwork::loopCountLines(int links, int joints) const

@@ -1182,6 +1182,12 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         }
         return true;
     };
+    // The links the loops were found for: a liquid's re-solve keeps those
+    // the shut pipes leave standing (each round shuts a few pipes of a
+    // network of hundreds).
+    const bool keepLoops =
+        CurrentMethodOfSolution != CompressibleNodeAdjust && CurrentMethodOfSolution != CompressibleFlowAdjust;
+    std::vector<TNodeLink> loopsLinks(NodeLinks.begin() + 1, NodeLinks.begin() + 1 + NodeLinksCount);
     const std::vector<TNodeLink> pumpsFirst = backwardValves(true), othersWithAllOpen = backwardValves(false);
     bool othersClosed = pumpsFirst.empty();
     const auto othersToClose = [&] {
@@ -1230,8 +1236,11 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         // Solved once more without them, by the method's own iterations to
         // the balance the person set, as at first; pipes without a pump that
         // turn negative after the closing are reported, not closed.
-        PipeLoopsRemoveAllLoops();
-        PipeLoopsGenerateAllLoops(Log);
+        if (!keepLoops || !PipeLoopsKeepAfterPipesTakenOut(loopsLinks)) {
+            PipeLoopsRemoveAllLoops();
+            PipeLoopsGenerateAllLoops(Log);
+        }
+        loopsLinks.assign(NodeLinks.begin() + 1, NodeLinks.begin() + 1 + NodeLinksCount);
         switch (CurrentMethodOfSolution) {
         case LinearTheoryOnly:
             linearTheoryPass(solved, Log);
