@@ -1117,6 +1117,9 @@ private:
         TNetwork &network_;
     };
     void acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log);
+    // The check valves a start shut opened again, with the loops of the
+    // network as drawn.
+    void reopenShutCheckValves(TResultsLog &Log);
     // The gas methods' own runs to their balance, from the network as it
     // stands: the first solve and the solve again after a closing alike.
     void nodeAdjustRecalculations(bool &solved, bool &solutionOk, TResultsLog &Log);

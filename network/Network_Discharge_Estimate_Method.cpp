@@ -243,13 +243,17 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
             if (GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s < 0)
                 aborted = pressureValveStopsTheWalk(NodeLinks[at(i)].PipeId);
     }
-    if (!solved && NodeLinksPreventBackflowCount > 0) {
-        // The loops were drawn for the shut valves; the next guess needs
-        // them for the network as drawn.
-        putBackClosedCheckValves();
-        PipeLoopsRemoveAllLoops();
-        PipeLoopsGenerateAllLoops(Log);
-    }
+    if (!solved && NodeLinksPreventBackflowCount > 0)
+        reopenShutCheckValves(Log);
+}
+
+void TNetwork::reopenShutCheckValves(TResultsLog &Log)
+{
+    // The loops were drawn for the shut valves; what is solved next needs
+    // them for the network as drawn.
+    putBackClosedCheckValves();
+    PipeLoopsRemoveAllLoops();
+    PipeLoopsGenerateAllLoops(Log);
 }
 
 bool TNetwork::leavesAStandingLoop(const TNodeLink &link) const
@@ -552,6 +556,10 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                         if (solved) {
                             solveFinalBalance(solved, status, statusText, Log);
                             if (!solved) {
+                                // The valves the walk shut on this start's
+                                // flows are no part of the next start.
+                                if (NodeLinksPreventBackflowCount > 0)
+                                    reopenShutCheckValves(Log);
                                 // Back to first-pass mode with the next guess.
                                 acceptNegativeFlow = false;
                                 pass = 0;
@@ -596,9 +604,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     // accurate heads would open one of them, every valve is
                     // opened again and the accurate flows decide.
                     if (NodeLinksPreventBackflowCount > 0 && !closedCheckValvesHold()) {
-                        putBackClosedCheckValves();
-                        PipeLoopsRemoveAllLoops();
-                        PipeLoopsGenerateAllLoops(Log);
+                        reopenShutCheckValves(Log);
                         MatrixEquationsGenerate(MatrixEquations, Log, true);
                         solveFinalBalance(solved, status, statusText, Log);
                         if (solved) {

@@ -3152,3 +3152,61 @@ TEST(CheckValveNetworks, EveryStationOfUnalikePumpsIsJudgedByEveryMethod)
     std::cout << "stations of unalike pumps: " << pumpsNamed << " refused by name as they should be; ";
     PrintTally("the rest", tally);
 }
+
+// The discharge method's walk shuts check valves on a start's approximate
+// flows. Where that start's final run then falls short, the next start sets
+// out from the network as drawn, not with the valves the last one shut: a
+// generated chain of valves with the final run held to five iterations,
+// whose first start falls short after its walk shut a valve, is solved by a
+// later start to the state the brute force finds, and its twin agrees.
+TEST(CheckValveFixtures, ADischargeStartThatFallsShortLeavesNoValveShutForTheNext)
+{
+    constexpr unsigned Seed = 355;
+    const CheckValveNetwork n = Generate(Seed, ExtraOfSeed(Seed));
+    ASSERT_EQ(n.Kind, Extra::Chain);
+    const Oracle oracle = BruteForce(n);
+    ASSERT_TRUE(oracle.WellPosed);
+    ASSERT_TRUE(oracle.OnePassReaches);
+    const LiquidRun run{EstimateDischargeNewtonOnly, false};
+
+    TScriptedUserInterface ui;
+    ui.Answers.assign(400, true);
+    CheckValveNetwork::Built built = n.BuildWithout({}, {});
+    TNetwork &network = *built.Network;
+    network.UserInterface = &ui;
+    SetLiquidTolerances(network, run.Method, run.Tight);
+    network.ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMaxIterationsFinal] = 5;
+    MethodAnswer answer;
+    bool solved = false, ok = false;
+    TResultsLog privateLog;
+    network.SolveNetwork(solved, ok, answer.Log, privateLog);
+    answer.Verified = solved && ok;
+    // A start's final run fell short before the one that solved.
+    ASSERT_TRUE(LogHasLineStarting(answer.Log, "Solution outside specified loop balance tolerance")) << LogText(answer.Log);
+    ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+
+    const ValveState &right = oracle.Right();
+    for (const auto &[id, made] : built.PipeIds) {
+        int from = 0, to = 0;
+        network.GetFromAndToNodeIds(made, from, to);
+        const double flow =
+            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s;
+        EXPECT_NEAR(flow, right.Flow.at(id), 1e-3 * LargestFlow(right.Flow)) << "pipe " << id;
+        answer.State.Flow[id] = flow;
+        if (network.GetPipe(made).PreventBackflow && flow == 0)
+            answer.State.Closed.insert(id);
+    }
+    for (const auto &[id, made] : built.NodeIds) {
+        answer.Pressure_bar_g[id] = network.GetNode(made).Pressure_Bar_g;
+        answer.State.Value[id] =
+            answer.Pressure_bar_g[id] * 1e5 / (n.Density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
+    }
+    EXPECT_EQ(answer.State.Closed, right.Closed);
+    AnswerTolerance tolerance;
+    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+    ASSERT_TRUE(twin);
+    EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+    if (twin->Verified)
+        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+}
