@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 using tessaran::test::Localised;
@@ -732,6 +735,126 @@ TEST(NetworkLoops, SeededLayoutsKeepTheRecordedLoops)
     }
     EXPECT_GT(passes, 0);
     EXPECT_EQ(digest, 639726809215355745ull);
+}
+
+} // namespace
+} // namespace tessaran
+
+namespace tessaran {
+namespace {
+
+// Whether the loops of the store are a full set of independent loops of the
+// links as they stand: each walks from pipe to pipe and closes or runs
+// between two fixed-pressure nodes, none is a sum of others (over pipes
+// counted twice cancelling), and joints plus loops make the links.
+::testing::AssertionResult IsALoopSetOfTheLinks(const TNetwork &n)
+{
+    std::map<int, std::pair<int, int>> ends;
+    std::set<int> joints;
+    for (int k = 1; k <= n.NodeLinksCount; ++k) {
+        const TNodeLink &link = n.NodeLinks[static_cast<std::size_t>(k)];
+        ends[link.PipeId] = {link.FromNodeId, link.ToNodeId};
+        for (const int node : {link.FromNodeId, link.ToNodeId})
+            if (n.GetNode(node).NodeType == Joint)
+                joints.insert(node);
+    }
+    const auto fixed = [&](int node) { return n.GetNode(node).NodeType != Joint; };
+    std::vector<std::vector<bool>> rows;
+    for (int l = 1; l <= n.PipeLoopsCount; ++l) {
+        const auto &loop = n.PipeLoops[static_cast<std::size_t>(l)];
+        const int count = n.PipeLoopsPipeCount[static_cast<std::size_t>(l)];
+        std::vector<bool> row(TNetwork::MaxPipes + 1, false);
+        int start = -1, at = -1;
+        for (int i = 1; i <= count; ++i) {
+            const int pipe = loop[static_cast<std::size_t>(i)];
+            if (!ends.count(pipe))
+                return ::testing::AssertionFailure() << "loop " << l << " holds pipe " << pipe << ", not linked";
+            const auto [from, to] = ends.at(pipe);
+            if (i == 1)
+                start = at = fixed(to) && !fixed(from) ? to : from;
+            if (from != at && to != at)
+                return ::testing::AssertionFailure() << "loop " << l << " breaks at pipe " << pipe;
+            at = from == at ? to : from;
+            row[static_cast<std::size_t>(pipe)] = !row[static_cast<std::size_t>(pipe)];
+        }
+        if (count == 0 || !(at == start || (fixed(start) && fixed(at))))
+            return ::testing::AssertionFailure() << "loop " << l << " neither closes nor ends on a fixed pressure";
+        rows.push_back(row);
+    }
+    if (static_cast<int>(joints.size()) + n.PipeLoopsCount != n.NodeLinksCount)
+        return ::testing::AssertionFailure() << joints.size() << " joints and " << n.PipeLoopsCount << " loops for "
+                                             << n.NodeLinksCount << " links";
+    // Elimination over pipes counted modulo two.
+    std::size_t rank = 0;
+    for (std::size_t pipe = 1; pipe < TNetwork::MaxPipes + 1 && rank < rows.size(); ++pipe) {
+        const auto pivot = std::find_if(rows.begin() + static_cast<std::ptrdiff_t>(rank), rows.end(),
+                                        [&](const std::vector<bool> &r) { return r[pipe]; });
+        if (pivot == rows.end())
+            continue;
+        std::swap(*pivot, rows[rank]);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (r != rank && rows[r][pipe])
+                for (std::size_t p = 0; p < rows[r].size(); ++p)
+                    rows[r][p] = rows[r][p] != rows[rank][p];
+        ++rank;
+    }
+    if (rank != rows.size())
+        return ::testing::AssertionFailure() << "only " << rank << " of " << rows.size() << " loops are independent";
+    return ::testing::AssertionSuccess();
+}
+
+// Pipes taken out of a network whose loops were found: the loops kept are a
+// full set of loops of what stands, or, where they cannot be, the store is
+// left as it was. Random pipes of a grid and of the irregular network with
+// its standby stations (pumps side by side, a ring of two at each sump),
+// and every pipe of a station in turn.
+TEST(NetworkLoops, LoopsKeptAfterPipesAreTakenOutAreAFullSetOfWhatStands)
+{
+    test::TScriptedUserInterface ui;
+    int kept = 0, refused = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto n = seed % 2 ? test::GridNetwork(100, seed, &ui) : test::IrregularNetwork(950, 11, &ui);
+        if (seed % 2 == 0)
+            test::AddStandbyPumpStations(*n, 4, seed);
+        TResultsLog log;
+        n->SortNodeLinksByPipeId();
+        n->PipeLoopsRemoveAllLoops();
+        n->PipeLoopsGenerateAllLoops(log);
+        ASSERT_TRUE(IsALoopSetOfTheLinks(*n));
+        std::mt19937 random(seed);
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<TNodeLink> before(n->NodeLinks.begin() + 1, n->NodeLinks.begin() + 1 + n->NodeLinksCount);
+            // Station pipes (the last added) half the time, else anywhere.
+            const int links = n->NodeLinksCount;
+            for (int taken = 0; taken < 1 + static_cast<int>(random() % 3); ++taken) {
+                const int from = seed % 2 == 0 && random() % 2 ? std::max(1, links - 12) : 1;
+                n->RemoveLink(n->NodeLinks[static_cast<std::size_t>(from + static_cast<int>(random() % (links - from)))]
+                                  .PipeId);
+            }
+            Loops loops;
+            for (int l = 1; l <= n->PipeLoopsCount; ++l)
+                loops.emplace_back(n->PipeLoops[static_cast<std::size_t>(l)].begin() + 1,
+                                   n->PipeLoops[static_cast<std::size_t>(l)].begin() + 1 +
+                                       n->PipeLoopsPipeCount[static_cast<std::size_t>(l)]);
+            if (n->PipeLoopsKeepAfterPipesTakenOut(before)) {
+                ++kept;
+                EXPECT_TRUE(IsALoopSetOfTheLinks(*n)) << "round " << round;
+                EXPECT_EQ(n->PipeRealLoopCount + n->PipePseudoLoopCount, n->PipeLoopsCount);
+            } else {
+                ++refused;
+                ASSERT_EQ(n->PipeLoopsCount, static_cast<int>(loops.size()));
+                for (int l = 1; l <= n->PipeLoopsCount; ++l)
+                    EXPECT_TRUE(std::equal(loops[static_cast<std::size_t>(l - 1)].begin(),
+                                           loops[static_cast<std::size_t>(l - 1)].end(),
+                                           n->PipeLoops[static_cast<std::size_t>(l)].begin() + 1));
+                n->PipeLoopsRemoveAllLoops();
+                n->PipeLoopsGenerateAllLoops(log);
+            }
+        }
+    }
+    EXPECT_GT(kept, 10);
+    std::cout << "loops kept " << kept << " times, found afresh " << refused << " times\n";
 }
 
 } // namespace
