@@ -210,31 +210,41 @@ std::vector<char> TNetwork::nodesReachedFrom(bool throughPressureValves, int lea
             reached[at(id)] = 1;
             stack.push_back(id);
         }
-    // Each node's neighbours, so that the walk reads every link once.
-    std::vector<std::vector<int>> neighbours(at(MaxNodes + 1));
-    const auto join = [&](int a, int b) {
-        if (valid(a) && valid(b)) {
-            neighbours[at(a)].push_back(b);
-            neighbours[at(b)].push_back(a);
-        }
-    };
+    // Each node's neighbours in one table (node n's from start[n] to
+    // start[n + 1]), so that the walk reads every link once. A reducing
+    // valve's held outlet feeds nothing back to its inlet side.
+    std::vector<std::pair<int, int>> steps;
+    steps.reserve(at(2 * NodeLinksCount) + passing.size());
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TNodeLink &link = NodeLinks[at(i)];
-        if (link.PipeId != leavingOutPipeId)
-            join(link.FromNodeId, link.ToNodeId);
+        if (link.PipeId != leavingOutPipeId && valid(link.FromNodeId) && valid(link.ToNodeId)) {
+            steps.emplace_back(link.FromNodeId, link.ToNodeId);
+            steps.emplace_back(link.ToNodeId, link.FromNodeId);
+        }
     }
-    // A reducing valve's held outlet feeds nothing back to its inlet side.
     for (const auto &[passesFrom, passesTo] : passing)
         if (valid(passesFrom) && valid(passesTo))
-            neighbours[at(passesFrom)].push_back(passesTo);
+            steps.emplace_back(passesFrom, passesTo);
+    std::vector<int> start(at(MaxNodes + 2), 0), neighbours(steps.size());
+    for (const auto &[from, to] : steps)
+        ++start[at(from + 1)];
+    for (int n = 1; n <= MaxNodes + 1; ++n)
+        start[at(n)] += start[at(n - 1)];
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (const auto &[from, to] : steps)
+            neighbours[at(next[at(from)]++)] = to;
+    }
     while (!stack.empty()) {
         const int node = stack.back();
         stack.pop_back();
-        for (const int other : neighbours[at(node)])
+        for (int e = start[at(node)]; e < start[at(node + 1)]; ++e) {
+            const int other = neighbours[at(e)];
             if (!reached[at(other)]) {
                 reached[at(other)] = 1;
                 stack.push_back(other);
             }
+        }
     }
     return reached;
 }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -446,12 +447,27 @@ std::vector<std::pair<int, std::vector<int>>> TNetwork::regionsHangingOffOneNode
     // The links at each node, and the fixed pressures, which a root stands
     // above: a region hangs off one node when the search from the root finds
     // nothing below that node's child leading back above the node.
-    std::vector<std::vector<int>> linksAt(at(MaxNodes + 1));
+    // Node n's links are linksAt[linksStart[n]..linksStart[n + 1]), in
+    // table order.
+    std::vector<int> linksStart(at(MaxNodes + 2), 0);
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TNodeLink &link = NodeLinks[at(i)];
         if (valid(link.FromNodeId) && valid(link.ToNodeId)) {
-            linksAt[at(link.FromNodeId)].push_back(i);
-            linksAt[at(link.ToNodeId)].push_back(i);
+            ++linksStart[at(link.FromNodeId + 1)];
+            ++linksStart[at(link.ToNodeId + 1)];
+        }
+    }
+    for (int n = 1; n <= MaxNodes + 1; ++n)
+        linksStart[at(n)] += linksStart[at(n - 1)];
+    std::vector<int> linksAt(at(linksStart[at(MaxNodes + 1)]));
+    {
+        std::vector<int> next(linksStart.begin(), linksStart.end() - 1);
+        for (int i = 1; i <= NodeLinksCount; ++i) {
+            const TNodeLink &link = NodeLinks[at(i)];
+            if (valid(link.FromNodeId) && valid(link.ToNodeId)) {
+                linksAt[at(next[at(link.FromNodeId)]++)] = i;
+                linksAt[at(next[at(link.ToNodeId)]++)] = i;
+            }
         }
     }
     std::vector<int> fixedPressures;
@@ -474,7 +490,9 @@ std::vector<std::pair<int, std::vector<int>>> TNetwork::regionsHangingOffOneNode
     while (!stack.empty()) {
         TStep &step = stack.back();
         const int u = step.node;
-        const std::vector<int> &links = u == 0 ? fixedPressures : linksAt[at(u)];
+        const std::span<const int> links =
+            u == 0 ? std::span<const int>(fixedPressures)
+                   : std::span<const int>(linksAt.data() + linksStart[at(u)], linksAt.data() + linksStart[at(u + 1)]);
         if (step.next < links.size()) {
             const int k = links[step.next++];
             if (k == step.viaLink && u != 0)
