@@ -446,6 +446,9 @@ std::optional<ValveState> SolveState(const CheckValveNetwork &n, const std::set<
 struct PressureValveState {
     double Flow_m3s = 0, Loss_m = 0;
     bool CutOff = false; // in a pocket the shut check valves cut off: it stands at rest
+    // Its inlet side joined to no tank but through the valve itself: it
+    // passes nothing, and would fully close.
+    bool FedByNothing = false;
 };
 
 std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, const ValveState &state)
@@ -455,10 +458,13 @@ std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, co
             continue;
         ReferenceLiquidSolver reference(n.Density, n.Viscosity_cP);
         const double q = state.Flow.at(id);
+        std::set<int> shut = state.Closed;
+        shut.insert(id);
+        const std::optional<std::set<int>> behind = CutOffBy(n, shut);
         return PressureValveState{q,
                                   state.Value.at(pipe.From) - state.Value.at(pipe.To) -
                                       reference.FrictionLoss_m(pipe, q),
-                                  state.CutOff.count(pipe.From) > 0};
+                                  state.CutOff.count(pipe.From) > 0, behind && behind->count(pipe.From) > 0};
     }
     return std::nullopt;
 }
@@ -539,11 +545,13 @@ Oracle BruteForce(const CheckValveNetwork &n)
     // pocket, leaving the pocket hanging without flow on the other, open one:
     // the same flows as with the pocket cut off, but the valve is judged, and
     // at a setting it cannot meet without adding pressure it is refused as
-    // such. That closing reaches no answer the method may give.
+    // such. So is a valve the closing leaves hanging on its shut inlet valve
+    // alone: fed by nothing, it would fully close, whatever its setting. That
+    // closing reaches no answer the method may give.
     for (const ValveState &reached : oracle.Consistent)
         if (reached.Closed == oracle.ClosedByOnePass)
             if (const auto valve = PressureValveOf(n, reached); valve && !valve->CutOff) {
-                if (valve->Loss_m < -0.5)
+                if (valve->Loss_m < -0.5 || valve->FedByNothing)
                     oracle.OnePassReaches = false;
                 else if (valve->Loss_m < 0.5)
                     oracle.WellPosed = false;

@@ -57,11 +57,12 @@ bool LogHas(const TResultsLog &log, const std::string &part)
 
 } // namespace
 
-// A reducing valve whose inlet joint hangs on a check valve from one fed
-// joint, its outlet piped to another fed joint held above the setting:
-// with every valve open flow would run back through it, so it must shut
-// and its inlet joint with it. The refusal is the valve's own.
-TEST(ValvePocketFixtures, AReducingValveHangingOnItsInletValveIsRefusedByName)
+// A pressure valve whose inlet joint hangs on a check valve from one fed
+// joint, its outlet piped to another fed joint: a reducing valve set below
+// the outlet side's pressure, or a back-pressure valve set above what the
+// inlet side can give. Either passes nothing, so must shut, and its inlet
+// joint with it. The refusal is the valve's own.
+TEST(ValvePocketFixtures, APressureValveHangingOnItsInletValveIsRefusedByName)
 {
     struct Case {
         bool Gas;
@@ -74,40 +75,48 @@ TEST(ValvePocketFixtures, AReducingValveHangingOnItsInletValveIsRefusedByName)
                           {true, CompressibleNodeAdjust, WeymouthIsothermalFlowEquation},
                           {true, CompressibleFlowAdjust, WeymouthIsothermalFlowEquation},
                           {true, CompressibleFlowAdjust, CompleteIsothermalFlowEquation}};
-    for (const Case &c : cases)
-        for (const double inletLevel_m : {0.0, 6.0}) {
-            SCOPED_TRACE(std::string(c.Gas ? "gas" : "liquid") + ", method " +
-                         std::to_string(static_cast<int>(c.Method)) + ", equation " +
-                         std::to_string(static_cast<int>(c.Equation)) + ", inlet at " + std::to_string(inletLevel_m));
-            TScriptedUserInterface ui;
-            TNetwork network;
-            SetUpRun(network, ui, c.Gas, c.Method, c.Equation);
-            const double density = network.FluidZones[1].Fluid.density_kgs_m3;
-            const double draw = (c.Gas ? 0.01 : 2.0) / density;
-            const int a = c.Gas ? AddTank(network, "A", 0, 0, 2.0) : AddTank(network, "A", 0, 25);
-            const int b = c.Gas ? AddTank(network, "B", 0, 0, 3.0) : AddTank(network, "B", 0, 40);
-            const int j1 = AddSolverNode(network, "J1", Joint, 0, draw);
-            const int j2 = AddSolverNode(network, "J2", Joint, 0, draw);
-            const int x = AddSolverNode(network, "X", Joint, inletLevel_m);
-            const int y = AddSolverNode(network, "Y", Joint);
-            AddSolverPipe(network, a, j1, 200, 0.15, "PA");
-            AddSolverPipe(network, b, j2, 200, 0.15, "PB");
-            const int inlet = AddSolverPipe(network, j1, x, 100, 0.1, "CV1");
-            const int valve = AddSolverPipe(network, x, y, 20, 0.1, "VX");
-            AddSolverPipe(network, y, j2, 100, 0.1, "PY");
-            network.GetPipe(inlet).PreventBackflow = true;
-            AddValve(network, valve, PRV, 0, c.Gas ? 2.2 : 2.0);
-            bool solved = false, ok = false;
-            TResultsLog log, privateLog;
-            network.SolveNetwork(solved, ok, log, privateLog);
-            EXPECT_FALSE(solved && ok) << LogText(log);
-            EXPECT_TRUE(LogHas(log, "In practice the PRV would Fully Close")) << LogText(log);
-            EXPECT_FALSE(LogHas(log, "would drive flow forward")) << "a check valve is blamed\n" << LogText(log);
-            for (const auto &[node, name] : {std::pair{x, "X"}, std::pair{y, "Y"}})
-                EXPECT_FALSE(LogHas(log, "Node " + std::to_string(node) + ", " + name + ": the pipes closed"))
-                    << "a joint without demand is taken for one\n"
+    for (const TControlType control : {PRV, BPV})
+        for (const Case &c : cases)
+            for (const double inletLevel_m : {0.0, 6.0}) {
+                const bool reducing = control == PRV;
+                SCOPED_TRACE(std::string(reducing ? "PRV, " : "BPV, ") + (c.Gas ? "gas" : "liquid") + ", method " +
+                             std::to_string(static_cast<int>(c.Method)) + ", equation " +
+                             std::to_string(static_cast<int>(c.Equation)) + ", inlet at " +
+                             std::to_string(inletLevel_m));
+                TScriptedUserInterface ui;
+                TNetwork network;
+                SetUpRun(network, ui, c.Gas, c.Method, c.Equation);
+                const double density = network.FluidZones[1].Fluid.density_kgs_m3;
+                const double draw = (c.Gas ? 0.01 : 2.0) / density;
+                const int a = c.Gas ? AddTank(network, "A", 0, 0, 2.0) : AddTank(network, "A", 0, 25);
+                const int b = c.Gas ? AddTank(network, "B", 0, 0, 3.0) : AddTank(network, "B", 0, 40);
+                const int j1 = AddSolverNode(network, "J1", Joint, 0, draw);
+                const int j2 = AddSolverNode(network, "J2", Joint, 0, draw);
+                const int x = AddSolverNode(network, "X", Joint, inletLevel_m);
+                const int y = AddSolverNode(network, "Y", Joint);
+                AddSolverPipe(network, a, j1, 200, 0.15, "PA");
+                AddSolverPipe(network, b, j2, 200, 0.15, "PB");
+                const int inlet = AddSolverPipe(network, j1, x, 100, 0.1, "CV1");
+                const int valve = AddSolverPipe(network, x, y, 20, 0.1, "VX");
+                AddSolverPipe(network, y, j2, 100, 0.1, "PY");
+                network.GetPipe(inlet).PreventBackflow = true;
+                // Tank A stands at 2.0 bar g of air, or 25 m of water (2.45 bar g).
+                const double setting_bar_g = reducing ? (c.Gas ? 2.2 : 2.0) : (c.Gas ? 2.5 : 3.0);
+                AddValve(network, valve, control, 0, setting_bar_g);
+                bool solved = false, ok = false;
+                TResultsLog log, privateLog;
+                network.SolveNetwork(solved, ok, log, privateLog);
+                EXPECT_FALSE(solved && ok) << LogText(log);
+                EXPECT_TRUE(LogHas(log, reducing ? "In practice the PRV would Fully Close"
+                                                 : "In practice the BPV would Fully Close"))
                     << LogText(log);
-        }
+                EXPECT_TRUE(LogHas(log, "on pipe " + std::to_string(valve) + " ")) << LogText(log);
+                EXPECT_FALSE(LogHas(log, "would drive flow forward")) << "a check valve is blamed\n" << LogText(log);
+                for (const auto &[node, name] : {std::pair{x, "X"}, std::pair{y, "Y"}})
+                    EXPECT_FALSE(LogHas(log, "Node " + std::to_string(node) + ", " + name + ": the pipes closed"))
+                        << "a joint without demand is taken for one\n"
+                        << LogText(log);
+            }
 }
 
 namespace {
