@@ -574,22 +574,6 @@ void SetLiquidTolerances(TNetwork &network, TMethodOfSolution method, bool tight
         parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar] /= 100;
 }
 
-// Each method's answers are right to a share of the largest flow that
-// follows its loop balance (the share the loops count as balanced at, a
-// thousandth at the default balance of 1e-5 bar), and to twice the final
-// pressure balance at each node.
-AnswerTolerance LiquidTolerance(const TNetwork &network)
-{
-    const auto &parameters = network.ConfigOptions.CalculationParameters;
-    double loopBalance_bar = parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar];
-    if (network.ConfigOptions.MethodOfSolution == EstimateDischargeNewtonOnly)
-        loopBalance_bar = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
-    AnswerTolerance tolerance;
-    tolerance.FlowShare = 1e-3 * loopBalance_bar / 1e-5;
-    tolerance.Pressure_bar = 2 * network.ConfigOptions.NodeBalancingToleranceFinal_bar;
-    return tolerance;
-}
-
 struct LiquidRun {
     TMethodOfSolution Method = LinearTheoryThenNewton;
     bool Tight = false;
@@ -1105,14 +1089,6 @@ GasOracle BruteForceGas(const GasCheckValveNetwork &n)
     return oracle;
 }
 
-// A gas run: the method, the equation and the flow balance asked of it
-// (its own, or 1e-8 kg/s).
-struct GasRun {
-    TMethodOfSolution Method = CompressibleNodeAdjust;
-    TMethodOfCalculationCompressible Equation = WeymouthIsothermalFlowEquation;
-    bool Fine = false;
-};
-
 std::string GasRunName(const GasRun &run)
 {
     const char *equation = run.Equation == WeymouthIsothermalFlowEquation      ? ", Weymouth"
@@ -1191,37 +1167,6 @@ double GasFlowBalance_kgs(const GasRun &run)
     const auto &parameters = probe.ConfigOptions.CalculationParameters;
     return run.Method == CompressibleNodeAdjust ? parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec]
                                                 : parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
-}
-
-// Node adjust balances every joint to its flow balance, so that a pipe's
-// flow may be off by the balances of the joints beyond it: twice the joints'
-// count times the balance. Flow adjust balances its loops to its loop
-// balance, which the results give as a share of the largest loss round a
-// loop; its flows are right to that share of the largest flow, twice over
-// for two answers. Pressures to the final check's balance at the node.
-AnswerTolerance GasTolerance(const TNetwork &network, const GasRun &run)
-{
-    const auto &parameters = network.ConfigOptions.CalculationParameters;
-    int joints = 0;
-    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
-        joints += network.GetNode(id).NodeType == Joint;
-    AnswerTolerance tolerance;
-    const double balance = run.Method == CompressibleNodeAdjust ? parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec]
-                                                                : parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
-    tolerance.Flow = 2 * joints * balance;
-    TSystemSummaryData summary;
-    network.GetSystemSummaryData(summary);
-    if (run.Method == CompressibleFlowAdjust && summary.HighestLoopLoss_bar > 0)
-        tolerance.FlowShare =
-            2 * parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar] / summary.HighestLoopLoss_bar;
-    double lowest = HUGE_VAL;
-    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
-        lowest = std::min(lowest, network.GetNode(id).Pressure_Bar_g);
-    tolerance.Pressure_bar = (lowest + network.ConfigOptions.Atmosphere_bar_a) *
-                             parameters[run.Method == CompressibleNodeAdjust ? CompressibleNodeAdjustPressureTolerancePercent
-                                                                             : CompressibleFlowAdjustPressureTolerancePercent] /
-                             100;
-    return tolerance;
 }
 
 // Solves the gas network, or its twin, or the network with its check valves
