@@ -481,4 +481,20 @@ inline AnswerTolerance GasTolerance(const TNetwork &network, const GasRun &run)
     return tolerance;
 }
 
+// The fine balance the generated tests ask besides the default: every
+// method's joint flow balance at 1e-8 kg/s, and the start it refines (the
+// linear passes, node adjust before flow adjust) balanced as finely.
+constexpr double FineBalance_kgs = 1e-8;
+
+inline void AskFineBalances(TNetwork &network)
+{
+    auto &parameters = network.ConfigOptions.CalculationParameters;
+    for (const auto parameter :
+         {LinearTheoryFlowBalanceStopAdjustKgPerSec, LinearTheoryFlowBalanceStopRatioKgPerSec,
+          NewtonDarcyFromLinearMinFlowBalanceKgPerSec, NewtonDarcyFromDischargeEstMinFlowBalanceKgPerSec,
+          CompressibleNodeAdjustMinFlowBalanceKgPerSec, CompressibleFlowAdjustMinFlowBalanceKgPerSec,
+          CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec})
+        parameters[parameter] = FineBalance_kgs;
+}
+
 } // namespace tessaran::test
