@@ -506,6 +506,25 @@ void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
                                         [&](const ValveState &state) { return state.Closed == closed; });
 }
 
+// Whether a pipe with flow in a state runs where the friction law changes
+// (a Reynolds number below 5000): there its loss may fall as its flow grows,
+// and a head difference have more than one flow.
+bool AnyPipeInTheFrictionBand(const CheckValveNetwork &n, const ValveState &state)
+{
+    for (const auto &[id, q] : state.Flow) {
+        const RefPipe &pipe = n.Pipes.at(id);
+        // A dead end carries no flow in any law's band.
+        if (state.Closed.count(id) || state.CutOff.count(pipe.From) || state.CutOff.count(pipe.To) ||
+            pipe.Control != RefControl::None || std::fabs(q) <= 1e-6 * LargestFlow(state.Flow))
+            continue;
+        const double velocity = std::fabs(q) / (3.14159265358979 * pipe.Diameter_m * pipe.Diameter_m / 4);
+        const double reynolds = velocity * pipe.Diameter_m * n.Density / (n.Viscosity_cP / 1000);
+        if (reynolds < 5000)
+            return true;
+    }
+    return false;
+}
+
 Oracle BruteForce(const CheckValveNetwork &n)
 {
     Oracle oracle =
@@ -525,17 +544,8 @@ Oracle BruteForce(const CheckValveNetwork &n)
     for (const auto &[id, node] : n.Nodes)
         if ((state.Value.at(id) - node.Elevation_m) * n.Density * Gravity_ms2 / 1e5 < -0.8)
             oracle.WellPosed = false;
-    for (const auto &[id, q] : state.Flow) {
-        const RefPipe &pipe = n.Pipes.at(id);
-        // A dead end carries no flow in any law's band.
-        if (state.Closed.count(id) || state.CutOff.count(pipe.From) || state.CutOff.count(pipe.To) ||
-            pipe.Control != RefControl::None || std::fabs(q) <= 1e-6 * LargestFlow(state.Flow))
-            continue;
-        const double velocity = std::fabs(q) / (3.14159265358979 * pipe.Diameter_m * pipe.Diameter_m / 4);
-        const double reynolds = velocity * pipe.Diameter_m * n.Density / (n.Viscosity_cP / 1000);
-        if (reynolds < 5000)
-            oracle.WellPosed = false;
-    }
+    if (AnyPipeInTheFrictionBand(n, state))
+        oracle.WellPosed = false;
     // A pressure valve that would pass flow backwards or add pressure is
     // refused; one near either edge is left to the tolerances.
     if (const auto valve = PressureValveOf(n, state))
@@ -577,6 +587,7 @@ void SetLiquidTolerances(TNetwork &network, TMethodOfSolution method, bool tight
 struct LiquidRun {
     TMethodOfSolution Method = LinearTheoryThenNewton;
     bool Tight = false;
+    bool Fine = false; // every flow balance at 1e-8 kg/s, the start as fine
 };
 
 // Solves the network, or its twin without the pipes and nodes given, or the
@@ -590,6 +601,8 @@ MethodAnswer SolveLiquid(const CheckValveNetwork &n, const LiquidRun &run, const
     TNetwork &network = *built.Network;
     network.UserInterface = &ui;
     SetLiquidTolerances(network, run.Method, run.Tight);
+    if (run.Fine)
+        AskFineBalances(network);
     if (tolerance)
         *tolerance = LiquidTolerance(network);
     MethodAnswer answer;
@@ -1314,59 +1327,113 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
     std::cout << "\n";
 }
 
-// A 5 x 5 gas grid of pipes that differ, fed at one corner, with two standby
-// supplies at lower pressures each behind two check valves in a row, and one
-// or two inner pipes set to prevent backflow drawn towards the feed, against
-// the way the gas runs: the closing shuts the standby chains and, mostly,
-// the inner valves.
-GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
+// A grid of side x side joints joined by pipes that differ, fed at one
+// corner, with two standby supplies at lower heads or pressures each behind
+// two check valves in a row into the far corners, and one or two inner pipes
+// set to prevent backflow drawn towards the feed, against the way the flow
+// runs: the closing shuts the standby chains and, mostly, the inner valves.
+// Drawn alike for either fluid: the demands and levels are shares the
+// fluid's network scales.
+struct StandbyGrid {
+    std::map<int, double> Demand;  // of each grid joint, 0.002 to 0.008
+    std::set<int> Between;         // the joints between a standby's valves
+    int Feed = 0;
+    double FeedLevel = 0;          // 2 to 3
+    std::map<int, double> Standby; // each standby supply's level, a share of the feed's
+    std::map<int, GasPipe> Pipes;
+    std::vector<int> Valves;
+};
+
+StandbyGrid DrawStandbyGrid(std::mt19937 &random, int side)
 {
-    std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
-    GasCheckValveNetwork n;
-    n.Seed = seed;
-    constexpr int Side = 5;
-    const auto joint = [](int r, int c) { return 1 + r * Side + c; };
-    for (int j = 1; j <= Side * Side; ++j)
-        n.Nodes[j] = GasNode{false, 0, uniform(0.002, 0.008)};
-    int nextNode = Side * Side + 1, nextPipe = 1;
+    StandbyGrid n;
+    const auto joint = [side](int r, int c) { return 1 + r * side + c; };
+    for (int j = 1; j <= side * side; ++j)
+        n.Demand[j] = uniform(0.002, 0.008);
+    int nextNode = side * side + 1, nextPipe = 1;
     const auto pipe = [&](int a, int b, double diameter) {
         n.Pipes[nextPipe] = GasPipe{a, b, uniform(100, 400), diameter};
         return nextPipe++;
     };
     // Grid pipes drawn either way; the inner valves towards the feed at the
-    // corner (0, 0), against the way the gas runs.
+    // corner (0, 0), against the way the flow runs.
     const auto either = [&](int a, int b) { return pick(2) == 0 ? std::pair{a, b} : std::pair{b, a}; };
     std::vector<int> inner;
-    for (int r = 0; r < Side; ++r)
-        for (int c = 0; c < Side; ++c) {
-            if (c + 1 < Side) {
-                const bool isInner = r > 0 && r + 1 < Side && c > 0;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            if (c + 1 < side) {
+                const bool isInner = r > 0 && r + 1 < side && c > 0;
                 const auto [a, b] = isInner ? std::pair{joint(r, c + 1), joint(r, c)} : either(joint(r, c), joint(r, c + 1));
                 const int id = pipe(a, b, uniform(0.05, 0.15));
                 if (isInner)
                     inner.push_back(id);
             }
-            if (r + 1 < Side) {
+            if (r + 1 < side) {
                 const auto [a, b] = either(joint(r, c), joint(r + 1, c));
                 pipe(a, b, uniform(0.05, 0.15));
             }
         }
-    const int feed = nextNode++;
-    const double feed_bar = uniform(2.0, 3.0);
-    n.Nodes[feed] = GasNode{true, feed_bar, 0};
-    pipe(feed, joint(0, 0), 0.15);
-    for (const int far : {joint(Side - 1, 0), joint(0, Side - 1)}) {
+    n.Feed = nextNode++;
+    n.FeedLevel = uniform(2.0, 3.0);
+    pipe(n.Feed, joint(0, 0), 0.15);
+    for (const int far : {joint(side - 1, 0), joint(0, side - 1)}) {
         const int standby = nextNode++, between = nextNode++;
-        n.Nodes[standby] = GasNode{true, feed_bar * uniform(0.3, 0.9), 0};
-        n.Nodes[between] = GasNode{false, 0, 0};
+        n.Standby[standby] = uniform(0.3, 0.9);
+        n.Between.insert(between);
         n.Valves.push_back(pipe(standby, between, 0.1));
         n.Valves.push_back(pipe(between, far, 0.1));
     }
     std::shuffle(inner.begin(), inner.end(), random);
     n.Valves.insert(n.Valves.end(), inner.begin(), inner.begin() + 1 + pick(2));
     std::sort(n.Valves.begin(), n.Valves.end());
+    return n;
+}
+
+// The 5 x 5 gas grid: demands in kg/s, the feed at 2 to 3 bar g.
+GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const StandbyGrid grid = DrawStandbyGrid(random, 5);
+    GasCheckValveNetwork n;
+    n.Seed = seed;
+    for (const auto &[id, demand] : grid.Demand)
+        n.Nodes[id] = GasNode{false, 0, demand};
+    for (const int id : grid.Between)
+        n.Nodes[id] = GasNode{false, 0, 0};
+    n.Nodes[grid.Feed] = GasNode{true, grid.FeedLevel, 0};
+    for (const auto &[id, share] : grid.Standby)
+        n.Nodes[id] = GasNode{true, grid.FeedLevel * share, 0};
+    n.Pipes = grid.Pipes;
+    n.Valves = grid.Valves;
+    return n;
+}
+
+// A liquid grid of 3 x 3 to 6 x 6 joints on ground 0 to 8 m high, drawing
+// 25 l/s or so in all, fed from a tank at 50 to 70 m.
+CheckValveNetwork GenerateLiquidStandbyGrid(unsigned seed)
+{
+    const int side = 3 + static_cast<int>(seed % 4);
+    std::mt19937 random(seed);
+    const StandbyGrid grid = DrawStandbyGrid(random, side);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    CheckValveNetwork n;
+    n.Seed = seed;
+    TNetwork probe;
+    n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+    n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+    for (const auto &[id, demand] : grid.Demand)
+        n.Nodes[id] = RefNode{false, 0, uniform(0, 8), demand * 10 / (side * side)};
+    for (const int id : grid.Between)
+        n.Nodes[id] = RefNode{false, 0, uniform(0, 8), 0};
+    const double feedHead = 20 * grid.FeedLevel + 10;
+    n.Nodes[grid.Feed] = RefNode{true, feedHead, feedHead - 3, 0};
+    for (const auto &[id, share] : grid.Standby)
+        n.Nodes[id] = RefNode{true, feedHead * share, feedHead * share - 2, 0};
+    for (const auto &[id, pipe] : grid.Pipes)
+        n.Pipes[id] = RefPipe{pipe.From, pipe.To, pipe.Length_m, pipe.Diameter_m, 0.000046};
+    n.Valves = grid.Valves;
     return n;
 }
 
@@ -1409,6 +1476,59 @@ TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
     EXPECT_GT(innerShut, 0) << "no verified answer shuts an inner valve besides the standby chains";
     std::cout << "standby gas grids: " << grids << " grids, " << verified << " answers verified (" << twins
               << " with their twins, " << innerShut << " with an inner valve shut)\n";
+}
+
+// The same shape for a liquid, grids of every size from 3 x 3 to 6 x 6 on
+// hilly ground, by every liquid method at its own balances and at 1e-8 with
+// the start as fine: a verified answer meets every pipe's law (SolveLiquid
+// checks that) and agrees with its twin; a refusal names a valve.
+TEST(CheckValveNetworks, ALiquidStandbyGridIsItsTwinOrRefused)
+{
+    const int grids = std::max(4, SeedCount() / 6);
+    int verified = 0, twins = 0, innerShut = 0, inTheBand = 0;
+    for (unsigned seed = 1; seed <= static_cast<unsigned>(grids); ++seed) {
+        const CheckValveNetwork n = GenerateLiquidStandbyGrid(seed);
+        for (const TMethodOfSolution method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly, LinearTheoryOnly})
+            for (const bool fine : {false, true}) {
+                const LiquidRun run{method, false, fine};
+                SCOPED_TRACE("liquid standby grid " + std::to_string(seed) + ", method " +
+                             std::to_string(static_cast<int>(method)) + (fine ? ", 1e-8 kg/s" : ""));
+                const MethodAnswer answer = SolveLiquid(n, run);
+                if (!answer.Verified) {
+                    EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+                    continue;
+                }
+                ++verified;
+                // The grid's joints come first, the feed, standby supplies and
+                // the joints between their valves after.
+                const int gridJoints = static_cast<int>(n.Nodes.size()) - 5;
+                innerShut += std::any_of(answer.State.Closed.begin(), answer.State.Closed.end(), [&](int valve) {
+                    return n.Pipes.at(valve).From <= gridJoints && n.Pipes.at(valve).To <= gridJoints;
+                });
+                if (answer.State.Closed.empty())
+                    continue;
+                // Where a pipe runs in the friction law's band, the answer and
+                // its twin may rightly settle on different flows.
+                const std::optional<ValveState> exact = SolveState(n, answer.State.Closed);
+                if (!exact || AnyPipeInTheFrictionBand(n, *exact)) {
+                    ++inTheBand;
+                    continue;
+                }
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+                ASSERT_TRUE(twin);
+                ++twins;
+                EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+                if (twin->Verified)
+                    ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+            }
+    }
+    EXPECT_GT(verified, 0);
+    EXPECT_GT(twins, 0);
+    EXPECT_GT(innerShut, 0) << "no verified answer shuts an inner valve besides the standby chains";
+    std::cout << "standby liquid grids: " << grids << " grids, " << verified << " answers verified (" << twins
+              << " with their twins, " << inTheBand << " in the friction law's band; " << innerShut
+              << " with an inner valve shut)\n";
 }
 
 } // namespace
