@@ -1531,6 +1531,40 @@ TEST(CheckValveNetworks, ALiquidStandbyGridIsItsTwinOrRefused)
               << " with an inner valve shut)\n";
 }
 
+// The test's own liquid pipe law: a pipe fed from a tank to a joint drawing a
+// set flow is judged at that flow. Just above a Reynolds number of 3500 the
+// law's loss falls as the flow grows, so that its pressure difference is
+// also met by a smaller flow; the flow shown is right all the same. A flow
+// shown 1 % off its pressures misses, as in the turbulent range.
+TEST(CheckValveFixtures, TheTestsLiquidPipeLawJudgesTheFlowShown)
+{
+    struct Case {
+        double Reynolds, FlowShown;
+        bool Misses;
+    };
+    for (const Case c : {Case{3600, 1.0, false}, Case{3600, 1.01, true}, Case{50000, 1.0, false},
+                         Case{50000, 1.01, true}}) {
+        SCOPED_TRACE("Reynolds number " + std::to_string(c.Reynolds) + ", flow shown times " +
+                     std::to_string(c.FlowShown));
+        TScriptedUserInterface ui;
+        TNetwork network;
+        network.UserInterface = &ui;
+        const TFluid &water = network.FluidZones[1].Fluid;
+        const double diameter = 0.05;
+        const double flow_m3s =
+            c.Reynolds * 3.14159265358979 * diameter * water.centipoise / 1000 / (4 * water.density_kgs_m3);
+        const int tank = AddTank(network, "T", 0, 30);
+        const int joint = AddSolverNode(network, "J", Joint, 0, flow_m3s);
+        const int pipe = AddSolverPipe(network, tank, joint, 200, diameter, "P");
+        bool solved = false, ok = false;
+        TResultsLog log, privateLog;
+        network.SolveNetwork(solved, ok, log, privateLog);
+        ASSERT_TRUE(solved && ok) << LogText(log);
+        network.GetPipe(pipe).FlowUncompressed_m3s *= c.FlowShown;
+        EXPECT_EQ(!PipesMissingTheirLaw(network).empty(), c.Misses);
+    }
+}
+
 } // namespace
 
 // --- The reported kinds, each on a small network ------------------------------------------
