@@ -605,25 +605,9 @@ MethodAnswer SolveLiquid(const CheckValveNetwork &n, const LiquidRun &run, const
         AskFineBalances(network);
     if (tolerance)
         *tolerance = LiquidTolerance(network);
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
-    for (const auto &[id, made] : built.PipeIds) {
-        int from = 0, to = 0;
-        network.GetFromAndToNodeIds(made, from, to);
-        answer.State.Flow[id] =
-            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s;
-        if (network.GetPipe(made).PreventBackflow && answer.State.Flow[id] == 0)
-            answer.State.Closed.insert(id);
-    }
-    for (const auto &[id, made] : built.NodeIds) {
-        const double pressure = network.GetNode(made).Pressure_Bar_g;
-        answer.Pressure_bar_g[id] = pressure;
+    MethodAnswer answer = SolveAndRead(built, n.Pipes, false);
+    for (const auto &[id, pressure] : answer.Pressure_bar_g)
         answer.State.Value[id] = pressure * 1e5 / (n.Density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
-    }
     return answer;
 }
 
@@ -1197,27 +1181,10 @@ MethodAnswer SolveGas(const GasCheckValveNetwork &n, const GasRun &run, const st
     if (valvesAsPipes)
         for (const auto &[id, made] : built.PipeIds)
             network.GetPipe(made).PreventBackflow = false;
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+    MethodAnswer answer = SolveAndRead(built, n.Pipes, true);
     if (tolerance)
         *tolerance = GasTolerance(network, run);
-    const double density = network.FluidZones[1].Fluid.density_kgs_m3;
-    for (const auto &[id, made] : built.PipeIds) {
-        int from = 0, to = 0;
-        network.GetFromAndToNodeIds(made, from, to);
-        answer.State.Flow[id] =
-            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s * density;
-        if (network.GetPipe(made).PreventBackflow && answer.State.Flow[id] == 0)
-            answer.State.Closed.insert(id);
-    }
-    for (const auto &[id, made] : built.NodeIds) {
-        answer.Pressure_bar_g[id] = network.GetNode(made).Pressure_Bar_g;
-        answer.State.Value[id] = network.GetNode(made).Pressure_Bar_g;
-    }
+    answer.State.Value = answer.Pressure_bar_g;
     return answer;
 }
 

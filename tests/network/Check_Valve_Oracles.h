@@ -350,6 +350,35 @@ struct BuiltNetwork {
 
 inline bool HasDemand(const RefNode &node) { return node.Demand_m3s != 0; }
 
+// Solves a network built from one of the test's own and reads its answer by
+// the ids it was drawn with: each pipe's flow along its drawn direction (in
+// kg/s, or m3/s), the pipes set to prevent backflow that carry nothing as
+// shut, each node's pressure. A verified answer must meet every pipe's law.
+template <typename DrawnPipes>
+MethodAnswer SolveAndRead(BuiltNetwork &built, const DrawnPipes &pipes, bool inKgs)
+{
+    TNetwork &network = *built.Network;
+    MethodAnswer answer;
+    bool solved = false, ok = false;
+    TResultsLog privateLog;
+    network.SolveNetwork(solved, ok, answer.Log, privateLog);
+    answer.Verified = solved && ok;
+    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+    const double density = network.FluidZones[1].Fluid.density_kgs_m3;
+    for (const auto &[id, made] : built.PipeIds) {
+        int from = 0, to = 0;
+        network.GetFromAndToNodeIds(made, from, to);
+        const double flow_m3s =
+            (from == built.NodeIds.at(pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s;
+        answer.State.Flow[id] = inKgs ? flow_m3s * density : flow_m3s;
+        if (network.GetPipe(made).PreventBackflow && flow_m3s == 0)
+            answer.State.Closed.insert(id);
+    }
+    for (const auto &[id, made] : built.NodeIds)
+        answer.Pressure_bar_g[id] = network.GetNode(made).Pressure_Bar_g;
+    return answer;
+}
+
 // The joints the closed pipes cut off in a network of the test's own
 // (liquid or gas); nothing when one of them has a demand.
 template <typename Network> std::optional<std::set<int>> CutOffBy(const Network &n, const std::set<int> &closed)

@@ -291,31 +291,14 @@ MethodAnswer SolvePocket(const PocketNetwork &n, const PocketRun &run, bool fine
     TScriptedUserInterface ui;
     BuiltNetwork built = n.BuildWithout(ui, run, fine, leftOutPipes, leftOutNodes);
     TNetwork &network = *built.Network;
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+    MethodAnswer answer = SolveAndRead(built, n.Pipes, n.Case.Gas);
     if (tolerance)
         *tolerance = n.Case.Gas ? GasTolerance(network, GasRun{run.Method, run.Equation, fine})
                                 : LiquidTolerance(network);
     const double density = network.FluidZones[1].Fluid.density_kgs_m3;
-    for (const auto &[id, made] : built.PipeIds) {
-        int from = 0, to = 0;
-        network.GetFromAndToNodeIds(made, from, to);
-        const double flow_m3s = (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) *
-                                network.GetPipe(made).FlowUncompressed_m3s;
-        answer.State.Flow[id] = n.Case.Gas ? flow_m3s * density : flow_m3s;
-        if (network.GetPipe(made).PreventBackflow && flow_m3s == 0)
-            answer.State.Closed.insert(id);
-    }
-    for (const auto &[id, made] : built.NodeIds) {
-        const double pressure = network.GetNode(made).Pressure_Bar_g;
-        answer.Pressure_bar_g[id] = pressure;
+    for (const auto &[id, pressure] : answer.Pressure_bar_g)
         answer.State.Value[id] =
             n.Case.Gas ? pressure : pressure * 1e5 / (density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
-    }
     return answer;
 }
 
