@@ -109,6 +109,8 @@ TEST(ValvePocketFixtures, APressureValveHangingOnItsInletValveIsRefusedByName)
                                                  : "In practice the BPV would Fully Close"))
                     << LogText(log);
                 EXPECT_TRUE(LogHas(log, "on pipe " + std::to_string(valve) + " ")) << LogText(log);
+                // Not the opposite cause, a valve that would open fully.
+                EXPECT_FALSE(LogHas(log, "valve would fully open")) << LogText(log);
                 EXPECT_FALSE(LogHas(log, "would drive flow forward")) << "a check valve is blamed\n" << LogText(log);
                 for (const auto &[node, name] : {std::pair{x, "X"}, std::pair{y, "Y"}})
                     EXPECT_FALSE(LogHas(log, "Node " + std::to_string(node) + ", " + name + ": the pipes closed"))
