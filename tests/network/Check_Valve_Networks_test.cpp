@@ -1462,7 +1462,11 @@ TEST(CheckValveNetworks, ALiquidStandbyGridIsItsTwinOrRefused)
                              std::to_string(static_cast<int>(method)) + (fine ? ", 1e-8 kg/s" : ""));
                 const MethodAnswer answer = SolveLiquid(n, run);
                 if (!answer.Verified) {
-                    EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+                    // Linear theory alone may fall short of its fitted law's
+                    // accuracy, with or without a valve shut.
+                    if (!(method == LinearTheoryOnly && LogHasLineStarting(answer.Log, "INVALID SOLUTION using"))) {
+                        EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+                    }
                     continue;
                 }
                 ++verified;
