@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,9 @@ std::string idText(int id) { return std::to_string(id); }
 // The share of a pipe's loss to which the gas laws are worked out, by
 // halving and settled friction factors: no balance asked can be finer.
 constexpr double LawPrecision = 1e-6;
+
+// A few units in the last place of a pressure, as a share of it.
+constexpr double PressureRounding = 8 * std::numeric_limits<double>::epsilon();
 
 // The loss of a pipe's results as the checks weigh it, pumps negative and
 // elevation included, in bar.
@@ -590,10 +594,15 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 // The tolerance above may be far coarser than the balance
                 // the run was solved to: the pipe's own law, worked out
                 // afresh from what is shown, must hold to that balance.
-                const TPipeLawAtShownValues law =
-                    pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId, askedFlow_kgs, askedLoop_bar);
-                const double lawAllowed =
-                    std::max({askedLoop_bar, law.LossWithinFlowBalance_bar, LawPrecision * std::fabs(law.Loss_bar)});
+                // No balance is finer than the rounding of the pressures
+                // themselves, which a pipe with next to no flow shows.
+                const double rounding_bar =
+                    PressureRounding * (std::fabs(Ps) + std::fabs(Pe) + std::fabs(options.Atmosphere_bar_a));
+                const double askedPressure_bar = std::max(askedLoop_bar, rounding_bar);
+                const TPipeLawAtShownValues law = pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId,
+                                                                       askedFlow_kgs, askedPressure_bar);
+                const double lawAllowed = std::max(
+                    {askedPressure_bar, law.LossWithinFlowBalance_bar, LawPrecision * std::fabs(law.Loss_bar)});
                 const double lawError = d - law.Loss_bar;
                 if (!(std::fabs(lawError) <= lawAllowed)) {
                     SolutionOk = false;
