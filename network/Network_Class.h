@@ -991,12 +991,12 @@ private:
     // in the prevent-backflow table holds shut against the heads at its ends;
     // otherwise false, with a problem naming each valve that breaks the rule.
     bool checkValvesHold(TResultsLog &Log);
-    // Reducing valves whose inlet side the shut valves cut off from every
-    // tank and end pressure while the node they hold stands with the
+    // Pressure valves whose inlet side the shut valves cut off from every
+    // tank, end pressure and supply while the node they hold stands with the
     // network: each passes nothing, so is shut, and is refused by name in the
-    // lines given. Returns the joints behind them, which nothing placed, by
-    // node id.
-    std::vector<char> reducingValvesCutOffBehind(std::vector<std::string> &lines);
+    // lines given. Returns the joints behind them, which nothing placed (or,
+    // behind a back-pressure valve, only its setting), by node id.
+    std::vector<char> pressureValvesCutOffBehind(std::vector<std::string> &lines);
     // Every valve in the prevent-backflow table holds shut, said silently.
     bool closedCheckValvesHold();
     // Which nodes the links join to a tank or an end pressure, by node id;

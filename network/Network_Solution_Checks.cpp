@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,9 @@ std::string idText(int id) { return std::to_string(id); }
 // The share of a pipe's loss to which the gas laws are worked out, by
 // halving and settled friction factors: no balance asked can be finer.
 constexpr double LawPrecision = 1e-6;
+
+// A few units in the last place of a pressure, as a share of it.
+constexpr double PressureRounding = 8 * std::numeric_limits<double>::epsilon();
 
 // The loss of a pipe's results as the checks weigh it, pumps negative and
 // elevation included, in bar.
@@ -351,7 +355,7 @@ bool TNetwork::pipeRunsBackwards(int pipeId) const
     return !(-flow_m3s * GetPipeFluid(pipeId).density_kgs_m3 <= noFlowLimit_kgs());
 }
 
-std::vector<char> TNetwork::reducingValvesCutOffBehind(std::vector<std::string> &lines)
+std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> &lines)
 {
     const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
     std::vector<char> behind(at(MaxNodes + 1), 0);
@@ -362,35 +366,65 @@ std::vector<char> TNetwork::reducingValvesCutOffBehind(std::vector<std::string> 
                                    GetPipe(entry.PipeId).FlowControl.RegulatedPressure_Bar_g) +
                " " + unitName(unit) + ".";
     };
+    const auto standsFixed = [&](int id) {
+        return GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure;
+    };
     for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
-        if (entry.ControlType != PRV || !valid(entry.ControlNodeId) || fixed[at(entry.ControlNodeId)])
+        if (!valid(entry.ControlNodeId) || (entry.ControlType != PRV && entry.ControlType != BPV))
             continue;
-        // The joints the valve's inlet side holds: joined to the control
-        // node, and through it to nothing that stands.
-        std::vector<int> region{entry.ControlNodeId};
-        behind[at(entry.ControlNodeId)] = 1;
-        for (std::size_t m = 0; m < region.size(); ++m)
-            for (int i = 1; i <= NodeLinksCount; ++i) {
+        const bool reducing = entry.ControlType == PRV;
+        // A back-pressure valve's held inlet stands as a tank at its setting;
+        // its inlet side is what the links join to it, short of anything else
+        // that stands.
+        const int start = reducing ? entry.ControlNodeId : entry.FromNodeId;
+        if (!valid(start) || (reducing && fixed[at(start)]))
+            continue;
+        // The joints the valve's inlet side holds: joined to the start, and
+        // through it to nothing that stands or supplies.
+        std::vector<int> region{start};
+        std::vector<char> inRegion(at(MaxNodes + 1), 0);
+        inRegion[at(start)] = 1;
+        bool fed = false;
+        for (std::size_t m = 0; m < region.size() && !fed; ++m) {
+            const int here = region[m];
+            fed = here != start && (standsFixed(here) || (GetNode(here).NodeType == Joint &&
+                                                          (GetNode(here).JointSupply_m3s > 0 ||
+                                                           GetNode(here).JointSupply_kgs > 0)));
+            for (int i = 1; i <= NodeLinksCount && !fed; ++i) {
                 const TNodeLink &link = NodeLinks[at(i)];
-                const int other = link.FromNodeId == region[m] ? link.ToNodeId
-                                  : link.ToNodeId == region[m] ? link.FromNodeId
-                                                               : 0;
-                if (valid(other) && !behind[at(other)]) {
-                    behind[at(other)] = 1;
+                const int other = link.FromNodeId == here ? link.ToNodeId
+                                  : link.ToNodeId == here ? link.FromNodeId
+                                                          : 0;
+                if (valid(other) && !inRegion[at(other)]) {
+                    inRegion[at(other)] = 1;
                     region.push_back(other);
                 }
             }
+        }
+        if (fed)
+            continue;
+        for (const int node : region)
+            behind[at(node)] = 1;
         // A held node still standing as a tank stands with the network, not
         // with the pocket: the valve passes nothing, so it is shut, and
         // cannot hold the setting there.
-        if (!valid(entry.ToNodeId) || GetNode(entry.ToNodeId).NodeType != Tank)
+        const int held = reducing ? entry.ToNodeId : entry.FromNodeId;
+        if (!valid(held) || GetNode(held).NodeType != Tank)
             continue;
-        lines.push_back("The pressure downstream of the PRV on pipe " + idText(entry.PipeId) +
-                        " is higher than the PRV pressure setting.");
-        lines.push_back("In practice the PRV would Fully Close, preventing back flow in the pipe.");
-        lines.push_back("This scenario is not automatically re-calculated.");
-        lines.push_back("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingOf(entry));
+        if (reducing) {
+            lines.push_back("The pressure downstream of the PRV on pipe " + idText(entry.PipeId) +
+                            " is higher than the PRV pressure setting.");
+            lines.push_back("In practice the PRV would Fully Close, preventing back flow in the pipe.");
+            lines.push_back("This scenario is not automatically re-calculated.");
+            lines.push_back("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingOf(entry));
+        } else {
+            lines.push_back("The pressure upstream of the BPV on pipe " + idText(entry.PipeId) +
+                            " is less than the BPV pressure setting.");
+            lines.push_back("In practice the BPV would Fully Close.");
+            lines.push_back("This scenario is not automatically re-calculated.");
+            lines.push_back("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingOf(entry));
+        }
     }
     return behind;
 }
@@ -399,9 +433,9 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
 {
     std::vector<std::string> broken;
     // A valve beside joints nothing placed is not judged by their pressures:
-    // the reducing valve that left them so is named instead.
-    std::vector<std::string> reducingValves;
-    const std::vector<char> unplaced = reducingValvesCutOffBehind(reducingValves);
+    // the pressure valve that left them so is named instead.
+    std::vector<std::string> pressureValves;
+    const std::vector<char> unplaced = pressureValvesCutOffBehind(pressureValves);
     const auto placed = [&](int id) { return !(id >= 1 && id <= MaxNodes && unplaced[at(id)]); };
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TPipe &pipe = GetPipe(NodeLinks[at(i)].PipeId);
@@ -425,7 +459,7 @@ bool TNetwork::checkValvesHold(TResultsLog &Log)
     if (NodeLinksPreventBackflowCount > 0)
         for (std::string &line : demandsCutOffLines())
             broken.push_back(std::move(line));
-    for (std::string &line : reducingValves)
+    for (std::string &line : pressureValves)
         broken.push_back(std::move(line));
     if (broken.empty())
         return true;
@@ -570,10 +604,15 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 // The tolerance above may be far coarser than the balance
                 // the run was solved to: the pipe's own law, worked out
                 // afresh from what is shown, must hold to that balance.
-                const TPipeLawAtShownValues law =
-                    pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId, askedFlow_kgs, askedLoop_bar);
-                const double lawAllowed =
-                    std::max({askedLoop_bar, law.LossWithinFlowBalance_bar, LawPrecision * std::fabs(law.Loss_bar)});
+                // No balance is finer than the rounding of the pressures
+                // themselves, which a pipe with next to no flow shows.
+                const double rounding_bar =
+                    PressureRounding * (std::fabs(Ps) + std::fabs(Pe) + std::fabs(options.Atmosphere_bar_a));
+                const double askedPressure_bar = std::max(askedLoop_bar, rounding_bar);
+                const TPipeLawAtShownValues law = pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId,
+                                                                       askedFlow_kgs, askedPressure_bar);
+                const double lawAllowed = std::max(
+                    {askedPressure_bar, law.LossWithinFlowBalance_bar, LawPrecision * std::fabs(law.Loss_bar)});
                 const double lawError = d - law.Loss_bar;
                 if (!(std::fabs(lawError) <= lawAllowed)) {
                     SolutionOk = false;

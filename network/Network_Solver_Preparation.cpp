@@ -1184,8 +1184,10 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         takeCutOffJointsOut(Log);
         takeRestingRegionsOut();
         // A demand the closing cut off from every supply cannot be
-        // delivered: there is nothing to solve again.
-        const std::vector<std::string> cutOff = demandsCutOffLines();
+        // delivered, nor can a pressure valve it left fed by nothing hold its
+        // setting: there is nothing to solve again.
+        std::vector<std::string> cutOff = demandsCutOffLines();
+        pressureValvesCutOffBehind(cutOff);
         if (!cutOff.empty()) {
             solved = false;
             std::string problem;

@@ -42,7 +42,7 @@
 
 #include "Gas_Grid_Network.h"
 #include "Liquid_Network_Fixture.h"
-#include "Pipe_Law_Check.h"
+#include "Check_Valve_Oracles.h"
 #include "Reference_Liquid_Solver.h"
 #include "platform/Stream.h"
 #include "support/Scripted_User_Interface.h"
@@ -69,409 +69,6 @@ using namespace tessaran;
 using namespace tessaran::test;
 
 namespace {
-
-// --- What both fluids share ---------------------------------------------------------------
-
-std::string LogText(const TResultsLog &log)
-{
-    std::string text;
-    for (const std::string &line : log.Lines)
-        text += line + "\n";
-    return text;
-}
-
-bool LogHasLineStarting(const TResultsLog &log, const std::string &start)
-{
-    return std::any_of(log.Lines.begin(), log.Lines.end(),
-                       [&](const std::string &line) { return line.rfind(start, 0) == 0; });
-}
-
-bool NamesAValve(const std::vector<int> &valves, const TResultsLog &log)
-{
-    for (const std::string &line : log.Lines)
-        for (int valve : valves)
-            for (const std::string &name : {"Pipe " + std::to_string(valve) + ", ",
-                                            "Prevent BackFlow in Pipe " + std::to_string(valve) + " "})
-                if (line.find(name) != std::string::npos)
-                    return true;
-    return false;
-}
-
-int SeedCount()
-{
-    const char *text = std::getenv("TESSARAN_CHECK_VALVE_SEEDS");
-    const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 24;
-}
-
-// A pipe as the valve rule sees it: its ends and the lift a pump in it adds
-// forward (in the unit of the values it is judged by).
-struct PipeEnds {
-    int From = 0, To = 0;
-    double Lift = 0;
-};
-
-// The joints no open pipe joins to a fixed node; nothing when one of them
-// has a demand, which no state with those valves closed can deliver.
-std::optional<std::set<int>> CutOffJoints(const std::map<int, bool> &fixed, const std::map<int, bool> &demand,
-                                          const std::map<int, PipeEnds> &pipes, const std::set<int> &closed)
-{
-    std::set<int> reached;
-    std::vector<int> stack;
-    for (const auto &[id, isFixed] : fixed)
-        if (isFixed) {
-            reached.insert(id);
-            stack.push_back(id);
-        }
-    while (!stack.empty()) {
-        const int node = stack.back();
-        stack.pop_back();
-        for (const auto &[id, pipe] : pipes) {
-            if (closed.count(id) || (pipe.From != node && pipe.To != node))
-                continue;
-            const int other = pipe.From == node ? pipe.To : pipe.From;
-            if (reached.insert(other).second)
-                stack.push_back(other);
-        }
-    }
-    std::set<int> cutOff;
-    for (const auto &[id, isFixed] : fixed)
-        if (!reached.count(id)) {
-            if (demand.at(id))
-                return std::nullopt;
-            cutOff.insert(id);
-        }
-    return cutOff;
-}
-
-// Places each group of cut-off joints at the value (head or pressure) of the
-// side it is shut from, as the program shows it: the lowest every closed
-// valve into it allows (the highest inlet, along a chain of groups from the
-// nodes joined to a fixed node) or, without one, the highest every valve out
-// of it allows. An open pipe inside a group carries nothing, so a pump in it
-// stands its joints apart by its lift: a group is placed by the value of its
-// first joint, each other joint that far above or below it. Gives every
-// closed valve the margin by which the values hold it shut: its own where
-// both its ends are joined to a fixed node, the range its group may stand in
-// where it faces cut-off joints.
-std::map<int, double> PlaceCutOffJoints(std::map<int, double> &value, const std::set<int> &cutOff,
-                                        const std::map<int, PipeEnds> &pipes, const std::set<int> &closed)
-{
-    std::map<int, int> groupOf;
-    std::map<int, double> above; // each cut-off joint's value above its group's
-    int groups = 0;
-    for (const int first : cutOff) {
-        if (groupOf.count(first))
-            continue;
-        const int group = ++groups;
-        std::vector<int> members{first};
-        groupOf[first] = group;
-        above[first] = 0;
-        for (std::size_t m = 0; m < members.size(); ++m)
-            for (const auto &[id, pipe] : pipes) {
-                if (closed.count(id) || (pipe.From != members[m] && pipe.To != members[m]))
-                    continue;
-                const int other = pipe.From == members[m] ? pipe.To : pipe.From;
-                if (cutOff.count(other) && !groupOf.count(other)) {
-                    groupOf[other] = group;
-                    above[other] = above[members[m]] + (pipe.From == members[m] ? pipe.Lift : -pipe.Lift);
-                    members.push_back(other);
-                }
-            }
-    }
-    std::map<int, double> lowest, highest, highestOfAll;
-    for (int group = 1; group <= groups; ++group) {
-        lowest[group] = -HUGE_VAL;
-        highest[group] = highestOfAll[group] = HUGE_VAL;
-    }
-    // The value a node stands at, by the bounds given for the groups.
-    const auto standing = [&](int node, const std::map<int, double> &bound, double &at) {
-        at = groupOf.count(node) ? bound.at(groupOf.at(node)) + above.at(node) : value.at(node);
-        return std::isfinite(at);
-    };
-    for (int pass = 0; pass <= groups; ++pass)
-        for (const int id : closed) {
-            const PipeEnds &pipe = pipes.at(id);
-            double from = 0;
-            if (groupOf.count(pipe.To) && standing(pipe.From, lowest, from))
-                lowest[groupOf.at(pipe.To)] =
-                    std::max(lowest[groupOf.at(pipe.To)], from + pipe.Lift - above.at(pipe.To));
-        }
-    std::map<int, double> placedBelow;
-    for (int group = 1; group <= groups; ++group)
-        placedBelow[group] = std::isfinite(lowest[group]) ? lowest[group] : HUGE_VAL;
-    for (int pass = 0; pass <= groups; ++pass)
-        for (const int id : closed) {
-            const PipeEnds &pipe = pipes.at(id);
-            if (!groupOf.count(pipe.From))
-                continue;
-            const int group = groupOf.at(pipe.From);
-            double to = 0;
-            if (!std::isfinite(lowest[group])) {
-                std::map<int, double> bound = highest;
-                for (const auto &[g, below] : placedBelow)
-                    if (std::isfinite(below))
-                        bound[g] = below;
-                if (standing(pipe.To, bound, to))
-                    highest[group] = std::min(highest[group], to - pipe.Lift - above.at(pipe.From));
-            }
-            if (standing(pipe.To, highestOfAll, to))
-                highestOfAll[group] = std::min(highestOfAll[group], to - pipe.Lift - above.at(pipe.From));
-        }
-    for (const auto &[node, group] : groupOf)
-        value[node] = above.at(node) + (std::isfinite(lowest[group])    ? lowest[group]
-                                        : std::isfinite(highest[group]) ? highest[group]
-                                                                        : 0);
-    const auto range = [&](int group) {
-        return std::isfinite(lowest[group]) && std::isfinite(highestOfAll[group]) ? highestOfAll[group] - lowest[group]
-                                                                                   : HUGE_VAL;
-    };
-    std::map<int, double> margin;
-    for (const int id : closed) {
-        const PipeEnds &pipe = pipes.at(id);
-        if (groupOf.count(pipe.From) || groupOf.count(pipe.To)) {
-            margin[id] = HUGE_VAL;
-            for (const int end : {pipe.From, pipe.To})
-                if (groupOf.count(end))
-                    margin[id] = std::min(margin[id], range(groupOf.at(end)));
-        } else {
-            margin[id] = value.at(pipe.To) - value.at(pipe.From) - pipe.Lift;
-        }
-    }
-    return margin;
-}
-
-// The state a method reaches, as the valve rule and the twin read it:
-// flows along each pipe as generated, heads (liquid) or pressures (gas) at
-// each node by the ids of the generated network.
-struct ValveState {
-    std::set<int> Closed, CutOff;
-    std::map<int, double> Flow;       // m3/s for a liquid, kg/s for a gas
-    std::map<int, double> Value;      // head in m, or pressure in bar g
-    std::map<int, double> HoldMargin; // of each closed valve, in the unit of Value
-};
-
-double LargestFlow(const std::map<int, double> &flows)
-{
-    double largest = 0;
-    for (const auto &[id, q] : flows)
-        largest = std::max(largest, std::fabs(q));
-    return largest;
-}
-
-// Every open/closed combination of the valves, each solved and judged by
-// the valve rule: a closed valve must be held shut, an open one must carry
-// its flow forward. States with the same flows are one answer (a valve open
-// without flow is as good as shut): the network is well posed when exactly
-// one answer is consistent, and its state is the one with most valves shut.
-// The single closing pass reaches it when it shuts the valves of any state
-// of that answer.
-struct Consistency {
-    std::vector<ValveState> Consistent;
-    std::set<int> ClosedByOnePass; // backwards with all open; a liquid's: as the program closes
-    bool OnePassReaches = false;
-    bool WellPosed = true; // no valve on the edge between its states
-    const ValveState &Right() const { return Consistent.front(); }
-};
-
-bool SameFlows(const ValveState &a, const ValveState &b)
-{
-    const double tolerance = 1e-9 * std::max(LargestFlow(a.Flow), LargestFlow(b.Flow));
-    for (const auto &[id, q] : a.Flow)
-        if (!(std::fabs(q - b.Flow.at(id)) <= tolerance))
-            return false;
-    return true;
-}
-
-template <typename Solve> Consistency EveryConsistentState(const std::vector<int> &valves, Solve solve)
-{
-    Consistency oracle;
-    const int count = static_cast<int>(valves.size());
-    for (int mask = 0; mask < (1 << count); ++mask) {
-        std::set<int> closed;
-        for (int v = 0; v < count; ++v)
-            if (mask & (1 << v))
-                closed.insert(valves[static_cast<std::size_t>(v)]);
-        const std::optional<ValveState> state = solve(closed);
-        if (!state) {
-            if (mask == 0)
-                oracle.WellPosed = false;
-            continue;
-        }
-        if (mask == 0)
-            for (int valve : valves)
-                if (state->Flow.at(valve) < 0)
-                    oracle.ClosedByOnePass.insert(valve);
-        bool consistent = true;
-        for (int valve : valves)
-            consistent = consistent && (closed.count(valve) ? state->HoldMargin.at(valve) >= -1e-9
-                                                            : state->Flow.at(valve) >= 0);
-        if (consistent)
-            oracle.Consistent.push_back(*state);
-    }
-    if (oracle.Consistent.empty()) {
-        oracle.WellPosed = false;
-        return oracle;
-    }
-    for (const ValveState &state : oracle.Consistent)
-        if (!SameFlows(state, oracle.Consistent.front()))
-            oracle.WellPosed = false;
-    std::stable_sort(oracle.Consistent.begin(), oracle.Consistent.end(),
-                     [](const ValveState &a, const ValveState &b) { return a.Closed.size() > b.Closed.size(); });
-    oracle.OnePassReaches = std::any_of(oracle.Consistent.begin(), oracle.Consistent.end(),
-                                        [&](const ValveState &state) { return state.Closed == oracle.ClosedByOnePass; });
-    return oracle;
-}
-
-// Whether a state's flows keep every valve's rule with room to spare: each
-// open valve carries a tenth of a percent of the largest flow forward, each
-// closed one is held shut by more than the margin given.
-bool KeepsEveryValveWithRoom(const ValveState &state, const std::vector<int> &valves, double holdMargin)
-{
-    const double largest = LargestFlow(state.Flow);
-    for (int valve : valves) {
-        if (state.Closed.count(valve) ? !(state.HoldMargin.at(valve) > holdMargin)
-                                      : !(state.Flow.at(valve) > 1e-3 * largest))
-            return false;
-    }
-    return true;
-}
-
-// The tolerance two answers of one method may differ by and both be right:
-// flows to a share of the largest flow plus what the joint balances allow,
-// pressures to the balance the final check allows.
-struct AnswerTolerance {
-    double FlowShare = 0;   // of the largest flow
-    double Flow = 0;        // absolute, in the unit of the flows
-    double Pressure_bar = 0;
-};
-
-struct MethodAnswer {
-    bool Verified = false;
-    ValveState State;
-    std::map<int, double> Pressure_bar_g;
-    TResultsLog Log;
-};
-
-// A verified answer meets every pipe's own law at the values it shows.
-void ExpectEveryPipeMeetsItsLawIfVerified(const TNetwork &network, const MethodAnswer &answer)
-{
-    if (!answer.Verified)
-        return;
-    for (const std::string &miss : PipesMissingTheirLaw(network))
-        ADD_FAILURE() << "verified, yet " << miss << "\n" << LogText(answer.Log);
-}
-
-// The answer matches the twin's wherever the twin has the pipe or node; the
-// answer's shut pipes carry nothing.
-void ExpectTwinAgrees(const MethodAnswer &answer, const MethodAnswer &twin, const AnswerTolerance &tolerance,
-                      const std::string &what)
-{
-    const double flowTolerance = tolerance.FlowShare * LargestFlow(twin.State.Flow) + tolerance.Flow;
-    for (const auto &[id, q] : answer.State.Flow) {
-        const auto found = twin.State.Flow.find(id);
-        if (found == twin.State.Flow.end())
-            EXPECT_NEAR(q, 0.0, tolerance.Flow) << what << ": pipe " << id << " is shut in the answer";
-        else
-            EXPECT_NEAR(q, found->second, flowTolerance) << what << ": pipe " << id << "\n" << LogText(answer.Log);
-    }
-    for (const auto &[id, p] : twin.Pressure_bar_g)
-        EXPECT_NEAR(answer.Pressure_bar_g.at(id), p, tolerance.Pressure_bar) << what << ": node " << id;
-}
-
-// A generated network as the program holds it, with the program's id of
-// each generated node and pipe.
-struct BuiltNetwork {
-    std::unique_ptr<TNetwork> Network;
-    std::map<int, int> NodeIds, PipeIds;
-
-    // Built whole, the program numbers everything as generated.
-    std::unique_ptr<TNetwork> AsGenerated()
-    {
-        for (const auto &ids : {NodeIds, PipeIds})
-            for (const auto &[generated, made] : ids)
-                EXPECT_EQ(generated, made);
-        return std::move(Network);
-    }
-};
-
-bool HasDemand(const RefNode &node) { return node.Demand_m3s != 0; }
-
-// The joints the closed pipes cut off in a network of the test's own
-// (liquid or gas); nothing when one of them has a demand.
-template <typename Network> std::optional<std::set<int>> CutOffBy(const Network &n, const std::set<int> &closed)
-{
-    std::map<int, bool> fixed, demand;
-    for (const auto &[id, node] : n.Nodes) {
-        fixed[id] = node.Fixed;
-        demand[id] = HasDemand(node);
-    }
-    return CutOffJoints(fixed, demand, n.Ends(), closed);
-}
-
-// Joints without demand beside a closed pipe whose open pipes, two or more,
-// all run to one same node and lift alike at no flow (pumps side by side
-// into a station whose main is shut): they carry nothing. Each with the
-// node it hangs off and the lift it stands above that node by.
-template <typename Network>
-std::map<int, std::pair<int, double>> JointsAtRestBehind(const Network &n, const std::set<int> &closed)
-{
-    std::map<int, std::pair<int, double>> atRest;
-    const std::map<int, PipeEnds> ends = n.Ends();
-    for (const int valve : closed)
-        for (const int joint : {ends.at(valve).From, ends.at(valve).To}) {
-            if (n.Nodes.at(joint).Fixed || HasDemand(n.Nodes.at(joint)))
-                continue;
-            std::set<int> others;
-            std::set<double> lifts;
-            int open = 0;
-            for (const auto &[id, pipe] : ends)
-                if (!closed.count(id) && (pipe.From == joint || pipe.To == joint)) {
-                    ++open;
-                    others.insert(pipe.From == joint ? pipe.To : pipe.From);
-                    lifts.insert(pipe.To == joint ? pipe.Lift : -pipe.Lift);
-                }
-            if (open >= 2 && others.size() == 1 && lifts.size() == 1)
-                atRest[joint] = {*others.begin(), *lifts.begin()};
-        }
-    return atRest;
-}
-
-// Solves a twin without those joints as well (solve is given the nodes to
-// leave out) and gives each the value of the node it hangs off, with its
-// lift.
-template <typename Network, typename Solve>
-MethodAnswer SolveLeavingOutJointsAtRest(const Network &n, const std::set<int> &closed, const std::set<int> &nodes,
-                                         Solve solve)
-{
-    const std::map<int, std::pair<int, double>> atRest = JointsAtRestBehind(n, closed);
-    std::set<int> leftOut = nodes;
-    for (const auto &[joint, hangsOff] : atRest)
-        leftOut.insert(joint);
-    MethodAnswer twin = solve(leftOut);
-    for (const auto &[joint, hangsOff] : atRest)
-        twin.State.Value[joint] = twin.State.Value.at(hangsOff.first) + hangsOff.second;
-    return twin;
-}
-
-// The twin of a state: the same method on the network without its closed
-// pipes and the joints they cut off, with its closed valves judged on the
-// twin's heads or pressures.
-template <typename Network, typename Run, typename Solve>
-std::optional<MethodAnswer> TwinOf(const Network &n, const Run &run, const std::set<int> &closed,
-                                   AnswerTolerance &tolerance, Solve solve)
-{
-    const std::optional<std::set<int>> cutOff = CutOffBy(n, closed);
-    if (!cutOff)
-        return std::nullopt;
-    MethodAnswer twin = solve(n, run, closed, *cutOff, tolerance);
-    twin.State.Closed = closed;
-    twin.State.CutOff = *cutOff;
-    for (const int id : closed)
-        twin.State.Flow[id] = 0;
-    twin.State.HoldMargin = PlaceCutOffJoints(twin.State.Value, *cutOff, n.Ends(), closed);
-    return twin;
-}
 
 // --- Liquid -------------------------------------------------------------------------------
 
@@ -849,6 +446,9 @@ std::optional<ValveState> SolveState(const CheckValveNetwork &n, const std::set<
 struct PressureValveState {
     double Flow_m3s = 0, Loss_m = 0;
     bool CutOff = false; // in a pocket the shut check valves cut off: it stands at rest
+    // Its inlet side joined to no tank but through the valve itself: it
+    // passes nothing, and would fully close.
+    bool FedByNothing = false;
 };
 
 std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, const ValveState &state)
@@ -858,10 +458,13 @@ std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, co
             continue;
         ReferenceLiquidSolver reference(n.Density, n.Viscosity_cP);
         const double q = state.Flow.at(id);
+        std::set<int> shut = state.Closed;
+        shut.insert(id);
+        const std::optional<std::set<int>> behind = CutOffBy(n, shut);
         return PressureValveState{q,
                                   state.Value.at(pipe.From) - state.Value.at(pipe.To) -
                                       reference.FrictionLoss_m(pipe, q),
-                                  state.CutOff.count(pipe.From) > 0};
+                                  state.CutOff.count(pipe.From) > 0, behind && behind->count(pipe.From) > 0};
     }
     return std::nullopt;
 }
@@ -903,6 +506,25 @@ void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
                                         [&](const ValveState &state) { return state.Closed == closed; });
 }
 
+// Whether a pipe with flow in a state runs where the friction law changes
+// (a Reynolds number below 5000): there its loss may fall as its flow grows,
+// and a head difference have more than one flow.
+bool AnyPipeInTheFrictionBand(const CheckValveNetwork &n, const ValveState &state)
+{
+    for (const auto &[id, q] : state.Flow) {
+        const RefPipe &pipe = n.Pipes.at(id);
+        // A dead end carries no flow in any law's band.
+        if (state.Closed.count(id) || state.CutOff.count(pipe.From) || state.CutOff.count(pipe.To) ||
+            pipe.Control != RefControl::None || std::fabs(q) <= 1e-6 * LargestFlow(state.Flow))
+            continue;
+        const double velocity = std::fabs(q) / (3.14159265358979 * pipe.Diameter_m * pipe.Diameter_m / 4);
+        const double reynolds = velocity * pipe.Diameter_m * n.Density / (n.Viscosity_cP / 1000);
+        if (reynolds < 5000)
+            return true;
+    }
+    return false;
+}
+
 Oracle BruteForce(const CheckValveNetwork &n)
 {
     Oracle oracle =
@@ -922,17 +544,8 @@ Oracle BruteForce(const CheckValveNetwork &n)
     for (const auto &[id, node] : n.Nodes)
         if ((state.Value.at(id) - node.Elevation_m) * n.Density * Gravity_ms2 / 1e5 < -0.8)
             oracle.WellPosed = false;
-    for (const auto &[id, q] : state.Flow) {
-        const RefPipe &pipe = n.Pipes.at(id);
-        // A dead end carries no flow in any law's band.
-        if (state.Closed.count(id) || state.CutOff.count(pipe.From) || state.CutOff.count(pipe.To) ||
-            pipe.Control != RefControl::None || std::fabs(q) <= 1e-6 * LargestFlow(state.Flow))
-            continue;
-        const double velocity = std::fabs(q) / (3.14159265358979 * pipe.Diameter_m * pipe.Diameter_m / 4);
-        const double reynolds = velocity * pipe.Diameter_m * n.Density / (n.Viscosity_cP / 1000);
-        if (reynolds < 5000)
-            oracle.WellPosed = false;
-    }
+    if (AnyPipeInTheFrictionBand(n, state))
+        oracle.WellPosed = false;
     // A pressure valve that would pass flow backwards or add pressure is
     // refused; one near either edge is left to the tolerances.
     if (const auto valve = PressureValveOf(n, state))
@@ -942,11 +555,13 @@ Oracle BruteForce(const CheckValveNetwork &n)
     // pocket, leaving the pocket hanging without flow on the other, open one:
     // the same flows as with the pocket cut off, but the valve is judged, and
     // at a setting it cannot meet without adding pressure it is refused as
-    // such. That closing reaches no answer the method may give.
+    // such. So is a valve the closing leaves hanging on its shut inlet valve
+    // alone: fed by nothing, it would fully close, whatever its setting. That
+    // closing reaches no answer the method may give.
     for (const ValveState &reached : oracle.Consistent)
         if (reached.Closed == oracle.ClosedByOnePass)
             if (const auto valve = PressureValveOf(n, reached); valve && !valve->CutOff) {
-                if (valve->Loss_m < -0.5)
+                if (valve->Loss_m < -0.5 || valve->FedByNothing)
                     oracle.OnePassReaches = false;
                 else if (valve->Loss_m < 0.5)
                     oracle.WellPosed = false;
@@ -969,25 +584,10 @@ void SetLiquidTolerances(TNetwork &network, TMethodOfSolution method, bool tight
         parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar] /= 100;
 }
 
-// Each method's answers are right to a share of the largest flow that
-// follows its loop balance (the share the loops count as balanced at, a
-// thousandth at the default balance of 1e-5 bar), and to twice the final
-// pressure balance at each node.
-AnswerTolerance LiquidTolerance(const TNetwork &network)
-{
-    const auto &parameters = network.ConfigOptions.CalculationParameters;
-    double loopBalance_bar = parameters[NewtonDarcyFromLinearMinLoopHeadBalanceFinalBar];
-    if (network.ConfigOptions.MethodOfSolution == EstimateDischargeNewtonOnly)
-        loopBalance_bar = parameters[NewtonDarcyFromDischargeEstMinLoopHeadBalanceFinalBar];
-    AnswerTolerance tolerance;
-    tolerance.FlowShare = 1e-3 * loopBalance_bar / 1e-5;
-    tolerance.Pressure_bar = 2 * network.ConfigOptions.NodeBalancingToleranceFinal_bar;
-    return tolerance;
-}
-
 struct LiquidRun {
     TMethodOfSolution Method = LinearTheoryThenNewton;
     bool Tight = false;
+    bool Fine = false; // every flow balance at 1e-8 kg/s, the start as fine
 };
 
 // Solves the network, or its twin without the pipes and nodes given, or the
@@ -1001,27 +601,13 @@ MethodAnswer SolveLiquid(const CheckValveNetwork &n, const LiquidRun &run, const
     TNetwork &network = *built.Network;
     network.UserInterface = &ui;
     SetLiquidTolerances(network, run.Method, run.Tight);
+    if (run.Fine)
+        AskFineBalances(network);
     if (tolerance)
         *tolerance = LiquidTolerance(network);
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
-    for (const auto &[id, made] : built.PipeIds) {
-        int from = 0, to = 0;
-        network.GetFromAndToNodeIds(made, from, to);
-        answer.State.Flow[id] =
-            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s;
-        if (network.GetPipe(made).PreventBackflow && answer.State.Flow[id] == 0)
-            answer.State.Closed.insert(id);
-    }
-    for (const auto &[id, made] : built.NodeIds) {
-        const double pressure = network.GetNode(made).Pressure_Bar_g;
-        answer.Pressure_bar_g[id] = pressure;
+    MethodAnswer answer = SolveAndRead(built, n.Pipes, false);
+    for (const auto &[id, pressure] : answer.Pressure_bar_g)
         answer.State.Value[id] = pressure * 1e5 / (n.Density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
-    }
     return answer;
 }
 
@@ -1500,14 +1086,6 @@ GasOracle BruteForceGas(const GasCheckValveNetwork &n)
     return oracle;
 }
 
-// A gas run: the method, the equation and the flow balance asked of it
-// (its own, or 1e-8 kg/s).
-struct GasRun {
-    TMethodOfSolution Method = CompressibleNodeAdjust;
-    TMethodOfCalculationCompressible Equation = WeymouthIsothermalFlowEquation;
-    bool Fine = false;
-};
-
 std::string GasRunName(const GasRun &run)
 {
     const char *equation = run.Equation == WeymouthIsothermalFlowEquation      ? ", Weymouth"
@@ -1588,37 +1166,6 @@ double GasFlowBalance_kgs(const GasRun &run)
                                                 : parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
 }
 
-// Node adjust balances every joint to its flow balance, so that a pipe's
-// flow may be off by the balances of the joints beyond it: twice the joints'
-// count times the balance. Flow adjust balances its loops to its loop
-// balance, which the results give as a share of the largest loss round a
-// loop; its flows are right to that share of the largest flow, twice over
-// for two answers. Pressures to the final check's balance at the node.
-AnswerTolerance GasTolerance(const TNetwork &network, const GasRun &run)
-{
-    const auto &parameters = network.ConfigOptions.CalculationParameters;
-    int joints = 0;
-    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
-        joints += network.GetNode(id).NodeType == Joint;
-    AnswerTolerance tolerance;
-    const double balance = run.Method == CompressibleNodeAdjust ? parameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec]
-                                                                : parameters[CompressibleFlowAdjustMinFlowBalanceKgPerSec];
-    tolerance.Flow = 2 * joints * balance;
-    TSystemSummaryData summary;
-    network.GetSystemSummaryData(summary);
-    if (run.Method == CompressibleFlowAdjust && summary.HighestLoopLoss_bar > 0)
-        tolerance.FlowShare =
-            2 * parameters[CompressibleFlowAdjustMinLoopHeadBalanceFinalBar] / summary.HighestLoopLoss_bar;
-    double lowest = HUGE_VAL;
-    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
-        lowest = std::min(lowest, network.GetNode(id).Pressure_Bar_g);
-    tolerance.Pressure_bar = (lowest + network.ConfigOptions.Atmosphere_bar_a) *
-                             parameters[run.Method == CompressibleNodeAdjust ? CompressibleNodeAdjustPressureTolerancePercent
-                                                                             : CompressibleFlowAdjustPressureTolerancePercent] /
-                             100;
-    return tolerance;
-}
-
 // Solves the gas network, or its twin, or the network with its check valves
 // drawn as plain pipes.
 MethodAnswer SolveGas(const GasCheckValveNetwork &n, const GasRun &run, const std::set<int> &leftOutPipes = {},
@@ -1634,27 +1181,10 @@ MethodAnswer SolveGas(const GasCheckValveNetwork &n, const GasRun &run, const st
     if (valvesAsPipes)
         for (const auto &[id, made] : built.PipeIds)
             network.GetPipe(made).PreventBackflow = false;
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+    MethodAnswer answer = SolveAndRead(built, n.Pipes, true);
     if (tolerance)
         *tolerance = GasTolerance(network, run);
-    const double density = network.FluidZones[1].Fluid.density_kgs_m3;
-    for (const auto &[id, made] : built.PipeIds) {
-        int from = 0, to = 0;
-        network.GetFromAndToNodeIds(made, from, to);
-        answer.State.Flow[id] =
-            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s * density;
-        if (network.GetPipe(made).PreventBackflow && answer.State.Flow[id] == 0)
-            answer.State.Closed.insert(id);
-    }
-    for (const auto &[id, made] : built.NodeIds) {
-        answer.Pressure_bar_g[id] = network.GetNode(made).Pressure_Bar_g;
-        answer.State.Value[id] = network.GetNode(made).Pressure_Bar_g;
-    }
+    answer.State.Value = answer.Pressure_bar_g;
     return answer;
 }
 
@@ -1764,59 +1294,113 @@ TEST(CheckValveNetworks, EveryVerifiedGasAnswerIsTheStateThePressuresAllow)
     std::cout << "\n";
 }
 
-// A 5 x 5 gas grid of pipes that differ, fed at one corner, with two standby
-// supplies at lower pressures each behind two check valves in a row, and one
-// or two inner pipes set to prevent backflow drawn towards the feed, against
-// the way the gas runs: the closing shuts the standby chains and, mostly,
-// the inner valves.
-GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
+// A grid of side x side joints joined by pipes that differ, fed at one
+// corner, with two standby supplies at lower heads or pressures each behind
+// two check valves in a row into the far corners, and one or two inner pipes
+// set to prevent backflow drawn towards the feed, against the way the flow
+// runs: the closing shuts the standby chains and, mostly, the inner valves.
+// Drawn alike for either fluid: the demands and levels are shares the
+// fluid's network scales.
+struct StandbyGrid {
+    std::map<int, double> Demand;  // of each grid joint, 0.002 to 0.008
+    std::set<int> Between;         // the joints between a standby's valves
+    int Feed = 0;
+    double FeedLevel = 0;          // 2 to 3
+    std::map<int, double> Standby; // each standby supply's level, a share of the feed's
+    std::map<int, GasPipe> Pipes;
+    std::vector<int> Valves;
+};
+
+StandbyGrid DrawStandbyGrid(std::mt19937 &random, int side)
 {
-    std::mt19937 random(seed);
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
-    GasCheckValveNetwork n;
-    n.Seed = seed;
-    constexpr int Side = 5;
-    const auto joint = [](int r, int c) { return 1 + r * Side + c; };
-    for (int j = 1; j <= Side * Side; ++j)
-        n.Nodes[j] = GasNode{false, 0, uniform(0.002, 0.008)};
-    int nextNode = Side * Side + 1, nextPipe = 1;
+    StandbyGrid n;
+    const auto joint = [side](int r, int c) { return 1 + r * side + c; };
+    for (int j = 1; j <= side * side; ++j)
+        n.Demand[j] = uniform(0.002, 0.008);
+    int nextNode = side * side + 1, nextPipe = 1;
     const auto pipe = [&](int a, int b, double diameter) {
         n.Pipes[nextPipe] = GasPipe{a, b, uniform(100, 400), diameter};
         return nextPipe++;
     };
     // Grid pipes drawn either way; the inner valves towards the feed at the
-    // corner (0, 0), against the way the gas runs.
+    // corner (0, 0), against the way the flow runs.
     const auto either = [&](int a, int b) { return pick(2) == 0 ? std::pair{a, b} : std::pair{b, a}; };
     std::vector<int> inner;
-    for (int r = 0; r < Side; ++r)
-        for (int c = 0; c < Side; ++c) {
-            if (c + 1 < Side) {
-                const bool isInner = r > 0 && r + 1 < Side && c > 0;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            if (c + 1 < side) {
+                const bool isInner = r > 0 && r + 1 < side && c > 0;
                 const auto [a, b] = isInner ? std::pair{joint(r, c + 1), joint(r, c)} : either(joint(r, c), joint(r, c + 1));
                 const int id = pipe(a, b, uniform(0.05, 0.15));
                 if (isInner)
                     inner.push_back(id);
             }
-            if (r + 1 < Side) {
+            if (r + 1 < side) {
                 const auto [a, b] = either(joint(r, c), joint(r + 1, c));
                 pipe(a, b, uniform(0.05, 0.15));
             }
         }
-    const int feed = nextNode++;
-    const double feed_bar = uniform(2.0, 3.0);
-    n.Nodes[feed] = GasNode{true, feed_bar, 0};
-    pipe(feed, joint(0, 0), 0.15);
-    for (const int far : {joint(Side - 1, 0), joint(0, Side - 1)}) {
+    n.Feed = nextNode++;
+    n.FeedLevel = uniform(2.0, 3.0);
+    pipe(n.Feed, joint(0, 0), 0.15);
+    for (const int far : {joint(side - 1, 0), joint(0, side - 1)}) {
         const int standby = nextNode++, between = nextNode++;
-        n.Nodes[standby] = GasNode{true, feed_bar * uniform(0.3, 0.9), 0};
-        n.Nodes[between] = GasNode{false, 0, 0};
+        n.Standby[standby] = uniform(0.3, 0.9);
+        n.Between.insert(between);
         n.Valves.push_back(pipe(standby, between, 0.1));
         n.Valves.push_back(pipe(between, far, 0.1));
     }
     std::shuffle(inner.begin(), inner.end(), random);
     n.Valves.insert(n.Valves.end(), inner.begin(), inner.begin() + 1 + pick(2));
     std::sort(n.Valves.begin(), n.Valves.end());
+    return n;
+}
+
+// The 5 x 5 gas grid: demands in kg/s, the feed at 2 to 3 bar g.
+GasCheckValveNetwork GenerateStandbyGrid(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const StandbyGrid grid = DrawStandbyGrid(random, 5);
+    GasCheckValveNetwork n;
+    n.Seed = seed;
+    for (const auto &[id, demand] : grid.Demand)
+        n.Nodes[id] = GasNode{false, 0, demand};
+    for (const int id : grid.Between)
+        n.Nodes[id] = GasNode{false, 0, 0};
+    n.Nodes[grid.Feed] = GasNode{true, grid.FeedLevel, 0};
+    for (const auto &[id, share] : grid.Standby)
+        n.Nodes[id] = GasNode{true, grid.FeedLevel * share, 0};
+    n.Pipes = grid.Pipes;
+    n.Valves = grid.Valves;
+    return n;
+}
+
+// A liquid grid of 3 x 3 to 6 x 6 joints on ground 0 to 8 m high, drawing
+// 25 l/s or so in all, fed from a tank at 50 to 70 m.
+CheckValveNetwork GenerateLiquidStandbyGrid(unsigned seed)
+{
+    const int side = 3 + static_cast<int>(seed % 4);
+    std::mt19937 random(seed);
+    const StandbyGrid grid = DrawStandbyGrid(random, side);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    CheckValveNetwork n;
+    n.Seed = seed;
+    TNetwork probe;
+    n.Density = probe.FluidZones[1].Fluid.density_kgs_m3;
+    n.Viscosity_cP = probe.FluidZones[1].Fluid.centipoise;
+    for (const auto &[id, demand] : grid.Demand)
+        n.Nodes[id] = RefNode{false, 0, uniform(0, 8), demand * 10 / (side * side)};
+    for (const int id : grid.Between)
+        n.Nodes[id] = RefNode{false, 0, uniform(0, 8), 0};
+    const double feedHead = 20 * grid.FeedLevel + 10;
+    n.Nodes[grid.Feed] = RefNode{true, feedHead, feedHead - 3, 0};
+    for (const auto &[id, share] : grid.Standby)
+        n.Nodes[id] = RefNode{true, feedHead * share, feedHead * share - 2, 0};
+    for (const auto &[id, pipe] : grid.Pipes)
+        n.Pipes[id] = RefPipe{pipe.From, pipe.To, pipe.Length_m, pipe.Diameter_m, 0.000046};
+    n.Valves = grid.Valves;
     return n;
 }
 
@@ -1859,6 +1443,97 @@ TEST(CheckValveNetworks, AStandbyGridIsItsTwinOrRefused)
     EXPECT_GT(innerShut, 0) << "no verified answer shuts an inner valve besides the standby chains";
     std::cout << "standby gas grids: " << grids << " grids, " << verified << " answers verified (" << twins
               << " with their twins, " << innerShut << " with an inner valve shut)\n";
+}
+
+// The same shape for a liquid, grids of every size from 3 x 3 to 6 x 6 on
+// hilly ground, by every liquid method at its own balances and at 1e-8 with
+// the start as fine: a verified answer meets every pipe's law (SolveLiquid
+// checks that) and agrees with its twin; a refusal names a valve.
+TEST(CheckValveNetworks, ALiquidStandbyGridIsItsTwinOrRefused)
+{
+    const int grids = std::max(4, SeedCount() / 6);
+    int verified = 0, twins = 0, innerShut = 0, inTheBand = 0;
+    for (unsigned seed = 1; seed <= static_cast<unsigned>(grids); ++seed) {
+        const CheckValveNetwork n = GenerateLiquidStandbyGrid(seed);
+        for (const TMethodOfSolution method : {LinearTheoryThenNewton, EstimateDischargeNewtonOnly, LinearTheoryOnly})
+            for (const bool fine : {false, true}) {
+                const LiquidRun run{method, false, fine};
+                SCOPED_TRACE("liquid standby grid " + std::to_string(seed) + ", method " +
+                             std::to_string(static_cast<int>(method)) + (fine ? ", 1e-8 kg/s" : ""));
+                const MethodAnswer answer = SolveLiquid(n, run);
+                if (!answer.Verified) {
+                    // Linear theory alone may fall short of its fitted law's
+                    // accuracy, with or without a valve shut.
+                    if (!(method == LinearTheoryOnly && LogHasLineStarting(answer.Log, "INVALID SOLUTION using"))) {
+                        EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+                    }
+                    continue;
+                }
+                ++verified;
+                // The grid's joints come first, the feed, standby supplies and
+                // the joints between their valves after.
+                const int gridJoints = static_cast<int>(n.Nodes.size()) - 5;
+                innerShut += std::any_of(answer.State.Closed.begin(), answer.State.Closed.end(), [&](int valve) {
+                    return n.Pipes.at(valve).From <= gridJoints && n.Pipes.at(valve).To <= gridJoints;
+                });
+                if (answer.State.Closed.empty())
+                    continue;
+                // Where a pipe runs in the friction law's band, the answer and
+                // its twin may rightly settle on different flows.
+                const std::optional<ValveState> exact = SolveState(n, answer.State.Closed);
+                if (!exact || AnyPipeInTheFrictionBand(n, *exact)) {
+                    ++inTheBand;
+                    continue;
+                }
+                AnswerTolerance tolerance;
+                const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
+                ASSERT_TRUE(twin);
+                ++twins;
+                EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
+                if (twin->Verified)
+                    ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+            }
+    }
+    EXPECT_GT(verified, 0);
+    EXPECT_GT(twins, 0);
+    EXPECT_GT(innerShut, 0) << "no verified answer shuts an inner valve besides the standby chains";
+    std::cout << "standby liquid grids: " << grids << " grids, " << verified << " answers verified (" << twins
+              << " with their twins, " << inTheBand << " in the friction law's band; " << innerShut
+              << " with an inner valve shut)\n";
+}
+
+// The test's own liquid pipe law: a pipe fed from a tank to a joint drawing a
+// set flow is judged at that flow. Just above a Reynolds number of 3500 the
+// law's loss falls as the flow grows, so that its pressure difference is
+// also met by a smaller flow; the flow shown is right all the same. A flow
+// shown 1 % off its pressures misses, as in the turbulent range.
+TEST(CheckValveFixtures, TheTestsLiquidPipeLawJudgesTheFlowShown)
+{
+    struct Case {
+        double Reynolds, FlowShown;
+        bool Misses;
+    };
+    for (const Case c : {Case{3600, 1.0, false}, Case{3600, 1.01, true}, Case{50000, 1.0, false},
+                         Case{50000, 1.01, true}}) {
+        SCOPED_TRACE("Reynolds number " + std::to_string(c.Reynolds) + ", flow shown times " +
+                     std::to_string(c.FlowShown));
+        TScriptedUserInterface ui;
+        TNetwork network;
+        network.UserInterface = &ui;
+        const TFluid &water = network.FluidZones[1].Fluid;
+        const double diameter = 0.05;
+        const double flow_m3s =
+            c.Reynolds * 3.14159265358979 * diameter * water.centipoise / 1000 / (4 * water.density_kgs_m3);
+        const int tank = AddTank(network, "T", 0, 30);
+        const int joint = AddSolverNode(network, "J", Joint, 0, flow_m3s);
+        const int pipe = AddSolverPipe(network, tank, joint, 200, diameter, "P");
+        bool solved = false, ok = false;
+        TResultsLog log, privateLog;
+        network.SolveNetwork(solved, ok, log, privateLog);
+        ASSERT_TRUE(solved && ok) << LogText(log);
+        network.GetPipe(pipe).FlowUncompressed_m3s *= c.FlowShown;
+        EXPECT_EQ(!PipesMissingTheirLaw(network).empty(), c.Misses);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Network_Fixture.h"
 #include "Liquid_Network_Fixture.h"
 #include "support/Scripted_User_Interface.h"
+#include "units/Gas_Calculations.h"
 #include "units/Units.h"
 #include "support/Locale_Texts.h"
 
@@ -170,6 +171,32 @@ TEST(SolutionChecks, EveryOpenPipeMeetsItsOwnLawAtTheBalanceAsked)
         if (!c.Verified) {
             EXPECT_TRUE(Contains(log, ">>> FAILED: Solution Invalid."));
         }
+    }
+}
+
+// Node adjust is asked for no pressure balance, and under Weymouth's law a
+// pipe with next to no flow has next to no loss, nor does the flow balance
+// move it: end pressures apart by the rounding of their last place still
+// meet the law, and further apart they do not.
+TEST(SolutionChecks, APipeWithoutFlowMeetsItsLawToThePressuresRounding)
+{
+    for (const auto &[end_bar, verified] : {std::pair{std::nextafter(2.0, 3.0), true}, std::pair{2.0 + 1e-12, false}}) {
+        SCOPED_TRACE(end_bar - 2.0);
+        OnePipe n(2.0, end_bar);
+        TNetwork &network = *n.Network;
+        network.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
+        network.ConfigOptions.CalculationParameters[CompressibleNodeAdjustMinFlowBalanceKgPerSec] = 1e-8;
+        network.FluidZones[1].Fluid.SetToAir();
+        network.ConfigOptions.MethodOfCalculationCompressible = WeymouthIsothermalFlowEquation;
+        network.ConfigOptions.ZCompressibilityModel = IdealGasLawModel;
+        gasStandardConditions(network.ConfigOptions.GasFlowTemperaturePressureModel,
+                              network.GasModel_Std_Temp_degrees_k, network.GasModel_Std_Pressure_Pa_a);
+        network.GetPipe(n.Pipe).InnerDiameter_m = 0.1;
+        n.SetFlow(0);
+        TResultsLog log;
+        bool ok = !verified;
+        network.CheckNetworkSolutionOk(log, ok);
+        EXPECT_EQ(ok, verified) << ::testing::PrintToString(log.Lines);
     }
 }
 

@@ -4,8 +4,10 @@
 // The law is worked out here from those values alone: Darcy-Weisbach with
 // the system's friction factor (and fittings, pump and elevation) for a
 // liquid, the chosen gas equation's flow between the two end pressures for
-// a gas. A pipe passes while its shown flow lies within the flow balance of
-// the law's flow at end pressures moved by no more than the loop balance.
+// a gas. A gas pipe passes while its shown flow lies within the flow balance
+// of the law's flow at end pressures moved by no more than the loop balance;
+// a liquid pipe while the law's loss at a flow within the flow balance of the
+// shown one lies within the loop balance of the shown pressure difference.
 // Linear theory alone is left out: it is judged by the accuracy of its own
 // fitted law. Pipes whose flow a valve or a fixed-flow pump sets, shut check
 // valves, and pipes with components are not judged here.
@@ -127,19 +129,27 @@ inline std::vector<std::string> PipesMissingTheirLaw(const TNetwork &n)
             low = GasLawFlow_kgs(n, pipe, Ps, Pe + pressure_bar, rise) - flowBalance_kgs;
             high = GasLawFlow_kgs(n, pipe, Ps, Pe - pressure_bar, rise) + flowBalance_kgs;
         } else {
-            // The flows whose loss lies within the loop balance of the
-            // pressure difference, found on the monotone law by halving.
-            const double d = Ps - Pe;
-            const auto flowAtLoss = [&](double loss_bar) {
-                double a = -10, b = 10; // m3/s, beyond any generated flow
-                for (int k = 0; k < 90; ++k) {
-                    const double mid = (a + b) / 2;
-                    (LiquidLawLoss_bar(pipe, fluid, mid, rise) < loss_bar ? a : b) = mid;
-                }
-                return (a + b) / 2 * fluid.density_kgs_m3;
-            };
-            low = flowAtLoss(d - pressure_bar) - flowBalance_kgs;
-            high = flowAtLoss(d + pressure_bar) + flowBalance_kgs;
+            // The law's losses at the flows within the flow balance of the
+            // shown one must reach within the loop balance of the pressure
+            // difference. Near a Reynolds number of 3500 the friction factor
+            // falls as the flow grows, so the law is judged at the shown flow,
+            // where a head difference may have more than one flow.
+            const double d = Ps - Pe, q = pipe.FlowUncompressed_m3s;
+            const double step_m3s = flowBalance_kgs / fluid.density_kgs_m3;
+            double lowest = HUGE_VAL, highest = -HUGE_VAL;
+            for (const double at : {q - step_m3s, q, q + step_m3s}) {
+                const double loss = LiquidLawLoss_bar(pipe, fluid, at, rise);
+                lowest = std::min(lowest, loss);
+                highest = std::max(highest, loss);
+            }
+            if (!(lowest <= d + pressure_bar && highest >= d - pressure_bar)) {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "Pipe %d carries %.6g kg/s, its law's loss there %.6g to %.6g bar against %.6g bar shown",
+                              link.PipeId, m, lowest, highest, d);
+                misses.push_back(text);
+            }
+            continue;
         }
         if (!(m >= low && m <= high)) {
             char text[200];
