@@ -2851,32 +2851,16 @@ TEST(CheckValveFixtures, ADischargeStartThatFallsShortLeavesNoValveShutForTheNex
     network.UserInterface = &ui;
     SetLiquidTolerances(network, run.Method, run.Tight);
     network.ConfigOptions.CalculationParameters[NewtonDarcyFromDischargeEstMaxIterationsFinal] = 5;
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
+    MethodAnswer answer = SolveAndRead(built, n.Pipes, false);
     // A start's final run fell short before the one that solved.
-    ASSERT_TRUE(LogHasLineStarting(answer.Log, "Solution outside specified loop balance tolerance")) << LogText(answer.Log);
+    ASSERT_TRUE(LogHasLineStarting(answer.Log, "Solution outside specified loop balance tolerance"))
+        << LogText(answer.Log);
     ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
-
     const ValveState &right = oracle.Right();
-    for (const auto &[id, made] : built.PipeIds) {
-        int from = 0, to = 0;
-        network.GetFromAndToNodeIds(made, from, to);
-        const double flow =
-            (from == built.NodeIds.at(n.Pipes.at(id).From) ? 1 : -1) * network.GetPipe(made).FlowUncompressed_m3s;
+    for (const auto &[id, flow] : answer.State.Flow)
         EXPECT_NEAR(flow, right.Flow.at(id), 1e-3 * LargestFlow(right.Flow)) << "pipe " << id;
-        answer.State.Flow[id] = flow;
-        if (network.GetPipe(made).PreventBackflow && flow == 0)
-            answer.State.Closed.insert(id);
-    }
-    for (const auto &[id, made] : built.NodeIds) {
-        answer.Pressure_bar_g[id] = network.GetNode(made).Pressure_Bar_g;
-        answer.State.Value[id] =
-            answer.Pressure_bar_g[id] * 1e5 / (n.Density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
-    }
+    for (const auto &[id, pressure] : answer.Pressure_bar_g)
+        answer.State.Value[id] = pressure * 1e5 / (n.Density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
     EXPECT_EQ(answer.State.Closed, right.Closed);
     AnswerTolerance tolerance;
     const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
