@@ -2856,16 +2856,8 @@ TEST(CheckValveFixtures, ADischargeStartThatFallsShortLeavesNoValveShutForTheNex
     ASSERT_TRUE(LogHasLineStarting(answer.Log, "Solution outside specified loop balance tolerance"))
         << LogText(answer.Log);
     ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-    const ValveState &right = oracle.Right();
-    for (const auto &[id, flow] : answer.State.Flow)
-        EXPECT_NEAR(flow, right.Flow.at(id), 1e-3 * LargestFlow(right.Flow)) << "pipe " << id;
     for (const auto &[id, pressure] : answer.Pressure_bar_g)
         answer.State.Value[id] = pressure * 1e5 / (n.Density * Gravity_ms2) + n.Nodes.at(id).Elevation_m;
-    EXPECT_EQ(answer.State.Closed, right.Closed);
-    AnswerTolerance tolerance;
-    const std::optional<MethodAnswer> twin = LiquidTwin(n, run, answer.State.Closed, tolerance);
-    ASSERT_TRUE(twin);
-    EXPECT_TRUE(twin->Verified) << LogText(twin->Log);
-    if (twin->Verified)
-        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    EXPECT_EQ(answer.State.Closed, oracle.Right().Closed);
+    ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
 }
