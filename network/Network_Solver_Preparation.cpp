@@ -1168,6 +1168,22 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         }
         return valves;
     };
+    // A pump with no valve of its own that runs backwards at the answer a
+    // closing is refused on is stopped by no closing: it is named with the
+    // refusal, which then does not read as an over-controlled system.
+    const auto nameReversedPumps = [&] {
+        bool named = false;
+        for (int i = NodeLinksCount; i >= 1; --i) {
+            const int pipeId = NodeLinks[at(i)].PipeId;
+            const TPipe &pipe = GetPipe(pipeId);
+            if (pipe.PumpCount == 0 || !pipe.PumpUseInCalc || pipe.PreventBackflow || !pipeRunsBackwards(pipeId))
+                continue;
+            if (!named)
+                Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
+            named = true;
+            logPumpCannotBeReversed(pipeId, Log);
+        }
+    };
     // Shuts the valves given and takes out what they cut off or leave at
     // rest; false when there are none.
     const auto shutValves = [&](const std::vector<TNodeLink> &valves) {
@@ -1199,6 +1215,7 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
                 for (const std::string &line : cutOff)
                     Log.Add(line);
             }
+            nameReversedPumps();
         }
         return true;
     };
@@ -1330,6 +1347,7 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
                 Log.Add(" ");
                 Log.Add("The existing model will need to be modified to reduce the number of pipes draw in the wrong "
                         "direction when compared to the actual flow solution.");
+                nameReversedPumps();
             }
         }
     }
