@@ -2773,6 +2773,21 @@ std::optional<int> PumpRunningBackwards(const CheckValveNetwork &n, const ValveS
     return std::nullopt;
 }
 
+// Where the heads run a pump with no valve of its own backwards, every
+// method refuses by naming a pump, never as an over-controlled system.
+void ExpectEveryMethodNamesAReversedPump(const CheckValveNetwork &n)
+{
+    for (const LiquidRun &run : AllLiquidRuns) {
+        SCOPED_TRACE(LiquidRunName(run));
+        const MethodAnswer answer = SolveLiquid(n, run);
+        EXPECT_FALSE(answer.Verified) << LogText(answer.Log);
+        EXPECT_NE(LogText(answer.Log).find(" with a pump cannot be reversed."), std::string::npos)
+            << LogText(answer.Log);
+        EXPECT_FALSE(LogHasLineStarting(answer.Log, "It may be that the system is over-controlled"))
+            << LogText(answer.Log);
+    }
+}
+
 } // namespace
 
 // Every shape of station of unalike pumps, drawn into generated grids until
@@ -2801,17 +2816,9 @@ TEST(CheckValveNetworks, EveryStationOfUnalikePumpsIsJudgedByEveryMethod)
             for (const auto &[id, pipe] : n.Pipes)
                 pumps += pipe.PumpCurveFall > 0 ? 1 : 0;
             pumpCounts.insert(pumps);
-            if (const std::optional<int> pump = PumpRunningBackwards(n, oracle.Right())) {
+            if (PumpRunningBackwards(n, oracle.Right())) {
                 ++pumpsNamed;
-                for (const LiquidRun &run : AllLiquidRuns) {
-                    SCOPED_TRACE(LiquidRunName(run));
-                    const MethodAnswer answer = SolveLiquid(n, run);
-                    EXPECT_FALSE(answer.Verified) << LogText(answer.Log);
-                    EXPECT_NE(LogText(answer.Log).find(" with a pump cannot be reversed."), std::string::npos)
-                        << LogText(answer.Log);
-                    EXPECT_FALSE(LogHasLineStarting(answer.Log, "It may be that the system is over-controlled"))
-                        << LogText(answer.Log);
-                }
+                ExpectEveryMethodNamesAReversedPump(n);
                 continue;
             }
             JudgeEveryMethod(n, oracle, tally);
@@ -2826,6 +2833,30 @@ TEST(CheckValveNetworks, EveryStationOfUnalikePumpsIsJudgedByEveryMethod)
     EXPECT_GT(tally.Verified, 0);
     std::cout << "stations of unalike pumps: " << pumpsNamed << " refused by name as they should be; ";
     PrintTally("the rest", tally);
+}
+
+// Unalike pumps without valves of their own that cannot lift: the closing
+// shuts grid valves on the open network's flows and is refused (a second
+// set of valves running backwards, or a demand cut off), with the weaker
+// pumps still running backwards. The refusal names those pumps.
+TEST(CheckValveFixtures, AClosingRefusedWithUnalikePumpsRunningBackwardsNamesThem)
+{
+    struct Case {
+        unsigned Seed;
+        UnalikeStationShape Shape;
+    };
+    // A second set after the closing; a demand the closing cut off.
+    const Case cases[] = {{6, UnalikeStationShape{2, false, false, false, false}},
+                          {13, UnalikeStationShape{3, false, false, true, false}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Shape.Name() + ", seed " + std::to_string(c.Seed));
+        const CheckValveNetwork n = GenerateUnalikeStation(c.Seed, c.Shape);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_FALSE(oracle.OnePassReaches);
+        ASSERT_TRUE(PumpRunningBackwards(n, oracle.Right()));
+        ExpectEveryMethodNamesAReversedPump(n);
+    }
 }
 
 // The discharge method's walk shuts check valves on a start's approximate
