@@ -481,6 +481,10 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
         int passesRun = 0;
         bool acceptNegativeFlow = false;
         std::set<std::string> closingsWritten;
+        // The valves a start's walk shut that its accurate heads would open,
+        // where the network could then not be balanced with them open: the
+        // cause named if no start succeeds and nothing else is named.
+        std::vector<std::string> walkValvesNotHeld;
         bool pumpsInLinks = false;
         for (int k = 1; k <= NodeLinksCount; ++k)
             pumpsInLinks = pumpsInLinks || GetPipe(NodeLinks[at(k)].PipeId).PumpInUse();
@@ -604,9 +608,13 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     // accurate heads would open one of them, every valve is
                     // opened again and the accurate flows decide.
                     if (NodeLinksPreventBackflowCount > 0 && !closedCheckValvesHold()) {
+                        TResultsLog notHeld;
+                        checkValvesHold(notHeld);
                         reopenShutCheckValves(Log);
                         MatrixEquationsGenerate(MatrixEquations, Log, true);
                         solveFinalBalance(solved, status, statusText, Log);
+                        if (!solved)
+                            walkValvesNotHeld = notHeld.Lines;
                         if (solved) {
                             copyEquationFlowsToPipes();
                             ReCalcNetworkFromMatrixQVariables(solved, Log);
@@ -654,6 +662,9 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
             Log.Add("Found solution with negative flow in a pipe containing a pump: Not Allowed ");
             for (const int pipeId : backwardsPumpsOfLastRefusal_)
                 logPumpCannotBeReversed(pipeId, Log);
+        } else if (!solved && !StopCalculating) {
+            for (const std::string &line : walkValvesNotHeld)
+                Log.Add(line);
         }
         // A balance reached from the start flows can leave any flow round a
         // loop whose pipes lose almost nothing; only balanced loops solve.

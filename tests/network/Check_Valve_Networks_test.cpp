@@ -2892,3 +2892,24 @@ TEST(CheckValveFixtures, ADischargeStartThatFallsShortLeavesNoValveShutForTheNex
     EXPECT_EQ(answer.State.Closed, oracle.Right().Closed);
     ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
 }
+
+// A station of two equal pumps, each behind its valve, beside a grid pump:
+// the discharge method's walk shuts the pump valves on approximate flows,
+// the accurate heads would open them, and with them open again the final
+// run cannot balance from any start. The refusal names the valves whose
+// closing did not hold, not an over-controlled system with nothing named.
+TEST(CheckValveFixtures, ADischargeRefusalAfterItsWalksValvesWouldOpenNamesThem)
+{
+    constexpr unsigned Seed = 226;
+    const CheckValveNetwork n = Generate(Seed, ExtraOfSeed(Seed));
+    const Oracle oracle = BruteForce(n);
+    ASSERT_TRUE(oracle.WellPosed);
+    ASSERT_FALSE(oracle.OnePassReaches);
+    const MethodAnswer answer = SolveLiquid(n, {EstimateDischargeNewtonOnly, false});
+    ASSERT_FALSE(answer.Verified) << LogText(answer.Log);
+    EXPECT_TRUE(NamesAValve(n.Valves, answer.Log)) << LogText(answer.Log);
+    EXPECT_TRUE(std::any_of(answer.Log.Lines.begin(), answer.Log.Lines.end(), [](const std::string &line) {
+        return line.find(": closed to prevent backflow, but the heads at its ends would drive flow forward") !=
+               std::string::npos;
+    })) << LogText(answer.Log);
+}
