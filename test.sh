@@ -7,10 +7,20 @@ tessaran_install_packages "${TESSARAN_PACKAGES[@]}" "${TESSARAN_TEST_PACKAGES[@]
 tessaran_comma_locale
 tessaran_configure_and_build build-tests -DTESSARAN_BUILD_TESTS=ON -DTESSARAN_BUILD_BENCH=ON
 
+# One clang tree under the address and undefined-behaviour sanitizers serves
+# the fuzz targets, the exit check and the number-box walk: lightly optimised,
+# with line tables only, and every object carrying the fuzzer's coverage.
+if [ ! -f build-sanitize/CMakeCache.txt ]; then
+  sanitize_generator=()
+  command -v ninja >/dev/null && sanitize_generator=(-G Ninja)
+  CC=clang CXX=clang++ cmake -S . -B build-sanitize "${sanitize_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
+    -DTESSARAN_SANITIZE=ON -DTESSARAN_FUZZ=ON -DTESSARAN_BUILD_BENCH=OFF
+fi
+
 # Bounded fuzz runs: every fuzz target tests/fuzz/<name>_fuzz.cpp that has a
-# seed corpus in tests/data/fuzz/<name>/ runs for fuzz_seconds, in a clang
-# build of its own where all the code is instrumented. New inputs go to a
-# scratch copy of the corpus, never into the checkout.
+# seed corpus in tests/data/fuzz/<name>/ runs for fuzz_seconds. New inputs go
+# to a scratch copy of the corpus, never into the checkout.
 # At 20 seconds each, four at a time, the targets stay within about two minutes.
 fuzz_seconds=20
 fuzz_targets=()
@@ -19,17 +29,10 @@ for corpus in tests/data/fuzz/*/; do
   name=$(basename "$corpus")
   [ -f "tests/fuzz/${name}_fuzz.cpp" ] && fuzz_targets+=("${name}_fuzz")
 done
+cmake --build build-sanitize -j "$(nproc)" --target "${fuzz_targets[@]}" program_exit_check number_box_walk
 if ((${#fuzz_targets[@]})); then
-  if [ ! -f build-fuzz/CMakeCache.txt ]; then
-    fuzz_generator=()
-    command -v ninja >/dev/null && fuzz_generator=(-G Ninja)
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz "${fuzz_generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTESSARAN_FUZZ=ON -DTESSARAN_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-  fi
-  cmake --build build-fuzz -j "$(nproc)" --target "${fuzz_targets[@]}"
   # The suite's own font set (tests/support/Suite_Fonts.h), as in every test.
-  export FONTCONFIG_FILE=$PWD/build-fuzz/tests/fonts.conf
+  export FONTCONFIG_FILE=$PWD/build-sanitize/tests/fonts.conf
   # Targets run side by side, a few at a time: each keeps its full seconds.
   fuzz_jobs=$(nproc)
   ((fuzz_jobs > 4)) && fuzz_jobs=4
@@ -37,7 +40,7 @@ if ((${#fuzz_targets[@]})); then
     local target=$1 work
     work=$(mktemp -d)
     cp -r "tests/data/fuzz/${target%_fuzz}/." "$work/"
-    if ! "build-fuzz/tests/$target" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 "$work" \
+    if ! "build-sanitize/tests/$target" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 "$work" \
       >"$work.log" 2>&1; then
       echo "Fuzzing $target failed:"
       cat "$work.log"
@@ -53,18 +56,9 @@ if ((${#fuzz_targets[@]})); then
   unset FONTCONFIG_FILE
 fi
 
-# The program started and ended every ordinary way once under the address
-# and undefined-behaviour sanitizers, and ended with each of its windows
-# open: a report on the way out fails the run.
-# A clang build of its own, lightly optimised and with line tables only, so
-# that building the program for it stays within a few minutes.
-if [ ! -f build-sanitize/CMakeCache.txt ]; then
-  sanitize_generator=()
-  command -v ninja >/dev/null && sanitize_generator=(-G Ninja)
-  CC=clang CXX=clang++ cmake -S . -B build-sanitize "${sanitize_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF
-fi
-cmake --build build-sanitize -j "$(nproc)" --target program_exit_check number_box_walk
+# The program started and ended every ordinary way once under the sanitizers,
+# and ended with each of its windows open: a report on the way out fails the
+# run.
 FONTCONFIG_FILE=$PWD/build-sanitize/tests/fonts.conf \
   tests/program_exit/program_exit_test.sh build-sanitize/app/program_exit_check \
   data/ExampleSystems/Common_Pumped_Transfer.trz

@@ -22,6 +22,14 @@ function(tessaran_library name)
   endif()
 endfunction()
 
+# tessaran_test_compile_options(<target>)
+# The tests' own sources are compiled lightly optimised and with line tables
+# only: they are most of what the test build compiles, and nobody steps
+# through them in a debugger. The libraries they test keep the build's flags.
+function(tessaran_test_compile_options target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+endfunction()
+
 # tessaran_tests(<folder> [QT] [COMMA_LOCALE] DEPS <targets>...)
 # One GoogleTest executable per tests/<folder>, from every .cpp in it.
 # COMMA_LOCALE registers every test a second time under a comma-decimal
@@ -39,17 +47,13 @@ function(tessaran_tests folder)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp)
   endif()
   add_executable(${exe} ${sources})
+  tessaran_test_compile_options(${exe})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gmock)
   if(ARG_QT)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     target_link_libraries(${exe} PRIVATE testsupport_qt Qt6::Widgets Qt6::Test)
   endif()
-  # Pictures and other output files go to the build folder, never the sources.
-  target_compile_definitions(${exe} PRIVATE
-    TESSARAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TESSARAN_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-    TESSARAN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "TESSARAN_TEST_ENV=QT_QPA_PLATFORM=offscreen|LC_ALL=C.UTF-8"

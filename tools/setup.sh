@@ -4,7 +4,7 @@
 set -euo pipefail
 
 TESSARAN_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev libqt6svg6 libgl-dev
   zlib1g-dev libssl-dev libjpeg-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev libxlsxwriter-dev
   libidn2-dev libicu-dev

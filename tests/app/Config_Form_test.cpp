@@ -32,6 +32,7 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -336,7 +337,7 @@ TEST_F(ConfigFormTest, UnitsPageLooksAsBefore)
     network.ConfigOptions.UnitOfPressure = unt_Psi_G;
     Open(ConfigUnits, [](TConfigForm &f) {
         const QImage image = f.PanelConfigUnits->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QString path = QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/config_units_page.png");
+        const QString path = QString::fromStdString(tessaran::test::TestDataDir() + "/app/config_units_page.png");
         image.save(tessaran::test::TestOutputPath(QStringLiteral("render_config_units_page.png"))); // kept in the build folder for inspection
         if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
             ASSERT_TRUE(image.save(path));

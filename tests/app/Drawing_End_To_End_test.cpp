@@ -3,6 +3,7 @@
 #include "Drawing_Fixture.h"
 
 #include "drawing_qt/Reference_Image.h"
+#include "support/Test_Paths.h"
 
 #include <QDir>
 #include <QImage>
@@ -49,7 +50,7 @@ TEST_F(DrawnByMouse, TwoTanksAndAPipeFlowFromTheHigherTank)
 
     form->ToolButtonCursorArrowClick();
     const QImage image = form->NetworkImage->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ExpectMatchesReferenceIn(QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/"), image, "drawn_two_tanks.png", 0.01);
+    ExpectMatchesReferenceIn(QString::fromStdString(tessaran::test::TestDataDir() + "/app/"), image, "drawn_two_tanks.png", 0.01);
 }
 
 } // namespace
@@ -95,7 +96,7 @@ TEST_F(DrawnByMouse, ASelectionMovedThenAPipeUndoneAndRedone)
 
     form->ToolButtonCursorArrowClick();
     const QImage image = form->NetworkImage->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ExpectMatchesReferenceIn(QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/"), image, "moved_selection.png", 0.01);
+    ExpectMatchesReferenceIn(QString::fromStdString(tessaran::test::TestDataDir() + "/app/"), image, "moved_selection.png", 0.01);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/Termination_Signals.h"
 #include "app/Status_Bar.h"
 #include "platform/Stream.h"
+#include "support/Test_Paths.h"
 
 #include <QFile>
 #include <QLabel>
@@ -127,7 +128,7 @@ protected:
     {
         const QString path = folder.filePath(file);
         QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/" + file, path));
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(tessaran::test::SourceDir()) + "/data/ExampleSystems/" + file, path));
         form->LoadFileName(path.toStdString());
     }
 

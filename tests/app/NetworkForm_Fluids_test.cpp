@@ -2,6 +2,7 @@
 // renumbering zones, their colours and flags, the zone box and the pipe
 // menu's zone items.
 #include "Drawing_Fixture.h"
+#include "support/Test_Paths.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -431,7 +432,7 @@ protected:
     {
         MainWindowTest::SetUp();
         // The shipped fluid tables in the program's folder.
-        const QDir shipped(TESSARAN_SOURCE_DIR "/data/FluidTables");
+        const QDir shipped(QString::fromStdString(tessaran::test::SourceDir() + "/data/FluidTables"));
         QDir(folder.path()).mkdir("FluidTables");
         for (const QString &name : shipped.entryList(QDir::Files))
             QFile::copy(shipped.filePath(name), folder.path() + "/FluidTables/" + name);

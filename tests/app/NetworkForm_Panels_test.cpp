@@ -10,6 +10,7 @@
 #include "units/widgets/RightEdit.h"
 #include "model/Fitting_Set_Class.h"
 #include "platform/qt/Stored_Text_Check.h"
+#include "support/Test_Paths.h"
 
 #include <QLocale>
 #include <QApplication>
@@ -521,7 +522,7 @@ TEST_F(Panels, ShowingEveryItemOfAnExampleChangesNothing)
 {
     QStringList files;
     for (const char *folder : {"/data/ExampleSystems", "/data/ExampleSystemsCompressible"}) {
-        const QDir examples(QStringLiteral(TESSARAN_SOURCE_DIR) + folder);
+        const QDir examples(QString::fromStdString(tessaran::test::SourceDir()) + folder);
         for (const QString &file : examples.entryList({"*.trz"}, QDir::Files))
             files << examples.filePath(file);
     }
@@ -912,7 +913,7 @@ TEST_F(Panels, TheLeftPanelMatchesItsReferencePicture)
     // A scaled screen draws with more pixels: each scale has its own picture.
     const qreal scale = image.devicePixelRatio();
     const QString name = scale == 1 ? QString("left_panel.png") : QString("left_panel_scale%1.png").arg(scale);
-    ExpectMatchesReferenceIn(QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/"), image, name, 0.01);
+    ExpectMatchesReferenceIn(QString::fromStdString(tessaran::test::TestDataDir() + "/app/"), image, name, 0.01);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -469,7 +470,7 @@ TEST_F(ExamplesTest, ShippedExampleLoadsPrintsOverFourPagesAndMailsEqual)
     if (!haveTool(QStringLiteral("pdfinfo")) || !haveTool(QStringLiteral("pdfimages")))
         GTEST_SKIP() << "poppler tools are not installed";
     // The shipped examples, as an installation has them beside the program.
-    const QDir shipped(QStringLiteral(TESSARAN_SOURCE_DIR "/data/ExampleSystems"));
+    const QDir shipped(QString::fromStdString(tessaran::test::SourceDir() + "/data/ExampleSystems"));
     QDir(folder.path()).mkpath("ExampleSystems");
     for (const QString &name : shipped.entryList(QDir::Files))
         QFile::copy(shipped.filePath(name), folder.filePath("ExampleSystems/" + name));

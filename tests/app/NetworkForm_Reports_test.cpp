@@ -11,6 +11,7 @@
 #include "docexport/Pdf_Test_Reader.h"
 #include "drawing_qt/Reference_Image.h"
 #include "network/Liquid_Network_Fixture.h"
+#include "support/Test_Paths.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -89,7 +90,7 @@ TEST_F(MainWindowReports, TheResultsPdfButtonMakesTheReportAndOpensIt)
         if (page.isNull())
             page = QImage(prefix + "-2.png");
         ASSERT_FALSE(page.isNull());
-        const QString reference = QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/report_drawing_page.png");
+        const QString reference = QString::fromStdString(tessaran::test::TestDataDir() + "/app/report_drawing_page.png");
         if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
             ASSERT_TRUE(page.save(reference));
         }
@@ -160,7 +161,7 @@ TEST_F(MainWindowReports, TheReportAndTheDrawingAreTheSameAtEveryScreenResolutio
     if (std::getenv("TESSARAN_KEEP_TEST_FILES"))
         folder.setAutoRemove(false);
     const QString file = folder.filePath("Common_Pumped_Transfer.trz");
-    ASSERT_TRUE(QFile::copy(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz", file));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(tessaran::test::SourceDir()) + "/data/ExampleSystems/Common_Pumped_Transfer.trz", file));
     form->LoadFileName(file.toStdString());
     form->ResultsLogForm->ModalRunner = [](TResultsLogForm &log) {
         QTest::mouseClick(log.ButtonOk->isVisibleTo(&log) ? log.ButtonOk : log.BitBtnViewDrawing, Qt::LeftButton);
@@ -252,7 +253,7 @@ TEST_F(MainWindowReports, EveryExamplesDrawingKeepsItsWordsAtEveryScreenResoluti
         GTEST_SKIP() << "poppler-utils are not installed";
     if (std::getenv("TESSARAN_KEEP_TEST_FILES"))
         folder.setAutoRemove(false);
-    const QDir examples(QString(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems");
+    const QDir examples(QString::fromStdString(tessaran::test::SourceDir()) + "/data/ExampleSystems");
     const QStringList files = examples.entryList({"*.trz"}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
     for (const QString &name : files) {

@@ -8,6 +8,7 @@
 #include "app/Status_Bar.h"
 #include "drawing_qt/Reference_Image.h"
 #include "platform/qt/Qt_Canvas.h"
+#include "support/Test_Paths.h"
 
 #include <QDir>
 #include <QLabel>
@@ -359,7 +360,7 @@ TEST_F(ResultsDisplay, ResultsWindowMatchesItsPicture)
 
     QApplication::processEvents();
     const QImage image = form->ScrollBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ExpectMatchesReferenceIn(QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/"), image, "results_mode_two_tanks.png", 0.01);
+    ExpectMatchesReferenceIn(QString::fromStdString(tessaran::test::TestDataDir() + "/app/"), image, "results_mode_two_tanks.png", 0.01);
 }
 
 } // namespace

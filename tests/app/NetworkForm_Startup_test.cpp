@@ -7,6 +7,7 @@
 #include "model/Pipe_Nominal_Size_Set_Class.h"
 #include "platform/Stream.h"
 #include "pumps/Pump_Database_Class.h"
+#include "support/Test_Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,7 +194,7 @@ TEST_F(StartUp, AboutShowsTheSplashUntilItsTimerOrAClick)
 TEST(StartUpWithShippedData, AnOversizedPipeTableGivesOneMessageListingItsLines)
 {
     namespace fs = std::filesystem;
-    SetProgramFolder(TESSARAN_SOURCE_DIR "/data");
+    SetProgramFolder(tessaran::test::SourceDir() + "/data");
     QTemporaryDir user;
     SetUserDataFolder(user.path().toStdString());
     const fs::path tables = fs::path(UserDataFolder() + "PipeTables");
@@ -210,7 +211,7 @@ TEST(StartUpWithShippedData, AnOversizedPipeTableGivesOneMessageListingItsLines)
     // the oversized one.
     int defaultRows = 0;
     std::vector<std::string> shipped;
-    for (const auto &entry : fs::directory_iterator(TESSARAN_SOURCE_DIR "/data/PipeTables")) {
+    for (const auto &entry : fs::directory_iterator(tessaran::test::SourceDir() + "/data/PipeTables")) {
         if (entry.path().extension() == ".trpi")
             shipped.push_back(entry.path().filename().string());
         if (entry.path().extension() == ".trpin") {
@@ -274,7 +275,7 @@ TEST_F(StartUpMessagesAfterTheSplash, TheMessagesWaitUntilTheSplashIsGone)
 TEST(StartUpWithoutAUserFolder, OneMessageNamesTheFolderAndSavingStillWorks)
 {
     QTemporaryDir folder;
-    SetProgramFolder(TESSARAN_SOURCE_DIR "/data");
+    SetProgramFolder(tessaran::test::SourceDir() + "/data");
     // A plain file where the user's folder would be made: nothing can be written there.
     const QString blocker = folder.path() + "/blocker";
     {
@@ -357,7 +358,7 @@ TEST(StartUpWithAFittingsTableThatIsNoFile, IsRefusedAtOnceWithItsReason)
 
 TEST(StartUpWithShippedData, TheFittingsAndPipeTablesLoadWithoutAMessage)
 {
-    SetProgramFolder(TESSARAN_SOURCE_DIR "/data");
+    SetProgramFolder(tessaran::test::SourceDir() + "/data");
     QTemporaryDir user;
     SetUserDataFolder(user.path().toStdString());
     {
@@ -369,7 +370,7 @@ TEST(StartUpWithShippedData, TheFittingsAndPipeTablesLoadWithoutAMessage)
         // The recent-file list is made in the user's folder, not among the shipped data.
         EXPECT_TRUE(QDir(user.path() + "/RecentFiles").exists());
     }
-    EXPECT_FALSE(QDir(TESSARAN_SOURCE_DIR "/data/RecentFiles").exists());
+    EXPECT_FALSE(QDir(QString::fromStdString(tessaran::test::SourceDir() + "/data/RecentFiles")).exists());
     SetProgramFolder("");
     SetUserDataFolder("");
 }

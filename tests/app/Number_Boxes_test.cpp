@@ -48,6 +48,7 @@
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -463,7 +464,7 @@ TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
     // The fittings manager needs its tables, which the bare program folder
     // lacks: it is opened on the shipped ones.
     TFittingManagerForm fittingsForm(form.get());
-    fittingsForm.ProgramFolder = TESSARAN_SOURCE_DIR "/data/";
+    fittingsForm.ProgramFolder = tessaran::test::SourceDir() + "/data/";
     WalkWhileOpen("Fittings",
                   [&] { fittingsForm.OpenFittingManager(pipe.FittingSet, tanks.Pipe, "P1", 50, false, EntryFitting); });
     TFluid fluid = n.FluidZones[1].Fluid;
@@ -476,8 +477,8 @@ TEST_F(NumberBoxes, EveryBoxStoresWhatItShowsOrRefusesTheEntryWhole)
     QTemporaryDir tablesRoot;
     const QString tables = tablesRoot.filePath("PipeTables");
     QDir().mkpath(tables);
-    for (const QString &file : QDir(TESSARAN_SOURCE_DIR "/data/PipeTables").entryList(QDir::Files))
-        QFile::copy(TESSARAN_SOURCE_DIR "/data/PipeTables/" + file, tables + "/" + file);
+    for (const QString &file : QDir(QString::fromStdString(tessaran::test::SourceDir() + "/data/PipeTables")).entryList(QDir::Files))
+        QFile::copy(QString::fromStdString(tessaran::test::SourceDir() + "/data/PipeTables/") + file, tables + "/" + file);
     TPipeNominalSizeSet shippedSizes(500, 5000);
     shippedSizes.LoadFromPipeDiameterSetData(tables.toStdString(), nullptr, nullptr);
     TPipeDiameterDataForm sizesForm(tables.toStdString(), nullptr, form.get(), tables.toStdString());

@@ -4,6 +4,7 @@
 
 #include "app/Single_Instance.h"
 #include "drawing_qt/Reference_Image.h"
+#include "support/Test_Paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@
 namespace tessaran::test {
 namespace {
 
-const QString ReferenceDir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/app/");
+const QString ReferenceDir = QString::fromStdString(tessaran::test::TestDataDir() + "/app/");
 
 std::string saveTwoTankNetwork(const QString &folder)
 {
@@ -50,7 +51,7 @@ TEST(Program, StartsOncePerUserAndAStaleLockDoesNotBlockTheNextStart)
     environment.insert("XDG_DATA_HOME", data.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
-    program.start(TESSARAN_EXECUTABLE, {QString::fromStdString(file)});
+    program.start(QString::fromStdString(tessaran::test::ProgramExecutable()), {QString::fromStdString(file)});
     ASSERT_TRUE(program.waitForStarted());
     const QString lockPath = QDir(runtime.path()).filePath(QString(SingleInstanceName) + ".lock");
     const QString socketPath = QDir(runtime.path()).filePath(SingleInstanceName);

@@ -4,6 +4,7 @@
 #include "app/Email_Links.h"
 #include "app/Program_Folder.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,12 @@ namespace {
 
 class ShippedDocumentCommands : public ::testing::Test {
 protected:
-    void SetUp() override { SetProgramFolder(std::string(TESSARAN_SOURCE_DIR) + "/data/"); }
+    void SetUp() override { SetProgramFolder(tessaran::test::SourceDir() + "/data/"); }
     void TearDown() override { SetProgramFolder(""); }
 
     static QString ShippedPath(const TDocumentCommand &document)
     {
-        return QString(TESSARAN_SOURCE_DIR) + "/data/Documents/" + document.FileName;
+        return QString::fromStdString(tessaran::test::SourceDir()) + "/data/Documents/" + document.FileName;
     }
 
     TScriptedDialogs dialogs;

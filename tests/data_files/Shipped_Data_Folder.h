@@ -6,10 +6,11 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/Test_Paths.h"
 
 namespace tessaran::test {
 
-inline std::filesystem::path ShippedDataFolder() { return std::filesystem::path(TESSARAN_SOURCE_DIR) / "data"; }
+inline std::filesystem::path ShippedDataFolder() { return std::filesystem::path(tessaran::test::SourceDir()) / "data"; }
 
 // The files of one shipped folder (and its sub-folders) with the given
 // extension, sorted by path.

@@ -35,6 +35,7 @@
 #include "units/Unit_Format.h"
 #include "units/Units.h"
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -591,7 +592,7 @@ TEST_F(ComponentPressureForm, ALoneRefusedSignLeavesTheHeldLossToBeStored)
 
 TEST_F(ComponentPressureForm, SymbolImagesAndTheirWrappingStyles)
 {
-    const QString referenceDir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/dialogs/");
+    const QString referenceDir = QString::fromStdString(tessaran::test::TestDataDir() + "/dialogs/");
     Open(liquidPipe, [&](TComponentPressureForm &f) {
         EXPECT_EQ(f.WorkingCopy().ImageIndex, 0);
         f.UpDown1->stepDown();

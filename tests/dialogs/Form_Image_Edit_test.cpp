@@ -22,11 +22,12 @@
 #include "support/qt/Locale_Numbers.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
 
-const QString kReferenceDir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/dialogs/");
+const QString kReferenceDir = QString::fromStdString(tessaran::test::TestDataDir() + "/dialogs/");
 
 // A picture with every channel varying, so that fading and grey both show.
 std::unique_ptr<TBitmap> TestPicture(int width, int height)

@@ -14,11 +14,12 @@
 #include "dialogs/String_Grid_Procedures.h"
 #include "support/qt/Scripted_Dialogs.h"
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
 
-const std::string ShippedData = std::string(TESSARAN_SOURCE_DIR) + "/data/";
+const std::string ShippedData = tessaran::test::SourceDir() + "/data/";
 
 TEST(ShippedTables, FluidsLoadAndAirIsCalculatedFromItsTable)
 {

@@ -2,6 +2,7 @@
 #include "docexport/Pdf_Paths.h"
 
 #include "Pdf_Test_Reader.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ TEST_F(PdfEngine, RenderedPagesMatchTheReferenceImages)
                   0);
         const Image actual = ReadPPM(prefix + ".ppm");
         const std::string reference =
-            std::string(TESSARAN_TEST_DATA_DIR) + "/pdf_shapes_page" + std::to_string(page) + ".ppm";
+            tessaran::test::TestDataDir() + "/pdf_shapes_page" + std::to_string(page) + ".ppm";
         // Set to write new references after a deliberate change of the
         // output; look at them before committing.
         if (std::getenv("TESSARAN_WRITE_REFERENCE_IMAGES"))

@@ -21,6 +21,7 @@
 #include "platform/Font_Engine.h"
 #include "platform/Codepage1252.h"
 #include "platform/MetafileCanvas.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -1468,7 +1469,7 @@ for n, text in enumerate(sys.stdin.buffer.read().decode('utf-8').split('\n')[:-1
     }
     std::vector<LinkReading> readings(texts.size());
     std::string output;
-    RunCommand("/usr/bin/python3 '" + script + "' '" TESSARAN_SOURCE_DIR "/tools/uts58' < '" + input + "'", &output);
+    RunCommand("/usr/bin/python3 '" + script + "' '" + tessaran::test::SourceDir() + "/tools/uts58' < '" + input + "'", &output);
     std::istringstream read(output);
     for (std::string line; std::getline(read, line);) {
         const auto tab = line.find('\t'), second = line.find('\t', tab + 1);

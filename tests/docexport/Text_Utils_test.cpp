@@ -7,6 +7,7 @@
 
 #include "docexport/Text_Utils.h"
 #include "platform/Codepage1252.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // out, and any link found on them must still be one they mark.
 TEST(TextUtils, LinksOfUnicodesConformanceFile)
 {
-    std::ifstream in(std::string(TESSARAN_TEST_DATA_DIR) + "/docexport/LinkDetectionTest.txt", std::ios::binary);
+    std::ifstream in(tessaran::test::TestDataDir() + "/docexport/LinkDetectionTest.txt", std::ios::binary);
     ASSERT_TRUE(in);
     const auto startsAsAnAddress = [](const WideString &link) {
         WideString lower = link;

@@ -5,6 +5,7 @@
 #include "platform/Metafile.h"
 #include "platform/qt/Emf_Player.h"
 #include "support/Test_Output.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace tessaran {
 
 inline const QString &DrawingReferenceDir()
 {
-    static const QString dir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/drawing_qt/");
+    static const QString dir = QString::fromStdString(tessaran::test::TestDataDir() + "/drawing_qt/");
     return dir;
 }
 

@@ -66,6 +66,7 @@
 #include "support/Layout_Check.h"
 #include "support/Recording_Main_Window.h"
 #include "support/qt/Scripted_Dialogs.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -217,7 +218,7 @@ protected:
 TEST_F(OpenedDialogsLayout, TheFittingsManagerShowsEveryColumnWhole)
 {
     TFittingManagerForm form;
-    form.ProgramFolder = TESSARAN_SOURCE_DIR "/data/";
+    form.ProgramFolder = tessaran::test::SourceDir() + "/data/";
     TFittingSet pipeFittings{TFittingManagerForm::PipeFittingSetSize};
     CheckWhileOpen("FittingManagerForm",
                    [&] { form.OpenFittingManager(pipeFittings, pipeId, "P1 50 mm", 50, false, EntryFitting); });
@@ -239,7 +240,7 @@ TEST_F(OpenedDialogsLayout, TheFittingsManagerShowsEveryColumnWhole)
 TEST_F(OpenedDialogsLayout, TheFluidManagerShowsEveryCellWhole)
 {
     TFluidDataManagerForm form;
-    form.ProgramFolder = TESSARAN_SOURCE_DIR "/data/";
+    form.ProgramFolder = tessaran::test::SourceDir() + "/data/";
     TFluid fluid;
     bool saved = false;
     QTimer::singleShot(0, [&] {
@@ -277,7 +278,7 @@ TEST_F(OpenedDialogsLayout, TheFluidManagerShowsEveryCellWhole)
 
 TEST_F(OpenedDialogsLayout, ThePipeDatabaseShowsItsEntryRowsWhole)
 {
-    const std::string folder = TESSARAN_SOURCE_DIR "/data/PipeTables";
+    const std::string folder = tessaran::test::SourceDir() + "/data/PipeTables";
     TPipeNominalSizeSet sizes{500, 5000};
     sizes.LoadFromPipeDiameterSetData(folder, nullptr, nullptr);
     TPipeDiameterDataForm form(folder, &mainWindow);
@@ -494,7 +495,7 @@ TEST_F(OpenedDialogsLayout, ThePumpEditorsGraphOptionsAreShown)
 // and the search page.
 TEST_F(OpenedDialogsLayout, ThePumpLibraryIsShown)
 {
-    TPumpManagerSaveForm::ShippedLibraryRootOverride = TESSARAN_SOURCE_DIR "/data/Pumps";
+    TPumpManagerSaveForm::ShippedLibraryRootOverride = QString::fromStdString(tessaran::test::SourceDir() + "/data/Pumps");
     QTemporaryDir userPumps;
     TPumpManagerSaveForm::LibraryRootOverride = userPumps.path();
     TPumpDatabase database;

@@ -48,6 +48,7 @@
 #include "support/Scripted_User_Interface.h"
 #include "units/Constants.h"
 #include "units/Gas_Calculations.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -2269,7 +2270,7 @@ TEST(CheckValveFixtures, NodeAdjustAfterTheRightClosingIsTheRingWithoutThePipe)
         auto network = std::make_unique<TNetwork>();
         network->UserInterface = &ui;
         TMemoryStream stream;
-        stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) +
+        stream.LoadFromFile(tessaran::test::SourceDir() +
                             "/data/ExampleSystemsCompressible/Gases_Compressed_Air_Ring.trz");
         network->Load(stream);
         network->ConfigOptions.MethodOfCalculationCompressible = equation;
@@ -2391,7 +2392,7 @@ TEST(CheckValveFixtures, ACurvePumpThatCannotLiftRunsBackwardsForTheValvesOrTheR
         transfer->Ui.Answers.assign(50, true);
         network.UserInterface = &transfer->Ui;
         TMemoryStream stream;
-        stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz");
+        stream.LoadFromFile(tessaran::test::SourceDir() + "/data/ExampleSystems/Common_Pumped_Transfer.trz");
         network.Load(stream);
         EXPECT_EQ(network.GetPipe(Suction).Pump.PumpType, PumpFixedSpeed);
         if (!lifts)

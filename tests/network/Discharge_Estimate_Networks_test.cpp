@@ -7,6 +7,7 @@
 
 #include "Liquid_Network_Fixture.h"
 #include "support/Scripted_User_Interface.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -405,7 +406,7 @@ TEST(DischargeEstimateNetworks, PumpsThatCannotLiftAreRefusedByName)
          [] {
              auto network = std::make_unique<TNetwork>();
              TMemoryStream stream;
-             stream.LoadFromFile(std::string(TESSARAN_SOURCE_DIR) + "/data/ExampleSystems/Common_Pumped_Transfer.trz");
+             stream.LoadFromFile(tessaran::test::SourceDir() + "/data/ExampleSystems/Common_Pumped_Transfer.trz");
              network->Load(stream);
              constexpr int Storage = 3;
              network->GetNode(Storage).Elevation_m = 80;

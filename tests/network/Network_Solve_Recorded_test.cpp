@@ -11,6 +11,7 @@
 #include "Looped_Networks.h"
 #include "support/Scripted_User_Interface.h"
 #include "support/Locale_Texts.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,7 @@ std::vector<std::string> Outcome(const NetworkCase &c, TMethodOfSolution method)
 
 std::string FileOf(const std::string &name, TMethodOfSolution method)
 {
-    return std::string(TESSARAN_TEST_DATA_DIR) + "/network/solve/" + name + "_" +
+    return tessaran::test::TestDataDir() + "/network/solve/" + name + "_" +
            std::to_string(static_cast<int>(method)) + ".txt";
 }
 

@@ -3,6 +3,7 @@
 #include "platform/qt/Emf_Player.h"
 #include "platform/qt/Qt_Canvas.h"
 #include "support/Test_Output.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace tessaran {
 namespace {
 
-const QString kReferenceDir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/platform_qt/");
+const QString kReferenceDir = QString::fromStdString(tessaran::test::TestDataDir() + "/platform_qt/");
 
 // A drawing that uses every kind of canvas call the program makes.
 void drawScene(TCanvas &c)

@@ -46,6 +46,7 @@
 #include "units/Numeric_Entry.h"
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -1165,7 +1166,7 @@ TEST_F(PumpDataForm, SymbolChooser)
 // TESSARAN_WRITE_REFERENCES writes the pictures instead.
 void ExpectMatchesPicture(const QImage &image, const QString &name)
 {
-    const QString dir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/pumps/");
+    const QString dir = QString::fromStdString(tessaran::test::TestDataDir() + "/pumps/");
     if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
         QDir().mkpath(dir);
         ASSERT_TRUE(image.save(dir + name));

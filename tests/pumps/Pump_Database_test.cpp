@@ -9,6 +9,7 @@
 
 #include "support/qt/Locale_Numbers.h"
 #include "model/Pump_Fixture.h"
+#include "support/Test_Paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,7 @@ using test::JpegDeclaring;
 constexpr double Water = 998.2;
 
 const fs::path SamplePump =
-    fs::path(TESSARAN_SOURCE_DIR) / "data" / "Pumps" / "End Suction 2900 rpm" / "ES_50-160_2900.trpm";
+    fs::path(tessaran::test::SourceDir()) / "data" / "Pumps" / "End Suction 2900 rpm" / "ES_50-160_2900.trpm";
 
 // A library root "Pumps" in a fresh temporary folder.
 class PumpLibrary : public ::testing::Test {
@@ -217,7 +218,7 @@ TEST_F(PumpLibrary, TheShippedPumpsAllIndex)
     TPumpDatabase db;
     int errorCode = -1;
     std::string error, message;
-    const fs::path shipped = fs::path(TESSARAN_SOURCE_DIR) / "data" / "Pumps";
+    const fs::path shipped = fs::path(tessaran::test::SourceDir()) / "data" / "Pumps";
     for (const std::string &top : TPumpDatabase::TopLevelFolders(shipped.string())) {
         db.IndexClear();
         db.IndexBuild((shipped / top).string(), Water, errorCode, error, message);

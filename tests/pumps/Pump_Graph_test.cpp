@@ -35,6 +35,7 @@
 #include "units/Unit_Format.h"
 #include "units/Util_Functions.h"
 #include "units/widgets/RightEdit.h"
+#include "support/Test_Paths.h"
 
 namespace tessaran {
 namespace {
@@ -75,7 +76,7 @@ std::vector<std::uint8_t> Saved(TPump &pump)
 void ExpectMatchesPicture(const QImage &rendered, const QString &name)
 {
     const QImage image = rendered.convertToFormat(QImage::Format_RGB32);
-    const QString dir = QStringLiteral(TESSARAN_TEST_DATA_DIR "/pumps/");
+    const QString dir = QString::fromStdString(tessaran::test::TestDataDir() + "/pumps/");
     if (std::getenv("TESSARAN_WRITE_REFERENCES")) {
         QDir().mkpath(dir);
         ASSERT_TRUE(image.save(dir + name));

@@ -7,6 +7,7 @@
 
 #include "network/Network_Class.h"
 #include "platform/Stream.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 constexpr double Water = 998.2;
 constexpr int Speed = 2500;
 
-const std::filesystem::path SamplePump = std::filesystem::path(TESSARAN_SOURCE_DIR) / "data" / "Pumps" /
+const std::filesystem::path SamplePump = std::filesystem::path(tessaran::test::SourceDir()) / "data" / "Pumps" /
                                          "End Suction 2900 rpm" / "ES_50-160_2900.trpm";
 
 class PumpSearchLimits : public ::testing::Test {

@@ -4,15 +4,13 @@
 
 #include <QString>
 
+#include "support/Test_Paths.h"
+
 namespace tessaran::test {
 
 inline QString TestOutputPath(const QString &name)
 {
-#ifdef TESSARAN_TEST_OUTPUT_DIR
-    return QStringLiteral(TESSARAN_TEST_OUTPUT_DIR "/") + name;
-#else
-    return name;
-#endif
+    return QString::fromStdString(TestOutputDir() + "/") + name;
 }
 
 } // namespace tessaran::test

@@ -4,6 +4,7 @@
 #include "units/Graph_Class.h"
 
 #include "drawing_qt/Reference_Image.h"
+#include "support/Test_Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ QImage renderChart()
 
 TEST(GraphRender, ChartMatchesItsReferenceImage)
 {
-    ExpectMatchesReferenceIn(QStringLiteral(TESSARAN_TEST_DATA_DIR "/platform_qt/"), renderChart(),
+    ExpectMatchesReferenceIn(QString::fromStdString(tessaran::test::TestDataDir() + "/platform_qt/"), renderChart(),
                              QStringLiteral("graph.png"), 0.005);
 }
 
