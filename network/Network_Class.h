@@ -923,6 +923,9 @@ private:
     // zero: the supplies cannot deliver the demands, and no further run or
     // refinement will change that.
     bool nodeAdjustJointsAtAbsoluteZero = false;
+    // The largest pressure adjustment of node adjust's last run: its joint
+    // pressures are solved no finer than this.
+    double nodeAdjustLastAdjustment_bar = 0;
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
     void copyEquationFlowsToPipes();
@@ -992,8 +995,9 @@ private:
     // otherwise false, with a problem naming each valve that breaks the rule.
     bool checkValvesHold(TResultsLog &Log);
     // Pressure valves whose inlet side the shut valves cut off from every
-    // tank, end pressure and supply while the node they hold stands with the
-    // network: each passes nothing, so is shut, and is refused by name in the
+    // tank, end pressure and supply (through open pipes, and through other
+    // pressure valves the way they pass flow) while the node they hold stands
+    // with the network: each passes nothing, so is shut, and is refused by name in the
     // lines given. Returns the joints behind them, which nothing placed (or,
     // behind a back-pressure valve, only its setting), by node id.
     std::vector<char> pressureValvesCutOffBehind(std::vector<std::string> &lines);

@@ -1976,27 +1976,32 @@ TEST(CheckValveFixtures, AChainOfShutValvesCutsOffEveryJointBetweenThem)
 // adjust leaves in it is noise within the flow balance set: no backflow, no
 // second closing, and the same flows and pressures as the network without
 // the shut valve, by both methods under every equation, at their own balance
-// and at 1e-8 kg/s.
+// and at 1e-8 kg/s. The joint hangs either below the low joint or on the
+// valve from the high one: there it stands as near the high joint's pressure
+// as node adjust's last adjustments bring it, which the pipe at no flow
+// between them must be allowed.
 TEST(CheckValveFixtures, AGasJointLeftHangingOnAnOpenValveCarriesOnlyNoise)
 {
-    constexpr int Low = 1, X = 3, Open = 3, Shut = 4;
-    GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
-    gas.Nodes[X] = GasNode{false, 0, 0};
-    gas.Pipes[Open] = GasPipe{X, Low, 200, 0.1};
-    gas.Pipes[Shut] = GasPipe{X, 2, 200, 0.1};
-    gas.Valves = {Open, Shut};
-    for (const GasRun &run : EveryGasRun(FourGasEquations)) {
-        SCOPED_TRACE(GasRunName(run));
-        const MethodAnswer answer = SolveGas(gas, run);
-        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-        EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
-        EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
-        EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
-        EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
-        AnswerTolerance tolerance;
-        const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
-        ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
-        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    constexpr int Low = 1, High = 2, X = 3, Open = 3, Shut = 4;
+    for (const bool onTheHighSide : {false, true}) {
+        GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
+        gas.Nodes[X] = GasNode{false, 0, 0};
+        gas.Pipes[Open] = onTheHighSide ? GasPipe{High, X, 200, 0.1} : GasPipe{X, Low, 200, 0.1};
+        gas.Pipes[Shut] = onTheHighSide ? GasPipe{Low, X, 200, 0.1} : GasPipe{X, High, 200, 0.1};
+        gas.Valves = {Open, Shut};
+        for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+            SCOPED_TRACE(GasRunName(run) + (onTheHighSide ? ", hanging on the high joint" : ", hanging below the low"));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
+            EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
+            EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
+            EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
+            ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
+            ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+        }
     }
 }
 
@@ -2913,4 +2918,79 @@ TEST(CheckValveFixtures, ADischargeRefusalAfterItsWalksValvesWouldOpenNamesThem)
         return line.find(": closed to prevent backflow, but the heads at its ends would drive flow forward") !=
                std::string::npos;
     })) << LogText(answer.Log);
+}
+
+// Two back-pressure valves in a line: a tank at 80 m feeds joint 2 through
+// 300 m of DN50; the first valve holds it at 5 bar g and passes on to joint
+// 3 (1 l/s out), 100 m on from which the second holds joint 4 at 2 bar g and
+// passes on to joint 5 and a tank at 5 m. Beside them, off the same tank,
+// joint 7 (2 l/s out) with a check valve drawn toward a tank at 90 m, which
+// must shut. The second valve's inlet is fed through the first: shutting the
+// check valve elsewhere leaves it fed, and every method holds both settings.
+// So for a gas fed at 3 bar g, held at 2 and at 1 bar g, the branch's valve
+// drawn toward a supply at 3.5 bar g.
+TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveShutsElsewhere)
+{
+    constexpr int High = 1, J1 = 2, J2 = 3, J2b = 4, J3 = 5, Low = 6, J6 = 7, Higher = 8;
+    constexpr int FirstValve = 2, SecondValve = 4, CheckValve = 7;
+    CheckValveNetwork n = WaterNetwork();
+    n.Nodes[High] = RefNode{true, 80, 75, 0};
+    n.Nodes[J1] = RefNode{false, 0, 0, 0};
+    n.Nodes[J2] = RefNode{false, 0, 0, 0.001};
+    n.Nodes[J2b] = RefNode{false, 0, 0, 0};
+    n.Nodes[J3] = RefNode{false, 0, 0, 0};
+    n.Nodes[Low] = RefNode{true, 5, 2, 0};
+    n.Nodes[J6] = RefNode{false, 0, 0, 0.002};
+    n.Nodes[Higher] = RefNode{true, 90, 85, 0};
+    const double toHead_m = 1e5 / (n.Density * Gravity_ms2);
+    n.Pipes[1] = RefPipe{High, J1, 300, 0.05, 0.000046};
+    RefPipe first{J1, J2, 10, 0.05, 0.000046};
+    first.Control = RefControl::HoldsBackPressure;
+    first.Setting_m = 5 * toHead_m;
+    n.Pipes[FirstValve] = first;
+    n.Pipes[3] = RefPipe{J2, J2b, 100, 0.05, 0.000046};
+    RefPipe second{J2b, J3, 10, 0.05, 0.000046};
+    second.Control = RefControl::HoldsBackPressure;
+    second.Setting_m = 2 * toHead_m;
+    n.Pipes[SecondValve] = second;
+    n.Pipes[5] = RefPipe{J3, Low, 50, 0.05, 0.000046};
+    n.Pipes[6] = RefPipe{High, J6, 200, 0.05, 0.000046};
+    n.Pipes[CheckValve] = RefPipe{J6, Higher, 100, 0.05, 0.000046};
+    n.Valves = {CheckValve};
+    const std::optional<ValveState> right = SolveState(n, {CheckValve});
+    ASSERT_TRUE(right);
+    ASSERT_GT(right->Flow.at(SecondValve), 0.002) << "the second valve passes what the first passes on";
+    ExpectEveryMethodGivesTheState(n, {CheckValve}, [&](const LiquidRun &, const MethodAnswer &answer) {
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J1), 5.0, 1e-6);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J2b), 2.0, 1e-6);
+        EXPECT_FALSE(LogHasLineStarting(answer.Log, "In practice the BPV would Fully Close")) << LogText(answer.Log);
+    });
+
+    GasCheckValveNetwork gas;
+    gas.Nodes[High] = GasNode{true, 3.0, 0};
+    gas.Nodes[J1] = GasNode{false, 0, 0};
+    gas.Nodes[J2] = GasNode{false, 0, 0.02};
+    gas.Nodes[J2b] = GasNode{false, 0, 0};
+    gas.Nodes[J3] = GasNode{false, 0, 0};
+    gas.Nodes[Low] = GasNode{true, 0.2, 0};
+    gas.Nodes[J6] = GasNode{false, 0, 0.05};
+    gas.Nodes[Higher] = GasNode{true, 3.5, 0};
+    gas.Pipes[1] = GasPipe{High, J1, 300, 0.05};
+    gas.Pipes[FirstValve] = GasPipe{J1, J2, 10, 0.1};
+    gas.Pipes[3] = GasPipe{J2, J2b, 100, 0.1};
+    gas.Pipes[SecondValve] = GasPipe{J2b, J3, 10, 0.1};
+    gas.Pipes[5] = GasPipe{J3, Low, 50, 0.1};
+    gas.Pipes[6] = GasPipe{High, J6, 200, 0.1};
+    gas.Pipes[CheckValve] = GasPipe{J6, Higher, 200, 0.1};
+    gas.Valves = {CheckValve};
+    gas.PressureValves[FirstValve] = {BPV, 2.0};
+    gas.PressureValves[SecondValve] = {BPV, 1.0};
+    for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ExpectGasAnswerHolds(gas, run, {CheckValve}, answer);
+        EXPECT_GT(answer.State.Flow.at(SecondValve), 0.0);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J1), 2.0, 1e-6);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J2b), 1.0, 1e-6);
+    }
 }
