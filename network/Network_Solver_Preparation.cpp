@@ -1148,14 +1148,14 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         return;
     if (!IsNegativeFlowInAnyPipe() && NodeLinksPreventBackflowCount == 0)
         return;
-    // A check valve in a pump's pipe running backwards is shut before any
-    // other: its pump cannot lift against the heads across it, and those
-    // heads, with the pump turning backwards, are none the network can
-    // have. The other valves are closed once, on the flows left when no
-    // pump runs backwards behind its valve: those running backwards then,
-    // and those that ran backwards with every valve open and carry nothing
-    // forward now (a main behind its shut pumps). A pump that cannot lift
-    // against the heads of a closing is shut behind its valve then too.
+    // A check valve in a pump's pipe running backwards with every valve open
+    // is shut before any other: its pump cannot lift against the heads
+    // across it, and those heads, with the pump turning backwards, are none
+    // the network can have. The other valves are closed once, on the flows
+    // left then: those running backwards, and those that ran backwards with
+    // every valve open and carry nothing forward now (a main behind its shut
+    // pumps). Only then is a further pump running backwards shut behind its
+    // valve: it cannot lift against the heads of the closing.
     // Each round shuts one more valve, so this ends, and every valve shut
     // is judged on the last answer.
     const auto backwardValves = [&](bool pumps) {
@@ -1319,8 +1319,17 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             if (CurrentMethodOfSolution != CompressibleNodeAdjust && CurrentMethodOfSolution != CompressibleFlowAdjust)
                 ReCalcNetworkFromMatrixQVariables(solved, Log);
             const std::vector<TNodeLink> pumps = backwardValves(true), others = backwardValves(false);
-            if (shutValves(!pumps.empty() ? pumps : othersClosed ? std::vector<TNodeLink>() : othersToClose())) {
-                othersClosed = othersClosed || pumps.empty();
+            // After the first round, the other valves still to be shut go
+            // before any further pump's: the backflow they carry may be all
+            // that turns a pump backwards, which delivers once they are shut.
+            std::vector<TNodeLink> toShut;
+            if (!othersClosed)
+                toShut = othersToClose();
+            const bool shuttingOthers = !toShut.empty();
+            if (!shuttingOthers)
+                toShut = pumps;
+            if (shutValves(toShut)) {
+                othersClosed = othersClosed || shuttingOthers || pumps.empty();
                 again = solved;
                 continue;
             }

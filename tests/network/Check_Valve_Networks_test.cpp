@@ -473,9 +473,10 @@ std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, co
 using Oracle = Consistency;
 
 // The closing as the program makes it: the valves of pumps running
-// backwards are shut first, round by round, and the other valves once, on
-// the flows left when no pump runs backwards behind its valve. It reaches
-// the right state where it shuts that state's valves.
+// backwards with every valve open are shut first, then the other valves
+// once, on the flows left then, and only after them, round by round, any
+// further pump's valve. It reaches the right state where it shuts that
+// state's valves.
 void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
 {
     std::set<int> closed, othersWithAllOpen;
@@ -490,16 +491,18 @@ void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
                 (n.Pipes.at(valve).PumpHead_m > 0 ? pumps : others).insert(valve);
         if (closed.empty())
             othersWithAllOpen = others;
-        // Once no pump runs backwards, so do those that ran backwards with
+        // Until the others are shut, so are those that ran backwards with
         // every valve open and carry nothing forward now.
-        if (pumps.empty() && !othersClosed)
+        if (!othersClosed)
             for (const int valve : othersWithAllOpen)
                 if (!closed.count(valve) && state->Flow.at(valve) <= 1e-9 * LargestFlow(state->Flow))
                     others.insert(valve);
-        const std::set<int> &shut = !pumps.empty() ? pumps : othersClosed ? std::set<int>() : others;
+        // After the first round the others go before any further pump.
+        const bool shuttingOthers = !othersClosed && !others.empty() && (!closed.empty() || pumps.empty());
+        const std::set<int> &shut = shuttingOthers ? others : pumps;
         if (shut.empty())
             break;
-        othersClosed = othersClosed || pumps.empty();
+        othersClosed = othersClosed || shuttingOthers || pumps.empty();
         closed.insert(shut.begin(), shut.end());
     }
     oracle.ClosedByOnePass = closed;
@@ -2992,5 +2995,49 @@ TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveS
         EXPECT_GT(answer.State.Flow.at(SecondValve), 0.0);
         EXPECT_NEAR(answer.Pressure_bar_g.at(J1), 2.0, 1e-6);
         EXPECT_NEAR(answer.Pressure_bar_g.at(J2b), 1.0, 1e-6);
+    }
+}
+
+// Three unalike curve pumps side by side, each behind its own valve, in
+// generated grids with valves of their own that shut: with every valve open
+// the two weaker pumps run backwards; once they are shut, the backflow the
+// grid's valves still carry turns the third backwards too, though it
+// delivers once those valves are shut. The closing shuts the grid's valves
+// before judging that pump again, and every method that closes once on its
+// final flows gives the state the brute force finds, the third pump
+// delivering. (The discharge method walks a closing of its own on each
+// start's flows, and does not reach this state yet.)
+TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelivers)
+{
+    for (const unsigned seed : {47u, 115u, 118u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const CheckValveNetwork n = GenerateUnalikeStation(seed, UnalikeStationShape{3, false, true, false, false});
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        const ValveState &right = oracle.Right();
+        int pumpsShut = 0, delivering = 0, gridShut = 0;
+        for (const auto &[id, pipe] : n.Pipes) {
+            if (pipe.PumpCurveFall > 0)
+                (right.Closed.count(id) ? pumpsShut : delivering) += right.Closed.count(id) || right.Flow.at(id) > 0;
+            else
+                gridShut += right.Closed.count(id) > 0;
+        }
+        ASSERT_EQ(pumpsShut, 2);
+        ASSERT_EQ(delivering, 1);
+        ASSERT_GT(gridShut, 0);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        for (const LiquidRun &run : AllLiquidRuns) {
+            if (run.Method == EstimateDischargeNewtonOnly)
+                continue;
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            if (run.Method == LinearTheoryOnly && !answer.Verified) {
+                ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
+                continue;
+            }
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            EXPECT_EQ(answer.State.Closed, right.Closed);
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        }
     }
 }
