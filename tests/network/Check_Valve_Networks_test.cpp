@@ -9,7 +9,8 @@
 // a check valve beside it or in a pocket between two. Every shape of station
 // is also drawn on purpose, delivering and standing off, and so are stations
 // of two to four curve pumps that differ in speed or wear, with valves in the
-// pumps' pipes, on the main, both or none.
+// pumps' pipes, on the main, both or none; and beside the grid two or three
+// pressure valves in a line, side by side, or one feeding a pair.
 //
 // Two oracles judge every method's answer. The valve states the heads allow
 // are found by brute force: every open/closed combination solved by the
@@ -452,8 +453,10 @@ struct PressureValveState {
     bool FedByNothing = false;
 };
 
-std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, const ValveState &state)
+// Each pressure valve's, by pipe id.
+std::map<int, PressureValveState> PressureValvesOf(const CheckValveNetwork &n, const ValveState &state)
 {
+    std::map<int, PressureValveState> valves;
     for (const auto &[id, pipe] : n.Pipes) {
         if (pipe.Control == RefControl::None)
             continue;
@@ -462,12 +465,12 @@ std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, co
         std::set<int> shut = state.Closed;
         shut.insert(id);
         const std::optional<std::set<int>> behind = CutOffBy(n, shut);
-        return PressureValveState{q,
-                                  state.Value.at(pipe.From) - state.Value.at(pipe.To) -
-                                      reference.FrictionLoss_m(pipe, q),
-                                  state.CutOff.count(pipe.From) > 0, behind && behind->count(pipe.From) > 0};
+        valves[id] = PressureValveState{q,
+                                        state.Value.at(pipe.From) - state.Value.at(pipe.To) -
+                                            reference.FrictionLoss_m(pipe, q),
+                                        state.CutOff.count(pipe.From) > 0, behind && behind->count(pipe.From) > 0};
     }
-    return std::nullopt;
+    return valves;
 }
 
 using Oracle = Consistency;
@@ -552,8 +555,8 @@ Oracle BruteForce(const CheckValveNetwork &n)
         oracle.WellPosed = false;
     // A pressure valve that would pass flow backwards or add pressure is
     // refused; one near either edge is left to the tolerances.
-    if (const auto valve = PressureValveOf(n, state))
-        if (!valve->CutOff && !(valve->Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve->Loss_m > 0.5))
+    for (const auto &[id, valve] : PressureValvesOf(n, state))
+        if (!valve.CutOff && !(valve.Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve.Loss_m > 0.5))
             oracle.WellPosed = false;
     // The single closing may shut only the check valve past a pressure valve's
     // pocket, leaving the pocket hanging without flow on the other, open one:
@@ -564,10 +567,12 @@ Oracle BruteForce(const CheckValveNetwork &n)
     // closing reaches no answer the method may give.
     for (const ValveState &reached : oracle.Consistent)
         if (reached.Closed == oracle.ClosedByOnePass)
-            if (const auto valve = PressureValveOf(n, reached); valve && !valve->CutOff) {
-                if (valve->Loss_m < -0.5 || valve->FedByNothing)
+            for (const auto &[id, valve] : PressureValvesOf(n, reached)) {
+                if (valve.CutOff)
+                    continue;
+                if (valve.Loss_m < -0.5 || valve.FedByNothing)
                     oracle.OnePassReaches = false;
-                else if (valve->Loss_m < 0.5)
+                else if (valve.Loss_m < 0.5)
                     oracle.WellPosed = false;
             }
     return oracle;
@@ -3040,4 +3045,157 @@ TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelive
             ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
         }
     }
+}
+
+namespace {
+
+// How the pressure valves beside a generated grid are drawn: in a line, one
+// feeding the next; side by side between one feed and one outlet; or one
+// feeding a pair side by side.
+enum class ValveLayout { Series, SideBySide, Nested };
+
+std::string LayoutName(ValveLayout layout, int count)
+{
+    return std::to_string(count) +
+           (layout == ValveLayout::Series       ? " pressure valves in a line"
+            : layout == ValveLayout::SideBySide ? " pressure valves side by side"
+                                                : " pressure valves, one feeding a pair");
+}
+
+// The grid and check valves of the generated network of the seed, and beside
+// it two or three pressure-reducing or back-pressure valves drawn by chance,
+// fed from a tank of their own above the grid and passing on to a low tank
+// or to a grid joint. Each valve holds its own joint at a head between the
+// feed's and the outlet's, falling from one valve to the next, so that each
+// passes flow with room on its setting; the joints between carry small
+// demands.
+CheckValveNetwork GeneratePressureValves(unsigned seed, ValveLayout layout, int count)
+{
+    CheckValveNetwork n = Generate(seed, Extra::None);
+    std::mt19937 random(seed * 2246822519u + 7);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto pick = [&](int options) { return std::uniform_int_distribution<int>(0, options - 1)(random); };
+    ReferenceLiquidSolver open(n.Density, n.Viscosity_cP);
+    open.Nodes = n.Nodes;
+    open.Pipes = n.Pipes;
+    open.Solve();
+    int nextNode = n.Nodes.rbegin()->first + 1, nextPipe = n.Pipes.rbegin()->first + 1;
+    std::vector<int> gridJoints;
+    for (const auto &[id, node] : n.Nodes)
+        if (!node.Fixed)
+            gridJoints.push_back(id);
+    // The outlet: a low tank, or a grid joint at the head it has with every
+    // valve open.
+    int outlet = 0;
+    double outletHead = 0;
+    if (pick(2) == 0) {
+        outlet = nextNode++;
+        outletHead = uniform(3, 8);
+        n.Nodes[outlet] = RefNode{true, outletHead, outletHead - 2, 0};
+    } else {
+        outlet = gridJoints[static_cast<std::size_t>(pick(static_cast<int>(gridJoints.size())))];
+        outletHead = open.Nodes.at(outlet).Head_m;
+    }
+    const double feedHead = outletHead + 12.0 * (count + 1) + uniform(0, 10);
+    const int feed = nextNode++;
+    n.Nodes[feed] = RefNode{true, feedHead, feedHead - 3, 0};
+    const auto joint = [&](double demand_m3s) {
+        n.Nodes[nextNode] = RefNode{false, 0, uniform(0, 5), demand_m3s};
+        return nextNode++;
+    };
+    const auto pipe = [&](int from, int to) { n.Pipes[nextPipe++] = RefPipe{from, to, uniform(40, 120), 0.1, 0.000046}; };
+    // A valve from one new joint to another, holding its own at the head
+    // given; gives the two joints.
+    const auto valve = [&](double heldHead) {
+        const int from = joint(0), to = joint(0);
+        RefPipe v{from, to, uniform(5, 20), 0.1, 0.000046};
+        v.Control = pick(2) == 0 ? RefControl::ReducesPressure : RefControl::HoldsBackPressure;
+        v.Setting_m = heldHead - n.Nodes.at(v.Control == RefControl::ReducesPressure ? to : from).Elevation_m;
+        n.Pipes[nextPipe++] = v;
+        return std::pair{from, to};
+    };
+    // The held head a share of the way down from the feed to the outlet.
+    const auto down = [&](double share) { return feedHead - (feedHead - outletHead) * share; };
+    switch (layout) {
+    case ValveLayout::Series: {
+        int previous = feed;
+        for (int k = 0; k < count; ++k) {
+            const auto [from, to] = valve(down((k + uniform(0.6, 0.9)) / (count + 1)));
+            pipe(previous, from);
+            previous = to;
+            if (k + 1 < count) {
+                const int between = joint(uniform(0.001, 0.004));
+                pipe(previous, between);
+                previous = between;
+            }
+        }
+        pipe(previous, outlet);
+        break;
+    }
+    case ValveLayout::SideBySide:
+    case ValveLayout::Nested: {
+        int source = feed;
+        int sideBySide = count;
+        if (layout == ValveLayout::Nested) {
+            const auto [from, to] = valve(down(uniform(0.25, 0.35)));
+            pipe(feed, from);
+            source = joint(uniform(0.001, 0.004));
+            pipe(to, source);
+            sideBySide = count - 1;
+        }
+        const int gather = joint(uniform(0.001, 0.004));
+        for (int k = 0; k < sideBySide; ++k) {
+            const auto [from, to] = valve(down(uniform(0.5, 0.7)));
+            pipe(source, from);
+            pipe(to, gather);
+        }
+        pipe(gather, outlet);
+        break;
+    }
+    }
+    return n;
+}
+
+} // namespace
+
+// Two and three pressure valves beside generated grids whose check valves
+// shut elsewhere: in a line, each fed through the one before it; side by
+// side; and one feeding a pair. Each network the brute force judges well
+// posed is held against it and the twin by every method, and a refusal
+// where the single closing reaches its state fails.
+TEST(CheckValveNetworks, PressureValvesFeedingEachOtherBesideShutCheckValves)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    LiquidTally tally;
+    for (const ValveLayout layout : {ValveLayout::Series, ValveLayout::SideBySide, ValveLayout::Nested})
+        for (const int count : {2, 3}) {
+            SCOPED_TRACE(LayoutName(layout, count));
+            int judged = 0;
+            for (unsigned seed = 1; judged < 2 * wanted && seed < 80u * static_cast<unsigned>(wanted); ++seed) {
+                const CheckValveNetwork n = GeneratePressureValves(seed, layout, count);
+                const Oracle oracle = BruteForce(n);
+                if (!oracle.WellPosed || oracle.Right().Closed.empty())
+                    continue;
+                ++judged;
+                ++tally.Kinds[LayoutName(layout, count)];
+                JudgeEveryMethod(n, oracle, tally);
+                // The valves hold their settings in every verified answer.
+                for (const LiquidRun &run : AllLiquidRuns) {
+                    SCOPED_TRACE(LiquidRunName(run) + ", seed " + std::to_string(seed));
+                    const MethodAnswer answer = SolveLiquid(n, run);
+                    if (!answer.Verified)
+                        continue;
+                    for (const auto &[id, pipe] : n.Pipes)
+                        if (pipe.Control != RefControl::None) {
+                            const int held = pipe.Control == RefControl::ReducesPressure ? pipe.To : pipe.From;
+                            EXPECT_NEAR(answer.State.Value.at(held) - n.Nodes.at(held).Elevation_m, pipe.Setting_m,
+                                        1e-3)
+                                << "pipe " << id;
+                        }
+                }
+            }
+            EXPECT_EQ(judged, 2 * wanted) << "too few networks of this layout are judged";
+        }
+    EXPECT_GT(tally.Verified, 0);
+    PrintTally("pressure valves feeding each other", tally);
 }
