@@ -3199,3 +3199,53 @@ TEST(CheckValveNetworks, PressureValvesFeedingEachOtherBesideShutCheckValves)
     EXPECT_GT(tally.Verified, 0);
     PrintTally("pressure valves feeding each other", tally);
 }
+namespace {
+
+// The station with its first pump one of fixed head, at four fifths of that
+// pump's head at no flow, beside the curve pumps.
+CheckValveNetwork WithAFixedHeadPump(CheckValveNetwork n)
+{
+    for (auto &[id, pipe] : n.Pipes)
+        if (pipe.PumpCurveFall > 0) {
+            pipe.PumpCurveFall = 0;
+            pipe.PumpHead_m *= 0.8;
+            break;
+        }
+    return n;
+}
+
+} // namespace
+
+// Every shape of station of unalike pumps with one of them of fixed head, as
+// the stations of curve pumps above: a pump of fixed head is judged as a
+// curve pump is, stopped by its valve where it cannot lift or named where it
+// has none.
+TEST(CheckValveNetworks, EveryStationMixingFixedHeadAndCurvePumpsIsJudgedByEveryMethod)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    LiquidTally tally;
+    int pumpsNamed = 0;
+    for (const UnalikeStationShape &shape : UnalikeStationShape::Every()) {
+        SCOPED_TRACE(shape.Name() + ", one pump of fixed head");
+        int judged = 0;
+        for (unsigned seed = 1; judged < wanted && seed < 80u * static_cast<unsigned>(wanted); ++seed) {
+            const CheckValveNetwork n = WithAFixedHeadPump(GenerateUnalikeStation(seed, shape));
+            const Oracle oracle = BruteForce(n);
+            if (!oracle.WellPosed)
+                continue;
+            ++judged;
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            if (PumpRunningBackwards(n, oracle.Right())) {
+                ++pumpsNamed;
+                ExpectEveryMethodNamesAReversedPump(n);
+                continue;
+            }
+            JudgeEveryMethod(n, oracle, tally);
+        }
+        EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
+    }
+    EXPECT_GT(pumpsNamed, 0);
+    EXPECT_GT(tally.Verified, 0);
+    std::cout << "stations with a pump of fixed head: " << pumpsNamed << " refused by name; ";
+    PrintTally("the rest", tally);
+}
