@@ -952,6 +952,11 @@ private:
     // Puts back the pipes closed to prevent backflow without naming them:
     // they are shut in no answer the calculation reports.
     void putBackClosedCheckValves();
+    // One closing of the check valves running backwards, round by round; in
+    // the second order the other valves still to be shut go before any
+    // further pump's. Says whether a round had both to choose from.
+    void closeCheckValvesRunningBackwards(bool &solved, TResultsLog &Log, bool othersBeforeFurtherPumps,
+                                          bool &orderMattered);
     // The advice for a pressure-reducing or back-pressure valve whose control
     // pipe runs backwards, so that the valve would close.
     void logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const;

@@ -55,7 +55,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
@@ -64,6 +66,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -476,41 +479,57 @@ std::map<int, PressureValveState> PressureValvesOf(const CheckValveNetwork &n, c
 using Oracle = Consistency;
 
 // The closing as the program makes it: the valves of pumps running
-// backwards with every valve open are shut first, then the other valves
-// once, on the flows left then, and only after them, round by round, any
-// further pump's valve. It reaches the right state where it shuts that
-// state's valves.
+// backwards are shut first, round by round, and the other valves once, on
+// the flows left when no pump runs backwards behind its valve. Where a later
+// round had both a pump and other valves to shut and that closing reaches no
+// consistent state, it starts again and shuts the others before any further
+// pump. It reaches the right state where it shuts that state's valves.
 void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
 {
-    std::set<int> closed, othersWithAllOpen;
-    bool othersClosed = false;
-    for (;;) {
-        const std::optional<ValveState> state = SolveState(n, closed);
-        if (!state)
-            break;
-        std::set<int> pumps, others;
-        for (const int valve : n.Valves)
-            if (!closed.count(valve) && state->Flow.at(valve) < 0)
-                (n.Pipes.at(valve).PumpHead_m > 0 ? pumps : others).insert(valve);
-        if (closed.empty())
-            othersWithAllOpen = others;
-        // Until the others are shut, so are those that ran backwards with
-        // every valve open and carry nothing forward now.
-        if (!othersClosed)
-            for (const int valve : othersWithAllOpen)
-                if (!closed.count(valve) && state->Flow.at(valve) <= 1e-9 * LargestFlow(state->Flow))
-                    others.insert(valve);
-        // After the first round the others go before any further pump.
-        const bool shuttingOthers = !othersClosed && !others.empty() && (!closed.empty() || pumps.empty());
-        const std::set<int> &shut = shuttingOthers ? others : pumps;
-        if (shut.empty())
-            break;
-        othersClosed = othersClosed || shuttingOthers || pumps.empty();
-        closed.insert(shut.begin(), shut.end());
+    const auto close = [&](bool othersBeforeFurtherPumps, bool &orderMattered) {
+        std::set<int> closed, othersWithAllOpen;
+        bool othersClosed = false;
+        for (;;) {
+            const std::optional<ValveState> state = SolveState(n, closed);
+            if (!state)
+                break;
+            std::set<int> pumps, others;
+            for (const int valve : n.Valves)
+                if (!closed.count(valve) && state->Flow.at(valve) < 0)
+                    (n.Pipes.at(valve).PumpHead_m > 0 ? pumps : others).insert(valve);
+            if (closed.empty())
+                othersWithAllOpen = others;
+            // Until the others are shut, so are those that ran backwards with
+            // every valve open and carry nothing forward now.
+            if (!othersClosed)
+                for (const int valve : othersWithAllOpen)
+                    if (!closed.count(valve) && state->Flow.at(valve) <= 1e-9 * LargestFlow(state->Flow))
+                        others.insert(valve);
+            const bool choice = !closed.empty() && !othersClosed && !pumps.empty() && !others.empty();
+            orderMattered = orderMattered || choice;
+            const bool shuttingOthers = choice && othersBeforeFurtherPumps;
+            const std::set<int> &shut = shuttingOthers     ? others
+                                        : !pumps.empty()   ? pumps
+                                        : othersClosed     ? std::set<int>()
+                                                           : others;
+            if (shut.empty())
+                break;
+            othersClosed = othersClosed || shuttingOthers || pumps.empty();
+            closed.insert(shut.begin(), shut.end());
+        }
+        return closed;
+    };
+    const auto reaches = [&](const std::set<int> &closed) {
+        return std::any_of(oracle.Consistent.begin(), oracle.Consistent.end(),
+                           [&](const ValveState &state) { return state.Closed == closed; });
+    };
+    bool orderMattered = false;
+    oracle.ClosedByOnePass = close(false, orderMattered);
+    oracle.OnePassReaches = reaches(oracle.ClosedByOnePass);
+    if (!oracle.OnePassReaches && orderMattered) {
+        oracle.ClosedByOnePass = close(true, orderMattered);
+        oracle.OnePassReaches = reaches(oracle.ClosedByOnePass);
     }
-    oracle.ClosedByOnePass = closed;
-    oracle.OnePassReaches = std::any_of(oracle.Consistent.begin(), oracle.Consistent.end(),
-                                        [&](const ValveState &state) { return state.Closed == closed; });
 }
 
 // Whether a pipe with flow in a state runs where the friction law changes
@@ -3007,9 +3026,10 @@ TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveS
 // generated grids with valves of their own that shut: with every valve open
 // the two weaker pumps run backwards; once they are shut, the backflow the
 // grid's valves still carry turns the third backwards too, though it
-// delivers once those valves are shut. The closing shuts the grid's valves
-// before judging that pump again, and every method that closes once on its
-// final flows gives the state the brute force finds, the third pump
+// delivers once those valves are shut. Shutting that pump's valve next
+// leaves a closing that cannot stand, so the closing starts again and shuts
+// the grid's valves before judging that pump, and every method that closes
+// on its final flows gives the state the brute force finds, the third pump
 // delivering. (The discharge method walks a closing of its own on each
 // start's flows, and does not reach this state yet.)
 TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelivers)
@@ -3248,4 +3268,134 @@ TEST(CheckValveNetworks, EveryStationMixingFixedHeadAndCurvePumpsIsJudgedByEvery
     EXPECT_GT(tally.Verified, 0);
     std::cout << "stations with a pump of fixed head: " << pumpsNamed << " refused by name; ";
     PrintTally("the rest", tally);
+}
+
+// --- The verdicts of the generated networks, kept ---------------------------------------------
+
+namespace {
+
+// One generated network solved by one method, as the verdict table names
+// it: its family (how it is generated), its seed and the run.
+struct VerdictCase {
+    std::string Family;
+    unsigned Seed = 0;
+    std::string Run;
+    std::string Key() const { return Family + " " + std::to_string(Seed) + " " + Run; }
+};
+
+const std::pair<const char *, LiquidRun> LiquidRunNames[] = {{"newton", {LinearTheoryThenNewton, false}},
+                                                             {"newton-tight", {LinearTheoryThenNewton, true}},
+                                                             {"discharge", {EstimateDischargeNewtonOnly, false}},
+                                                             {"linear", {LinearTheoryOnly, false}}};
+const std::pair<const char *, GasRun> GasRunNames[] = {
+    {"node-weymouth", {CompressibleNodeAdjust, WeymouthIsothermalFlowEquation, false}},
+    {"node-complete", {CompressibleNodeAdjust, CompleteIsothermalFlowEquation, false}},
+    {"flow-weymouth", {CompressibleFlowAdjust, WeymouthIsothermalFlowEquation, false}},
+    {"flow-complete", {CompressibleFlowAdjust, CompleteIsothermalFlowEquation, false}}};
+
+// The liquid network of a family and seed: "liquid" as the generated test
+// draws it, "valves-<layout>-<count>" with pressure valves beside the grid,
+// "unalike-<shape>" a station of unalike pumps of the shape at that place.
+std::optional<CheckValveNetwork> LiquidOfFamily(const std::string &family, unsigned seed)
+{
+    if (family == "liquid")
+        return Generate(seed, ExtraOfSeed(seed));
+    int a = 0, b = 0;
+    if (std::sscanf(family.c_str(), "valves-%d-%d", &a, &b) == 2)
+        return GeneratePressureValves(seed, static_cast<ValveLayout>(a), b);
+    if (std::sscanf(family.c_str(), "unalike-%d", &a) == 1) {
+        const std::vector<UnalikeStationShape> shapes = UnalikeStationShape::Every();
+        if (a >= 0 && a < static_cast<int>(shapes.size()))
+            return GenerateUnalikeStation(seed, shapes[static_cast<std::size_t>(a)]);
+    }
+    return std::nullopt;
+}
+
+// Every case the table holds: the networks of each family at the first
+// seeds that the brute force judges well posed, by every run.
+std::vector<VerdictCase> EveryVerdictCase()
+{
+    std::vector<VerdictCase> cases;
+    const auto liquid = [&](const std::string &family, unsigned seeds) {
+        for (unsigned seed = 1; seed <= seeds; ++seed)
+            if (BruteForce(*LiquidOfFamily(family, seed)).WellPosed)
+                for (const auto &[name, run] : LiquidRunNames)
+                    cases.push_back(VerdictCase{family, seed, name});
+    };
+    liquid("liquid", 40);
+    for (const int layout : {0, 1, 2})
+        for (const int count : {2, 3})
+            liquid("valves-" + std::to_string(layout) + "-" + std::to_string(count), 20);
+    for (std::size_t shape = 0; shape < UnalikeStationShape::Every().size(); ++shape)
+        liquid("unalike-" + std::to_string(shape), 6);
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        if (BruteForceGas(GenerateGas(seed)).WellPosed)
+            for (const auto &[name, run] : GasRunNames)
+                cases.push_back(VerdictCase{"gas", seed, name});
+    return cases;
+}
+
+// The answer of one case now.
+std::optional<MethodAnswer> SolveCase(const VerdictCase &c)
+{
+    if (c.Family == "gas") {
+        for (const auto &[name, run] : GasRunNames)
+            if (c.Run == name)
+                return SolveGas(GenerateGas(c.Seed), run);
+        return std::nullopt;
+    }
+    const std::optional<CheckValveNetwork> n = LiquidOfFamily(c.Family, c.Seed);
+    if (!n)
+        return std::nullopt;
+    for (const auto &[name, run] : LiquidRunNames)
+        if (c.Run == name)
+            return SolveLiquid(*n, run);
+    return std::nullopt;
+}
+
+std::string VerdictTablePath() { return SourceDir() + "/tests/network/Check_Valve_Verdicts.txt"; }
+
+} // namespace
+
+// The verdict of every generated case as the table beside the tests keeps
+// it: a case verified there that is refused now fails, naming the refusal;
+// one refused there and verified now passes here (the tests above hold it
+// against the brute force and the twin). With TESSARAN_WRITE_CHECK_VALVE_VERDICTS
+// set to a file name, the table of the program as it stands is written there
+// instead.
+TEST(CheckValveNetworks, NoGeneratedCaseVerifiedBeforeIsRefusedNow)
+{
+    if (const char *write = std::getenv("TESSARAN_WRITE_CHECK_VALVE_VERDICTS")) {
+        std::ofstream out(write);
+        out << "# family seed run verdict: the generated check-valve networks as the program judged them\n";
+        for (const VerdictCase &c : EveryVerdictCase()) {
+            const std::optional<MethodAnswer> answer = SolveCase(c);
+            ASSERT_TRUE(answer) << c.Key();
+            out << c.Key() << " " << (answer->Verified ? "verified" : "refused") << "\n";
+        }
+        return;
+    }
+    std::ifstream in(VerdictTablePath());
+    ASSERT_TRUE(in) << VerdictTablePath();
+    int cases = 0, verifiedBefore = 0, verifiedNow = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        VerdictCase c;
+        std::string verdict;
+        ASSERT_TRUE(fields >> c.Family >> c.Seed >> c.Run >> verdict) << line;
+        ASSERT_TRUE(verdict == "verified" || verdict == "refused") << line;
+        const std::optional<MethodAnswer> answer = SolveCase(c);
+        ASSERT_TRUE(answer) << line;
+        ++cases;
+        verifiedBefore += verdict == "verified";
+        verifiedNow += answer->Verified;
+        if (verdict == "verified") {
+            EXPECT_TRUE(answer->Verified) << c.Key() << " was verified and is refused now\n" << LogText(answer->Log);
+        }
+    }
+    EXPECT_GT(cases, 0);
+    std::cout << "kept verdicts: " << cases << " cases, " << verifiedBefore << " verified in the table, "
+              << verifiedNow << " now\n";
 }
