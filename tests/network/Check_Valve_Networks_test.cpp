@@ -3270,6 +3270,135 @@ TEST(CheckValveNetworks, EveryStationMixingFixedHeadAndCurvePumpsIsJudgedByEvery
     PrintTally("the rest", tally);
 }
 
+namespace {
+
+// The gas grid of the seed and beside it two or three pressure valves drawn
+// by chance, laid out as the liquid ones are, fed from a supply of their own
+// above the grid's and passing on to a low supply; each holds its own joint
+// at a pressure falling from one valve to the next.
+GasCheckValveNetwork GenerateGasPressureValves(unsigned seed, ValveLayout layout, int count)
+{
+    GasCheckValveNetwork n = GenerateGas(seed);
+    std::mt19937 random(seed * 3266489917u + 11);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto pick = [&](int options) { return std::uniform_int_distribution<int>(0, options - 1)(random); };
+    int nextNode = n.Nodes.rbegin()->first + 1, nextPipe = n.Pipes.rbegin()->first + 1;
+    const double outletPressure = uniform(0.2, 0.5), feedPressure = uniform(3.5, 4.5);
+    const int outlet = nextNode++, feed = nextNode++;
+    n.Nodes[outlet] = GasNode{true, outletPressure, 0};
+    n.Nodes[feed] = GasNode{true, feedPressure, 0};
+    const auto joint = [&](double demand_kgs) {
+        n.Nodes[nextNode] = GasNode{false, 0, demand_kgs};
+        return nextNode++;
+    };
+    const auto pipe = [&](int from, int to) { n.Pipes[nextPipe++] = GasPipe{from, to, uniform(50, 150), 0.1}; };
+    const auto valve = [&](double held_bar_g) {
+        const int from = joint(0), to = joint(0);
+        n.Pipes[nextPipe] = GasPipe{from, to, uniform(5, 20), 0.1};
+        n.PressureValves[nextPipe++] = {pick(2) == 0 ? PRV : BPV, held_bar_g};
+        return std::pair{from, to};
+    };
+    const auto down = [&](double share) { return feedPressure - (feedPressure - outletPressure) * share; };
+    if (layout == ValveLayout::Series) {
+        int previous = feed;
+        for (int k = 0; k < count; ++k) {
+            const auto [from, to] = valve(down((k + uniform(0.6, 0.9)) / (count + 1)));
+            pipe(previous, from);
+            previous = to;
+            if (k + 1 < count) {
+                const int between = joint(uniform(0.01, 0.04));
+                pipe(previous, between);
+                previous = between;
+            }
+        }
+        pipe(previous, outlet);
+        return n;
+    }
+    int source = feed, sideBySide = count;
+    if (layout == ValveLayout::Nested) {
+        const auto [from, to] = valve(down(uniform(0.25, 0.35)));
+        pipe(feed, from);
+        source = joint(uniform(0.01, 0.04));
+        pipe(to, source);
+        sideBySide = count - 1;
+    }
+    const int gather = joint(uniform(0.01, 0.04));
+    for (int k = 0; k < sideBySide; ++k) {
+        const auto [from, to] = valve(down(uniform(0.5, 0.7)));
+        pipe(source, from);
+        pipe(to, gather);
+    }
+    pipe(gather, outlet);
+    return n;
+}
+
+} // namespace
+
+// The gas form of the pressure valves beside generated grids whose check
+// valves shut: by both methods under Weymouth's and the complete equation,
+// at their own balances, a verified answer holds every valve's setting and
+// agrees with its twin, the network without the pipes it shut; a refusal
+// names a check valve or a pressure valve, or the twin of the closing is
+// refused too.
+TEST(CheckValveNetworks, GasPressureValvesFeedingEachOtherBesideShutCheckValves)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    int judged = 0, verified = 0, refused = 0;
+    for (const ValveLayout layout : {ValveLayout::Series, ValveLayout::SideBySide, ValveLayout::Nested})
+        for (const int count : {2, 3}) {
+            SCOPED_TRACE("gas, " + LayoutName(layout, count));
+            int withClosing = 0;
+            for (unsigned seed = 1; withClosing < wanted && seed < 40u * static_cast<unsigned>(wanted); ++seed) {
+                const GasCheckValveNetwork n = GenerateGasPressureValves(seed, layout, count);
+                // Only grids whose check valves run backwards with every
+                // valve open.
+                const MethodAnswer open = SolveGas(n, GasRun{}, {}, {}, true);
+                if (!open.Verified || std::none_of(n.Valves.begin(), n.Valves.end(),
+                                                   [&](int valve) { return open.State.Flow.at(valve) < 0; }))
+                    continue;
+                ++withClosing;
+                ++judged;
+                for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+                    if (run.Fine)
+                        continue;
+                    SCOPED_TRACE(GasRunName(run) + ", seed " + std::to_string(seed));
+                    const MethodAnswer answer = SolveGas(n, run);
+                    if (!answer.Verified) {
+                        ++refused;
+                        // Refused for a balance its twin cannot meet either,
+                        // or naming a valve.
+                        std::set<int> onePass;
+                        const MethodAnswer openRun = SolveGas(n, run, {}, {}, true);
+                        for (const int valve : n.Valves)
+                            if (openRun.State.Flow.at(valve) < 0)
+                                onePass.insert(valve);
+                        AnswerTolerance tolerance;
+                        const std::optional<MethodAnswer> twin = GasTwin(n, run, onePass, tolerance);
+                        bool named = NamesAValve(n.Valves, answer.Log);
+                        for (const auto &[id, valve] : n.PressureValves)
+                            named = named || LogText(answer.Log).find("on pipe " + std::to_string(id) + " ") !=
+                                                 std::string::npos;
+                        EXPECT_TRUE(named || !(twin && twin->Verified)) << LogText(answer.Log);
+                        continue;
+                    }
+                    ++verified;
+                    for (const auto &[id, valve] : n.PressureValves) {
+                        const GasPipe &pipe = n.Pipes.at(id);
+                        EXPECT_NEAR(answer.Pressure_bar_g.at(valve.first == PRV ? pipe.To : pipe.From), valve.second,
+                                    1e-6)
+                            << "pipe " << id;
+                    }
+                    if (!answer.State.Closed.empty())
+                        ExpectGasTwinAgrees(n, run, answer);
+                }
+            }
+            EXPECT_EQ(withClosing, wanted) << "too few networks of this layout close a check valve";
+        }
+    EXPECT_GT(verified, 0);
+    std::cout << "gas pressure valves feeding each other: " << judged << " judged, " << verified
+              << " answers verified, " << refused << " refused\n";
+}
+
 // --- The verdicts of the generated networks, kept ---------------------------------------------
 
 namespace {
