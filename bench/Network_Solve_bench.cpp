@@ -8,7 +8,8 @@
 // 100, 300 and 990 pipes from three supplies at 5 bar g are solved by both
 // gas methods and two gas equations at a small demand at every joint and at
 // fifty and a hundred times it; node adjust also on the 990-pipe grid with 0,
-// 1, 2 and 6 check valves that close.
+// 1, 2 and 6 check valves that close, and flow adjust on the 100-pipe grid
+// with 5 that close at tight flow balances, beside the grid without them.
 //
 // Beside the steady re-solve stand what a person waits for: the first
 // calculation of a network as drawn (a new network object each round, so the
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -546,6 +548,63 @@ void BM_SolveGasGrid(benchmark::State &state)
     state.counters["iterations_total"] = iterations;
 }
 
+// The grid pipes between joints of three or more pipes, by falling flow in
+// the solved network without valves.
+std::vector<int> pipesByFallingFlow(TNetwork &open)
+{
+    std::vector<std::pair<double, int>> candidates;
+    auto pipesAt = [&](int node) { return open.GetNumberOfInFlowPipes(node) + open.GetNumberOfOutFlowPipes(node); };
+    for (int id = open.GetNextPipeId(0); id > 0; id = open.GetNextPipeId(id)) {
+        int from = 0, to = 0;
+        open.GetFromAndToNodeIds(id, from, to);
+        if (open.GetNode(from).NodeType == Joint && open.GetNode(to).NodeType == Joint && pipesAt(from) >= 3 &&
+            pipesAt(to) >= 3)
+            candidates.push_back({std::fabs(open.GetPipe(id).FlowUncompressed_m3s), id});
+    }
+    std::sort(candidates.rbegin(), candidates.rend());
+    std::vector<int> ids;
+    for (const auto &[flow, id] : candidates)
+        ids.push_back(id);
+    return ids;
+}
+
+// Sets the pipes given to prevent backflow, each drawn against the flow it
+// carries in the solved network without valves.
+void drawValvesAgainstTheFlow(TNetwork &open, TNetwork &network, const std::vector<int> &valves)
+{
+    for (const int id : valves) {
+        int openFrom = 0, openTo = 0, from = 0, to = 0;
+        open.GetFromAndToNodeIds(id, openFrom, openTo);
+        network.GetFromAndToNodeIds(id, from, to);
+        // The flow with every valve open, in the direction drawn here.
+        const bool forward = (open.GetPipe(id).FlowUncompressed_m3s > 0) == (openFrom == from);
+        if (forward)
+            network.ReversePipeLink(id);
+        network.GetPipe(id).PreventBackflow = true;
+    }
+}
+
+// The pipes a calculation's log says were closed to prevent backflow.
+std::vector<int> pipesClosedInLog(const TResultsLog &log)
+{
+    const std::string prefix = ">>> BACKFLOW prevented in Pipe ";
+    std::vector<int> ids;
+    for (const std::string &line : log.Lines)
+        if (line.rfind(prefix, 0) == 0)
+            ids.push_back(std::atoi(line.c_str() + prefix.size()));
+    return ids;
+}
+
+double solveTimed(TNetwork &network, bool &solved, TResultsLog &log)
+{
+    TResultsLog privateLog;
+    bool solutionOk = false;
+    const auto start = std::chrono::steady_clock::now();
+    network.SolveNetwork(solved, solutionOk, log, privateLog);
+    solved = solved && solutionOk;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Gas node adjust on the 990-pipe grid at the small demand with range(0)
 // check valves that close (0, 1, 2 or 6), range(1) 1 for the complete
 // equation. The valves are grid pipes between joints of three or more pipes,
@@ -562,14 +621,6 @@ void BM_GasNodeAdjustClosings(benchmark::State &state)
     options.DemandPerJoint_kgs = 0.0002;
     if (state.range(1) == 1)
         options.Equation = CompleteIsothermalFlowEquation;
-    auto solveTimed = [&](TNetwork &network, bool &solved, TResultsLog &log) {
-        TResultsLog privateLog;
-        bool solutionOk = false;
-        const auto start = std::chrono::steady_clock::now();
-        network.SolveNetwork(solved, solutionOk, log, privateLog);
-        solved = solved && solutionOk;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     auto newGrid = [&] {
         auto network = test::GasGridNetwork(options, &acceptingUserInterface);
         network->ConfigOptions.MethodOfSolution = CompressibleNodeAdjust;
@@ -586,49 +637,101 @@ void BM_GasNodeAdjustClosings(benchmark::State &state)
         state.SkipWithError("the grid without valves was not solved");
         return;
     }
-    std::vector<std::pair<double, int>> candidates;
-    auto pipesAt = [&](int node) { return open->GetNumberOfInFlowPipes(node) + open->GetNumberOfOutFlowPipes(node); };
-    for (int id = open->GetNextPipeId(0); id > 0; id = open->GetNextPipeId(id)) {
-        int from = 0, to = 0;
-        open->GetFromAndToNodeIds(id, from, to);
-        if (open->GetNode(from).NodeType == Joint && open->GetNode(to).NodeType == Joint && pipesAt(from) >= 3 &&
-            pipesAt(to) >= 3)
-            candidates.push_back({std::fabs(open->GetPipe(id).FlowUncompressed_m3s), id});
-    }
-    std::sort(candidates.rbegin(), candidates.rend());
+    const std::vector<int> candidates = pipesByFallingFlow(*open);
     const int valves = static_cast<int>(state.range(0));
     const std::size_t first = candidates.size() / 10;
     if (first + 7 * static_cast<std::size_t>(valves) >= candidates.size()) {
         state.SkipWithError("too few pipes to draw valves on");
         return;
     }
+    std::vector<int> valveIds;
+    for (int v = 0; v < valves; ++v)
+        valveIds.push_back(candidates[first + 7 * static_cast<std::size_t>(v)]);
 
     int closed = 0;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto network = newGrid();
-        for (int v = 0; v < valves; ++v) {
-            const int id = candidates[first + 7 * static_cast<std::size_t>(v)].second;
-            int openFrom = 0, openTo = 0, from = 0, to = 0;
-            open->GetFromAndToNodeIds(id, openFrom, openTo);
-            network->GetFromAndToNodeIds(id, from, to);
-            // The flow with every valve open, in the direction drawn here.
-            const bool forward = (open->GetPipe(id).FlowUncompressed_m3s > 0) == (openFrom == from);
-            if (forward)
-                network->ReversePipeLink(id);
-            network->GetPipe(id).PreventBackflow = true;
-        }
+        drawValvesAgainstTheFlow(*open, *network, valveIds);
         TResultsLog log;
         state.ResumeTiming();
         seconds = solveTimed(*network, solved, log);
-        closed = static_cast<int>(std::count_if(log.Lines.begin(), log.Lines.end(), [](const std::string &line) {
-            return line.rfind(">>> BACKFLOW prevented in Pipe", 0) == 0;
-        }));
+        closed = static_cast<int>(pipesClosedInLog(log).size());
     }
     requireSolved(state, solved && closed == valves);
     state.counters["closed"] = closed;
     state.counters["extra_first_solves"] = seconds / firstSolve_s - 1;
+}
+
+// Gas flow adjust under the complete equation on a flat grid of 100 pipes
+// with 5 check valves that close, at a flow balance (the start's as fine) of
+// 1e-6 or 1e-8 kg/s (range(0) 6 or 8), beside its twin: the same grid with
+// the pipes the closing shut deleted. The valved grid should cost at most a
+// few times its twin (times_twin).
+void BM_GasFlowAdjustClosingsBesideTwin(benchmark::State &state)
+{
+    test::GasGridOptions options;
+    options.Pipes = 100;
+    options.DemandPerJoint_kgs = 0.0002;
+    options.Equation = CompleteIsothermalFlowEquation;
+    const double balance_kgs = std::pow(10.0, -static_cast<double>(state.range(0)));
+    auto newGrid = [&] {
+        auto network = test::GasGridNetwork(options, &acceptingUserInterface);
+        network->ConfigOptions.MethodOfSolution = CompressibleFlowAdjust;
+        auto &parameters = network->ConfigOptions.CalculationParameters;
+        for (const auto parameter :
+             {CompressibleNodeAdjustMinFlowBalanceKgPerSec, CompressibleFlowAdjustMinFlowBalanceKgPerSec,
+              CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec})
+            parameters[parameter] = balance_kgs;
+        return network;
+    };
+    auto open = newGrid();
+    bool solved = false;
+    TResultsLog openLog;
+    solveTimed(*open, solved, openLog);
+    if (!solved) {
+        state.SkipWithError("the grid without valves was not solved");
+        return;
+    }
+    constexpr int valves = 5;
+    const std::vector<int> candidates = pipesByFallingFlow(*open);
+    const std::size_t first = candidates.size() / 10;
+    if (first + 3 * valves >= candidates.size()) {
+        state.SkipWithError("too few pipes to draw valves on");
+        return;
+    }
+    std::vector<int> valveIds;
+    for (int v = 0; v < valves; ++v)
+        valveIds.push_back(candidates[first + 3 * static_cast<std::size_t>(v)]);
+
+    std::vector<int> closed;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = newGrid();
+        drawValvesAgainstTheFlow(*open, *network, valveIds);
+        TResultsLog log;
+        state.ResumeTiming();
+        seconds = solveTimed(*network, solved, log);
+        closed = pipesClosedInLog(log);
+    }
+    requireSolved(state, solved && !closed.empty());
+    if (!solved || closed.empty())
+        return;
+    auto twin = newGrid();
+    for (const int id : closed)
+        twin->RemovePipeLink(id);
+    TResultsLog twinLog;
+    bool twinSolved = false;
+    const double twinSeconds = solveTimed(*twin, twinSolved, twinLog);
+    if (!twinSolved) {
+        state.SkipWithError("the twin was not solved");
+        return;
+    }
+    state.counters["closed"] = static_cast<double>(closed.size());
+    state.counters["twin_ms"] = twinSeconds * 1000;
+    state.counters["times_twin"] = seconds / twinSeconds;
 }
 
 } // namespace
@@ -666,6 +769,13 @@ BENCHMARK(BM_SolveGasGrid)->Apply(gasGridSizes);
 BENCHMARK(BM_GasNodeAdjustClosings)
     ->ArgsProduct({{0, 1, 2, 6}, {0, 1}})
     ->ArgNames({"valves", "complete"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_GasFlowAdjustClosingsBesideTwin)
+    ->Arg(6)
+    ->Arg(8)
+    ->ArgNames({"balance_exponent"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

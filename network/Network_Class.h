@@ -923,6 +923,9 @@ private:
     // zero: the supplies cannot deliver the demands, and no further run or
     // refinement will change that.
     bool nodeAdjustJointsAtAbsoluteZero = false;
+    // The largest pressure adjustment of node adjust's last run: its joint
+    // pressures are solved no finer than this.
+    double nodeAdjustLastAdjustment_bar = 0;
     // Pieces of the discharge-estimate method and of the node-adjust method.
     void fillInitialGuessFlowVelocities();
     void copyEquationFlowsToPipes();
@@ -949,6 +952,11 @@ private:
     // Puts back the pipes closed to prevent backflow without naming them:
     // they are shut in no answer the calculation reports.
     void putBackClosedCheckValves();
+    // One closing of the check valves running backwards, round by round; in
+    // the second order the other valves still to be shut go before any
+    // further pump's. Says whether a round had both to choose from.
+    void closeCheckValvesRunningBackwards(bool &solved, TResultsLog &Log, bool othersBeforeFurtherPumps,
+                                          bool &orderMattered);
     // The advice for a pressure-reducing or back-pressure valve whose control
     // pipe runs backwards, so that the valve would close.
     void logPressureValveWouldClose(int controlPipeId, TResultsLog &Log) const;
@@ -992,8 +1000,9 @@ private:
     // otherwise false, with a problem naming each valve that breaks the rule.
     bool checkValvesHold(TResultsLog &Log);
     // Pressure valves whose inlet side the shut valves cut off from every
-    // tank, end pressure and supply while the node they hold stands with the
-    // network: each passes nothing, so is shut, and is refused by name in the
+    // tank, end pressure and supply (through open pipes, and through other
+    // pressure valves the way they pass flow) while the node they hold stands
+    // with the network: each passes nothing, so is shut, and is refused by name in the
     // lines given. Returns the joints behind them, which nothing placed (or,
     // behind a back-pressure valve, only its setting), by node id.
     std::vector<char> pressureValvesCutOffBehind(std::vector<std::string> &lines);

@@ -399,6 +399,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustments(bool &solved, b
     UserInterface->ProcessMessages();
 
     nodeAdjustJointsAtAbsoluteZero = false;
+    nodeAdjustLastAdjustment_bar = 0;
     try {
         prepareLinksAndLoops(Log);
         ++MatrixEquations.IterationCountTotal;

@@ -389,6 +389,7 @@ void TNetwork::SolveNetworkCompressibleIsothermalNodeAdjustmentsIterate(
     // above absolute zero; joints still held there mean the demands exceed
     // what the supply pressures can drive through the pipes.
     nodeAdjustJointsAtAbsoluteZero = newton && !ok && !StopCalculating && atAbsoluteZero > 0;
+    nodeAdjustLastAdjustment_bar = std::isfinite(largestNodeAdjustP_bar) ? largestNodeAdjustP_bar : 0.0;
 
     const std::string massUnit = unitName(unt_kg_sec);
     Log.Add(" ");

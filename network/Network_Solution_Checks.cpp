@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
@@ -77,6 +78,24 @@ double TNetwork::finalBalancePercent() const
                ? parameters[CompressibleNodeAdjustPressureTolerancePercent]
                : parameters[CompressibleFlowAdjustPressureTolerancePercent];
 }
+
+namespace {
+
+// A difference with 8 decimals, or with as many more (up to 16) as the
+// smallest nonzero of the figures shown beside it needs to show a digit.
+std::string significantDifferenceText(double value, std::initializer_list<double> beside)
+{
+    double smallest = HUGE_VAL;
+    for (const double figure : beside)
+        if (std::isfinite(figure) && figure != 0)
+            smallest = std::min(smallest, std::fabs(figure));
+    int decimals = 8;
+    while (decimals < 16 && smallest < 0.5 * std::pow(10.0, -decimals))
+        ++decimals;
+    return formatFixed(decimals, value);
+}
+
+} // namespace
 
 std::pair<double, double> TNetwork::askedLoopAndFlowBalance() const
 {
@@ -359,48 +378,80 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
 {
     const auto valid = [](int id) { return id >= 1 && id <= MaxNodes; };
     std::vector<char> behind(at(MaxNodes + 1), 0);
-    const std::vector<char> fixed = nodesJoinedToFixedPressure();
     const TUnit unit = ConfigOptions.UnitOfSurfacePressure;
     const auto settingOf = [&](const TFlowControlLink &entry) {
         return convertUnitToString(unt_Bar_G, unit, unitDecimals(unit),
                                    GetPipe(entry.PipeId).FlowControl.RegulatedPressure_Bar_g) +
                " " + unitName(unit) + ".";
     };
-    const auto standsFixed = [&](int id) {
-        return GetNode(id).NodeType == Tank || GetNode(id).NodeType == EndPressure;
+    // Every pressure valve's held node stands as a tank at its setting while
+    // the network is solved, yet feeds nothing of its own; and its control
+    // node carries the valve's flow as a demand, not a supply. Walking up a
+    // valve's inlet side, another pressure valve is passed against the way it
+    // passes flow: from a reducing valve's held outlet to its control node
+    // (joined to its inlet by the control pipe), from a back-pressure valve's
+    // control node (its outlet side) to its held inlet.
+    std::vector<char> heldOrControl(at(MaxNodes + 1), 0);
+    std::vector<std::pair<int, int>> upstream;
+    for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
+        if (!valid(entry.ControlNodeId) || (entry.ControlType != PRV && entry.ControlType != BPV))
+            continue;
+        const int held = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
+        if (!valid(held))
+            continue;
+        heldOrControl[at(held)] = heldOrControl[at(entry.ControlNodeId)] = 1;
+        upstream.emplace_back(entry.ControlType == PRV ? held : entry.ControlNodeId,
+                              entry.ControlType == PRV ? entry.ControlNodeId : held);
+    }
+    const auto feeds = [&](int id) {
+        const TNode &node = GetNode(id);
+        if (heldOrControl[at(id)])
+            return false;
+        return node.NodeType == Tank || node.NodeType == EndPressure ||
+               (node.NodeType == Joint && (node.JointSupply_m3s > 0 || node.JointSupply_kgs > 0));
     };
+    // Each node's neighbours up its inlet side: along every link both ways,
+    // and through the pressure valves against their flow.
+    std::vector<std::vector<int>> neighbours;
+    {
+        std::vector<std::pair<int, int>> steps;
+        for (int i = 1; i <= NodeLinksCount; ++i) {
+            const TNodeLink &link = NodeLinks[at(i)];
+            if (valid(link.FromNodeId) && valid(link.ToNodeId)) {
+                steps.emplace_back(link.FromNodeId, link.ToNodeId);
+                steps.emplace_back(link.ToNodeId, link.FromNodeId);
+            }
+        }
+        steps.insert(steps.end(), upstream.begin(), upstream.end());
+        neighbours.resize(at(MaxNodes + 1));
+        for (const auto &[from, to] : steps)
+            neighbours[at(from)].push_back(to);
+    }
     for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
         if (!valid(entry.ControlNodeId) || (entry.ControlType != PRV && entry.ControlType != BPV))
             continue;
         const bool reducing = entry.ControlType == PRV;
         // A back-pressure valve's held inlet stands as a tank at its setting;
-        // its inlet side is what the links join to it, short of anything else
-        // that stands.
+        // its inlet side is what the links join to it.
         const int start = reducing ? entry.ControlNodeId : entry.FromNodeId;
-        if (!valid(start) || (reducing && fixed[at(start)]))
+        if (!valid(start))
             continue;
-        // The joints the valve's inlet side holds: joined to the start, and
-        // through it to nothing that stands or supplies.
+        // The inlet side is fed where it reaches a tank, an end pressure or a
+        // supply, through open pipes and other pressure valves.
         std::vector<int> region{start};
         std::vector<char> inRegion(at(MaxNodes + 1), 0);
         inRegion[at(start)] = 1;
         bool fed = false;
         for (std::size_t m = 0; m < region.size() && !fed; ++m) {
             const int here = region[m];
-            fed = here != start && (standsFixed(here) || (GetNode(here).NodeType == Joint &&
-                                                          (GetNode(here).JointSupply_m3s > 0 ||
-                                                           GetNode(here).JointSupply_kgs > 0)));
-            for (int i = 1; i <= NodeLinksCount && !fed; ++i) {
-                const TNodeLink &link = NodeLinks[at(i)];
-                const int other = link.FromNodeId == here ? link.ToNodeId
-                                  : link.ToNodeId == here ? link.FromNodeId
-                                                          : 0;
-                if (valid(other) && !inRegion[at(other)]) {
+            fed = here != start && feeds(here);
+            for (const int other : neighbours[at(here)])
+                if (!fed && !inRegion[at(other)]) {
                     inRegion[at(other)] = 1;
                     region.push_back(other);
                 }
-            }
         }
         if (fed)
             continue;
@@ -608,7 +659,12 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 // themselves, which a pipe with next to no flow shows.
                 const double rounding_bar =
                     PressureRounding * (std::fabs(Ps) + std::fabs(Pe) + std::fabs(options.Atmosphere_bar_a));
-                const double askedPressure_bar = std::max(askedLoop_bar, rounding_bar);
+                // Nor finer than node adjust's own last pressure adjustments,
+                // which each end may still be off by.
+                const double reached_bar = options.MethodOfSolution == CompressibleNodeAdjust
+                                               ? 2 * nodeAdjustLastAdjustment_bar
+                                               : 0.0;
+                const double askedPressure_bar = std::max({askedLoop_bar, rounding_bar, reached_bar});
                 const TPipeLawAtShownValues law = pipeLawAtShownValues(link.PipeId, link.FromNodeId, link.ToNodeId,
                                                                        askedFlow_kgs, askedPressure_bar);
                 const double lawAllowed = std::max(
@@ -617,15 +673,22 @@ void TNetwork::CheckNetworkSolutionOk(TResultsLog &Log, bool &SolutionOk, bool F
                 if (!(std::fabs(lawError) <= lawAllowed)) {
                     SolutionOk = false;
                     balanceFailed = true;
+                    // Shown with as many decimals as the smallest figure
+                    // needs, so that none of them reads as nothing.
+                    const auto lawText = [&](double difference_bar) {
+                        return significantDifferenceText(
+                            convertPressure(unt_Bar_G, pressureUnit, difference_bar, 0.0, density),
+                            {convertPressure(unt_Bar_G, pressureUnit, lawError, 0.0, density),
+                             convertPressure(unt_Bar_G, pressureUnit, lawAllowed, 0.0, density)});
+                    };
                     Log.Add("*** PROBLEM WITH SOLUTION: ");
                     Log.Add("Pipe " + idText(link.PipeId) + ", " + pipe.Name +
-                            ": its own law gives a pressure loss of " + differenceText(law.Loss_bar, density) + " " +
+                            ": its own law gives a pressure loss of " + lawText(law.Loss_bar) + " " +
                             pressurePlain + " at the calculated flow, but its end pressures differ by " +
-                            differenceText(d, density) + " " + pressurePlain + " (out by " +
-                            differenceText(lawError, density) + " " + pressurePlain + ").");
-                    Log.Add("The balance the system was solved to allows this pipe " +
-                            differenceText(lawAllowed, density) + " " + pressurePlain +
-                            ", so the calculated flows and pressures are not a solution.");
+                            lawText(d) + " " + pressurePlain + " (out by " + lawText(lawError) + " " +
+                            pressurePlain + ").");
+                    Log.Add("The balance the system was solved to allows this pipe " + lawText(lawAllowed) + " " +
+                            pressurePlain + ", so the calculated flows and pressures are not a solution.");
                     Log.Add(" ");
                 }
             }

@@ -1148,6 +1148,58 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
         return;
     if (!IsNegativeFlowInAnyPipe() && NodeLinksPreventBackflowCount == 0)
         return;
+    // What the closing starts from, should it have to start again.
+    const bool startsOpen = NodeLinksPreventBackflowCount == 0 && cutOffLinks_.empty();
+    std::vector<std::pair<int, double>> flows;
+    for (int i = 1; i <= NodeLinksCount; ++i)
+        flows.emplace_back(NodeLinks[at(i)].PipeId, GetPipe(NodeLinks[at(i)].PipeId).FlowUncompressed_m3s);
+    std::vector<std::pair<int, double>> pressures;
+    for (int id = GetNextNodeId(0); id > 0; id = GetNextNodeId(id))
+        pressures.emplace_back(id, GetNode(id).Pressure_Bar_g);
+    const std::size_t logLines = Log.Lines.size();
+    const std::set<std::string> problemsLogged = cutOffProblemsLogged_;
+
+    bool orderMattered = false;
+    closeCheckValvesRunningBackwards(solved, Log, false, orderMattered);
+    // Where a pump and valves of the open network both ran backwards in a
+    // later round, the pump's valve was shut first; if that closing cannot
+    // stand, the backflow those valves carried may be all that turned the
+    // pump: the closing starts again from the open network's flows and shuts
+    // them before any further pump's valve.
+    if (!solved && orderMattered && startsOpen && !StopCalculating) {
+        putBackClosedCheckValves();
+        for (const auto &[pipeId, flow_m3s] : flows)
+            GetPipe(pipeId).FlowUncompressed_m3s = flow_m3s;
+        for (const auto &[nodeId, pressure_bar_g] : pressures)
+            GetNode(nodeId).Pressure_Bar_g = pressure_bar_g;
+        Log.Lines.resize(logLines);
+        cutOffProblemsLogged_ = problemsLogged;
+        TResultsLog loopsLog;
+        PipeLoopsRemoveAllLoops();
+        PipeLoopsGenerateAllLoops(loopsLog);
+        solved = true;
+        closeCheckValvesRunningBackwards(solved, Log, true, orderMattered);
+    }
+    if (!solved && NodeLinksPreventBackflowCount > 0) {
+        // The discharge method goes on to its next start, and no answer it
+        // reports has these shut: they are named as the pipes this closing
+        // could not hold, not as backflow prevented.
+        if (CurrentMethodOfSolution == EstimateDischargeNewtonOnly) {
+            Log.Add(" ");
+            for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
+                const int pipeId = NodeLinksPreventBackflow[at(i)].PipeId;
+                Log.Add("   Pipe " + idText(pipeId) + ", " + GetPipe(pipeId).Name);
+            }
+            putBackClosedCheckValves();
+        } else
+            RestoreAllNodeLinksForPreventBackflow(Log);
+        Log.Add("System cannot be solved when backflow is prevented in these pipes.");
+    }
+}
+
+void TNetwork::closeCheckValvesRunningBackwards(bool &solved, TResultsLog &Log, bool othersBeforeFurtherPumps,
+                                                bool &orderMattered)
+{
     // A check valve in a pump's pipe running backwards is shut before any
     // other: its pump cannot lift against the heads across it, and those
     // heads, with the pump turning backwards, are none the network can
@@ -1319,8 +1371,20 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
             if (CurrentMethodOfSolution != CompressibleNodeAdjust && CurrentMethodOfSolution != CompressibleFlowAdjust)
                 ReCalcNetworkFromMatrixQVariables(solved, Log);
             const std::vector<TNodeLink> pumps = backwardValves(true), others = backwardValves(false);
-            if (shutValves(!pumps.empty() ? pumps : othersClosed ? std::vector<TNodeLink>() : othersToClose())) {
-                othersClosed = othersClosed || pumps.empty();
+            // A further pump's valve goes first; or, in the second order, the
+            // other valves still to be shut go before it.
+            std::vector<TNodeLink> toShut;
+            if (!othersClosed && !pumps.empty()) {
+                toShut = othersToClose();
+                orderMattered = orderMattered || !toShut.empty();
+                if (!othersBeforeFurtherPumps)
+                    toShut.clear();
+            }
+            const bool shuttingOthers = !toShut.empty();
+            if (!shuttingOthers)
+                toShut = !pumps.empty() ? pumps : othersClosed ? std::vector<TNodeLink>() : othersToClose();
+            if (shutValves(toShut)) {
+                othersClosed = othersClosed || shuttingOthers || pumps.empty();
                 again = solved;
                 continue;
             }
@@ -1355,21 +1419,6 @@ void TNetwork::CheckNetworkForNegativeFlowsPreventBackflow(bool &solved, TResult
     // by the heads of this solution, and nothing may run backwards.
     if (solved && NodeLinksPreventBackflowCount > 0 && !checkValvesHold(Log))
         solved = false;
-    if (!solved && NodeLinksPreventBackflowCount > 0) {
-        // The discharge method goes on to its next start, and no answer it
-        // reports has these shut: they are named as the pipes this closing
-        // could not hold, not as backflow prevented.
-        if (CurrentMethodOfSolution == EstimateDischargeNewtonOnly) {
-            Log.Add(" ");
-            for (int i = 1; i <= NodeLinksPreventBackflowCount; ++i) {
-                const int pipeId = NodeLinksPreventBackflow[at(i)].PipeId;
-                Log.Add("   Pipe " + idText(pipeId) + ", " + GetPipe(pipeId).Name);
-            }
-            putBackClosedCheckValves();
-        } else
-            RestoreAllNodeLinksForPreventBackflow(Log);
-        Log.Add("System cannot be solved when backflow is prevented in these pipes.");
-    }
 }
 
 void TNetwork::SetEquivalentMassFlowRateFromVolumeFlowForAllPumpPoints()

@@ -9,7 +9,8 @@
 // a check valve beside it or in a pocket between two. Every shape of station
 // is also drawn on purpose, delivering and standing off, and so are stations
 // of two to four curve pumps that differ in speed or wear, with valves in the
-// pumps' pipes, on the main, both or none.
+// pumps' pipes, on the main, both or none; and beside the grid two or three
+// pressure valves in a line, side by side, or one feeding a pair.
 //
 // Two oracles judge every method's answer. The valve states the heads allow
 // are found by brute force: every open/closed combination solved by the
@@ -54,7 +55,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
@@ -63,6 +66,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -452,8 +456,10 @@ struct PressureValveState {
     bool FedByNothing = false;
 };
 
-std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, const ValveState &state)
+// Each pressure valve's, by pipe id.
+std::map<int, PressureValveState> PressureValvesOf(const CheckValveNetwork &n, const ValveState &state)
 {
+    std::map<int, PressureValveState> valves;
     for (const auto &[id, pipe] : n.Pipes) {
         if (pipe.Control == RefControl::None)
             continue;
@@ -462,49 +468,68 @@ std::optional<PressureValveState> PressureValveOf(const CheckValveNetwork &n, co
         std::set<int> shut = state.Closed;
         shut.insert(id);
         const std::optional<std::set<int>> behind = CutOffBy(n, shut);
-        return PressureValveState{q,
-                                  state.Value.at(pipe.From) - state.Value.at(pipe.To) -
-                                      reference.FrictionLoss_m(pipe, q),
-                                  state.CutOff.count(pipe.From) > 0, behind && behind->count(pipe.From) > 0};
+        valves[id] = PressureValveState{q,
+                                        state.Value.at(pipe.From) - state.Value.at(pipe.To) -
+                                            reference.FrictionLoss_m(pipe, q),
+                                        state.CutOff.count(pipe.From) > 0, behind && behind->count(pipe.From) > 0};
     }
-    return std::nullopt;
+    return valves;
 }
 
 using Oracle = Consistency;
 
 // The closing as the program makes it: the valves of pumps running
 // backwards are shut first, round by round, and the other valves once, on
-// the flows left when no pump runs backwards behind its valve. It reaches
-// the right state where it shuts that state's valves.
+// the flows left when no pump runs backwards behind its valve. Where a later
+// round had both a pump and other valves to shut and that closing reaches no
+// consistent state, it starts again and shuts the others before any further
+// pump. It reaches the right state where it shuts that state's valves.
 void CloseAsTheProgramDoes(const CheckValveNetwork &n, Oracle &oracle)
 {
-    std::set<int> closed, othersWithAllOpen;
-    bool othersClosed = false;
-    for (;;) {
-        const std::optional<ValveState> state = SolveState(n, closed);
-        if (!state)
-            break;
-        std::set<int> pumps, others;
-        for (const int valve : n.Valves)
-            if (!closed.count(valve) && state->Flow.at(valve) < 0)
-                (n.Pipes.at(valve).PumpHead_m > 0 ? pumps : others).insert(valve);
-        if (closed.empty())
-            othersWithAllOpen = others;
-        // Once no pump runs backwards, so do those that ran backwards with
-        // every valve open and carry nothing forward now.
-        if (pumps.empty() && !othersClosed)
-            for (const int valve : othersWithAllOpen)
-                if (!closed.count(valve) && state->Flow.at(valve) <= 1e-9 * LargestFlow(state->Flow))
-                    others.insert(valve);
-        const std::set<int> &shut = !pumps.empty() ? pumps : othersClosed ? std::set<int>() : others;
-        if (shut.empty())
-            break;
-        othersClosed = othersClosed || pumps.empty();
-        closed.insert(shut.begin(), shut.end());
+    const auto close = [&](bool othersBeforeFurtherPumps, bool &orderMattered) {
+        std::set<int> closed, othersWithAllOpen;
+        bool othersClosed = false;
+        for (;;) {
+            const std::optional<ValveState> state = SolveState(n, closed);
+            if (!state)
+                break;
+            std::set<int> pumps, others;
+            for (const int valve : n.Valves)
+                if (!closed.count(valve) && state->Flow.at(valve) < 0)
+                    (n.Pipes.at(valve).PumpHead_m > 0 ? pumps : others).insert(valve);
+            if (closed.empty())
+                othersWithAllOpen = others;
+            // Until the others are shut, so are those that ran backwards with
+            // every valve open and carry nothing forward now.
+            if (!othersClosed)
+                for (const int valve : othersWithAllOpen)
+                    if (!closed.count(valve) && state->Flow.at(valve) <= 1e-9 * LargestFlow(state->Flow))
+                        others.insert(valve);
+            const bool choice = !closed.empty() && !othersClosed && !pumps.empty() && !others.empty();
+            orderMattered = orderMattered || choice;
+            const bool shuttingOthers = choice && othersBeforeFurtherPumps;
+            const std::set<int> &shut = shuttingOthers     ? others
+                                        : !pumps.empty()   ? pumps
+                                        : othersClosed     ? std::set<int>()
+                                                           : others;
+            if (shut.empty())
+                break;
+            othersClosed = othersClosed || shuttingOthers || pumps.empty();
+            closed.insert(shut.begin(), shut.end());
+        }
+        return closed;
+    };
+    const auto reaches = [&](const std::set<int> &closed) {
+        return std::any_of(oracle.Consistent.begin(), oracle.Consistent.end(),
+                           [&](const ValveState &state) { return state.Closed == closed; });
+    };
+    bool orderMattered = false;
+    oracle.ClosedByOnePass = close(false, orderMattered);
+    oracle.OnePassReaches = reaches(oracle.ClosedByOnePass);
+    if (!oracle.OnePassReaches && orderMattered) {
+        oracle.ClosedByOnePass = close(true, orderMattered);
+        oracle.OnePassReaches = reaches(oracle.ClosedByOnePass);
     }
-    oracle.ClosedByOnePass = closed;
-    oracle.OnePassReaches = std::any_of(oracle.Consistent.begin(), oracle.Consistent.end(),
-                                        [&](const ValveState &state) { return state.Closed == closed; });
 }
 
 // Whether a pipe with flow in a state runs where the friction law changes
@@ -549,8 +574,8 @@ Oracle BruteForce(const CheckValveNetwork &n)
         oracle.WellPosed = false;
     // A pressure valve that would pass flow backwards or add pressure is
     // refused; one near either edge is left to the tolerances.
-    if (const auto valve = PressureValveOf(n, state))
-        if (!valve->CutOff && !(valve->Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve->Loss_m > 0.5))
+    for (const auto &[id, valve] : PressureValvesOf(n, state))
+        if (!valve.CutOff && !(valve.Flow_m3s > 0.02 * LargestFlow(state.Flow) && valve.Loss_m > 0.5))
             oracle.WellPosed = false;
     // The single closing may shut only the check valve past a pressure valve's
     // pocket, leaving the pocket hanging without flow on the other, open one:
@@ -561,10 +586,12 @@ Oracle BruteForce(const CheckValveNetwork &n)
     // closing reaches no answer the method may give.
     for (const ValveState &reached : oracle.Consistent)
         if (reached.Closed == oracle.ClosedByOnePass)
-            if (const auto valve = PressureValveOf(n, reached); valve && !valve->CutOff) {
-                if (valve->Loss_m < -0.5 || valve->FedByNothing)
+            for (const auto &[id, valve] : PressureValvesOf(n, reached)) {
+                if (valve.CutOff)
+                    continue;
+                if (valve.Loss_m < -0.5 || valve.FedByNothing)
                     oracle.OnePassReaches = false;
-                else if (valve->Loss_m < 0.5)
+                else if (valve.Loss_m < 0.5)
                     oracle.WellPosed = false;
             }
     return oracle;
@@ -1976,27 +2003,32 @@ TEST(CheckValveFixtures, AChainOfShutValvesCutsOffEveryJointBetweenThem)
 // adjust leaves in it is noise within the flow balance set: no backflow, no
 // second closing, and the same flows and pressures as the network without
 // the shut valve, by both methods under every equation, at their own balance
-// and at 1e-8 kg/s.
+// and at 1e-8 kg/s. The joint hangs either below the low joint or on the
+// valve from the high one: there it stands as near the high joint's pressure
+// as node adjust's last adjustments bring it, which the pipe at no flow
+// between them must be allowed.
 TEST(CheckValveFixtures, AGasJointLeftHangingOnAnOpenValveCarriesOnlyNoise)
 {
-    constexpr int Low = 1, X = 3, Open = 3, Shut = 4;
-    GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
-    gas.Nodes[X] = GasNode{false, 0, 0};
-    gas.Pipes[Open] = GasPipe{X, Low, 200, 0.1};
-    gas.Pipes[Shut] = GasPipe{X, 2, 200, 0.1};
-    gas.Valves = {Open, Shut};
-    for (const GasRun &run : EveryGasRun(FourGasEquations)) {
-        SCOPED_TRACE(GasRunName(run));
-        const MethodAnswer answer = SolveGas(gas, run);
-        ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-        EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
-        EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
-        EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
-        EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
-        AnswerTolerance tolerance;
-        const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
-        ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
-        ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+    constexpr int Low = 1, High = 2, X = 3, Open = 3, Shut = 4;
+    for (const bool onTheHighSide : {false, true}) {
+        GasCheckValveNetwork gas = TwoFedGasJoints(4, 5);
+        gas.Nodes[X] = GasNode{false, 0, 0};
+        gas.Pipes[Open] = onTheHighSide ? GasPipe{High, X, 200, 0.1} : GasPipe{X, Low, 200, 0.1};
+        gas.Pipes[Shut] = onTheHighSide ? GasPipe{Low, X, 200, 0.1} : GasPipe{X, High, 200, 0.1};
+        gas.Valves = {Open, Shut};
+        for (const GasRun &run : EveryGasRun(FourGasEquations)) {
+            SCOPED_TRACE(GasRunName(run) + (onTheHighSide ? ", hanging on the high joint" : ", hanging below the low"));
+            const MethodAnswer answer = SolveGas(gas, run);
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 4, ")) << LogText(answer.Log);
+            EXPECT_FALSE(LogHasLineStarting(answer.Log, ">>> BACKFLOW prevented in Pipe 3, ")) << LogText(answer.Log);
+            EXPECT_EQ(HangingJoints(gas, answer, GasFlowBalance_kgs(run)), std::set<int>{X});
+            EXPECT_LE(std::fabs(answer.State.Flow.at(Open)), GasFlowBalance_kgs(run));
+            AnswerTolerance tolerance;
+            const std::optional<MethodAnswer> twin = GasTwin(gas, run, {Shut}, tolerance);
+            ASSERT_TRUE(twin && twin->Verified) << (twin ? LogText(twin->Log) : std::string());
+            ExpectTwinAgrees(answer, *twin, tolerance, "twin");
+        }
     }
 }
 
@@ -2913,4 +2945,586 @@ TEST(CheckValveFixtures, ADischargeRefusalAfterItsWalksValvesWouldOpenNamesThem)
         return line.find(": closed to prevent backflow, but the heads at its ends would drive flow forward") !=
                std::string::npos;
     })) << LogText(answer.Log);
+}
+
+// Two back-pressure valves in a line: a tank at 80 m feeds joint 2 through
+// 300 m of DN50; the first valve holds it at 5 bar g and passes on to joint
+// 3 (1 l/s out), 100 m on from which the second holds joint 4 at 2 bar g and
+// passes on to joint 5 and a tank at 5 m. Beside them, off the same tank,
+// joint 7 (2 l/s out) with a check valve drawn toward a tank at 90 m, which
+// must shut. The second valve's inlet is fed through the first: shutting the
+// check valve elsewhere leaves it fed, and every method holds both settings.
+// So for a gas fed at 3 bar g, held at 2 and at 1 bar g, the branch's valve
+// drawn toward a supply at 3.5 bar g.
+TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveShutsElsewhere)
+{
+    constexpr int High = 1, J1 = 2, J2 = 3, J2b = 4, J3 = 5, Low = 6, J6 = 7, Higher = 8;
+    constexpr int FirstValve = 2, SecondValve = 4, CheckValve = 7;
+    CheckValveNetwork n = WaterNetwork();
+    n.Nodes[High] = RefNode{true, 80, 75, 0};
+    n.Nodes[J1] = RefNode{false, 0, 0, 0};
+    n.Nodes[J2] = RefNode{false, 0, 0, 0.001};
+    n.Nodes[J2b] = RefNode{false, 0, 0, 0};
+    n.Nodes[J3] = RefNode{false, 0, 0, 0};
+    n.Nodes[Low] = RefNode{true, 5, 2, 0};
+    n.Nodes[J6] = RefNode{false, 0, 0, 0.002};
+    n.Nodes[Higher] = RefNode{true, 90, 85, 0};
+    const double toHead_m = 1e5 / (n.Density * Gravity_ms2);
+    n.Pipes[1] = RefPipe{High, J1, 300, 0.05, 0.000046};
+    RefPipe first{J1, J2, 10, 0.05, 0.000046};
+    first.Control = RefControl::HoldsBackPressure;
+    first.Setting_m = 5 * toHead_m;
+    n.Pipes[FirstValve] = first;
+    n.Pipes[3] = RefPipe{J2, J2b, 100, 0.05, 0.000046};
+    RefPipe second{J2b, J3, 10, 0.05, 0.000046};
+    second.Control = RefControl::HoldsBackPressure;
+    second.Setting_m = 2 * toHead_m;
+    n.Pipes[SecondValve] = second;
+    n.Pipes[5] = RefPipe{J3, Low, 50, 0.05, 0.000046};
+    n.Pipes[6] = RefPipe{High, J6, 200, 0.05, 0.000046};
+    n.Pipes[CheckValve] = RefPipe{J6, Higher, 100, 0.05, 0.000046};
+    n.Valves = {CheckValve};
+    const std::optional<ValveState> right = SolveState(n, {CheckValve});
+    ASSERT_TRUE(right);
+    ASSERT_GT(right->Flow.at(SecondValve), 0.002) << "the second valve passes what the first passes on";
+    ExpectEveryMethodGivesTheState(n, {CheckValve}, [&](const LiquidRun &, const MethodAnswer &answer) {
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J1), 5.0, 1e-6);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J2b), 2.0, 1e-6);
+        EXPECT_FALSE(LogHasLineStarting(answer.Log, "In practice the BPV would Fully Close")) << LogText(answer.Log);
+    });
+
+    GasCheckValveNetwork gas;
+    gas.Nodes[High] = GasNode{true, 3.0, 0};
+    gas.Nodes[J1] = GasNode{false, 0, 0};
+    gas.Nodes[J2] = GasNode{false, 0, 0.02};
+    gas.Nodes[J2b] = GasNode{false, 0, 0};
+    gas.Nodes[J3] = GasNode{false, 0, 0};
+    gas.Nodes[Low] = GasNode{true, 0.2, 0};
+    gas.Nodes[J6] = GasNode{false, 0, 0.05};
+    gas.Nodes[Higher] = GasNode{true, 3.5, 0};
+    gas.Pipes[1] = GasPipe{High, J1, 300, 0.05};
+    gas.Pipes[FirstValve] = GasPipe{J1, J2, 10, 0.1};
+    gas.Pipes[3] = GasPipe{J2, J2b, 100, 0.1};
+    gas.Pipes[SecondValve] = GasPipe{J2b, J3, 10, 0.1};
+    gas.Pipes[5] = GasPipe{J3, Low, 50, 0.1};
+    gas.Pipes[6] = GasPipe{High, J6, 200, 0.1};
+    gas.Pipes[CheckValve] = GasPipe{J6, Higher, 200, 0.1};
+    gas.Valves = {CheckValve};
+    gas.PressureValves[FirstValve] = {BPV, 2.0};
+    gas.PressureValves[SecondValve] = {BPV, 1.0};
+    for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ExpectGasAnswerHolds(gas, run, {CheckValve}, answer);
+        EXPECT_GT(answer.State.Flow.at(SecondValve), 0.0);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J1), 2.0, 1e-6);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(J2b), 1.0, 1e-6);
+    }
+}
+
+// Three unalike curve pumps side by side, each behind its own valve, in
+// generated grids with valves of their own that shut: with every valve open
+// the two weaker pumps run backwards; once they are shut, the backflow the
+// grid's valves still carry turns the third backwards too, though it
+// delivers once those valves are shut. Shutting that pump's valve next
+// leaves a closing that cannot stand, so the closing starts again and shuts
+// the grid's valves before judging that pump, and every method that closes
+// on its final flows gives the state the brute force finds, the third pump
+// delivering. (The discharge method walks a closing of its own on each
+// start's flows, and does not reach this state yet.)
+TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelivers)
+{
+    for (const unsigned seed : {47u, 115u, 118u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const CheckValveNetwork n = GenerateUnalikeStation(seed, UnalikeStationShape{3, false, true, false, false});
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        const ValveState &right = oracle.Right();
+        int pumpsShut = 0, delivering = 0, gridShut = 0;
+        for (const auto &[id, pipe] : n.Pipes) {
+            if (pipe.PumpCurveFall > 0)
+                (right.Closed.count(id) ? pumpsShut : delivering) += right.Closed.count(id) || right.Flow.at(id) > 0;
+            else
+                gridShut += right.Closed.count(id) > 0;
+        }
+        ASSERT_EQ(pumpsShut, 2);
+        ASSERT_EQ(delivering, 1);
+        ASSERT_GT(gridShut, 0);
+        ASSERT_TRUE(oracle.OnePassReaches);
+        for (const LiquidRun &run : AllLiquidRuns) {
+            if (run.Method == EstimateDischargeNewtonOnly)
+                continue;
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            if (run.Method == LinearTheoryOnly && !answer.Verified) {
+                ExpectLinearTheoryNoShorterThanItsTwin(n, run, answer);
+                continue;
+            }
+            ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+            EXPECT_EQ(answer.State.Closed, right.Closed);
+            ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        }
+    }
+}
+
+namespace {
+
+// How the pressure valves beside a generated grid are drawn: in a line, one
+// feeding the next; side by side between one feed and one outlet; or one
+// feeding a pair side by side.
+enum class ValveLayout { Series, SideBySide, Nested };
+
+std::string LayoutName(ValveLayout layout, int count)
+{
+    return std::to_string(count) +
+           (layout == ValveLayout::Series       ? " pressure valves in a line"
+            : layout == ValveLayout::SideBySide ? " pressure valves side by side"
+                                                : " pressure valves, one feeding a pair");
+}
+
+// The grid and check valves of the generated network of the seed, and beside
+// it two or three pressure-reducing or back-pressure valves drawn by chance,
+// fed from a tank of their own above the grid and passing on to a low tank
+// or to a grid joint. Each valve holds its own joint at a head between the
+// feed's and the outlet's, falling from one valve to the next, so that each
+// passes flow with room on its setting; the joints between carry small
+// demands.
+CheckValveNetwork GeneratePressureValves(unsigned seed, ValveLayout layout, int count)
+{
+    CheckValveNetwork n = Generate(seed, Extra::None);
+    std::mt19937 random(seed * 2246822519u + 7);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto pick = [&](int options) { return std::uniform_int_distribution<int>(0, options - 1)(random); };
+    ReferenceLiquidSolver open(n.Density, n.Viscosity_cP);
+    open.Nodes = n.Nodes;
+    open.Pipes = n.Pipes;
+    open.Solve();
+    int nextNode = n.Nodes.rbegin()->first + 1, nextPipe = n.Pipes.rbegin()->first + 1;
+    std::vector<int> gridJoints;
+    for (const auto &[id, node] : n.Nodes)
+        if (!node.Fixed)
+            gridJoints.push_back(id);
+    // The outlet: a low tank, or a grid joint at the head it has with every
+    // valve open.
+    int outlet = 0;
+    double outletHead = 0;
+    if (pick(2) == 0) {
+        outlet = nextNode++;
+        outletHead = uniform(3, 8);
+        n.Nodes[outlet] = RefNode{true, outletHead, outletHead - 2, 0};
+    } else {
+        outlet = gridJoints[static_cast<std::size_t>(pick(static_cast<int>(gridJoints.size())))];
+        outletHead = open.Nodes.at(outlet).Head_m;
+    }
+    const double feedHead = outletHead + 12.0 * (count + 1) + uniform(0, 10);
+    const int feed = nextNode++;
+    n.Nodes[feed] = RefNode{true, feedHead, feedHead - 3, 0};
+    const auto joint = [&](double demand_m3s) {
+        n.Nodes[nextNode] = RefNode{false, 0, uniform(0, 5), demand_m3s};
+        return nextNode++;
+    };
+    const auto pipe = [&](int from, int to) { n.Pipes[nextPipe++] = RefPipe{from, to, uniform(40, 120), 0.1, 0.000046}; };
+    // A valve from one new joint to another, holding its own at the head
+    // given; gives the two joints.
+    const auto valve = [&](double heldHead) {
+        const int from = joint(0), to = joint(0);
+        RefPipe v{from, to, uniform(5, 20), 0.1, 0.000046};
+        v.Control = pick(2) == 0 ? RefControl::ReducesPressure : RefControl::HoldsBackPressure;
+        v.Setting_m = heldHead - n.Nodes.at(v.Control == RefControl::ReducesPressure ? to : from).Elevation_m;
+        n.Pipes[nextPipe++] = v;
+        return std::pair{from, to};
+    };
+    // The held head a share of the way down from the feed to the outlet.
+    const auto down = [&](double share) { return feedHead - (feedHead - outletHead) * share; };
+    switch (layout) {
+    case ValveLayout::Series: {
+        int previous = feed;
+        for (int k = 0; k < count; ++k) {
+            const auto [from, to] = valve(down((k + uniform(0.6, 0.9)) / (count + 1)));
+            pipe(previous, from);
+            previous = to;
+            if (k + 1 < count) {
+                const int between = joint(uniform(0.001, 0.004));
+                pipe(previous, between);
+                previous = between;
+            }
+        }
+        pipe(previous, outlet);
+        break;
+    }
+    case ValveLayout::SideBySide:
+    case ValveLayout::Nested: {
+        int source = feed;
+        int sideBySide = count;
+        if (layout == ValveLayout::Nested) {
+            const auto [from, to] = valve(down(uniform(0.25, 0.35)));
+            pipe(feed, from);
+            source = joint(uniform(0.001, 0.004));
+            pipe(to, source);
+            sideBySide = count - 1;
+        }
+        const int gather = joint(uniform(0.001, 0.004));
+        for (int k = 0; k < sideBySide; ++k) {
+            const auto [from, to] = valve(down(uniform(0.5, 0.7)));
+            pipe(source, from);
+            pipe(to, gather);
+        }
+        pipe(gather, outlet);
+        break;
+    }
+    }
+    return n;
+}
+
+} // namespace
+
+// Two and three pressure valves beside generated grids whose check valves
+// shut elsewhere: in a line, each fed through the one before it; side by
+// side; and one feeding a pair. Each network the brute force judges well
+// posed is held against it and the twin by every method, and a refusal
+// where the single closing reaches its state fails.
+TEST(CheckValveNetworks, PressureValvesFeedingEachOtherBesideShutCheckValves)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    LiquidTally tally;
+    for (const ValveLayout layout : {ValveLayout::Series, ValveLayout::SideBySide, ValveLayout::Nested})
+        for (const int count : {2, 3}) {
+            SCOPED_TRACE(LayoutName(layout, count));
+            int judged = 0;
+            for (unsigned seed = 1; judged < 2 * wanted && seed < 80u * static_cast<unsigned>(wanted); ++seed) {
+                const CheckValveNetwork n = GeneratePressureValves(seed, layout, count);
+                const Oracle oracle = BruteForce(n);
+                if (!oracle.WellPosed || oracle.Right().Closed.empty())
+                    continue;
+                ++judged;
+                ++tally.Kinds[LayoutName(layout, count)];
+                JudgeEveryMethod(n, oracle, tally);
+                // The valves hold their settings in every verified answer.
+                for (const LiquidRun &run : AllLiquidRuns) {
+                    SCOPED_TRACE(LiquidRunName(run) + ", seed " + std::to_string(seed));
+                    const MethodAnswer answer = SolveLiquid(n, run);
+                    if (!answer.Verified)
+                        continue;
+                    for (const auto &[id, pipe] : n.Pipes)
+                        if (pipe.Control != RefControl::None) {
+                            const int held = pipe.Control == RefControl::ReducesPressure ? pipe.To : pipe.From;
+                            EXPECT_NEAR(answer.State.Value.at(held) - n.Nodes.at(held).Elevation_m, pipe.Setting_m,
+                                        1e-3)
+                                << "pipe " << id;
+                        }
+                }
+            }
+            EXPECT_EQ(judged, 2 * wanted) << "too few networks of this layout are judged";
+        }
+    EXPECT_GT(tally.Verified, 0);
+    PrintTally("pressure valves feeding each other", tally);
+}
+namespace {
+
+// The station with its first pump one of fixed head, at four fifths of that
+// pump's head at no flow, beside the curve pumps.
+CheckValveNetwork WithAFixedHeadPump(CheckValveNetwork n)
+{
+    for (auto &[id, pipe] : n.Pipes)
+        if (pipe.PumpCurveFall > 0) {
+            pipe.PumpCurveFall = 0;
+            pipe.PumpHead_m *= 0.8;
+            break;
+        }
+    return n;
+}
+
+} // namespace
+
+// Every shape of station of unalike pumps with one of them of fixed head, as
+// the stations of curve pumps above: a pump of fixed head is judged as a
+// curve pump is, stopped by its valve where it cannot lift or named where it
+// has none.
+TEST(CheckValveNetworks, EveryStationMixingFixedHeadAndCurvePumpsIsJudgedByEveryMethod)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    LiquidTally tally;
+    int pumpsNamed = 0;
+    for (const UnalikeStationShape &shape : UnalikeStationShape::Every()) {
+        SCOPED_TRACE(shape.Name() + ", one pump of fixed head");
+        int judged = 0;
+        for (unsigned seed = 1; judged < wanted && seed < 80u * static_cast<unsigned>(wanted); ++seed) {
+            const CheckValveNetwork n = WithAFixedHeadPump(GenerateUnalikeStation(seed, shape));
+            const Oracle oracle = BruteForce(n);
+            if (!oracle.WellPosed)
+                continue;
+            ++judged;
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            if (PumpRunningBackwards(n, oracle.Right())) {
+                ++pumpsNamed;
+                ExpectEveryMethodNamesAReversedPump(n);
+                continue;
+            }
+            JudgeEveryMethod(n, oracle, tally);
+        }
+        EXPECT_EQ(judged, wanted) << "too few networks of this shape are judged";
+    }
+    EXPECT_GT(pumpsNamed, 0);
+    EXPECT_GT(tally.Verified, 0);
+    std::cout << "stations with a pump of fixed head: " << pumpsNamed << " refused by name; ";
+    PrintTally("the rest", tally);
+}
+
+namespace {
+
+// The gas grid of the seed and beside it two or three pressure valves drawn
+// by chance, laid out as the liquid ones are, fed from a supply of their own
+// above the grid's and passing on to a low supply; each holds its own joint
+// at a pressure falling from one valve to the next.
+GasCheckValveNetwork GenerateGasPressureValves(unsigned seed, ValveLayout layout, int count)
+{
+    GasCheckValveNetwork n = GenerateGas(seed);
+    std::mt19937 random(seed * 3266489917u + 11);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto pick = [&](int options) { return std::uniform_int_distribution<int>(0, options - 1)(random); };
+    int nextNode = n.Nodes.rbegin()->first + 1, nextPipe = n.Pipes.rbegin()->first + 1;
+    const double outletPressure = uniform(0.2, 0.5), feedPressure = uniform(3.5, 4.5);
+    const int outlet = nextNode++, feed = nextNode++;
+    n.Nodes[outlet] = GasNode{true, outletPressure, 0};
+    n.Nodes[feed] = GasNode{true, feedPressure, 0};
+    const auto joint = [&](double demand_kgs) {
+        n.Nodes[nextNode] = GasNode{false, 0, demand_kgs};
+        return nextNode++;
+    };
+    const auto pipe = [&](int from, int to) { n.Pipes[nextPipe++] = GasPipe{from, to, uniform(50, 150), 0.1}; };
+    const auto valve = [&](double held_bar_g) {
+        const int from = joint(0), to = joint(0);
+        n.Pipes[nextPipe] = GasPipe{from, to, uniform(5, 20), 0.1};
+        n.PressureValves[nextPipe++] = {pick(2) == 0 ? PRV : BPV, held_bar_g};
+        return std::pair{from, to};
+    };
+    const auto down = [&](double share) { return feedPressure - (feedPressure - outletPressure) * share; };
+    if (layout == ValveLayout::Series) {
+        int previous = feed;
+        for (int k = 0; k < count; ++k) {
+            const auto [from, to] = valve(down((k + uniform(0.6, 0.9)) / (count + 1)));
+            pipe(previous, from);
+            previous = to;
+            if (k + 1 < count) {
+                const int between = joint(uniform(0.01, 0.04));
+                pipe(previous, between);
+                previous = between;
+            }
+        }
+        pipe(previous, outlet);
+        return n;
+    }
+    int source = feed, sideBySide = count;
+    if (layout == ValveLayout::Nested) {
+        const auto [from, to] = valve(down(uniform(0.25, 0.35)));
+        pipe(feed, from);
+        source = joint(uniform(0.01, 0.04));
+        pipe(to, source);
+        sideBySide = count - 1;
+    }
+    const int gather = joint(uniform(0.01, 0.04));
+    for (int k = 0; k < sideBySide; ++k) {
+        const auto [from, to] = valve(down(uniform(0.5, 0.7)));
+        pipe(source, from);
+        pipe(to, gather);
+    }
+    pipe(gather, outlet);
+    return n;
+}
+
+} // namespace
+
+// The gas form of the pressure valves beside generated grids whose check
+// valves shut: by both methods under Weymouth's and the complete equation,
+// at their own balances, a verified answer holds every valve's setting and
+// agrees with its twin, the network without the pipes it shut; a refusal
+// names a check valve or a pressure valve, or the twin of the closing is
+// refused too.
+TEST(CheckValveNetworks, GasPressureValvesFeedingEachOtherBesideShutCheckValves)
+{
+    const int wanted = std::max(1, SeedCount() / 24);
+    int judged = 0, verified = 0, refused = 0;
+    for (const ValveLayout layout : {ValveLayout::Series, ValveLayout::SideBySide, ValveLayout::Nested})
+        for (const int count : {2, 3}) {
+            SCOPED_TRACE("gas, " + LayoutName(layout, count));
+            int withClosing = 0;
+            for (unsigned seed = 1; withClosing < wanted && seed < 40u * static_cast<unsigned>(wanted); ++seed) {
+                const GasCheckValveNetwork n = GenerateGasPressureValves(seed, layout, count);
+                // Only grids whose check valves run backwards with every
+                // valve open.
+                const MethodAnswer open = SolveGas(n, GasRun{}, {}, {}, true);
+                if (!open.Verified || std::none_of(n.Valves.begin(), n.Valves.end(),
+                                                   [&](int valve) { return open.State.Flow.at(valve) < 0; }))
+                    continue;
+                ++withClosing;
+                ++judged;
+                for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+                    if (run.Fine)
+                        continue;
+                    SCOPED_TRACE(GasRunName(run) + ", seed " + std::to_string(seed));
+                    const MethodAnswer answer = SolveGas(n, run);
+                    if (!answer.Verified) {
+                        ++refused;
+                        // Refused for a balance its twin cannot meet either,
+                        // or naming a valve.
+                        std::set<int> onePass;
+                        const MethodAnswer openRun = SolveGas(n, run, {}, {}, true);
+                        for (const int valve : n.Valves)
+                            if (openRun.State.Flow.at(valve) < 0)
+                                onePass.insert(valve);
+                        AnswerTolerance tolerance;
+                        const std::optional<MethodAnswer> twin = GasTwin(n, run, onePass, tolerance);
+                        bool named = NamesAValve(n.Valves, answer.Log);
+                        for (const auto &[id, valve] : n.PressureValves)
+                            named = named || LogText(answer.Log).find("on pipe " + std::to_string(id) + " ") !=
+                                                 std::string::npos;
+                        EXPECT_TRUE(named || !(twin && twin->Verified)) << LogText(answer.Log);
+                        continue;
+                    }
+                    ++verified;
+                    for (const auto &[id, valve] : n.PressureValves) {
+                        const GasPipe &pipe = n.Pipes.at(id);
+                        EXPECT_NEAR(answer.Pressure_bar_g.at(valve.first == PRV ? pipe.To : pipe.From), valve.second,
+                                    1e-6)
+                            << "pipe " << id;
+                    }
+                    if (!answer.State.Closed.empty())
+                        ExpectGasTwinAgrees(n, run, answer);
+                }
+            }
+            EXPECT_EQ(withClosing, wanted) << "too few networks of this layout close a check valve";
+        }
+    EXPECT_GT(verified, 0);
+    std::cout << "gas pressure valves feeding each other: " << judged << " judged, " << verified
+              << " answers verified, " << refused << " refused\n";
+}
+
+// --- The verdicts of the generated networks, kept ---------------------------------------------
+
+namespace {
+
+// One generated network solved by one method, as the verdict table names
+// it: its family (how it is generated), its seed and the run.
+struct VerdictCase {
+    std::string Family;
+    unsigned Seed = 0;
+    std::string Run;
+    std::string Key() const { return Family + " " + std::to_string(Seed) + " " + Run; }
+};
+
+const std::pair<const char *, LiquidRun> LiquidRunNames[] = {{"newton", {LinearTheoryThenNewton, false}},
+                                                             {"newton-tight", {LinearTheoryThenNewton, true}},
+                                                             {"discharge", {EstimateDischargeNewtonOnly, false}},
+                                                             {"linear", {LinearTheoryOnly, false}}};
+const std::pair<const char *, GasRun> GasRunNames[] = {
+    {"node-weymouth", {CompressibleNodeAdjust, WeymouthIsothermalFlowEquation, false}},
+    {"node-complete", {CompressibleNodeAdjust, CompleteIsothermalFlowEquation, false}},
+    {"flow-weymouth", {CompressibleFlowAdjust, WeymouthIsothermalFlowEquation, false}},
+    {"flow-complete", {CompressibleFlowAdjust, CompleteIsothermalFlowEquation, false}}};
+
+// The liquid network of a family and seed: "liquid" as the generated test
+// draws it, "valves-<layout>-<count>" with pressure valves beside the grid,
+// "unalike-<shape>" a station of unalike pumps of the shape at that place.
+std::optional<CheckValveNetwork> LiquidOfFamily(const std::string &family, unsigned seed)
+{
+    if (family == "liquid")
+        return Generate(seed, ExtraOfSeed(seed));
+    int a = 0, b = 0;
+    if (std::sscanf(family.c_str(), "valves-%d-%d", &a, &b) == 2)
+        return GeneratePressureValves(seed, static_cast<ValveLayout>(a), b);
+    if (std::sscanf(family.c_str(), "unalike-%d", &a) == 1) {
+        const std::vector<UnalikeStationShape> shapes = UnalikeStationShape::Every();
+        if (a >= 0 && a < static_cast<int>(shapes.size()))
+            return GenerateUnalikeStation(seed, shapes[static_cast<std::size_t>(a)]);
+    }
+    return std::nullopt;
+}
+
+// Every case the table holds: the networks of each family at the first
+// seeds that the brute force judges well posed, by every run.
+std::vector<VerdictCase> EveryVerdictCase()
+{
+    std::vector<VerdictCase> cases;
+    const auto liquid = [&](const std::string &family, unsigned seeds) {
+        for (unsigned seed = 1; seed <= seeds; ++seed)
+            if (BruteForce(*LiquidOfFamily(family, seed)).WellPosed)
+                for (const auto &[name, run] : LiquidRunNames)
+                    cases.push_back(VerdictCase{family, seed, name});
+    };
+    liquid("liquid", 40);
+    for (const int layout : {0, 1, 2})
+        for (const int count : {2, 3})
+            liquid("valves-" + std::to_string(layout) + "-" + std::to_string(count), 20);
+    for (std::size_t shape = 0; shape < UnalikeStationShape::Every().size(); ++shape)
+        liquid("unalike-" + std::to_string(shape), 6);
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        if (BruteForceGas(GenerateGas(seed)).WellPosed)
+            for (const auto &[name, run] : GasRunNames)
+                cases.push_back(VerdictCase{"gas", seed, name});
+    return cases;
+}
+
+// The answer of one case now.
+std::optional<MethodAnswer> SolveCase(const VerdictCase &c)
+{
+    if (c.Family == "gas") {
+        for (const auto &[name, run] : GasRunNames)
+            if (c.Run == name)
+                return SolveGas(GenerateGas(c.Seed), run);
+        return std::nullopt;
+    }
+    const std::optional<CheckValveNetwork> n = LiquidOfFamily(c.Family, c.Seed);
+    if (!n)
+        return std::nullopt;
+    for (const auto &[name, run] : LiquidRunNames)
+        if (c.Run == name)
+            return SolveLiquid(*n, run);
+    return std::nullopt;
+}
+
+std::string VerdictTablePath() { return SourceDir() + "/tests/network/Check_Valve_Verdicts.txt"; }
+
+} // namespace
+
+// The verdict of every generated case as the table beside the tests keeps
+// it: a case verified there that is refused now fails, naming the refusal;
+// one refused there and verified now passes here (the tests above hold it
+// against the brute force and the twin). With TESSARAN_WRITE_CHECK_VALVE_VERDICTS
+// set to a file name, the table of the program as it stands is written there
+// instead.
+TEST(CheckValveNetworks, NoGeneratedCaseVerifiedBeforeIsRefusedNow)
+{
+    if (const char *write = std::getenv("TESSARAN_WRITE_CHECK_VALVE_VERDICTS")) {
+        std::ofstream out(write);
+        out << "# family seed run verdict: the generated check-valve networks as the program judged them\n";
+        for (const VerdictCase &c : EveryVerdictCase()) {
+            const std::optional<MethodAnswer> answer = SolveCase(c);
+            ASSERT_TRUE(answer) << c.Key();
+            out << c.Key() << " " << (answer->Verified ? "verified" : "refused") << "\n";
+        }
+        return;
+    }
+    std::ifstream in(VerdictTablePath());
+    ASSERT_TRUE(in) << VerdictTablePath();
+    int cases = 0, verifiedBefore = 0, verifiedNow = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        VerdictCase c;
+        std::string verdict;
+        ASSERT_TRUE(fields >> c.Family >> c.Seed >> c.Run >> verdict) << line;
+        ASSERT_TRUE(verdict == "verified" || verdict == "refused") << line;
+        const std::optional<MethodAnswer> answer = SolveCase(c);
+        ASSERT_TRUE(answer) << line;
+        ++cases;
+        verifiedBefore += verdict == "verified";
+        verifiedNow += answer->Verified;
+        if (verdict == "verified") {
+            EXPECT_TRUE(answer->Verified) << c.Key() << " was verified and is refused now\n" << LogText(answer->Log);
+        }
+    }
+    EXPECT_GT(cases, 0);
+    std::cout << "kept verdicts: " << cases << " cases, " << verifiedBefore << " verified in the table, "
+              << verifiedNow << " now\n";
 }
