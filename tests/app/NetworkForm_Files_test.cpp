@@ -1849,6 +1849,56 @@ TEST_F(FileCommands, ARecordThatCannotBeReadIsKeptAndNoBackupIsWrittenOver)
     EXPECT_EQ(fileBytes(recordPath()), record);
 }
 
+// A record line the reader cannot take (an escape the writer never makes,
+// a backslash at a field's end, a NUL in a name, the record's first line
+// again) may have named a backup still waiting: every backup in the folder
+// that no readable line names is offered too, kept under a line of its own,
+// and no round writes over it.
+TEST_F(FileCommands, ABackupWhoseRecordLineIsDamagedIsOfferedAndNeverWrittenOver)
+{
+    const std::pair<const char *, QByteArray> damaged[] = {
+        {"an unknown escape", "plant_" + machine().toUtf8() + ".trz\t" + filePath("plant\\q.trz").toUtf8()},
+        {"a trailing backslash", "plant_" + machine().toUtf8() + ".trz\t" + filePath("plant.trz\\").toUtf8()},
+        {"a NUL in a name", "plant" + QByteArray(1, '\0') + "_" + machine().toUtf8() + ".trz\t" +
+                                filePath("plant.trz").toUtf8()},
+        {"the first line again", EscapedRecordMark},
+    };
+    QDir(folder.path()).mkpath("AutoSaveFiles");
+    for (const auto &[what, line] : damaged) {
+        SCOPED_TRACE(what);
+        for (const QString &name : QDir(folder.path() + "/AutoSaveFiles").entryList(QDir::Files))
+            QFile::remove(folder.path() + "/AutoSaveFiles/" + name);
+        QFile::remove(filePath("plant.trz"));
+        TNetwork one, two;
+        AddNodeAt(one, ox, oy);
+        AddNodeAt(two, ox, oy);
+        AddNodeAt(two, ox + 200, oy);
+        one.SaveToFile(autoSavePath("plant").toStdString());
+        two.SaveToFile(autoSavePath("B").toStdString());
+        {
+            QFile record(recordPath());
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+            record.write(EscapedRecordMark + "\n" + QFileInfo(autoSavePath("B")).fileName().toUtf8() + "\t" +
+                         filePath("B.trz").toUtf8() + "\n" + line + "\n");
+        }
+        restart({}, QStringList{offerLine(autoSavePath("B"), filePath("B.trz")), offerLine(autoSavePath("plant"), "")});
+        addTwoTanks();
+        dialogs.FileNames.push_back(filePath("plant.trz"));
+        form->SaveAs1->trigger();
+        AddNodeAt(Net(), ox + 800, oy + 800, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        form->TimerAutoSaveTimer();
+        EXPECT_EQ(nodesIn(autoSavePath("plant")), 1) << "the backup the damaged line named was written over";
+        EXPECT_EQ(nodesIn(autoSavePath("plant (tab 1)")), 3);
+        QStringList recorded;
+        for (const TRecordLine &kept : RecordLinesIn(folder.path() + "/AutoSaveFiles"))
+            recorded << kept.Name;
+        EXPECT_TRUE(recorded.contains(QFileInfo(autoSavePath("plant")).fileName())) << recorded.join(", ").toStdString();
+        EXPECT_TRUE(recorded.contains(QFileInfo(autoSavePath("B")).fileName())) << recorded.join(", ").toStdString();
+        EXPECT_TRUE(dialogs.AllShown());
+    }
+}
+
 // Every way a tab's unsaved work ends lets its backup go: kept waiting, it
 // would be offered at the next start and put older work over the file.
 // A.trz holds four nodes; its tab has a fifth, backed up, when it ends.
