@@ -1165,6 +1165,13 @@ void TNetworkForm::ReadBackupRecord()
                          [&backup](const TPendingBackup &held) { return held.Name == backup; }))
             EarlierBackups.push_back({backup, std::string()});
     }
+    // Recorded anew at once, each line readable: a backup a later kill
+    // leaves unrecorded is then not taken for one the damage hid.
+    try {
+        WriteBackupRecord(false);
+    } catch (const std::exception &) {
+        // Written again with the next automatic save.
+    }
 }
 
 void TNetworkForm::WriteBackupRecord(bool WithSessionBackups)
