@@ -546,6 +546,20 @@ protected:
     }
 };
 
+// A few seconds; under the address sanitizer the teardown and the leak
+// check at exit take several times as long.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int EndGraceSeconds = 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int EndGraceSeconds = 20;
+#else
+constexpr int EndGraceSeconds = 5;
+#endif
+#else
+constexpr int EndGraceSeconds = 5;
+#endif
+
 // The session ends: nothing is answered from now on, and the program must
 // be gone within a few seconds.
 void endTheSession(int signalNumber)
@@ -553,7 +567,7 @@ void endTheSession(int signalNumber)
     qApp->installEventFilter(new TWindowsShownAfterTheSignal(qApp));
     const int grace = qEnvironmentVariableIsSet("TESSARAN_EXIT_GRACE_S")
                           ? qEnvironmentVariableIntValue("TESSARAN_EXIT_GRACE_S")
-                          : 5;
+                          : EndGraceSeconds;
     std::thread([grace] {
         std::this_thread::sleep_for(std::chrono::seconds(grace));
         std::fprintf(stderr, "Still running %d seconds after the session ended\n", grace);
