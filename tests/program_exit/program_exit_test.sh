@@ -66,7 +66,7 @@ for calculator in SuddenEnlargementBitBtn SuddenContractionBitBtn GradualEnlarge
     GradualContractionBitBtn PipeEntranceRadiusBitBtn LongPipeBendBitBtn; do
     runs+=("calculator:$calculator sigterm sighup")
 done
-for window in pump-editor demands flow-control component options; do
+for window in pump-editor demands flow-control component options fluids pipe-sizes free-text background-picture; do
     runs+=("refused:$window sigterm sighup")
 done
 
