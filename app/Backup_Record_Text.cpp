@@ -63,8 +63,10 @@ std::vector<std::string_view> split(std::string_view text, char separator)
 
 } // namespace
 
-std::vector<TBackupRecordLine> ReadBackupRecordText(std::string_view text)
+std::vector<TBackupRecordLine> ReadBackupRecordText(std::string_view text, std::size_t *LeftOut)
 {
+    if (LeftOut)
+        *LeftOut = 0;
     std::vector<std::string_view> lines = split(text, '\n');
     const bool escapedFields = !lines.empty() && lines.front() == EscapedRecordMark;
     if (escapedFields)
@@ -88,6 +90,8 @@ std::vector<TBackupRecordLine> ReadBackupRecordText(std::string_view text)
         }
         if (whole)
             read.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+        else if (LeftOut)
+            ++*LeftOut;
     }
     return read;
 }

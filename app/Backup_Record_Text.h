@@ -32,8 +32,9 @@ struct TBackupRecordLine {
 };
 
 // The lines of a record's text, old or escaped. A line the writer could not
-// have written (an escape it does not make) is left out.
-std::vector<TBackupRecordLine> ReadBackupRecordText(std::string_view text);
+// have written (an escape it does not make, a backslash at a field's end)
+// is left out, and counted in LeftOut when given.
+std::vector<TBackupRecordLine> ReadBackupRecordText(std::string_view text, std::size_t *LeftOut = nullptr);
 // The record's text for the lines, escaped, as ReadBackupRecordText reads it.
 std::string BackupRecordText(const std::vector<TBackupRecordLine> &lines);
 

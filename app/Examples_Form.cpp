@@ -222,6 +222,7 @@ void TExamplesForm::OpenForm(TNetwork &TheNetwork, bool &FileLoaded, bool ShowFo
         colours.setColor(QPalette::Window, QColor(0xF1, 0xFA, 0xFF));
         setPalette(colours);
         loaded_ = false;
+        heldOnTab_ = 0;
         network_ = &TheNetwork;
         SetMemoMargins(*MemoExampleText, 6, 6, 4, 2);
         UpdateFormExampleSystemsList();
@@ -346,6 +347,15 @@ void TExamplesForm::BitBtnLoadClick()
             throw std::runtime_error("no example selected");
         const std::string fileName = item->text().toStdString();
         const std::string path = folderPath() + fileName;
+        // One file, one tab: the example another tab holds stays there,
+        // and the main window goes to that tab.
+        heldOnTab_ = main_.OtherTabHoldingFile(path);
+        if (heldOnTab_ != 0) {
+            heldFile_ = path;
+            if (isVisible())
+                reject();
+            return;
+        }
         main_.CurrentFilename = path;
         main_.setWindowTitle(QString::fromStdString(main_.WindowTitle) + " - " + item->text());
         main_.SetTabCaption(main_.CurrentTabIndex, item->text());

@@ -43,6 +43,10 @@ public:
     int &CurrentExampleIndex();
     // Whether the last opening loaded an example.
     bool Loaded() const { return loaded_; }
+    // The tab that holds the example chosen, which the last opening left
+    // there (0: none), and the example's file.
+    int HeldOnTab() const { return heldOnTab_; }
+    const std::string &HeldFile() const { return heldFile_; }
     std::string ExampleFolderName = "ExampleSystems";
     int ExampleIndexLiquids = 0;
     int ExampleIndexGases = 0;
@@ -75,6 +79,8 @@ private:
     TNetworkForm &main_;
     TNetwork *network_ = nullptr;
     bool loaded_ = false;
+    int heldOnTab_ = 0;
+    std::string heldFile_;
 };
 
 } // namespace tessaran

@@ -494,8 +494,10 @@ public:
     void TimerAutoSaveTimer();
     // Writes the automatic saves now without a word, as the program ends
     // because the session does (a termination signal): every tab with
-    // unsaved changes is kept, with a value typed and not yet confirmed in
-    // one of the window's boxes taken first, as a close takes it.
+    // unsaved changes is kept, then a value typed and not yet confirmed in
+    // one of the window's boxes is taken as a close takes it and kept too.
+    // Nobody answers a box from then on (SetNobodyToAnswer): what a box
+    // would say goes to the error output.
     void AutoSaveBeforeEnding();
     // Reads the recent-file list and shows it on the File menu (start-up).
     void LoadRecentFileList();
@@ -1093,6 +1095,9 @@ private:
     void info(const std::string &text);
     bool ask(const std::string &text);
     bool refuseSaveDuringSelection();
+    // The example chosen is another tab's file: said, and that tab shown.
+    // True then.
+    bool goToTabHoldingExample();
     void rememberSavedFile(const std::string &path);
     const TFluid &nodeFluid(int NodeId) const;
     // Takes back the records of the newest undo group and forgets them.

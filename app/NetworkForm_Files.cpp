@@ -4,6 +4,7 @@
 #include "app/NetworkForm.h"
 
 #include "app/Backup_Record_Text.h"
+#include "app/File_Identity.h"
 #include "app/Machine_Identifier.h"
 #include "app/Print_Images.h"
 #include "app/Program_Folder.h"
@@ -109,15 +110,8 @@ bool plainBackupName(const std::string &name)
            name.find('\0') == std::string::npos;
 }
 
-bool sameFile(const std::string &a, const std::string &b)
-{
-    if (a.empty() || b.empty())
-        return false;
-    const QFileInfo first(QString::fromStdString(a)), second(QString::fromStdString(b));
-    if (first.exists() && second.exists())
-        return first.canonicalFilePath() == second.canonicalFilePath();
-    return first.absoluteFilePath() == second.absoluteFilePath();
-}
+// One file by what the file system says, however the names are spelt.
+bool sameFile(const std::string &a, const std::string &b) { return SameFile(a, b); }
 
 QDateTime lastSaved(const std::string &path) { return QFileInfo(QString::fromStdString(path)).lastModified(); }
 
@@ -982,15 +976,21 @@ void TNetworkForm::TimerAutoSaveTimer() { autoSave(false, false); }
 
 void TNetworkForm::AutoSaveBeforeEnding()
 {
+    // Nobody answers a box at a logout: none is shown from here on.
+    SetNobodyToAnswer(true);
+    // The work as it stands is kept first, whatever an open entry's
+    // handler does next.
+    autoSave(true, true);
     // A value typed into one of the window's boxes and not yet confirmed is
     // taken as the window's close takes it: judged, and stored where it
-    // stands, so that the backup holds it.
+    // stands (a refusal keeps the value before it, a correction its panel
+    // makes is made, each said in the log instead of a box), then kept.
     for (TRightEdit *box : findChildren<TRightEdit *>())
         if (box->window() == this && EntryIsOpen(box)) {
             CommitNumericEntry(box);
+            autoSave(true, true);
             break;
         }
-    autoSave(true, true);
 }
 
 void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
@@ -1124,8 +1124,14 @@ void TNetworkForm::ReadBackupRecord()
     const auto timeOf = [](const std::string &field) {
         return field.empty() ? QDateTime() : QDateTime::fromString(QString::fromStdString(field), Qt::ISODateWithMs);
     };
-    for (const TBackupRecordLine &line :
-         ReadBackupRecordText(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()))) {
+    // A line the reader leaves out, or one no writer of the program made (a
+    // name that is no backup's, a relative file): the record is damaged,
+    // and what it named there is not known.
+    std::size_t leftOut = 0;
+    const std::vector<TBackupRecordLine> lines =
+        ReadBackupRecordText(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), &leftOut);
+    bool damaged = leftOut > 0 || lines.empty();
+    for (const TBackupRecordLine &line : lines) {
         TPendingBackup backup{line.Name, line.Origin};
         backup.Written = timeOf(line.Written);
         if (!line.OwnFile.empty() && line.OwnFile.front() == '/') {
@@ -1135,13 +1141,36 @@ void TNetworkForm::ReadBackupRecord()
         // Only backups still there, each once, with a file the record could
         // have been given. A backup is a network file: a line naming the
         // record itself, or a save's temporary, names none.
-        const bool there = plainBackupName(backup.Name) && backupFileName(backup.Name) &&
-                           backupFileThere(folder.filePath(QString::fromStdString(backup.Name)));
-        if (!there || (!backup.Origin.empty() && backup.Origin.front() != '/'))
+        const bool shaped = plainBackupName(backup.Name) && backupFileName(backup.Name) &&
+                            (backup.Origin.empty() || backup.Origin.front() == '/') &&
+                            backup.Origin.find('\0') == std::string::npos;
+        damaged = damaged || !shaped;
+        // A backup recovered and removed since is no damage.
+        if (!shaped || !backupFileThere(folder.filePath(QString::fromStdString(backup.Name))))
             continue;
         if (std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
                          [&backup](const TPendingBackup &held) { return held.Name == backup.Name; }))
             EarlierBackups.push_back(backup);
+    }
+    if (!damaged)
+        return;
+    // Every backup in the folder the readable lines do not name may be the
+    // one a damaged line named: each is offered, of a file not known, and
+    // kept (recorded anew) until recovered or purged; none is written over.
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                                                QDir::Name)) {
+        const std::string backup = name.toStdString();
+        if (backupFileName(backup) && plainBackupName(backup) && backupFileThere(folder.filePath(name)) &&
+            std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
+                         [&backup](const TPendingBackup &held) { return held.Name == backup; }))
+            EarlierBackups.push_back({backup, std::string()});
+    }
+    // Recorded anew at once, each line readable: a backup a later kill
+    // leaves unrecorded is then not taken for one the damage hid.
+    try {
+        WriteBackupRecord(false);
+    } catch (const std::exception &) {
+        // Written again with the next automatic save.
     }
 }
 

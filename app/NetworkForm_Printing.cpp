@@ -434,6 +434,13 @@ void TNetworkForm::SaveScree1Click()
 // --- example systems ------------------------------------------------------------------
 
 namespace {
+// The units commands act again: they were held while an example was chosen.
+void armUnitsCommandsAfterExample(TNetworkForm &form)
+{
+    form.AskBeforeUnitsChange = true;
+    form.UnitsRadioSilent = false;
+}
+
 void afterExampleLoaded(TNetworkForm &form)
 {
     form.StatusBar1->SetPanelText(2, QStringLiteral(" "));
@@ -455,6 +462,17 @@ void afterExampleLoaded(TNetworkForm &form)
 }
 } // namespace
 
+bool TNetworkForm::goToTabHoldingExample()
+{
+    const int tab = ExamplesForm->HeldOnTab();
+    if (tab == 0)
+        return false;
+    armUnitsCommandsAfterExample(*this);
+    SayFileIsOnAnotherTab(tab, ExamplesForm->HeldFile());
+    SwitchToTab(tab);
+    return true;
+}
+
 void TNetworkForm::OpenExamples1Click()
 {
     if (CalculationRunning)
@@ -472,6 +490,8 @@ void TNetworkForm::OpenExamples1Click()
         ExamplesForm->OpenForm(*CurrentNetwork, loaded, true);
         if (loaded)
             afterExampleLoaded(*this);
+        if (goToTabHoldingExample())
+            return;
     }
     ZoomtoFitonScreen1Click();
     UpdateDrawingMenuFromNetwork();
@@ -505,6 +525,8 @@ void TNetworkForm::BitBtnNextExampleClick()
     ExamplesForm->BitBtnLoadClick();
     if (ExamplesForm->Loaded())
         afterExampleLoaded(*this);
+    if (goToTabHoldingExample())
+        return;
     ZoomtoFitonScreen1Click();
     UpdateDrawingMenuFromNetwork();
     RefreshScreen(true);

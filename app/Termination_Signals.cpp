@@ -1,5 +1,7 @@
 #include "app/Termination_Signals.h"
 
+#include "platform/qt/Dialog_Service.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -60,6 +62,9 @@ void TTerminationSignals::requested()
     if (ending_)
         return;
     ending_ = true;
+    // Nobody answers a box at a logout: from here on none is shown, so
+    // nothing on the way out waits for a person.
+    SetNobodyToAnswer(true);
     try {
         if (onTerminationRequest_)
             onTerminationRequest_();

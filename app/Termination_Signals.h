@@ -13,7 +13,8 @@ class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
     // OnTerminationRequest runs from the event loop after a termination
-    // signal, then End (by default every running event loop is left: a
+    // signal, with nobody to answer a box from then on (SetNobodyToAnswer),
+    // then End (by default every running event loop is left: a
     // question's, and the program's around it). A signal after
     // OnTerminationRequest has run ends the process at once; one before it
     // is part of the same request.

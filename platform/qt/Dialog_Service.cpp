@@ -7,12 +7,45 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace tessaran {
 
 namespace {
 TDialogService *installed = nullptr;
+bool nobodyToAnswer = false;
+std::vector<TMessageBoxRequest> notShown;
+
+// The service once nobody is there: nothing shown, nothing waits.
+class TUnansweredDialogs : public TDialogService {
+public:
+    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+    {
+        notShown.push_back(request);
+        const TDialogButton answer = (request.Closed != DialogNone && (request.Buttons & request.Closed))
+                                         ? request.Closed
+                                     : (request.Buttons & DialogCancel) ? DialogCancel
+                                     : (request.Buttons & DialogNo)     ? DialogNo
+                                                                        : DialogOk;
+        std::fprintf(stderr, "Tessaran: not shown, as the session ends (%s): %s\n",
+                     qPrintable(DialogCaption(request.Kind)),
+                     qPrintable(QString(request.Text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()));
+        return answer;
+    }
+    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return std::nullopt; }
+    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
+    bool OpenWithDesktop(const QString &) override { return false; }
+};
+
+TDialogService &unanswered()
+{
+    static TUnansweredDialogs service;
+    return service;
+}
 
 // xdg-open answers once the program is started; on some desktops it stays
 // with the program instead, so a handler still running after this long has
@@ -56,19 +89,33 @@ TDialogButton TDialogService::AskYesNoCancel(TDialogKind kind, const QString &te
 
 TDialogService &Dialogs()
 {
+    if (nobodyToAnswer)
+        return unanswered();
     if (!installed)
         throw std::logic_error("No message and dialog service is installed");
     return *installed;
 }
 
-TDialogService *InstalledDialogs() { return installed; }
+TDialogService *InstalledDialogs() { return nobodyToAnswer ? &unanswered() : installed; }
 
 TDialogService *InstallDialogs(TDialogService *service)
 {
     TDialogService *previous = installed;
     installed = service;
+    SetNobodyToAnswer(false);
     return previous;
 }
+
+void SetNobodyToAnswer(bool nobody)
+{
+    if (nobody && !nobodyToAnswer)
+        notShown.clear();
+    nobodyToAnswer = nobody;
+}
+
+bool NobodyToAnswer() { return nobodyToAnswer; }
+
+const std::vector<TMessageBoxRequest> &MessagesNotShown() { return notShown; }
 
 QString DialogCaption(TDialogKind kind)
 {

@@ -6,6 +6,7 @@
 // kind and gives the scripted answer.
 
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QPoint>
@@ -117,6 +118,18 @@ TDialogService &Dialogs();
 TDialogService *InstalledDialogs();
 // Installs a service (null removes it) and returns the one it replaces.
 TDialogService *InstallDialogs(TDialogService *service);
+
+// From the session's end on (a logout or shutdown) nobody is there to
+// answer: Dialogs() and InstalledDialogs() then give a service that shows
+// nothing. Each message is written to the error output instead, with the
+// answer that closing its box gives (the request's Closed answer, else
+// Cancel or No, else OK); file, picture and colour dialogs are cancelled;
+// nothing is opened with the desktop. A service installed anew (a test's)
+// begins with someone there again.
+void SetNobodyToAnswer(bool nobody);
+bool NobodyToAnswer();
+// The messages not shown since nobody was there, in order.
+const std::vector<TMessageBoxRequest> &MessagesNotShown();
 
 // The caption of a kind's box, and a message text with its "\r" line
 // breaks turned into the widgets' "\n".

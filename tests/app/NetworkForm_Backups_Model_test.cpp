@@ -16,9 +16,15 @@
 // and when recovered while another tab holds its file. No file's saved work
 // is replaced without the later-work question, whichever file the work came
 // from: a backup of a copy holds work of that copy's time. A file is open on
-// one tab only: Save As onto another tab's file writes nothing, and then
-// each tab saves its own. Some networks lie in folders whose names hold a
-// tab or a line feed, and their backups are recorded and offered as any.
+// one tab only, by every name that reaches it: Save As and Open onto
+// another tab's file, through a hard link, a symlinked folder or another
+// case on a folder that ignores case, write and open nothing, and then each
+// tab saves its own; nor does Save As through a symlinked folder onto a
+// file another program deleted under a tab; nor is an example loaded on a
+// second tab. Some networks lie in folders whose names hold a tab or a line
+// feed, and their backups are recorded and offered as any. A record whose
+// lines a hand or a fault damaged still offers every backup the folder
+// holds that no readable line names, and none is written over.
 //
 // TESSARAN_BACKUP_SEEDS sets how many seeds run (default 24),
 // TESSARAN_BACKUP_FIRST_SEED the first of them.
@@ -26,6 +32,9 @@
 #include "Main_Window_Fixture.h"
 
 #include "app/Action_Log_Class.h"
+#include "app/Examples_Form.h"
+#include "app/File_Identity.h"
+#include "app/Machine_Identifier.h"
 #include "app/Program_Folder.h"
 #include "app/Results_Log_Form.h"
 #include "app/Termination_Signals.h"
@@ -51,6 +60,8 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace tessaran::test {
 namespace {
@@ -137,6 +148,13 @@ struct TModelTab {
     bool Unsaved = false;
     std::optional<QByteArray> Kept, Writing;
     qint64 KeptTime = 0, WritingTime = 0;
+    // A logout keeps the work as it stands before it takes an entry typed
+    // and not confirmed: the round may write that first.
+    std::optional<QByteArray> WritingBeforeTheEntry{};
+    // A copy's backup recovered while another tab holds the copy: its line
+    // names the copy and the file it came from, as it did, until the tab's
+    // backup is written again and names the file it came from alone.
+    std::optional<std::pair<QString, QString>> LineAsRecovered{};
     std::optional<qint64> WorkTime{}, RecoveredTime{};
     QString OwnFile{};
     std::optional<QByteArray> Saved{};
@@ -202,7 +220,10 @@ public:
         QDir(home_).mkpath("RecentFiles");
         for (const char *file : NetworkFiles)
             QDir(home_).mkpath(QFileInfo(file).path());
-        const std::vector<TKeptWork> expected = readJournal();
+        std::vector<TKeptWork> expected = readJournal();
+        // Now and then the record was damaged while the program was away.
+        if (session_ >= 2 && chance(0.3))
+            damageTheRecord(expected);
         bool offered = false, followed = false;
         dialogs_.OnOffer = [&] {
             offered = true;
@@ -225,6 +246,10 @@ public:
             checkOffer(expected);
         tabs_.assign(1, TModelTab{});
         tabs_[0].Saved = networkBytes(networkOf(0));
+        // The example the sessions load: a new grid, as the program writes it.
+        if (QFile example(examplePath()); !example.exists() && QDir(home_).mkpath("ExampleSystems") &&
+                                          example.open(QIODevice::WriteOnly))
+            example.write(*tabs_[0].Saved);
         if (recovering_) {
             recoverInto(0, *recovering_);
             recovering_.reset();
@@ -301,6 +326,163 @@ public:
 
 private:
     QString autoSaveFolder() const { return home_ + "/AutoSaveFiles"; }
+    QString examplePath() const { return home_ + "/ExampleSystems/Common_Model.trz"; }
+    static QString machine()
+    {
+        const std::string identifier = GetMacAddressString();
+        return QString::fromStdString(identifier.empty() ? std::string(NoMachineIdentifier) : identifier);
+    }
+
+    // A line the program never writes joins the record (an escape it does
+    // not make, a backslash at a field's end, a NUL in a name, the record's
+    // first line again), naming a backup put there by hand. What the record
+    // named is then unknown: every backup in the folder that no readable
+    // line names must be offered, as of a file not known, with its own
+    // content, made when its file was written.
+    void damageTheRecord(std::vector<TKeptWork> &expected)
+    {
+        QStringList named;
+        for (const TRecordLine &line : RecordLinesIn(autoSaveFolder()))
+            named << line.Name;
+        const QString hand = QString("hand %1_").arg(session_) + machine() + ".trz";
+        TNetwork handMade;
+        AddNodeAt(handMade, 4000 + 40 * session_, 4000);
+        const QByteArray handBytes = networkBytes(handMade);
+        QDir().mkpath(autoSaveFolder());
+        {
+            QFile backup(autoSaveFolder() + "/" + hand);
+            ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+            backup.write(handBytes);
+        }
+        static const char *const kinds[] = {"an unknown escape", "a trailing backslash", "a NUL in a name",
+                                            "the first line again"};
+        const std::size_t kind = pick(4);
+        const QByteArray name = hand.toUtf8();
+        const QByteArray line = kind == 0   ? name + "\t/nowhere/plant\\q.trz"
+                                : kind == 1 ? name + "\t/nowhere/plant.trz\\"
+                                : kind == 2 ? "hand" + QByteArray(1, '\0') + name + "\t/nowhere/plant.trz"
+                                            : EscapedRecordMark;
+        QFile record(autoSaveFolder() + "/Backups_" + machine() + ".txt");
+        const bool there = record.exists();
+        ASSERT_TRUE(record.open(QIODevice::Append));
+        record.write((there ? QByteArray() : EscapedRecordMark + "\n") + line + "\n");
+        record.close();
+        std::printf("session %d: the record damaged by %s\n", session_, kinds[kind]);
+        std::fflush(stdout);
+        const QDir folder(autoSaveFolder());
+        for (const QString &file : folder.entryList({"*.trz"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+            if (!named.contains(file))
+                expected.push_back({QString(), {BackupBytes(autoSaveFolder(), file)}, false,
+                                    {QFileInfo(folder.filePath(file)).lastModified().toMSecsSinceEpoch()}});
+    }
+
+    // Another name of a file: its own, a hard link beside it, its folder
+    // through a symlink, or another case of its name on a folder taken to
+    // ignore case. Made now; undone by undoOtherName().
+    QString otherNameOf(const QString &file)
+    {
+        const QFileInfo info(file);
+        switch (pick(4)) {
+        case 1:
+            if (::link(QFile::encodeName(file).constData(),
+                       QFile::encodeName(home_ + "/files/hard link.trz").constData()) == 0) {
+                otherName_ = "a hard link";
+                return home_ + "/files/hard link.trz";
+            }
+            break;
+        case 2:
+            QFile::remove(home_ + "/files/via");
+            if (QFile::link(info.absolutePath(), home_ + "/files/via")) {
+                otherName_ = "a symlinked folder";
+                return home_ + "/files/via/" + info.fileName();
+            }
+            break;
+        case 3:
+            SetFolderIgnoresCase([](const std::string &) { return true; });
+            otherName_ = "another case";
+            return info.absolutePath() + "/" + info.fileName().toLower();
+        default:
+            break;
+        }
+        otherName_ = "its own name";
+        return file;
+    }
+    void undoOtherName()
+    {
+        QFile::remove(home_ + "/files/hard link.trz");
+        QFile::remove(home_ + "/files/via");
+        SetFolderIgnoresCase({});
+    }
+    bool refused(std::size_t shown, std::size_t tab, const QString &name) const
+    {
+        const QString refusal = "This file is open on tab " + QString::number(tab + 1) + ":\r\r" + name;
+        return std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
+                           [&refusal](const QString &text) { return text.startsWith(refusal); });
+    }
+
+    // A file another tab holds, deleted by another program, is reached by
+    // Save As through a symlinked folder: refused, nothing made there.
+    // The other program then puts the file back as it was.
+    bool saveAsOntoADeletedFileThroughALink()
+    {
+        std::vector<std::size_t> others;
+        for (std::size_t other = 0; other < tabs_.size(); ++other)
+            if (other != current_ && !tabs_[other].File.isEmpty() && QFileInfo::exists(tabs_[other].File))
+                others.push_back(other);
+        if (others.empty())
+            return false;
+        const std::size_t other = others[pick(others.size())];
+        const QString held = tabs_[other].File;
+        const QFileInfo info(held);
+        QFile file(held);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        const QDateTime modified = info.lastModified();
+        file.close();
+        QFile::remove(home_ + "/files/via");
+        if (!QFile::link(info.absolutePath(), home_ + "/files/via") || !QFile::remove(held))
+            return false;
+        const QString name = home_ + "/files/via/" + info.fileName();
+        const std::size_t shown = dialogs_.Shown.size();
+        dialogs_.FileNames.push_back(name);
+        form_->SaveAs1->trigger();
+        EXPECT_TRUE(refused(shown, other, name))
+            << "Save As onto " << name.toStdString() << ", the deleted file tab " << other + 1
+            << " holds, was not refused";
+        EXPECT_FALSE(QFileInfo::exists(held)) << "Save As made " << held.toStdString() << ", which tab " << other + 1
+                                              << " holds";
+        QFile::remove(home_ + "/files/via");
+        QFile::remove(held);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        expectSameAsModel("Save As onto a deleted file through a symlinked folder");
+        return true;
+    }
+
+    // The example loaded by Next Example on the current tab, then again on a
+    // new tab: the second goes to the tab that holds it.
+    bool loadAnExampleTwice()
+    {
+        if (heldByATab(examplePath()) || tabs_.size() >= 3)
+            return false;
+        form_->ExamplesForm->ExampleIndexLiquids = -1;
+        form_->BitBtnNextExampleClick();
+        tabs_[current_] = TModelTab{examplePath(), false, std::nullopt, std::nullopt};
+        savedNow(tabs_[current_]);
+        expectSameAsModel("an example loaded");
+        const std::size_t holder = current_;
+        newTab();
+        const std::size_t shown = dialogs_.Shown.size();
+        form_->ExamplesForm->ExampleIndexLiquids = -1;
+        form_->BitBtnNextExampleClick();
+        EXPECT_TRUE(refused(shown, holder, examplePath())) << "the example tab " << holder + 1
+                                                           << " holds was loaded on another";
+        current_ = holder;
+        return true;
+    }
     QString journalPath() const { return home_ + "/expected.txt"; }
 
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
@@ -392,6 +574,8 @@ private:
         tabs_[tab].WorkTime = tabs_[tab].RecoveredWorkTime = earlier.Time;
         tabs_[tab].RecoveredTime = earlier.OwnFile.isEmpty() ? earlier.Time : earlier.OwnFileTime;
         tabs_[tab].OwnFile = earlier.OwnFile.isEmpty() ? earlier.Origin : earlier.OwnFile;
+        if (held && !earlier.OwnFile.isEmpty())
+            tabs_[tab].LineAsRecovered = std::make_pair(earlier.Origin, earlier.OwnFile);
     }
 
     void newTab()
@@ -469,6 +653,10 @@ private:
             }
             // A round cut short may have written this tab's backup already;
             // a first backup counts once the record names it.
+            if (tab.WritingBeforeTheEntry) {
+                work.Contents.push_back(*tab.WritingBeforeTheEntry);
+                work.Times.push_back(tab.WritingTime);
+            }
             if (tab.Writing) {
                 work.Contents.push_back(*tab.Writing);
                 work.Times.push_back(tab.WritingTime);
@@ -476,6 +664,16 @@ private:
             }
             // Work found in its file again: a round lets its backup go.
             work.MayBeMissing = work.MayBeMissing || tab.Releasing;
+            // Under the line as recovered or as written again, while a
+            // round may be writing it: either holds it.
+            if (tab.LineAsRecovered && !work.Contents.empty()) {
+                TKeptWork asRecovered = work;
+                asRecovered.Origin = tab.LineAsRecovered->first;
+                asRecovered.OwnFile = tab.LineAsRecovered->second;
+                asRecovered.OwnFileTime = *tab.RecoveredTime;
+                asRecovered.MayBeMissing = work.MayBeMissing = true;
+                kept.push_back(asRecovered);
+            }
             if (!work.Contents.empty())
                 kept.push_back(work);
         }
@@ -561,6 +759,8 @@ private:
             if (tabs_[tab].Unsaved && !diskFull) {
                 tabs_[tab].Writing = tab == current_ && typedWork_ ? *typedWork_ : networkBytes(networkOf(tab));
                 tabs_[tab].WritingTime = tabs_[tab].TimeOfWork(started);
+                if (tab == current_ && typedWork_)
+                    tabs_[tab].WritingBeforeTheEntry = networkBytes(networkOf(tab));
             }
             tabs_[tab].Releasing = !tabs_[tab].Unsaved && tabs_[tab].Kept;
         }
@@ -589,7 +789,10 @@ private:
                 tab.Kept = tab.Writing;
                 tab.WorkTime = tab.KeptTime = tab.WritingTime;
             }
+            if (tab.Writing)
+                tab.LineAsRecovered.reset();
             tab.Writing.reset();
+            tab.WritingBeforeTheEntry.reset();
             if (tab.Releasing)
                 tab.Kept.reset();
             tab.Releasing = false;
@@ -632,6 +835,7 @@ private:
         if (tab.Writing) {
             tab.Kept = tab.Writing;
             tab.WorkTime = tab.KeptTime = tab.WritingTime;
+            tab.LineAsRecovered.reset();
         }
         tab.Writing.reset();
         checkAsIfKilledNow("after the exception handler's backup");
@@ -743,22 +947,33 @@ private:
         if (others.empty())
             return false;
         const std::size_t other = others[pick(others.size())];
+        const std::size_t first = current_;
         const QString held = tabs_[other].File;
         QFile file(held);
         const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         file.close();
-        const std::size_t shown = dialogs_.Shown.size();
-        dialogs_.FileNames.push_back(held);
+        const QString name = otherNameOf(held);
+        lastAction_ += " (by " + otherName_ + ")";
+        std::size_t shown = dialogs_.Shown.size();
+        dialogs_.FileNames.push_back(name);
         form_->SaveAs1->trigger();
-        const QString refusal = "This file is open on tab " + QString::number(other + 1) + ":\r\r" + held;
-        EXPECT_TRUE(std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
-                                [&refusal](const QString &text) { return text.startsWith(refusal); }))
-            << "Save As onto " << held.toStdString() << ", which tab " << other + 1 << " holds, was not refused";
+        EXPECT_TRUE(refused(shown, other, name)) << "Save As onto " << name.toStdString() << " (" << otherName_
+                                                 << "), which tab " << other + 1 << " holds, was not refused";
         EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == before)
             << "Save As wrote over " << held.toStdString() << ", which tab " << other + 1 << " holds";
+        file.close();
         expectSameAsModel("Save As onto another tab's file");
+        // Open by that name too: the question about this tab's work, then
+        // the file's own tab.
+        shown = dialogs_.Shown.size();
+        dialogs_.FileNames.push_back(name);
+        form_->Open1->trigger();
+        EXPECT_TRUE(refused(shown, other, name)) << "Open of " << name.toStdString() << " (" << otherName_
+                                                 << "), which tab " << other + 1 << " holds, was not refused";
+        undoOtherName();
+        current_ = other;
+        expectSameAsModel("Open of another tab's file");
         // Each tab changed and saved: each file holds its own tab's work.
-        const std::size_t first = current_;
         for (const std::size_t tab : {first, other}) {
             if (tab != current_)
                 clickTab(tab);
@@ -898,7 +1113,7 @@ private:
         TModelTab &tab = tabs_[current_];
         // Edits, switches and rounds most, where work moves between tabs and
         // backups; every other command now and then.
-        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1};
+        static const double weights[] = {3, 1, 3, 2, 1, 1, 1, 2, 1, 3, 0, 1, 1, 1, 1, 1, 2, 1, 1, 3, 1, 2, 1};
         std::discrete_distribution<int> command(std::begin(weights), std::end(weights));
         // A kill inside a round, a logout's or the exception handler's write.
         const int choice = killInside ? (chance(0.6) ? 9 : chance(0.5) ? 11 : 13) : forced.value_or(command(random_));
@@ -1054,6 +1269,16 @@ private:
             if (saveAsOntoAnotherTabsFileThenEachSaves())
                 return;
             break;
+        case 21:
+            lastAction_ = "Save As onto a deleted file another tab holds, through a symlinked folder";
+            if (saveAsOntoADeletedFileThroughALink())
+                return;
+            break;
+        case 22:
+            lastAction_ = "an example loaded, then again on a new tab";
+            if (loadAnExampleTwice())
+                return;
+            break;
         case 20: // a logout while a length typed into the pipe panel waits unconfirmed
             lastAction_ = "logout with a length typed and not confirmed";
             typeALengthNotConfirmed(action);
@@ -1080,6 +1305,8 @@ private:
     // typed and not confirmed.
     std::optional<QByteArray> typedWork_;
     std::string lastAction_;
+    // How the last other name reached its file.
+    std::string otherName_;
     // The session ended by a logout or the exception handler.
     bool loggedOut_ = false, ended_ = false;
 };

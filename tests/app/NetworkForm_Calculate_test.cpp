@@ -260,6 +260,8 @@ TEST_F(CalculateCommand, TheSessionEndingDuringACalculationKeepsTheNetworkAsItWa
     enum class Moment { FirstQuestion, SolverRunning };
     for (const Moment moment : {Moment::FirstQuestion, Moment::SolverRunning}) {
         SCOPED_TRACE(moment == Moment::FirstQuestion ? "question" : "solver");
+        // Each moment is a session of its own, with someone at the screen.
+        SetNobodyToAnswer(false);
         Net().Clear();
         AddTwoTanksAndAPipe(Net());
         form->NetworkStates.SystemUpdatedSinceLoad = true;

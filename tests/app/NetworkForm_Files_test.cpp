@@ -4,6 +4,7 @@
 #include "Drawing_Fixture.h"
 
 #include "app/Examples_Form.h"
+#include "app/File_Identity.h"
 #include "app/Qt_Dialog_Service.h"
 #include "app/Machine_Identifier.h"
 #include "app/Termination_Signals.h"
@@ -34,6 +35,8 @@
 
 #include <csignal>
 #include <optional>
+
+#include <unistd.h>
 
 namespace tessaran::test {
 namespace {
@@ -187,6 +190,8 @@ protected:
                  const QStringList &warnings = {})
     {
         form.reset();
+        // A new start: someone is at the screen again after a logout.
+        SetNobodyToAnswer(false);
         for (const QString &warning : warnings)
             dialogs.Expect(TDialogKind::Warning, warning);
         ExpectStartUpMessages(folder.path());
@@ -477,6 +482,122 @@ TEST_F(FileCommands, SaveAsOntoAFileAnotherTabHoldsWritesNothing)
     EXPECT_FALSE(form->TabHasUnsavedChanges(1));
     EXPECT_FALSE(form->TabHasUnsavedChanges(2));
     EXPECT_TRUE(dialogs.AllShown());
+}
+
+// One file, one tab, by every name the file system gives it: a hard link,
+// its folder reached through a symlink, another case on a folder that
+// ignores case (the folder's comparison set here), and, once another
+// program has deleted it, its name through the symlinked folder. Open, the
+// recent files and Save As on a second tab each refuse it as they refuse
+// its own name, and Save As writes nothing.
+TEST_F(FileCommands, AFileIsOpenOnOneTabByEveryNameThatReachesIt)
+{
+    ASSERT_TRUE(QDir(files.path()).mkdir("held"));
+    const QString held = filePath("held/plant.trz");
+    ASSERT_TRUE(QFile::link(filePath("held"), filePath("linked")));
+    addTwoTanks();
+    dialogs.FileNames.push_back(held);
+    form->SaveAs1->trigger();
+    AddNodeAt(Net(), ox + 800, oy + 800, Tank); // edits not saved
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->NewTab1Click();
+    AddNodeAt(Net(), ox + 300, oy + 300, Tank);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    ASSERT_EQ(::link(QFile::encodeName(held).constData(), QFile::encodeName(filePath("hard.trz")).constData()), 0);
+
+    struct TOtherName {
+        const char *Name;
+        QString Path;
+        bool IgnoresCase = false;
+        bool Deleted = false;
+    };
+    const TOtherName names[] = {
+        {"a hard link", filePath("hard.trz")},
+        {"a symlinked folder", filePath("linked/plant.trz")},
+        {"another case", filePath("held/PLANT.trz"), true},
+        {"a deleted file through a symlinked folder", filePath("linked/plant.trz"), false, true},
+    };
+    for (const TOtherName &other : names) {
+        SCOPED_TRACE(other.Name);
+        if (other.IgnoresCase)
+            SetFolderIgnoresCase([](const std::string &) { return true; });
+        if (other.Deleted) {
+            ASSERT_TRUE(QFile::remove(held));
+            ASSERT_TRUE(QFile::remove(filePath("hard.trz")));
+        }
+        form->SwitchToTab(2);
+        dialogs.FileNames.push_back(other.Path);
+        dialogs.Expect(TDialogKind::Information, openOnTab(1, other.Path));
+        form->SaveAs1->trigger();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_FALSE(other.Deleted && QFileInfo::exists(held)) << "Save As wrote the held file";
+        EXPECT_EQ(form->CurrentTabIndex, 2);
+        EXPECT_EQ(form->CurrentFilename, "");
+        EXPECT_TRUE(form->TabHasUnsavedChanges(2));
+        if (!other.Deleted) {
+            for (const bool fromRecentFiles : {false, true}) {
+                SCOPED_TRACE(fromRecentFiles ? "recent files" : "open dialog");
+                form->SwitchToTab(2);
+                // The recent files refuse before they ask; Open asks first.
+                if (!fromRecentFiles)
+                    ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                                   "Do you wish to continue to load a new system?",
+                                   true);
+                dialogs.Expect(TDialogKind::Information, openOnTab(1, other.Path));
+                if (fromRecentFiles) {
+                    form->AddRecentFile(other.Path.toStdString());
+                    form->RecentFile[0]->trigger();
+                } else {
+                    dialogs.FileNames.push_back(other.Path);
+                    form->Open1->trigger();
+                }
+                EXPECT_TRUE(dialogs.AllShown());
+                EXPECT_EQ(form->CurrentTabIndex, 1);
+                EXPECT_EQ(Nodes(), 3) << "the held file's edits are shown on its tab";
+                EXPECT_EQ(form->NetworkTabs[2].CurrentFilename, "");
+            }
+        }
+        SetFolderIgnoresCase({});
+    }
+    EXPECT_EQ(form->TabCount(), 2);
+}
+
+// The same example on a second tab, by Next Example or the Examples
+// dialog, goes to the tab that holds it: in a writable program folder each
+// tab's Save would write over the other's work.
+TEST_F(FileCommands, AnExampleOpenOnOneTabIsNotLoadedOnAnother)
+{
+    AddTwoTanksAndAPipe(Net());
+    const QString example = LoadAsNextExample();
+    ASSERT_EQ(form->CurrentFilename, example.toStdString());
+    AddNodeAt(Net(), ox + 800, oy + 800, Tank);
+    form->NetworkStates.SystemUpdatedSinceLoad = true;
+    form->NewTab1Click();
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "Examples dialog" : "Next Example");
+        form->SwitchToTab(2);
+        form->ExamplesForm->ExampleIndexLiquids = dialog ? 0 : -1;
+        if (dialog) {
+            // The dialog preselects the example; Load is pressed.
+            QTimer::singleShot(0, form->ExamplesForm, [this] { form->ExamplesForm->BitBtnLoad->click(); });
+        } else {
+            ExpectQuestion("Note: Existing data on current tab will not be saved.\r\rLoad Next Example System on "
+                           "current tab?\r",
+                           true);
+        }
+        dialogs.Expect(TDialogKind::Information, openOnTab(1, example));
+        if (dialog)
+            form->OpenExamples1Click();
+        else
+            form->BitBtnNextExampleClick();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(form->CurrentTabIndex, 1);
+        EXPECT_EQ(Nodes(), 3);
+        EXPECT_EQ(form->NetworkTabs[2].CurrentFilename, "");
+        EXPECT_EQ(form->TabControl1->tabText(1), "No Name");
+        EXPECT_FALSE(form->ExamplesForm->isVisible());
+        EXPECT_TRUE(form->AskBeforeUnitsChange);
+    }
 }
 
 TEST_F(FileCommands, NewOffersANewTabAndTheIsometricGrid)
@@ -1726,6 +1847,56 @@ TEST_F(FileCommands, ARecordThatCannotBeReadIsKeptAndNoBackupIsWrittenOver)
                    true);
     ASSERT_TRUE(form->close());
     EXPECT_EQ(fileBytes(recordPath()), record);
+}
+
+// A record line the reader cannot take (an escape the writer never makes,
+// a backslash at a field's end, a NUL in a name, the record's first line
+// again) may have named a backup still waiting: every backup in the folder
+// that no readable line names is offered too, kept under a line of its own,
+// and no round writes over it.
+TEST_F(FileCommands, ABackupWhoseRecordLineIsDamagedIsOfferedAndNeverWrittenOver)
+{
+    const std::pair<const char *, QByteArray> damaged[] = {
+        {"an unknown escape", "plant_" + machine().toUtf8() + ".trz\t" + filePath("plant\\q.trz").toUtf8()},
+        {"a trailing backslash", "plant_" + machine().toUtf8() + ".trz\t" + filePath("plant.trz\\").toUtf8()},
+        {"a NUL in a name", "plant" + QByteArray(1, '\0') + "_" + machine().toUtf8() + ".trz\t" +
+                                filePath("plant.trz").toUtf8()},
+        {"the first line again", EscapedRecordMark},
+    };
+    QDir(folder.path()).mkpath("AutoSaveFiles");
+    for (const auto &[what, line] : damaged) {
+        SCOPED_TRACE(what);
+        for (const QString &name : QDir(folder.path() + "/AutoSaveFiles").entryList(QDir::Files))
+            QFile::remove(folder.path() + "/AutoSaveFiles/" + name);
+        QFile::remove(filePath("plant.trz"));
+        TNetwork one, two;
+        AddNodeAt(one, ox, oy);
+        AddNodeAt(two, ox, oy);
+        AddNodeAt(two, ox + 200, oy);
+        one.SaveToFile(autoSavePath("plant").toStdString());
+        two.SaveToFile(autoSavePath("B").toStdString());
+        {
+            QFile record(recordPath());
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+            record.write(EscapedRecordMark + "\n" + QFileInfo(autoSavePath("B")).fileName().toUtf8() + "\t" +
+                         filePath("B.trz").toUtf8() + "\n" + line + "\n");
+        }
+        restart({}, QStringList{offerLine(autoSavePath("B"), filePath("B.trz")), offerLine(autoSavePath("plant"), "")});
+        addTwoTanks();
+        dialogs.FileNames.push_back(filePath("plant.trz"));
+        form->SaveAs1->trigger();
+        AddNodeAt(Net(), ox + 800, oy + 800, Tank);
+        form->NetworkStates.SystemUpdatedSinceLoad = true;
+        form->TimerAutoSaveTimer();
+        EXPECT_EQ(nodesIn(autoSavePath("plant")), 1) << "the backup the damaged line named was written over";
+        EXPECT_EQ(nodesIn(autoSavePath("plant (tab 1)")), 3);
+        QStringList recorded;
+        for (const TRecordLine &kept : RecordLinesIn(folder.path() + "/AutoSaveFiles"))
+            recorded << kept.Name;
+        EXPECT_TRUE(recorded.contains(QFileInfo(autoSavePath("plant")).fileName())) << recorded.join(", ").toStdString();
+        EXPECT_TRUE(recorded.contains(QFileInfo(autoSavePath("B")).fileName())) << recorded.join(", ").toStdString();
+        EXPECT_TRUE(dialogs.AllShown());
+    }
 }
 
 // Every way a tab's unsaved work ends lets its backup go: kept waiting, it

@@ -9,6 +9,7 @@
 #include "Drawing_Fixture.h"
 
 #include "app/Machine_Identifier.h"
+#include "app/Termination_Signals.h"
 #include "model/Fluid_Class.h"
 #include "platform/Stream.h"
 #include "units/Unit_Format.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -385,11 +388,15 @@ TEST_P(ALogoutWithALengthTypedNotConfirmed, JudgesItAndKeepsWhatStands)
     QTest::keyClicks(length, GetParam().Typed);
     ASSERT_TRUE(EntryIsOpen(length));
     ASSERT_EQ(Net().GetPipe(FirstPipe()).Length_m, before) << "stored before the entry ended";
-    if (!GetParam().Stands)
-        dialogs.Expect(TDialogKind::Warning, "Numeric entry is not valid: Length");
     form->AutoSaveBeforeEnding();
     QApplication::processEvents();
+    // Nobody answers a box at a logout: a refusal is said in the log only.
     EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(std::count_if(MessagesNotShown().begin(), MessagesNotShown().end(),
+                            [](const TMessageBoxRequest &message) {
+                                return message.Text == "Numeric entry is not valid: Length";
+                            }),
+              GetParam().Stands ? 0 : 1);
     if (GetParam().Stands) {
         EXPECT_EQ(Net().GetPipe(FirstPipe()).Length_m,
                   convertUnit(Net().ConfigOptions.UnitOfLength, unt_m, QLocale().toDouble(GetParam().Typed)));
@@ -410,6 +417,60 @@ INSTANTIATE_TEST_SUITE_P(Entries, ALogoutWithALengthTypedNotConfirmed, ::testing
                          [](const ::testing::TestParamInfo<TTypedLength> &info) {
                              return std::string(info.param.Name);
                          });
+
+} // namespace
+} // namespace tessaran::test
+
+namespace tessaran::test {
+namespace {
+
+// A logout while the tank's surface pressure box holds a value below a
+// perfect vacuum, typed and not confirmed: nobody is there to answer the
+// panel's message. The work as it stood is kept before the entry is taken;
+// the entry is then taken as the panel takes it (0 bar absolute), its
+// message goes to the log instead of a box, and the backup holds it.
+TEST_F(UnsavedWork, ALogoutWithAnEntryItsPanelCorrectsKeepsTheWorkWithoutABox)
+{
+    saveAs();
+    int tank = 0, other = 0;
+    Net().GetFromAndToNodeIds(FirstPipe(), tank, other);
+    ASSERT_EQ(Net().GetNode(tank).NodeType, Tank);
+    Net().GetNode(tank).Elevation_m += 1; // work not saved
+    const double before = Net().GetNode(tank).Surface_Pressure_Bar_g;
+    States().CurrentPipeIdSelected = 0;
+    States().CurrentNodeIdSelected = tank;
+    form->UpdatePanelsNode(tank, false);
+    TRightEdit *pressure = form->RightEditSurfacePressure;
+    pressure->setFocus();
+    pressure->selectAll();
+    QTest::keyClicks(pressure, "-2000");
+    ASSERT_TRUE(EntryIsOpen(pressure));
+
+    std::vector<double> pressuresWritten;
+    form->BackupRoundStep = [&](const std::string &path) {
+        if (QString::fromStdString(path).endsWith(".trz"))
+            pressuresWritten.push_back(Net().GetNode(tank).Surface_Pressure_Bar_g);
+    };
+    bool ended = false;
+    {
+        const TTerminationSignals termination([this] { form->AutoSaveBeforeEnding(); }, [&ended] { ended = true; });
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+    }
+    form->BackupRoundStep = nullptr;
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.AllShown());
+    ASSERT_FALSE(pressuresWritten.empty());
+    EXPECT_EQ(pressuresWritten.front(), before) << "the work as it stood is kept first";
+    const double vacuum = -Net().ConfigOptions.Atmosphere_bar_a;
+    EXPECT_NEAR(Net().GetNode(tank).Surface_Pressure_Bar_g, vacuum, 1e-12);
+    EXPECT_TRUE(std::any_of(MessagesNotShown().begin(), MessagesNotShown().end(),
+                            [](const TMessageBoxRequest &message) {
+                                return message.Text.startsWith("The pressure value is less than that of a perfect "
+                                                               "vacuum");
+                            }));
+    expectRecorded(true, "the logout");
+}
 
 } // namespace
 } // namespace tessaran::test

@@ -33,6 +33,33 @@ TEST(DialogService, TheInstalledServiceAnswersAndIsRemovedAfterwards)
     EXPECT_EQ(InstalledDialogs(), nullptr);
 }
 
+// Once the session ends nobody answers: no box reaches the installed
+// service, each is answered as closing it answers and kept in order, no
+// dialog opens, and a service installed anew has someone there again.
+TEST(DialogService, NobodyAnswersOnceTheSessionEnds)
+{
+    test::TScriptedDialogs dialogs; // any box reaching it fails the test
+    SetNobodyToAnswer(true);
+    EXPECT_FALSE(Dialogs().AskYesNo(TDialogKind::Confirmation, "Save changes?"));
+    EXPECT_EQ(Dialogs().AskYesNoCancel(TDialogKind::Confirmation, "Replace?"), DialogCancel);
+    TMessageBoxRequest keep{TDialogKind::Confirmation, "Keep the backup?", DialogYesNo};
+    keep.Closed = DialogYes;
+    EXPECT_EQ(InstalledDialogs()->ShowMessageBox(keep), DialogYes);
+    Dialogs().ShowMessage(TDialogKind::Information, "The value will be set to 0.0 bar absolute.");
+    EXPECT_EQ(Dialogs().OpenFileName({}), std::nullopt);
+    EXPECT_EQ(Dialogs().SaveFileName({}), std::nullopt);
+    EXPECT_FALSE(Dialogs().OpenWithDesktop("report.pdf"));
+    ASSERT_EQ(MessagesNotShown().size(), 4u);
+    EXPECT_EQ(MessagesNotShown()[0].Text, "Save changes?");
+    EXPECT_EQ(MessagesNotShown()[3].Text, "The value will be set to 0.0 bar absolute.");
+    EXPECT_TRUE(dialogs.Boxes.empty());
+    {
+        test::TScriptedDialogs next;
+        EXPECT_FALSE(NobodyToAnswer());
+        EXPECT_EQ(InstalledDialogs(), &next);
+    }
+}
+
 TEST(DialogService, TheScriptCatchesAWrongTextKindOrUnexpectedBox)
 {
     EXPECT_NONFATAL_FAILURE(

@@ -12,6 +12,19 @@
 // "pipe-length-entry" opens no window: a length is typed into the pipe
 // panel's box and not confirmed, and the session's end must keep it, so
 // the backup it leaves must hold that length.
+// "entry:<item>:<box>:<kind>" types into one number box of the main
+// window's item panels (item pipe, tank, end-pressure or joint) a value of
+// a kind: "refused" (the box refuses it), "corrected" (its panel corrects it
+// with a message), "empty" or "valid"; the backup must hold the value the
+// box stands at once the entry is taken (the one before it for a refusal,
+// the corrected one for a correction). "calculator:<button>" opens a
+// fitting calculator from the fittings manager and types a refused 0 into
+// its first box; "refused:<window>" types a refused entry into the first
+// number box of one of the windows below.
+// A session's end (sigterm, sighup) is answered by nobody, as nobody does
+// at a logout: any window shown after the signal fails the run (code 6), as
+// does a program still running a few seconds after it (code 5) or a backup
+// without the work done before it (code 4).
 // program_exit_test.sh runs it, under the sanitizers in CI: everything the
 // window owns is destroyed on the way out, and any report there fails.
 #include "app/Item_Dialogs.h"
@@ -26,6 +39,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -36,12 +50,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,16 +158,23 @@ struct TOpenWindow {
     std::function<void(QWidget &)> openFromIt = {};
 };
 
-// The length typed and not confirmed, in metres, and its pipe: what the
-// backup the session's end leaves must hold.
-struct TTypedLength {
-    int PipeId = 0;
-    double Length_m = 0;
+// What the backup the session's end leaves must hold: per item and field
+// ("pipe 1 length"), the value in base units, read from a network.
+struct TKeptValue {
+    std::function<double(TNetwork &)> Read;
+    double Value = 0;
 };
-std::optional<TTypedLength> &typedLength()
+std::map<std::string, TKeptValue> &keptValues()
 {
-    static std::optional<TTypedLength> typed;
-    return typed;
+    static std::map<std::string, TKeptValue> kept;
+    return kept;
+}
+
+double pipeLength(TNetwork &n, int id) { return n.GetPipe(id).Length_m; }
+
+void expectKept(const std::string &what, std::function<double(TNetwork &)> read, double value)
+{
+    keptValues()[what] = TKeptValue{std::move(read), value};
 }
 
 const std::vector<TOpenWindow> &openWindows()
@@ -159,8 +184,8 @@ const std::vector<TOpenWindow> &openWindows()
          [](QWidget &window) {
              auto &form = static_cast<TNetworkForm &>(window);
              typeInto(child<tessaran::TRightEdit>(form, "RightEditPipeLength"), "800");
-             typedLength() = TTypedLength{
-                 1, tessaran::convertUnit(form.CurrentNetwork->ConfigOptions.UnitOfLength, tessaran::unt_m, 800)};
+             expectKept("pipe 1 length", [](TNetwork &n) { return pipeLength(n, 1); },
+                        tessaran::convertUnit(form.CurrentNetwork->ConfigOptions.UnitOfLength, tessaran::unt_m, 800));
          }},
         {"pump-editor", "PumpDataForm", openPumpEditor},
         {"pump-editor-speed-typed", "PumpDataForm", openPumpEditor,
@@ -248,22 +273,321 @@ const std::vector<TOpenWindow> &openWindows()
     return windows;
 }
 
-const TOpenWindow &openWindowNamed(const QByteArray &name)
+// --- entries typed and not confirmed ---------------------------------------------------
+
+// The first number box a person would type into: shown, enabled, first in
+// the window's order of focus.
+tessaran::TRightEdit *firstNumberBox(QWidget &window)
 {
+    for (QWidget *widget = window.nextInFocusChain(); widget && widget != &window; widget = widget->nextInFocusChain())
+        if (auto *box = qobject_cast<tessaran::TRightEdit *>(widget);
+            box && box->isVisible() && box->isEnabled() && box->window() == &window && !box->isReadOnly())
+            return box;
+    failSetUp("No number box to type into in " + window.objectName().toStdString());
+}
+
+// Typed as a person types, replacing what the box shows, and left open.
+// Pasted, the text arrives whole, past the keys' filter ("1,5" under a
+// point separator, which the box refuses once the entry is taken).
+void typeAnEntry(tessaran::TRightEdit *box, const QString &text, bool pasted = false)
+{
+    if (!box->isVisible() || !box->isEnabled())
+        failSetUp("The box " + box->objectName().toStdString() + " cannot be typed into");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else if (pasted) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(box, text);
+    }
+    if (box->text() != text || !tessaran::EntryIsOpen(box))
+        failSetUp("Typing '" + text.toStdString() + "' into " + box->objectName().toStdString() + " left '" +
+                  box->text().toStdString() + "'" + (tessaran::EntryIsOpen(box) ? "" : ", no entry open"));
+}
+
+int nodeOfType(TNetwork &n, tessaran::TNodeType type, int skip = 0)
+{
+    for (int id = 1; id <= n.GetNodeCount(); ++id)
+        if (n.GetNode(id).NodeType == type && id != skip)
+            return id;
+    return 0;
+}
+
+void selectNode(TNetworkForm &form, int id)
+{
+    form.TabControlLeftMenu->setCurrentIndex(0);
+    form.NetworkStates.CurrentPipeIdSelected = 0;
+    form.NetworkStates.CurrentNodeIdSelected = id;
+    form.UpdatePanelsNode(id, true);
+}
+
+// A box of an item panel: the item it shows is selected (made first for an
+// end-pressure node, which the example lacks), and its field read back.
+struct TPanelBox {
+    const char *Item;
+    const char *Box;
+    // Selects the item; its id.
+    std::function<int(TNetworkForm &)> Select;
+    std::function<double &(TNetwork &, int)> Field;
+    // A value typed, in the box's unit, as stored in base units.
+    std::function<double(TNetwork &, double)> Stored;
+};
+
+int selectedPanelPipe(TNetworkForm &form)
+{
+    // Not pipe 1, whose length the unsaved change sets.
+    const int id = form.CurrentNetwork->GetPipeCount() >= 2 ? 2 : 1;
+    form.TabControlLeftMenu->setCurrentIndex(1);
+    selectPipe(form, id);
+    return id;
+}
+
+int selectedTank(TNetworkForm &form)
+{
+    const int id = nodeOfType(*form.CurrentNetwork, tessaran::Tank);
+    if (!id)
+        failSetUp("The network has no tank");
+    selectNode(form, id);
+    return id;
+}
+
+int selectedEndPressure(TNetworkForm &form)
+{
+    TNetwork &n = *form.CurrentNetwork;
+    int id = nodeOfType(n, tessaran::Tank, nodeOfType(n, tessaran::Tank));
+    if (!id)
+        id = nodeOfType(n, tessaran::Joint);
+    if (!id)
+        failSetUp("The network has no node to make an end-pressure node");
+    n.GetNode(id).NodeType = tessaran::EndPressure;
+    selectNode(form, id);
+    return id;
+}
+
+int selectedJoint(TNetworkForm &form)
+{
+    const int id = nodeOfType(*form.CurrentNetwork, tessaran::Joint);
+    if (!id)
+        failSetUp("The network has no joint");
+    selectNode(form, id);
+    return id;
+}
+
+std::function<double(TNetwork &, double)> inUnit(tessaran::TUnit tessaran::TConfigOptions::*unit, tessaran::TUnit base)
+{
+    return [unit, base](TNetwork &n, double value) { return tessaran::convertUnit(n.ConfigOptions.*unit, base, value); };
+}
+
+double storedPressure(TNetwork &n, double value)
+{
+    return tessaran::convertPressure(n.ConfigOptions.UnitOfSurfacePressure, tessaran::unt_Bar_G, value,
+                                     n.ConfigOptions.Atmosphere_bar_a, n.GetPipeFluid(1).density_kgs_m3);
+}
+
+const std::vector<TPanelBox> &panelBoxes()
+{
+    using tessaran::TConfigOptions;
+    static const std::vector<TPanelBox> boxes = {
+        {"pipe", "RightEditPipeLength", selectedPanelPipe,
+         [](TNetwork &n, int id) -> double & { return n.GetPipe(id).Length_m; },
+         inUnit(&TConfigOptions::UnitOfLength, tessaran::unt_m)},
+        {"pipe", "RightEditPipeDiameter", selectedPanelPipe,
+         [](TNetwork &n, int id) -> double & { return n.GetPipe(id).InnerDiameter_m; },
+         inUnit(&TConfigOptions::UnitOfDiameter, tessaran::unt_m)},
+        {"pipe", "RightEditPipeRoughness", selectedPanelPipe,
+         [](TNetwork &n, int id) -> double & { return n.GetPipe(id).InnerRoughness_m; },
+         inUnit(&TConfigOptions::UnitOfRoughness, tessaran::unt_m)},
+        {"tank", "RightEditSurfacePressure", selectedTank,
+         [](TNetwork &n, int id) -> double & { return n.GetNode(id).Surface_Pressure_Bar_g; }, storedPressure},
+        {"tank", "RightEditLiquidLevel", selectedTank,
+         [](TNetwork &n, int id) -> double & { return n.GetNode(id).LiquidLevel_m; },
+         inUnit(&TConfigOptions::UnitOfLiquidLevel, tessaran::unt_m)},
+        {"tank", "RightEditTankElevation", selectedTank,
+         [](TNetwork &n, int id) -> double & { return n.GetNode(id).Elevation_m; },
+         inUnit(&TConfigOptions::UnitOfElevation, tessaran::unt_m)},
+        {"end-pressure", "RightEditSurfacePressure", selectedEndPressure,
+         [](TNetwork &n, int id) -> double & { return n.GetNode(id).Surface_Pressure_Bar_g; }, storedPressure},
+        {"end-pressure", "RightEditTankElevation", selectedEndPressure,
+         [](TNetwork &n, int id) -> double & { return n.GetNode(id).Elevation_m; },
+         inUnit(&TConfigOptions::UnitOfElevation, tessaran::unt_m)},
+        {"joint", "RightEditJointElevation", selectedJoint,
+         [](TNetwork &n, int id) -> double & { return n.GetNode(id).Elevation_m; },
+         inUnit(&TConfigOptions::UnitOfElevation, tessaran::unt_m)},
+        // The panel never enables its demand boxes (the demands dialog
+        // edits them), but its handler corrects equal flows with a message:
+        // enabled here, a typed out-flow equal to the in-flow reaches it.
+        {"joint", "RightEditDemandOutFlow", selectedJoint,
+         [](TNetwork &n, int id) -> double & { return n.GetNode(id).JointDischarge_m3s; },
+         inUnit(&TConfigOptions::UnitOfFlow, tessaran::unt_m3_sec)},
+    };
+    return boxes;
+}
+
+// "entry:<item>:<box>:<kind>".
+TOpenWindow panelEntry(const QByteArray &name)
+{
+    const QList<QByteArray> parts = name.split(':');
+    if (parts.size() != 4)
+        failSetUp("An entry row is entry:<item>:<box>:<kind>: " + name.toStdString());
+    const TPanelBox *panel = nullptr;
+    for (const TPanelBox &box : panelBoxes())
+        if (parts[1] == box.Item && parts[2] == box.Box)
+            panel = &box;
+    if (!panel)
+        failSetUp("No panel box " + name.toStdString());
+    const QByteArray kind = parts[3];
+    static std::string label;
+    label = name.toStdString();
+    return {label.c_str(), nullptr, [](TNetworkForm &) {},
+            [panel, kind](QWidget &window) {
+                auto &form = static_cast<TNetworkForm &>(window);
+                TNetwork &n = *form.CurrentNetwork;
+                const int id = panel->Select(form);
+                auto *box = child<tessaran::TRightEdit>(form, panel->Box);
+                const bool demand = std::string(panel->Box) == "RightEditDemandOutFlow";
+                const auto read = [panel, id](TNetwork &network) { return panel->Field(network, id); };
+                const std::string what = std::string(panel->Item) + " " + std::to_string(id) + " " + panel->Box;
+                if (kind == "refused" || kind == "empty") {
+                    const double before = read(n);
+                    typeAnEntry(box, kind == "refused" ? QStringLiteral("1,5") : QString(), kind == "refused");
+                    expectKept(what, read, before);
+                } else if (kind == "valid") {
+                    typeAnEntry(box, QStringLiteral("7"));
+                    expectKept(what, read, panel->Stored(n, 7));
+                } else if (kind == "corrected" && std::string(panel->Box) == "RightEditSurfacePressure") {
+                    // Below a perfect vacuum in every pressure unit: stored
+                    // as 0 bar absolute.
+                    typeAnEntry(box, QStringLiteral("-2000"));
+                    expectKept(what, read, -n.ConfigOptions.Atmosphere_bar_a);
+                } else if (kind == "corrected" && demand) {
+                    // The out-flow typed equal to the in-flow: set to zero.
+                    n.GetNode(id).JointSupply_m3s = panel->Stored(n, 7);
+                    form.UpdatePanelsNode(id, false);
+                    box->setEnabled(true);
+                    typeAnEntry(box, QStringLiteral("7"));
+                    expectKept(what, read, 0);
+                } else {
+                    failSetUp("No " + kind.toStdString() + " entry for " + panel->Box);
+                }
+            }};
+}
+
+// "calculator:<button>": the fittings manager's calculator opened from its
+// button, a refused 0 typed into its first box.
+TOpenWindow calculatorEntry(const QByteArray &name)
+{
+    static std::string button, calculator, label;
+    label = name.toStdString();
+    button = name.mid(name.indexOf(':') + 1).toStdString();
+    calculator = button == "PipeEntranceRadiusBitBtn" ? "PipeEntranceCalculationForm"
+                 : button == "LongPipeBendBitBtn"     ? "LongPipeBendCalculationForm"
+                                                      : button.substr(0, button.size() - 6) + "CalculationForm";
+    return {label.c_str(), calculator.c_str(),
+            [](TNetworkForm &form) {
+                selectPipe(form, 1);
+                click(form, "BitBtnPipeFittings");
+            },
+            [](QWidget &window) { typeAnEntry(firstNumberBox(window), QStringLiteral("0")); },
+            [](QWidget &manager) {
+                auto *opener = child<QAbstractButton>(manager, button.c_str());
+                QTimer::singleShot(0, opener, &QAbstractButton::click);
+            }};
+}
+
+TOpenWindow openWindowNamed(const QByteArray &name)
+{
+    if (name.startsWith("entry:"))
+        return panelEntry(name);
+    if (name.startsWith("calculator:"))
+        return calculatorEntry(name);
+    // "refused:<window>": the window with a refused entry in its first box.
+    const bool refused = name.startsWith("refused:");
+    const QByteArray windowName = refused ? name.mid(name.indexOf(':') + 1) : name;
     for (const TOpenWindow &window : openWindows())
-        if (name == window.name)
-            return window;
+        if (windowName == window.name) {
+            if (!refused)
+                return window;
+            TOpenWindow typed = window;
+            typed.type = [](QWidget &open) { typeAnEntry(firstNumberBox(open), QStringLiteral("1,5"), true); };
+            return typed;
+        }
     std::fprintf(stderr, "Unknown TESSARAN_EXIT_WITH: %s\n", name.constData());
     std::exit(2);
 }
 
-// A pipe's length typed anew in the main window's panel.
+// --- after the signal: nobody there ---------------------------------------------------
+
+// Any window shown once the session has ended: nobody would answer it.
+class TWindowsShownAfterTheSignal : public QObject {
+public:
+    using QObject::QObject;
+    static bool &Seen()
+    {
+        static bool seen = false;
+        return seen;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() &&
+            widget->windowType() != Qt::ToolTip && widget->windowType() != Qt::Popup) {
+            const auto *box = qobject_cast<QMessageBox *>(widget);
+            std::fprintf(stderr, "A window was shown after the signal: %s %s\n",
+                         widget->metaObject()->className(),
+                         qPrintable(box ? box->text() : widget->windowTitle()));
+            Seen() = true;
+        }
+        return false;
+    }
+};
+
+// A few seconds; under the address sanitizer the teardown and the leak
+// check at exit take several times as long.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int EndGraceSeconds = 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int EndGraceSeconds = 20;
+#else
+constexpr int EndGraceSeconds = 5;
+#endif
+#else
+constexpr int EndGraceSeconds = 5;
+#endif
+
+// The session ends: nothing is answered from now on, and the program must
+// be gone within a few seconds.
+void endTheSession(int signalNumber)
+{
+    qApp->installEventFilter(new TWindowsShownAfterTheSignal(qApp));
+    const int grace = qEnvironmentVariableIsSet("TESSARAN_EXIT_GRACE_S")
+                          ? qEnvironmentVariableIntValue("TESSARAN_EXIT_GRACE_S")
+                          : EndGraceSeconds;
+    std::thread([grace] {
+        std::this_thread::sleep_for(std::chrono::seconds(grace));
+        std::fprintf(stderr, "Still running %d seconds after the session ended\n", grace);
+        std::fflush(stderr);
+        std::_Exit(5);
+    }).detach();
+    std::raise(signalNumber);
+}
+
+// A pipe's length typed anew in the main window's panel: the work the
+// session's end must keep.
 void makeUnsavedChange(TNetworkForm &form)
 {
     selectPipe(form, 1);
     auto *length = child<tessaran::TRightEdit>(form, "RightEditPipeLength");
     typeInto(length, "123");
     QTest::keyClick(length, Qt::Key_Return);
+    if (!keptValues().contains("pipe 1 length"))
+        expectKept("pipe 1 length", [](TNetwork &n) { return pipeLength(n, 1); },
+                   tessaran::convertUnit(form.CurrentNetwork->ConfigOptions.UnitOfLength, tessaran::unt_m, 123));
 }
 
 // --- the ends ----------------------------------------------------------------------
@@ -321,9 +645,9 @@ void endTheProgram(TNetworkForm *form, const QByteArray &way)
     } else if (way == "close") {
         form->close();
     } else if (way == "sigterm") {
-        std::raise(SIGTERM);
+        endTheSession(SIGTERM);
     } else if (way == "sighup") {
-        std::raise(SIGHUP);
+        endTheSession(SIGHUP);
     } else {
         std::fprintf(stderr, "Unknown TESSARAN_EXIT_BY: %s\n", way.constData());
         std::exit(2);
@@ -335,12 +659,12 @@ void endTheProgram(TNetworkForm *form, const QByteArray &way)
 // from a timer of its own and the polls go on inside it.
 class TEndWithAWindowOpen : public QObject {
 public:
-    TEndWithAWindowOpen(const TOpenWindow &window, QByteArray way)
-        : QObject(qApp), window_(window), way_(std::move(way))
+    TEndWithAWindowOpen(TOpenWindow window, QByteArray way)
+        : QObject(qApp), window_(std::move(window)), way_(std::move(way))
     {
-        auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this] { step(); });
-        poll->start(100);
+        poll_ = new QTimer(this);
+        connect(poll_, &QTimer::timeout, this, [this] { step(); });
+        poll_->start(100);
     }
 
 private:
@@ -396,6 +720,8 @@ private:
                 window_.type(*open);
             stage_ = 3;
             if (way_ == "sigterm" || way_ == "sighup") {
+                // Nobody answers anything from here on.
+                poll_->stop();
                 endTheProgram(form_, way_);
                 return;
             }
@@ -436,8 +762,9 @@ private:
         QTimer::singleShot(0, window, &QWidget::close);
     }
 
-    const TOpenWindow &window_;
+    const TOpenWindow window_;
     const QByteArray way_;
+    QTimer *poll_ = nullptr;
     TNetworkForm *form_ = nullptr;
     int stage_ = 0;
     int polls_ = 0;
@@ -473,14 +800,18 @@ void endTheProgramOnceItIsUp()
     poll->start(100);
 }
 
-// Whether a backup in the folder holds the length typed, read as the next
-// start would read it. Said, with code 4, where none does.
-int checkTheTypedLengthWasKept()
+bool sameValue(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+// Whether a backup in the folder holds every value the work before the
+// session's end and the entry taken at it leave, read as the next start
+// would read it. Said, with code 4, where none does.
+int checkTheWorkWasKept()
 {
-    const std::optional<TTypedLength> &typed = typedLength();
-    if (!typed)
+    const std::map<std::string, TKeptValue> &kept = keptValues();
+    if (kept.empty() || qEnvironmentVariable("TESSARAN_UNSAVED") != "1")
         return 0;
     const QDir folder(qEnvironmentVariable("XDG_DATA_HOME") + "/Tessaran/AutoSaveFiles");
+    std::string closest = "no backup";
     for (const QString &name : folder.entryList({"*.trz"}, QDir::Files)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
@@ -488,12 +819,17 @@ int checkTheTypedLengthWasKept()
         const QByteArray bytes = file.readAll();
         tessaran::TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         TNetwork network;
-        if (network.Load(stream) && network.GetPipeCount() >= typed->PipeId &&
-            network.GetPipe(typed->PipeId).Length_m == typed->Length_m)
+        if (!network.Load(stream))
+            continue;
+        std::string missing;
+        for (const auto &[what, value] : kept)
+            if (const double held = value.Read(network); !sameValue(held, value.Value))
+                missing += " " + what + " holds " + std::to_string(held) + ", not " + std::to_string(value.Value) + ";";
+        if (missing.empty())
             return 0;
+        closest = name.toStdString() + ":" + missing;
     }
-    std::fprintf(stderr, "No backup holds the length typed and not confirmed (pipe %d, %g m)\n", typed->PipeId,
-                 typed->Length_m);
+    std::fprintf(stderr, "No backup holds the work before the session ended: %s\n", closest.c_str());
     return 4;
 }
 
@@ -504,5 +840,9 @@ Q_COREAPP_STARTUP_FUNCTION(endTheProgramOnceItIsUp)
 int main(int argc, char *argv[])
 {
     const int code = tessaran::ProgramMainBlock(argc, argv);
-    return code != 0 ? code : checkTheTypedLengthWasKept();
+    if (code != 0)
+        return code;
+    if (TWindowsShownAfterTheSignal::Seen())
+        return 6;
+    return checkTheWorkWasKept();
 }

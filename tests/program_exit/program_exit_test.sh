@@ -8,7 +8,15 @@
 # must be recorded; the kept pump editor and library are also closed and the
 # program then ended by Ctrl+Q or by closing its window. And the session
 # ends while a length typed into the pipe panel's box waits unconfirmed:
-# the backup must hold it.
+# the backup must hold it. Then the logout table: every number box of the
+# main window's item panels holding an entry not confirmed (one the box
+# refuses, one its panel corrects with a message, an empty box, a valid
+# one), each fitting calculator holding a refused 0 and each item dialog a
+# refused entry, by SIGTERM and SIGHUP. Nobody answers anything after the
+# signal: a window shown then, a program still running a few seconds
+# later, or a backup without the work done before the signal fails the run.
+# The signal's path is one for both signals: a valid and an empty entry go
+# by one each, what may show a message by both.
 # Runs go side by side, a few at a time.
 # Usage: program_exit_test.sh <program_exit_check executable> <network file>
 set -euo pipefail
@@ -41,6 +49,26 @@ runs=(
     "report sigterm"
     "options sigterm"
 )
+panel_boxes=(
+    pipe:RightEditPipeLength pipe:RightEditPipeDiameter pipe:RightEditPipeRoughness
+    tank:RightEditSurfacePressure tank:RightEditLiquidLevel tank:RightEditTankElevation
+    end-pressure:RightEditSurfacePressure end-pressure:RightEditTankElevation joint:RightEditJointElevation
+)
+for box in "${panel_boxes[@]}"; do
+    runs+=("entry:$box:refused sigterm sighup" "entry:$box:empty sighup" "entry:$box:valid sigterm")
+done
+runs+=(
+    "entry:tank:RightEditSurfacePressure:corrected sigterm sighup"
+    "entry:end-pressure:RightEditSurfacePressure:corrected sigterm sighup"
+    "entry:joint:RightEditDemandOutFlow:corrected sigterm sighup"
+)
+for calculator in SuddenEnlargementBitBtn SuddenContractionBitBtn GradualEnlargementBitBtn \
+    GradualContractionBitBtn PipeEntranceRadiusBitBtn LongPipeBendBitBtn; do
+    runs+=("calculator:$calculator sigterm sighup")
+done
+for window in pump-editor demands flow-control component options fluids pipe-sizes free-text background-picture; do
+    runs+=("refused:$window sigterm sighup")
+done
 
 # A run's verdict goes to its folder's verdict file; its output is kept
 # there for a failure.

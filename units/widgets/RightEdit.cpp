@@ -59,6 +59,11 @@ QString messageText(const QString &text)
 // or a grid's cell editor must be done before the person is asked anything.
 void postMessage(const QWidget *owner, TDialogKind kind, const QString &text)
 {
+    // Nobody answers at the session's end: said now, before the loops end.
+    if (NobodyToAnswer()) {
+        Dialogs().ShowMessage(kind, text);
+        return;
+    }
     QPointer<QWidget> window(owner ? owner->window() : nullptr);
     QTimer::singleShot(0, QCoreApplication::instance(), [window, kind, text] {
         QWidget *parent = window.data();
@@ -835,6 +840,14 @@ void NormaliseEditDecimalSeparator(QLineEdit *control)
 void ShowInvalidNumericEntry(TRightEdit *control, const QColor &colour, int formLeft, int formTop, int xOffset,
                              int yOffset)
 {
+    // Nobody answers at the session's end: the warning is said, not shown.
+    if (NobodyToAnswer()) {
+        Dialogs().ShowMessage(TDialogKind::Warning,
+                              QString::fromUtf8(InvalidNumericEntryMessage.data(),
+                                                static_cast<qsizetype>(InvalidNumericEntryMessage.size())),
+                              control->window());
+        return;
+    }
     const QPalette saved = control->palette();
     const QColor windowColour = QApplication::palette().color(QPalette::Base);
     if (colour != windowColour) {
