@@ -535,7 +535,7 @@ protected:
     void WrapParagraphText(const WideString &Text, TWideStrings &Lines, const TFont &Font, double FirstWidth,
                            double Width);
     // How the word wrap of boxes and cells measures a piece of Text.
-    std::function<int(const WideString &)> BoxWrapMeasure(const WideString &Text, const TFont &Font);
+    std::function<double(const WideString &)> BoxWrapMeasure(const WideString &Text, const TFont &Font);
     virtual void RenderTableItem(TdeTableItem &item);
 
     // ---- Services for the layers above -------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 #include "platform/Codepage1252.h"
 #include "platform/Font_Engine.h"
@@ -155,9 +156,17 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                 face.erase(0, 1);
             candidates.push_back(face);
         }
-        candidates.push_back(mapFont.GetMappedFont(runText, font).Name);
-        for (const std::string &name : mapFont.SysFontList())
-            candidates.push_back(name);
+        // The face covering the text and the installed faces come after:
+        // asked for only when no face before them has the run's letters, as
+        // fontconfig's search over every face is slow.
+        const std::size_t fromCovering = candidates.size();
+        bool coveringAdded = false;
+        const auto addCovering = [&] {
+            coveringAdded = true;
+            candidates.push_back(mapFont.GetMappedFont(runText, font).Name);
+            for (const std::string &name : mapFont.SysFontList())
+                candidates.push_back(name);
+        };
         // The order is walked in the style asked for first; a script that no
         // face of that style has (no slanted face has Arabic letters) is then
         // written by another style of a family that has it, bold before
@@ -179,11 +188,15 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
         std::vector<TShapedGlyph> shaped;
         std::size_t chosen = std::string::npos;
         for (const auto &[faceBold, faceItalic] : styles) {
-            std::vector<std::string> tried;
-            for (const std::string &name : candidates) {
-                if (std::any_of(tried.begin(), tried.end(), [&](const std::string &t) { return SameName(t, name); }))
+            std::set<std::string> tried;
+            for (std::size_t c = 0; c < candidates.size() || !coveringAdded; ++c) {
+                if (c == fromCovering && !coveringAdded)
+                    addCovering();
+                if (c >= candidates.size())
+                    break;
+                const std::string name = candidates[c];
+                if (!tried.insert(Lower(name)).second)
                     continue;
-                tried.push_back(name);
                 if (!IsFontFamilyInstalled(name))
                     continue;
                 TFontFile file;
