@@ -1,5 +1,9 @@
 #include "docexport/Glyph_Info.h"
 
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -34,6 +38,47 @@ bool IsTrueTypeFace(const std::string &name, const TFont &style)
     } catch (const EFontError &) {
         return false;
     }
+}
+
+// Whether the face surely shapes some character of text into its missing
+// glyph: it has neither the character nor every part of its canonical
+// decomposition, and the character is none that shaping draws without a
+// glyph of its own (a default-ignorable one, a space, a hyphen). Spares
+// shaping the text in every installed face when none has its script.
+bool LacksALetterOf(const TFontFile &file, const WideString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfd = unorm2_getNFDInstance(&status);
+    if (U_FAILURE(status))
+        return false;
+    const auto has = [&](UChar32 c) {
+        char16_t units[2];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(units, length, c);
+        return FaceCoversText(file, std::u16string_view(units, static_cast<std::size_t>(length)));
+    };
+    const auto drawnWithout = [](UChar32 c) {
+        return c < 0x20 || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+               u_charType(c) == U_SPACE_SEPARATOR || c == 0x2010 || c == 0x2011;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 c = 0;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (drawnWithout(c) || has(c))
+            continue;
+        char16_t parts[32];
+        status = U_ZERO_ERROR;
+        const int32_t length = unorm2_getDecomposition(nfd, c, parts, 32, &status);
+        if (U_FAILURE(status) || length <= 0)
+            return true;
+        for (int32_t k = 0; k < length;) {
+            UChar32 part = 0;
+            U16_NEXT(parts, k, length, part);
+            if (!drawnWithout(part) && !has(part))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -213,6 +258,10 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                     }))
                     continue;
                 faces.push_back({name, faceBold, faceItalic, file});
+                if (LacksALetterOf(file, runText)) {
+                    shaped.clear();
+                    continue;
+                }
                 shaped = ShapeText(file, runText, item.RightToLeft());
                 const bool missing = shaped.empty() || std::any_of(shaped.begin(), shaped.end(),
                                                                    [](const TShapedGlyph &g) { return g.GlyphId == 0; });

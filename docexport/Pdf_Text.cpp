@@ -735,6 +735,11 @@ void TdeCustomPDFEngine::WriteLinks()
             place[k] = j++;
             continue;
         }
+        // Blanks the line does not draw (at its start or its end).
+        if (own[k] == u' ' && (j >= drawn.size() || drawn[j] != u' ')) {
+            place[k] = j;
+            continue;
+        }
         if (j >= drawn.size() || drawn[j] != own[k]) {
             // Not the line it was wrapped as: only its own links count.
             whole = own = drawn;

@@ -107,12 +107,6 @@ private:
                 break;
             Add(rest.substr(0, take));
             rest.erase(0, take);
-            // The blank after a word that fits a line alone stays with it:
-            // on a line of its own it would start the next line.
-            if (rest.find_first_not_of(u' ') == WideString::npos) {
-                Set(Last() + rest);
-                return;
-            }
             restWidth = FMeasure(rest);
         }
         Add(rest);
@@ -254,14 +248,17 @@ std::function<double(const WideString &)> TdeCustomDocumentEngine::BoxWrapMeasur
                                                                                   const TFont &Font)
 {
     // Text beyond Latin-1 is drawn in faces and shaped runs whose widths
-    // the screen's measure does not know: it is measured as it is drawn, so
-    // that its lines end inside the box. Latin-1 text keeps the screen's
-    // measure and breaks as it always has.
+    // the screen's measure does not know: it is measured as it is drawn too,
+    // by the larger of the two, so that its lines end inside the box by
+    // either measure. Latin-1 text keeps the screen's measure and breaks as
+    // it always has.
     if (std::none_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0x100; }))
         return [this, &Font](const WideString &s) {
             return static_cast<double>(GetTextExtent(ShownLineText(s), Font).cx);
         };
-    return [this, &Font](const WideString &s) { return OutputTextWidth(StripTrailingCRLF(s), Font); };
+    return [this, &Font](const WideString &s) {
+        return std::max<double>(GetTextExtent(ShownLineText(s), Font).cx, OutputTextWidth(StripTrailingCRLF(s), Font));
+    };
 }
 
 void TdeCustomDocumentEngine::WrapParagraphText(const WideString &Text, TWideStrings &Lines, const TFont &Font,
@@ -426,6 +423,10 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
         // at the edge or the middle by the output, which knows its drawn
         // width, and justified by widening its blanks or gaps as drawn.
         const bool drawnWidthUnknown = drawnMeasure;
+        // A blank the wrap put first on a line (after a word that filled
+        // the line before without it) shows nothing and moves nothing.
+        if (drawnWidthUnknown && i > 0)
+            text.erase(0, std::min(text.find_first_not_of(u' '), text.size()));
         const WideString shown = StripTrailingCRLF(text);
         const WideString letters = shown.substr(0, shown.find_last_not_of(u' ') + 1);
         bool placedByOutput = false;
