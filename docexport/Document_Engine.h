@@ -455,6 +455,10 @@ protected:
     virtual void RenderTextItem(TdeTextItem &) {}
     // The face the output draws a line of the font in.
     virtual TFont OutputFont(const WideString &, const TFont &font) { return font; }
+    // Whether OutputTextWidth is the width the output draws any line at (a
+    // PDF's glyphs by their font's widths), not the screen's: then box and
+    // cell lines of every script are wrapped and placed by it.
+    virtual bool MeasuresDrawnWidths() const { return false; }
     // A line's width in native units as the output draws it; a paragraph is
     // wrapped by it, so that its lines end inside the band.
     virtual double OutputTextWidth(const WideString &text, const TFont &font)

@@ -176,6 +176,7 @@ protected:
     void RenderTextItem(TdeTextItem &item) override;
     TFont OutputFont(const WideString &line, const TFont &font) override;
     double OutputTextWidth(const WideString &text, const TFont &font) override;
+    bool MeasuresDrawnWidths() const override { return true; }
 
     void RenderClipItem(TdeClipItem &item) override;
     void RenderPathItem(TdePathItem &item) override;

@@ -248,11 +248,12 @@ std::function<double(const WideString &)> TdeCustomDocumentEngine::BoxWrapMeasur
                                                                                   const TFont &Font)
 {
     // Text beyond Latin-1 is drawn in faces and shaped runs whose widths
-    // the screen's measure does not know: it is measured as it is drawn too,
-    // by the larger of the two, so that its lines end inside the box by
-    // either measure. Latin-1 text keeps the screen's measure and breaks as
-    // it always has.
-    if (std::none_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0x100; }))
+    // the screen's measure does not know, and an output that knows its
+    // drawn widths draws any text by them: such text is measured as it is
+    // drawn too, by the larger of the two, so that its lines end inside the
+    // box by either measure. Otherwise Latin-1 text keeps the screen's
+    // measure and breaks as it always has.
+    if (!MeasuresDrawnWidths() && std::none_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0x100; }))
         return [this, &Font](const WideString &s) {
             return static_cast<double>(GetTextExtent(ShownLineText(s), Font).cx);
         };
@@ -403,10 +404,11 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
     for (int i = 0; i < Item.Lines.Count(); ++i)
         line.WrappedText += Item.Lines[i];
     int lineStart = 0;
-    // A text beyond Latin-1 was wrapped by its drawn widths, each of its
-    // lines, Latin ones too: its lines are placed by them as well.
-    const bool drawnMeasure = std::any_of(line.WrappedText.begin(), line.WrappedText.end(),
-                                          [](char16_t c) { return c >= 0x100; });
+    // A text wrapped by its drawn widths (beyond Latin-1, or any text of an
+    // output that knows them), each of its lines, Latin ones too: its lines
+    // are placed by them as well.
+    const bool drawnMeasure = MeasuresDrawnWidths() || std::any_of(line.WrappedText.begin(), line.WrappedText.end(),
+                                                                    [](char16_t c) { return c >= 0x100; });
     double y = Item.Y + Margin.Top;
     if (VAlign == TdeVAlignment::vaCenter)
         y += (availH - n * lineH) / 2;

@@ -61,6 +61,12 @@ const Script Scripts[] = {
      "ทั้งหมดตามลำดับ"},
 };
 
+// Latin, drawn by the widths of its face, not the screen's whole pixels.
+const Script Latin = {"Latin",
+                      "The network calculation finds the steady flows, velocities and the pressure at every node from "
+                      "the length, diameter and roughness of each pipe. Pump curves are fitted to the maker's data "
+                      "and valve losses follow their resistance coefficients."};
+
 // Korean, which no face of the suite's packages writes: its syllables are
 // drawn as "?", and those must stay inside the band too.
 const Script Korean = {
@@ -103,6 +109,8 @@ char32_t FirstCodePoint(const std::string &text)
         return U'>';
     if (text == "&quot;")
         return U'"';
+    if (text == "&apos;")
+        return U'\'';
     const std::u16string c = Utf8ToUtf16(text);
     if (c.empty())
         return 0;
@@ -401,6 +409,7 @@ TEST_F(PdfLineBreaks, EveryGlyphStaysInsideItsBandAtEverySizeAndResolution)
     for (const Script &script : Scripts)
         scripts.push_back(&script);
     scripts.push_back(&Korean);
+    scripts.push_back(&Latin);
     std::map<const Script *, std::u32string> expected;
     for (const Script *script : scripts)
         expected[script] = AsDrawn(WithoutBlanks(script->text));
@@ -437,7 +446,8 @@ TEST_F(PdfLineBreaks, EveryGlyphStaysInsideItsBandAtEverySizeAndResolution)
         // every resolution.
         for (int size = 6; size <= 36; ++size)
             for (std::size_t k = 0; k < scripts.size(); ++k) {
-                const int turn = static_cast<int>((static_cast<std::size_t>(size) + 3 * k + 5 * static_cast<std::size_t>(r)) % 12);
+                const int turn =
+                    static_cast<int>((static_cast<std::size_t>(size) + 5 * k + 7 * static_cast<std::size_t>(r)) % 12);
                 const Layout layout = Layouts[turn / 4];
                 const TdeHAlignment alignment = Alignments[turn % 4];
                 if (!cases.empty())
