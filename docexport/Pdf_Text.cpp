@@ -280,6 +280,10 @@ double TdeCustomPDFEngine::DrawnWidth(const TdeRunStore &store, double size)
 {
     // The widths the file gives the reader, in thousandths of the size.
     const TdePDFFont &font = MeasuredFace(store.Font);
+    // A face without TrueType outlines draws nothing here: measured by the
+    // screen, as the person's other programs would draw it.
+    if (!store.RunInfo.ScriptProcessingRequired && font.FontInfo().FfiType != TdeFontType::ftTrueType)
+        return GetTextExtent(store.RunText, store.Font).cx;
     double sum = 0;
     if (store.RunInfo.ScriptProcessingRequired) {
         // A glyph's width in the file is its shaped advance (a mark placed
@@ -578,8 +582,9 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
                 }
             }
             if (glyphRun && (FWordSpacing != 0 || FLetterSpacing != 0 || corrected)) {
-                // A justified glyph run: the room after each blank, or after
-                // each character's last glyph, moves the next glyph.
+                // Each glyph is moved by its correction and, in a justified
+                // line, by the room after each blank or after each
+                // character's last glyph.
                 const std::size_t count = store.GlyphInfoList.size();
                 FGlyphExtras.assign(count, 0.0);
                 if (FWordSpacing != 0) {
@@ -611,7 +616,8 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
             } else {
                 show = "(" + ToCp1252(EscapePDFString(store.RunText)) + ") Tj";
             }
-            // The pen moves as the reader draws the run, by the font's widths.
+            // The pen moves as the reader draws the run, by the widths the
+            // file gives its characters and glyphs.
             const double natural = NaturalWidth(store);
             width = natural + (static_cast<double>(item.Lines[0].size()) - 1) * spacing;
             if (FWordSpacing != 0 && !glyphRun) {
