@@ -426,8 +426,9 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
         // width, and justified by widening its blanks or gaps as drawn.
         const bool drawnWidthUnknown = drawnMeasure;
         // A blank the wrap put first on a line (after a word that filled
-        // the line before without it) shows nothing and moves nothing.
-        if (drawnWidthUnknown && i > 0)
+        // the line before without it) shows nothing and moves nothing; one
+        // written after a line break is the writer's.
+        if (drawnWidthUnknown && i > 0 && !Item.Lines[i - 1].ends_with(u"\r\n"))
             text.erase(0, std::min(text.find_first_not_of(u' '), text.size()));
         const WideString shown = StripTrailingCRLF(text);
         const WideString letters = shown.substr(0, shown.find_last_not_of(u' ') + 1);
