@@ -455,6 +455,10 @@ protected:
     virtual void RenderTextItem(TdeTextItem &) {}
     // The face the output draws a line of the font in.
     virtual TFont OutputFont(const WideString &, const TFont &font) { return font; }
+    // Whether OutputTextWidth is the width the output draws any line at (a
+    // PDF's glyphs by their font's widths), not the screen's: then box and
+    // cell lines of every script are wrapped and placed by it.
+    virtual bool MeasuresDrawnWidths() const { return false; }
     // A line's width in native units as the output draws it; a paragraph is
     // wrapped by it, so that its lines end inside the band.
     virtual double OutputTextWidth(const WideString &text, const TFont &font)
@@ -535,7 +539,7 @@ protected:
     void WrapParagraphText(const WideString &Text, TWideStrings &Lines, const TFont &Font, double FirstWidth,
                            double Width);
     // How the word wrap of boxes and cells measures a piece of Text.
-    std::function<int(const WideString &)> BoxWrapMeasure(const WideString &Text, const TFont &Font);
+    std::function<double(const WideString &)> BoxWrapMeasure(const WideString &Text, const TFont &Font);
     virtual void RenderTableItem(TdeTableItem &item);
 
     // ---- Services for the layers above -------------------------------------

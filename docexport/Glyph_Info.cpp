@@ -1,8 +1,13 @@
 #include "docexport/Glyph_Info.h"
 
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 #include "platform/Codepage1252.h"
 #include "platform/Font_Engine.h"
@@ -33,6 +38,47 @@ bool IsTrueTypeFace(const std::string &name, const TFont &style)
     } catch (const EFontError &) {
         return false;
     }
+}
+
+// Whether the face surely shapes some character of text into its missing
+// glyph: it has neither the character nor every part of its canonical
+// decomposition, and the character is none that shaping draws without a
+// glyph of its own (a default-ignorable one, a space, a hyphen). Spares
+// shaping the text in every installed face when none has its script.
+bool LacksALetterOf(const TFontFile &file, const WideString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfd = unorm2_getNFDInstance(&status);
+    if (U_FAILURE(status))
+        return false;
+    const auto has = [&](UChar32 c) {
+        char16_t units[2];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(units, length, c);
+        return FaceCoversText(file, std::u16string_view(units, static_cast<std::size_t>(length)));
+    };
+    const auto drawnWithout = [](UChar32 c) {
+        return c < 0x20 || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+               u_charType(c) == U_SPACE_SEPARATOR || c == 0x2010 || c == 0x2011;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 c = 0;
+        U16_NEXT(text.data(), i, text.size(), c);
+        if (drawnWithout(c) || has(c))
+            continue;
+        char16_t parts[32];
+        status = U_ZERO_ERROR;
+        const int32_t length = unorm2_getDecomposition(nfd, c, parts, 32, &status);
+        if (U_FAILURE(status) || length <= 0)
+            return true;
+        for (int32_t k = 0; k < length;) {
+            UChar32 part = 0;
+            U16_NEXT(parts, k, length, part);
+            if (!drawnWithout(part) && !has(part))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -155,9 +201,17 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                 face.erase(0, 1);
             candidates.push_back(face);
         }
-        candidates.push_back(mapFont.GetMappedFont(runText, font).Name);
-        for (const std::string &name : mapFont.SysFontList())
-            candidates.push_back(name);
+        // The face covering the text and the installed faces come after:
+        // asked for only when no face before them has the run's letters, as
+        // fontconfig's search over every face is slow.
+        const std::size_t fromCovering = candidates.size();
+        bool coveringAdded = false;
+        const auto addCovering = [&] {
+            coveringAdded = true;
+            candidates.push_back(mapFont.GetMappedFont(runText, font).Name);
+            for (const std::string &name : mapFont.SysFontList())
+                candidates.push_back(name);
+        };
         // The order is walked in the style asked for first; a script that no
         // face of that style has (no slanted face has Arabic letters) is then
         // written by another style of a family that has it, bold before
@@ -179,11 +233,15 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
         std::vector<TShapedGlyph> shaped;
         std::size_t chosen = std::string::npos;
         for (const auto &[faceBold, faceItalic] : styles) {
-            std::vector<std::string> tried;
-            for (const std::string &name : candidates) {
-                if (std::any_of(tried.begin(), tried.end(), [&](const std::string &t) { return SameName(t, name); }))
+            std::set<std::string> tried;
+            for (std::size_t c = 0; c < candidates.size() || !coveringAdded; ++c) {
+                if (c == fromCovering && !coveringAdded)
+                    addCovering();
+                if (c >= candidates.size())
+                    break;
+                const std::string name = candidates[c];
+                if (!tried.insert(Lower(name)).second)
                     continue;
-                tried.push_back(name);
                 if (!IsFontFamilyInstalled(name))
                     continue;
                 TFontFile file;
@@ -200,6 +258,10 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                     }))
                     continue;
                 faces.push_back({name, faceBold, faceItalic, file});
+                if (LacksALetterOf(file, runText)) {
+                    shaped.clear();
+                    continue;
+                }
                 shaped = ShapeText(file, runText, item.RightToLeft());
                 const bool missing = shaped.empty() || std::any_of(shaped.begin(), shaped.end(),
                                                                    [](const TShapedGlyph &g) { return g.GlyphId == 0; });

@@ -69,8 +69,10 @@ std::vector<bool> BreaksBetweenBlanks(std::u16string_view text)
         U16_PREV(text.data(), 0, i, before);
         i = p;
         U16_NEXT(text.data(), i, length, after);
+        // A soft hyphen is where its writer allows a word to be broken.
         breaks[static_cast<std::size_t>(p)] = BreaksWithoutBlanks(before) || BreaksWithoutBlanks(after) ||
-                                              u_getIntPropertyValue(before, UCHAR_LINE_BREAK) == U_LB_ZWSPACE;
+                                              u_getIntPropertyValue(before, UCHAR_LINE_BREAK) == U_LB_ZWSPACE ||
+                                              before == 0x00AD;
     }
     return breaks;
 }

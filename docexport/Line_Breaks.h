@@ -14,9 +14,10 @@ namespace tessaran {
 // text[p - 1] and text[p] inside a run of characters between blanks: where
 // the rules allow a break next to a character of a script written without
 // blanks (ideographs, kana, Hangul, Thai, Lao, Khmer, Myanmar) or after a
-// zero-width space. The breaks the rules allow inside Latin words (after a
-// hyphen or a slash) are not taken: Latin text breaks at its blanks alone,
-// as it always has. Entries 0 and size are false.
+// zero-width space or a soft hyphen. The other breaks the rules allow
+// inside Latin words (after a hyphen or a slash) are not taken: Latin text
+// breaks at its blanks alone, as it always has. Entries 0 and size are
+// false.
 std::vector<bool> BreaksBetweenBlanks(std::u16string_view text);
 
 // Entry p (0 < p < size) says whether text[p] starts a new character as it

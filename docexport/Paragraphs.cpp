@@ -189,6 +189,11 @@ void TdeCustomDocumentEngine::RenderParagraphItem(TdeParagraphItem &item)
         }
         line.Alignment = alignment;
         line.FillWidth = 0;
+        // A blank the wrap put first on a line (after a word that filled
+        // the line before without it) shows nothing and moves nothing; one
+        // written after a line break is the writer's.
+        if (i > 0 && !item.Lines[i - 1].ends_with(u"\r\n"))
+            text.erase(0, std::min(text.find_first_not_of(u' '), text.size()));
         // The blanks the wrap left at the line's end show nothing: the line
         // is aligned by its letters, as the output draws them, so right and
         // centred lines are placed by the output at their edge or middle.

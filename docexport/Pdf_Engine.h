@@ -176,6 +176,7 @@ protected:
     void RenderTextItem(TdeTextItem &item) override;
     TFont OutputFont(const WideString &line, const TFont &font) override;
     double OutputTextWidth(const WideString &text, const TFont &font) override;
+    bool MeasuresDrawnWidths() const override { return true; }
 
     void RenderClipItem(TdeClipItem &item) override;
     void RenderPathItem(TdePathItem &item) override;
@@ -239,6 +240,15 @@ private:
     };
     void StoreTextRun(const WideString &text, int runIndex, int runCount, TdeGlyphInfoList *glyphs,
                       const TdeRunInfo &info, const TdeWordArray &logClust);
+    // A line analysed into run stores in the faces that draw it; errors are
+    // reported only for a line that is drawn.
+    std::vector<std::unique_ptr<TdeRunStore>> GatherRuns(const WideString &line, const TFont &itemFont,
+                                                         TBiDiMode biDiMode, int angle, bool reportErrors);
+    // A store's width as the reader draws it, native units, at size points.
+    double DrawnWidth(const TdeRunStore &store, double size);
+    // The spacing added between the characters of a single-byte line.
+    double ExtraSpacing(const std::vector<std::unique_ptr<TdeRunStore>> &stores, const WideString &line,
+                        const TFont &font, bool fromMetafile);
     void WriteStoredRuns();
     // Writes one store at the pen position and moves the pen; the width in native units.
     double WriteTextRun(TdeRunStore &store, double spacing);
@@ -248,7 +258,7 @@ private:
     int LineAscent(const TFont &font);
     // A face's measures: a font of the document, or one kept for its measures.
     const TdePDFFont &MeasuredFace(const TFont &font);
-    // Natural width in pixels at the item's size.
+    // Width as drawn in pixels at the item's size.
     double NaturalWidth(TdeRunStore &store);
     // Records where the characters of a store were drawn, for the links.
     void RecordDrawnSpans(const TdeRunStore &store, const TdePDFFont &font, double x0, const std::vector<double> &advances);
@@ -263,6 +273,10 @@ private:
     TFont FRunFont;
     // Native width added to each blank of the line being written (justified lines).
     double FWordSpacing = 0;
+    // Native width added after each character of a justified line without
+    // blanks, and the room after each glyph of the glyph run being written.
+    double FLetterSpacing = 0;
+    std::vector<double> FGlyphExtras;
     // Faces a line was asked in that no run of the document has drawn yet,
     // kept for their measures only.
     std::vector<std::unique_ptr<TdePDFFont>> FLineFaces;

@@ -209,6 +209,14 @@ bool TdePDFFont::IsEqual(const TFont &font) const
            font.Style.Contains(TFontStyle::fsItalic) == FFont.Style.Contains(TFontStyle::fsItalic);
 }
 
+int TdePDFFont::WrittenGlyphWidth(std::uint16_t glyph) const
+{
+    const auto used = std::find(FCID.begin(), FCID.end(), glyph);
+    if (used != FCID.end())
+        return FWidths[static_cast<std::size_t>(used - FCID.begin())];
+    return GlyphWidth(glyph);
+}
+
 int TdePDFFont::GlyphWidth(std::uint16_t glyph) const
 {
     return glyph < FGlyphWidths.size() ? FGlyphWidths[glyph] : 0;

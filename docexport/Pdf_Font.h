@@ -86,6 +86,9 @@ public:
     void AddUsedCharacters(const WideString &text);
     // Width of a glyph in thousandths of the em (0 when unknown).
     int GlyphWidth(std::uint16_t glyph) const;
+    // The width the file gives a used glyph (its first shaped advance), in
+    // thousandths of the em; the font's own width for a glyph not used.
+    int WrittenGlyphWidth(std::uint16_t glyph) const;
 
     std::string GetWidthsArray() const;
     std::string GetType0FontDictionary(int fontNo, const std::string &unicodeObjRef,

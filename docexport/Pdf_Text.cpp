@@ -93,6 +93,53 @@ TFont TdeCustomPDFEngine::OutputFont(const WideString &line, const TFont &font)
     return face;
 }
 
+std::vector<std::unique_ptr<TdeCustomPDFEngine::TdeRunStore>>
+TdeCustomPDFEngine::GatherRuns(const WideString &line, const TFont &itemFont, TBiDiMode biDiMode, int angle,
+                               bool reportErrors)
+{
+    // The runs of a line drawn now, or measured while another is being
+    // drawn: the gathering state of that other line is put back after.
+    std::unique_ptr<TdeRunStore> outerStore = std::move(FRunStore);
+    std::vector<std::unique_ptr<TdeRunStore>> outerList = std::move(FRunStoreList);
+    const TFont outerFont = FRunFont;
+    FRunStore.reset();
+    FRunStoreList.clear();
+    FRunFont = itemFont;
+    TFont analysis = itemFont;
+    analysis.Size = 1000;
+    TdeStringAnalyzer analyzer;
+    if (reportErrors)
+        analyzer.OnError = [this](const std::string &message) {
+            if (OnErrorMessage)
+                OnErrorMessage(this, std::runtime_error(message));
+        };
+    std::vector<std::unique_ptr<TdeRunStore>> stores;
+    auto restore = [&] {
+        if (FRunStore)
+            FRunStoreList.push_back(std::move(FRunStore));
+        stores = std::move(FRunStoreList);
+        FRunStore = std::move(outerStore);
+        FRunStoreList = std::move(outerList);
+        FRunFont = outerFont;
+    };
+    try {
+        analyzer.StringAnalyze(
+            line, biDiMode, analysis,
+            [this](const WideString &text, int runIndex, int runCount, TdeGlyphInfoList *glyphs,
+                   const TdeRunInfo &info, const TdeWordArray &logClust) {
+                StoreTextRun(text, runIndex, runCount, glyphs, info, logClust);
+            },
+            FMapFont);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    for (auto &store : stores)
+        store->Angle = angle;
+    return stores;
+}
+
 void TdeCustomPDFEngine::RenderTextItem(TdeTextItem &item)
 {
     if (item.Lines.Count() == 0)
@@ -102,39 +149,24 @@ void TdeCustomPDFEngine::RenderTextItem(TdeTextItem &item)
     // carriage return and line feed. They are no text to write, and no font
     // has glyphs for them: with them the whole line would be dropped. The
     // line is written as it is measured, without them.
-    item.Lines.Put(0, StripTrailingCRLF(ExpandTemplates(kept, true)));
+    // A recording's characters keep their places: its advances are theirs.
+    const WideString expanded = StripTrailingCRLF(ExpandTemplates(kept, true));
+    item.Lines.Put(0, item.IsFromMetafile ? expanded : ShownLineText(expanded));
     const WideString line = item.Lines[0];
     item.Font.Name = OutputFont(line, item.Font).Name;
     if (item.Font.Size < 0)
         item.Font.Size = FMapFont.GetFontSize(item.Font);
-    FRunFont = item.Font;
-    TFont analysis = item.Font;
-    analysis.Size = 1000;
     FCurrentTextObj = &item;
     FRunTextX = item.X;
     FRunTextY = item.Y;
     FLinksWritten = false;
     FLinksDue = false;
     FDrawnSpans.assign(line.size(), {std::nan(""), std::nan("")});
-    TdeStringAnalyzer analyzer;
-    analyzer.OnError = [this](const std::string &message) {
-        if (OnErrorMessage)
-            OnErrorMessage(this, std::runtime_error(message));
-    };
     try {
-        analyzer.StringAnalyze(
-            line, item.BiDiMode, analysis,
-            [this](const WideString &text, int runIndex, int runCount, TdeGlyphInfoList *glyphs,
-                   const TdeRunInfo &info, const TdeWordArray &logClust) {
-                StoreTextRun(text, runIndex, runCount, glyphs, info, logClust);
-            },
-            FMapFont);
-        // A last run that could not be written leaves the gathered stores behind.
-        if (FRunStore || !FRunStoreList.empty()) {
-            if (FRunStore)
-                FRunStoreList.push_back(std::move(FRunStore));
+        FRunStoreList = GatherRuns(line, item.Font, item.BiDiMode, item.RotationAngle, true);
+        FRunFont = item.Font;
+        if (!FRunStoreList.empty())
             WriteStoredRuns();
-        }
     } catch (...) {
         FRunStore.reset();
         FRunStoreList.clear();
@@ -165,10 +197,8 @@ void TdeCustomPDFEngine::StoreTextRun(const WideString &text, int runIndex, int 
             FRunStore->RunText += text;
             FRunStore->RunInfo.EndPos = info.EndPos;
         } else {
-            if (FRunStore) {
-                FRunStore->Angle = FCurrentTextObj->RotationAngle;
+            if (FRunStore)
                 FRunStoreList.push_back(std::move(FRunStore));
-            }
             FRunStore = std::make_unique<TdeRunStore>();
             FRunStore->RunText = text;
             FRunStore->Font = runFont;
@@ -183,11 +213,8 @@ void TdeCustomPDFEngine::StoreTextRun(const WideString &text, int runIndex, int 
         for (std::uint16_t entry : logClust)
             FRunStore->LogClust.push_back(static_cast<std::uint16_t>(entry + offset));
     }
-    if (runIndex + 1 == runCount && FRunStore) {
-        FRunStore->Angle = FCurrentTextObj->RotationAngle;
+    if (runIndex + 1 == runCount && FRunStore)
         FRunStoreList.push_back(std::move(FRunStore));
-        WriteStoredRuns();
-    }
 }
 
 TdePDFFont &TdeCustomPDFEngine::RunPDFFont(const TFont &font, bool glyphRun, bool identityH, int &index)
@@ -223,70 +250,105 @@ int TdeCustomPDFEngine::LineAscent(const TFont &font) { return MeasuredFace(font
 
 double TdeCustomPDFEngine::OutputTextWidth(const WideString &text, const TFont &font)
 {
-    // As NaturalWidth measures a run: the face's own widths for the letters
-    // of its single-byte code, the screen's for any other.
-    const TFont face = OutputFont(text, font);
-    const TdePDFFontInfo &info = MeasuredFace(face).FontInfo();
-    if (info.FfiType != TdeFontType::ftTrueType)
-        return GetTextExtent(text, face).cx;
+    // The line analysed into the runs and faces it is drawn in, and measured
+    // by the widths the reader places its characters and glyphs with: each
+    // character alone could fall back to another face than the run it is
+    // drawn in, and a screen's whole pixels add up along a line.
+    const WideString shown = ShownLineText(text);
+    if (shown.empty())
+        return 0;
+    TFont face = font;
+    face.Name = OutputFont(shown, font).Name;
+    if (face.Size < 0)
+        face.Size = FMapFont.GetFontSize(face);
+    const std::vector<std::unique_ptr<TdeRunStore>> stores =
+        GatherRuns(shown, face, TBiDiMode::bdLeftToRight, 0, false);
     const double size = std::abs(face.Size);
+    const double spacing = ExtraSpacing(stores, shown, face, false);
+    // The pen moves over each store by its width and the spacing; the last
+    // store's glyphs end the line.
     double width = 0;
-    for (char16_t c : text)
-        width += c >= 32 && c <= 255 ? PointsToPixels(info.FfiWidths[c - 32]) * size / 1000
-                                     : GetTextExtent(WideString(1, c), face).cx;
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+        width += DrawnWidth(*stores[i], size);
+        if (i + 1 < stores.size())
+            width += (static_cast<double>(shown.size()) - 1) * spacing;
+    }
     return width;
+}
+
+double TdeCustomPDFEngine::DrawnWidth(const TdeRunStore &store, double size)
+{
+    // The widths the file gives the reader, in thousandths of the size.
+    const TdePDFFont &font = MeasuredFace(store.Font);
+    // A face without TrueType outlines draws nothing here: measured by the
+    // screen, as the person's other programs would draw it.
+    if (!store.RunInfo.ScriptProcessingRequired && font.FontInfo().FfiType != TdeFontType::ftTrueType)
+        return GetTextExtent(store.RunText, store.Font).cx;
+    double sum = 0;
+    if (store.RunInfo.ScriptProcessingRequired) {
+        // A glyph's width in the file is its shaped advance (a mark placed
+        // over its letter advances nothing), in whole thousandths.
+        for (const TdeGlyphInfo &glyph : store.GlyphInfoList)
+            sum += Round(PixelsToPoints(glyph.AdvWidth));
+    } else {
+        for (char16_t c : store.RunText)
+            if (c >= 32 && c <= 255)
+                sum += font.FontInfo().FfiWidths[c - 32];
+            else
+                sum += PixelsToPoints(GetTextExtent(WideString(1, c), store.Font).cx) * 1000 / std::max(size, 1.0);
+    }
+    return PointsToPixels(sum) * size / 1000;
 }
 
 double TdeCustomPDFEngine::NaturalWidth(TdeRunStore &store)
 {
-    const double size = std::abs(FCurrentTextObj->Font.Size);
-    if (store.RunInfo.ScriptProcessingRequired) {
-        // By the whole thousandths of the font's widths, as the reader
-        // places the glyphs: over a long line the rounding adds up.
-        double sum = 0;
-        for (const TdeGlyphInfo &glyph : store.GlyphInfoList)
-            sum += PointsToPixels(Round(PixelsToPoints(glyph.AdvWidth)));
-        return sum * size / 1000;
-    }
-    int index = 0;
-    const TdePDFFont &font = RunPDFFont(store.Font, false, true, index);
-    double width = 0;
-    for (char16_t c : store.RunText) {
-        if (c >= 32 && c <= 255)
-            width += PointsToPixels(font.FontInfo().FfiWidths[c - 32]) * size / 1000;
-        else
-            width += GetTextExtent(WideString(1, c), store.Font).cx;
-    }
-    return width;
+    return DrawnWidth(store, std::abs(FCurrentTextObj->Font.Size));
+}
+
+double TdeCustomPDFEngine::ExtraSpacing(const std::vector<std::unique_ptr<TdeRunStore>> &stores,
+                                        const WideString &line, const TFont &font, bool fromMetafile)
+{
+    // A line of single-byte runs is drawn at the screen's width of it.
+    const bool anyGlyphRun = std::any_of(stores.begin(), stores.end(),
+                                         [](const auto &store) { return store->RunInfo.ScriptProcessingRequired; });
+    if (anyGlyphRun || fromMetafile || line.size() < 2)
+        return 0;
+    const double size = std::abs(font.Size);
+    double natural = 0;
+    for (const auto &store : stores)
+        natural += DrawnWidth(*store, size);
+    const double measured = GetWideTextExtent(line, font).cx;
+    return (measured - natural) / static_cast<double>(line.size() - 1);
 }
 
 void TdeCustomPDFEngine::WriteStoredRuns()
 {
     TdeTextItem &item = *FCurrentTextObj;
     const WideString line = item.Lines[0];
-    const bool anyGlyphRun = std::any_of(FRunStoreList.begin(), FRunStoreList.end(),
-                                         [](const auto &store) { return store->RunInfo.ScriptProcessingRequired; });
-    double spacing = 0;
-    if (!anyGlyphRun && !item.IsFromMetafile && line.size() >= 2) {
-        double natural = 0;
-        for (auto &store : FRunStoreList)
-            natural += NaturalWidth(*store);
-        const double measured = GetWideTextExtent(line, FRunFont).cx;
-        spacing = (measured - natural) / static_cast<double>(line.size() - 1);
-    }
-    // A justified line fills its width as the reader draws it: its blanks
-    // written in a single-byte face are widened alike.
+    double spacing = ExtraSpacing(FRunStoreList, line, FRunFont, item.IsFromMetafile);
+    // A justified line fills its width as the reader draws it, whatever
+    // faces and runs draw it: its blanks are widened alike, or, in a line
+    // without blanks (Chinese, Japanese, Thai), the gaps between its
+    // characters.
     FWordSpacing = 0;
+    FLetterSpacing = 0;
     if (item.FillWidth > 0 && !item.IsFromMetafile) {
-        double natural = 0, blanks = 0;
+        double natural = 0, blanks = 0, clusters = 0;
         for (auto &store : FRunStoreList) {
             natural += NaturalWidth(*store);
-            if (!store->RunInfo.ScriptProcessingRequired)
-                blanks += static_cast<double>(std::count(store->RunText.begin(), store->RunText.end(), u' '));
+            blanks += static_cast<double>(std::count(store->RunText.begin(), store->RunText.end(), u' '));
+            if (store->RunInfo.ScriptProcessingRequired)
+                clusters += static_cast<double>(std::count_if(store->RunInfo.VisAttr.begin(), store->RunInfo.VisAttr.end(),
+                                                              [](std::uint8_t a) { return (a & svClusterStart) != 0; }));
+            else
+                clusters += static_cast<double>(store->RunText.size());
         }
         if (blanks > 0) {
             spacing = 0;
             FWordSpacing = (item.FillWidth - natural) / blanks;
+        } else if (clusters > 1) {
+            spacing = 0;
+            FLetterSpacing = (item.FillWidth - natural) / (clusters - 1);
         }
     }
     if (item.BiDiMode == TBiDiMode::bdRightToLeft && !item.IsFromMetafile && !FRunStoreList.empty()) {
@@ -354,6 +416,7 @@ void TdeCustomPDFEngine::RecordDrawnSpans(const TdeRunStore &store, const TdePDF
             pen += width;
             if (store.RunText[j] == u' ')
                 pen += FWordSpacing * FPixelToPointMultiplier * ContentScale(item, InputXRes());
+            pen += FLetterSpacing * FPixelToPointMultiplier * ContentScale(item, InputXRes());
             if (j < adjustments.size())
                 pen -= adjustments[j] * FPixelToPointMultiplier * tfSize / 1000;
         }
@@ -372,8 +435,11 @@ void TdeCustomPDFEngine::RecordDrawnSpans(const TdeRunStore &store, const TdePDF
         return;
     }
     std::vector<double> glyphLeft(store.GlyphInfoList.size() + 1, x0);
-    for (std::size_t i = 0; i < store.GlyphInfoList.size(); ++i)
+    for (std::size_t i = 0; i < store.GlyphInfoList.size(); ++i) {
         glyphLeft[i + 1] = glyphLeft[i] + Round(PixelsToPoints(store.GlyphInfoList[i].AdvWidth)) * tfSize / 1000;
+        if (i < FGlyphExtras.size())
+            glyphLeft[i + 1] += FGlyphExtras[i] * FPixelToPointMultiplier * ContentScale(item, InputXRes());
+    }
     for (std::size_t j = 0; j < store.LogClust.size(); ++j) {
         const std::size_t glyph = store.LogClust[j];
         if (glyph < store.GlyphInfoList.size())
@@ -385,6 +451,7 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
 {
     TdeTextItem &item = *FCurrentTextObj;
     const bool glyphRun = store.RunInfo.ScriptProcessingRequired;
+    FGlyphExtras.clear();
     bool identityH = true;
     int angle = store.Angle;
     if (!store.RunText.empty() && store.RunText[0] >= 0x4E00 && store.RunText[0] <= 0x9FFF &&
@@ -503,7 +570,45 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
             }
             drawnAdjustments = adjustments;
         } else {
+            FGlyphExtras.clear();
+            // A glyph whose advance here differs from the width the file
+            // gives it (that of its first use) is moved to its own advance.
+            bool corrected = false;
+            std::vector<double> corrections;
             if (glyphRun) {
+                for (const TdeGlyphInfo &glyph : store.GlyphInfoList) {
+                    corrections.push_back(font.WrittenGlyphWidth(glyph.ID) - Round(PixelsToPoints(glyph.AdvWidth)));
+                    corrected = corrected || corrections.back() != 0;
+                }
+            }
+            if (glyphRun && (FWordSpacing != 0 || FLetterSpacing != 0 || corrected)) {
+                // Each glyph is moved by its correction and, in a justified
+                // line, by the room after each blank or after each
+                // character's last glyph.
+                const std::size_t count = store.GlyphInfoList.size();
+                FGlyphExtras.assign(count, 0.0);
+                if (FWordSpacing != 0) {
+                    for (std::size_t j = 0; j < store.RunText.size() && j < store.LogClust.size(); ++j)
+                        if (store.RunText[j] == u' ' && store.LogClust[j] < count)
+                            FGlyphExtras[store.LogClust[j]] += FWordSpacing;
+                } else if (FLetterSpacing != 0) {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const bool lastOfCluster = i + 1 == count || i + 1 >= store.RunInfo.VisAttr.size() ||
+                                                   (store.RunInfo.VisAttr[i + 1] & svClusterStart);
+                        if (lastOfCluster)
+                            FGlyphExtras[i] += FLetterSpacing;
+                    }
+                }
+                show = "[";
+                for (std::size_t i = 0; i < count; ++i) {
+                    show += "<" + Hex4(store.GlyphInfoList[i].ID) + ">";
+                    const double move =
+                        corrections[i] - (size != 0 ? FGlyphExtras[i] * FPixelToPointMultiplier / size * 1000 : 0.0);
+                    if (move != 0)
+                        show += N(move);
+                }
+                show += "] TJ";
+            } else if (glyphRun) {
                 show = "<";
                 for (const TdeGlyphInfo &glyph : store.GlyphInfoList)
                     show += Hex4(glyph.ID);
@@ -511,19 +616,20 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
             } else {
                 show = "(" + ToCp1252(EscapePDFString(store.RunText)) + ") Tj";
             }
-            double natural = 0;
-            if (glyphRun) {
-                for (const TdeGlyphInfo &glyph : store.GlyphInfoList)
-                    natural += glyph.AdvWidth;
-                natural = natural * size / 1000;
-            } else {
-                natural = NaturalWidth(store);
-            }
+            // The pen moves as the reader draws the run, by the widths the
+            // file gives its characters and glyphs.
+            const double natural = NaturalWidth(store);
             width = natural + (static_cast<double>(item.Lines[0].size()) - 1) * spacing;
             if (FWordSpacing != 0 && !glyphRun) {
                 show = N(FWordSpacing * FPixelToPointMultiplier) + " Tw " + show;
                 width += FWordSpacing * static_cast<double>(std::count(store.RunText.begin(), store.RunText.end(), u' '));
             }
+            if (FLetterSpacing != 0 && !glyphRun) {
+                show = N(FLetterSpacing * FPixelToPointMultiplier) + " Tc " + show;
+                width += FLetterSpacing * static_cast<double>(store.RunText.size());
+            }
+            for (double extra : FGlyphExtras)
+                width += extra;
         }
         // The glyphs at their size on the page: scaled in the text matrix
         // where the content's scale is not theirs.
@@ -590,7 +696,11 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
         if (!FLinksWritten) {
             FLinksWritten = true;
             FLinksDue = true;
-            FLinkBottomY = p2y;
+            // The line's own height, in the face the line was asked in: a
+            // run in a fallback face with tall metrics (a mathematical
+            // alphabet) would reach over the lines below.
+            const double lineHeight = GetWideTextExtent(u"W", FRunFont).cy * FPixelToPointMultiplier * k;
+            FLinkBottomY = y0 - lineHeight;
         }
     }
     return width;
@@ -621,6 +731,21 @@ void TdeCustomPDFEngine::WriteLinks()
     for (std::size_t k = 0; k < own.size(); ++k) {
         while (j < drawn.size() && drawn[j] != own[k] && drawn[j] == u' ')
             ++j;
+        // A soft hyphen inside the line is not drawn; one that ends it is
+        // drawn as a hyphen.
+        if (own[k] == SoftHyphen && (j >= drawn.size() || drawn[j] != u'-')) {
+            place[k] = j;
+            continue;
+        }
+        if (own[k] == SoftHyphen) {
+            place[k] = j++;
+            continue;
+        }
+        // Blanks the line does not draw (at its start or its end).
+        if (own[k] == u' ' && (j >= drawn.size() || drawn[j] != u' ')) {
+            place[k] = j;
+            continue;
+        }
         if (j >= drawn.size() || drawn[j] != own[k]) {
             // Not the line it was wrapped as: only its own links count.
             whole = own = drawn;

@@ -23,19 +23,21 @@ constexpr int MaxExpansionsPerVariable = 16;
 bool IsBreakCharacter(char16_t c) { return c == 0 || c == u'\n' || c == u'\r' || c == u' '; }
 bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
 
-// The word wrap over any list of wide strings.
+// The word wrap over any list of wide strings. A line is measured whole
+// with each word it gains, not as a sum of its words: how a character is
+// drawn (its face, its shaping) may depend on its neighbours.
 template <typename List>
 class WordWrap {
 public:
-    WordWrap(List &lines, std::function<int(const WideString &)> measure) : FLines(lines), FMeasure(std::move(measure))
+    WordWrap(List &lines, std::function<double(const WideString &)> measure)
+        : FLines(lines), FMeasure(std::move(measure))
     {
     }
 
     void Run(const WideString &text, double firstWidth, double width)
     {
-        double room = Count() <= 1 ? firstWidth : width;
-        if (Count() > 0)
-            room -= FMeasure(Last());
+        // The width of the line that new text continues.
+        double limit = Count() <= 1 ? firstWidth : width;
         const std::size_t n = text.size();
         // Scripts written without blanks break between their words too.
         const std::vector<bool> breaks = BreaksBetweenBlanks(text);
@@ -61,11 +63,11 @@ public:
             const std::size_t end = IsLineBreak(c) ? i : i + 1;
             const WideString segment = text.substr(segmentStart, end > segmentStart ? end - segmentStart : 0);
             segmentStart = i + 1;
-            Place(segment, room, width);
+            Place(segment, limit, width);
             if (IsLineBreak(c)) {
                 Set(Last() + u"\r\n");
                 Add(u"");
-                room = width;
+                limit = width;
             }
         }
         if (Count() > 0 && Last().empty())
@@ -73,28 +75,32 @@ public:
     }
 
 private:
-    void Place(const WideString &segment, double &room, double width)
+    void Place(const WideString &segment, double &limit, double width)
     {
-        const int w = segment.empty() ? 1 : FMeasure(segment);
+        if (segment.empty()) {
+            if (Count() == 0)
+                Add(segment);
+            return;
+        }
+        const double w = FMeasure(segment);
         if (w == 0)
             return;
-        if (w <= room) {
+        if (Count() == 0 ? w <= limit : FMeasure(Last() + segment) <= limit) {
             if (Count() == 0)
                 Add(segment);
             else
                 Set(Last() + segment);
-            room -= w;
             return;
         }
+        limit = width;
         if (w <= width) {
             Add(segment);
-            room = width - w;
             return;
         }
         // A word longer than a whole line is cut into pieces that fit; a
         // character wider than the line gets a line of its own.
         WideString rest = segment;
-        int restWidth = w;
+        double restWidth = w;
         while (restWidth > width) {
             const std::size_t take = LongestFittingPrefix(rest, width);
             if (take >= rest.size())
@@ -104,7 +110,6 @@ private:
             restWidth = FMeasure(rest);
         }
         Add(rest);
-        room = width - restWidth;
     }
 
     // The longest start of text, at least one character, that fits width.
@@ -136,7 +141,7 @@ private:
     void DeleteLast();
 
     List &FLines;
-    std::function<int(const WideString &)> FMeasure;
+    std::function<double(const WideString &)> FMeasure;
 };
 
 template <>
@@ -239,19 +244,21 @@ int TdeCustomDocumentEngine::SplitWideTextToWidth(const WideString &Text, TWideS
     return static_cast<int>(Round(Width));
 }
 
-std::function<int(const WideString &)> TdeCustomDocumentEngine::BoxWrapMeasure(const WideString &Text,
-                                                                               const TFont &Font)
+std::function<double(const WideString &)> TdeCustomDocumentEngine::BoxWrapMeasure(const WideString &Text,
+                                                                                  const TFont &Font)
 {
     // Text beyond Latin-1 is drawn in faces and shaped runs whose widths
-    // the screen's measure does not know, and a line holding any of it is
-    // drawn at its natural widths: it is measured by the larger of the two,
-    // so that its lines end inside the box. Latin-1 text keeps the screen's
+    // the screen's measure does not know, and an output that knows its
+    // drawn widths draws any text by them: such text is measured as it is
+    // drawn too, by the larger of the two, so that its lines end inside the
+    // box by either measure. Otherwise Latin-1 text keeps the screen's
     // measure and breaks as it always has.
-    if (std::none_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0x100; }))
-        return [this, &Font](const WideString &s) { return GetTextExtent(s, Font).cx; };
+    if (!MeasuresDrawnWidths() && std::none_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0x100; }))
+        return [this, &Font](const WideString &s) {
+            return static_cast<double>(GetTextExtent(ShownLineText(s), Font).cx);
+        };
     return [this, &Font](const WideString &s) {
-        const int drawn = static_cast<int>(std::ceil(OutputTextWidth(StripTrailingCRLF(s), Font)));
-        return std::max(GetTextExtent(s, Font).cx, drawn);
+        return std::max<double>(GetTextExtent(ShownLineText(s), Font).cx, OutputTextWidth(StripTrailingCRLF(s), Font));
     };
 }
 
@@ -260,7 +267,7 @@ void TdeCustomDocumentEngine::WrapParagraphText(const WideString &Text, TWideStr
 {
     if (Width > 0)
         WordWrap<TWideStrings>(Lines, [&](const WideString &s) {
-            return static_cast<int>(std::ceil(OutputTextWidth(StripTrailingCRLF(s), Font)));
+            return OutputTextWidth(StripTrailingCRLF(s), Font);
         }).Run(Text, FirstWidth, Width);
 }
 
@@ -397,6 +404,11 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
     for (int i = 0; i < Item.Lines.Count(); ++i)
         line.WrappedText += Item.Lines[i];
     int lineStart = 0;
+    // A text wrapped by its drawn widths (beyond Latin-1, or any text of an
+    // output that knows them), each of its lines, Latin ones too: its lines
+    // are placed by them as well.
+    const bool drawnMeasure = MeasuresDrawnWidths() || std::any_of(line.WrappedText.begin(), line.WrappedText.end(),
+                                                                    [](char16_t c) { return c >= 0x100; });
     double y = Item.Y + Margin.Top;
     if (VAlign == TdeVAlignment::vaCenter)
         y += (availH - n * lineH) / 2;
@@ -408,12 +420,16 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
         double x = Item.X + Margin.Left;
         line.Alignment = Item.Alignment;
         line.FillWidth = 0;
-        // A line beyond Latin-1 is drawn in faces and shaped runs whose
-        // widths the screen's measure does not know: like a paragraph's, it
-        // is placed at the edge or the middle by the output, which knows its
-        // drawn width, and justified by widening its blanks as drawn.
-        const bool drawnWidthUnknown =
-            std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
+        // Such a line is drawn in faces and shaped runs whose widths the
+        // screen's measure does not know: like a paragraph's, it is placed
+        // at the edge or the middle by the output, which knows its drawn
+        // width, and justified by widening its blanks or gaps as drawn.
+        const bool drawnWidthUnknown = drawnMeasure;
+        // A blank the wrap put first on a line (after a word that filled
+        // the line before without it) shows nothing and moves nothing; one
+        // written after a line break is the writer's.
+        if (drawnWidthUnknown && i > 0 && !Item.Lines[i - 1].ends_with(u"\r\n"))
+            text.erase(0, std::min(text.find_first_not_of(u' '), text.size()));
         const WideString shown = StripTrailingCRLF(text);
         const WideString letters = shown.substr(0, shown.find_last_not_of(u' ') + 1);
         bool placedByOutput = false;
@@ -426,13 +442,13 @@ void TdeCustomDocumentEngine::RenderTextLines(const TdeTextItem &Item, TdeHAlign
             text = letters;
             line.FillWidth = availW;
         } else {
-            const double w = GetTextExtent(text, Item.Font).cx;
+            const double w = GetTextExtent(ShownLineText(text), Item.Font).cx;
             if (HAlign == TdeHAlignment::haRight)
                 x += availW - w;
             else if (HAlign == TdeHAlignment::haCenter)
                 x += (availW - w) / 2;
             else if (HAlign == TdeHAlignment::haJustify && i != Item.Lines.Count() - 1)
-                text = JustifyLine(text, Item.Font, availW);
+                text = JustifyLine(ShownLineText(text), Item.Font, availW);
         }
         line.Lines.Clear();
         line.Lines.Add(text);

@@ -121,6 +121,23 @@ WideString StripTrailingCRLF(const WideString &text)
     return text;
 }
 
+WideString ShownLineText(const WideString &line)
+{
+    if (line.find(SoftHyphen) == WideString::npos)
+        return line;
+    std::size_t end = line.size();
+    while (end > 0 && (line[end - 1] == u' ' || line[end - 1] == u'\r' || line[end - 1] == u'\n'))
+        --end;
+    WideString shown;
+    shown.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] != SoftHyphen)
+            shown += line[i];
+        else if (i + 1 == end)
+            shown += u'-';
+    return shown;
+}
+
 int FindFilePathEnd(const WideString &text)
 {
     const auto backslash = text.rfind(u'\\');
@@ -426,6 +443,46 @@ bool IsDrivePathAt(const WideString &lower, std::size_t letter, std::size_t from
            (letter == from || !IsAsciiLetterOrDigit(lower[letter - 1]));
 }
 
+// 1-based end of the drive path that starts at letter, measured from the
+// letter as FindFilePathEnd measures; 0 for none. The path's file name
+// follows its own backslash, not that of another path further on:
+// "C:\dir\file.txt and C:\x.y" is two, and so is a drive path followed by a UNC
+// path, a relative path, an address or a tab. No Windows path holds a
+// control character (a tab), a second colon or a double backslash: the
+// text the path may take ends before them, at the start of their word.
+int DrivePathEnd(const WideString &lower, std::size_t letter, std::size_t from)
+{
+    std::size_t next = letter + 3;
+    const auto wordStart = [&](std::size_t p) {
+        while (p > letter + 3 && lower[p - 1] != u' ')
+            --p;
+        return p;
+    };
+    while (next < lower.size() && !IsDrivePathAt(lower, next, from)) {
+        const char16_t c = lower[next];
+        if (c < 0x20)
+            break;
+        if (c == u':' || (c == u'\\' && lower[next - 1] == u'\\')) {
+            next = wordStart(next - (c == u'\\' ? 1 : 0));
+            break;
+        }
+        ++next;
+    }
+    const WideString path = lower.substr(letter, next - letter);
+    // The first name with a dot that a blank (or the end of the text the
+    // path may take) ends is the file name: a word after it that holds a
+    // backslash is another, relative path.
+    for (std::size_t slash = path.find(u'\\'); slash != WideString::npos;) {
+        const std::size_t following = path.find(u'\\', slash + 1);
+        const WideString name = path.substr(slash, following == WideString::npos ? WideString::npos : following - slash);
+        const std::size_t dot = name.find(u'.');
+        if (dot != WideString::npos && name.find_first_of(u" \"*?|", dot) != WideString::npos)
+            return FindFilePathEnd(path.substr(0, following == WideString::npos ? path.size() : following));
+        slash = following;
+    }
+    return FindFilePathEnd(path);
+}
+
 // The first whole link that starts at or after from.
 TdeTextLink FirstLinkFrom(const WideString &text, const WideString &lower, std::size_t from)
 {
@@ -451,10 +508,7 @@ TdeTextLink FirstLinkFrom(const WideString &text, const WideString &lower, std::
         } else if (i > from && IsDrivePathAt(lower, i - 1, from)) {
             // The path's file name follows its own last backslash, not that of
             // another path further on: "C:\dir\file.txt and C:\x.y" is two.
-            std::size_t next = i + 2;
-            while (next < lower.size() && !IsDrivePathAt(lower, next, from))
-                ++next;
-            const int end = FindFilePathEnd(lower.substr(i - 1, next - (i - 1)));
+            const int end = DrivePathEnd(lower, i - 1, from);
             if (end > 1)
                 return TdeTextLink{static_cast<int>(i - 1), end - 1, TdeLinkKind::lkPath};
         }

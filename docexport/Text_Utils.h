@@ -26,6 +26,12 @@ WideString JustifyLine(const WideString &line, const TFont &font, double width);
 std::string StripTrailingCRLF(const std::string &text);
 WideString StripTrailingCRLF(const WideString &text);
 
+// A line as it is drawn: its soft hyphens show nothing, except one that
+// ends the line (before its blanks and line break), where the line was
+// broken: that one is drawn as a hyphen.
+WideString ShownLineText(const WideString &line);
+constexpr char16_t SoftHyphen = 0x00AD;
+
 // 1-based position just past the dotted file name that follows the last
 // backslash: the first blank, double quote, '*', '?' or '|' after its dot;
 // length + 1 when nothing follows the dot; 0 without a backslash or a dot.
@@ -42,6 +48,9 @@ int FindFilePathEnd(const WideString &text);
 // before it, "@" and a domain of at least two labels; a drive path up to
 // the end of its own dotted file name. A host the mapping refuses, one with
 // a user part, or one the text goes on from as a word gives no link at all.
+// A drive path's file name is the first of its names with a dot that a
+// blank or a tab ends: a path, an address or a tab after it on the line is
+// not its own.
 enum class TdeLinkKind : std::uint8_t { lkNone, lkWeb, lkMail, lkPath };
 struct TdeTextLink {
     int Start = 0; // 0-based

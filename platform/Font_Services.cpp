@@ -91,11 +91,17 @@ struct ObjectSetDeleter {
 // Every installed face of a family: file and face index.
 std::vector<TFontFile> FamilyFaces(std::string_view faceName)
 {
+    // Asked for every face a fallback walks, line after line: the listing
+    // does not change while the program runs.
+    static std::map<std::string, std::vector<TFontFile>> known;
+    const std::string family = SubstituteFaceName(faceName);
+    const auto found = known.find(family);
+    if (found != known.end())
+        return found->second;
     std::vector<TFontFile> files;
     FcConfig *config = Faces::Instance().Config();
     if (!config)
         return files;
-    const std::string family = SubstituteFaceName(faceName);
     std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, nullptr));
@@ -110,6 +116,7 @@ std::vector<TFontFile> FamilyFaces(std::string_view faceName)
         FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
         files.push_back(TFontFile{reinterpret_cast<const char *>(path), index, family});
     }
+    known.emplace(family, files);
     return files;
 }
 

@@ -1,9 +1,11 @@
 // Text in scripts written without blanks (Chinese, Japanese, Thai, and a
 // mix of them with Latin) breaks where Unicode's line-breaking rules allow,
 // so that every line of a paragraph, a text box and a table cell stays
-// inside its band or box at every alignment and input resolution, and no
-// character is lost. Read back from the PDF by mutool, character by
-// character.
+// inside its band or box at every alignment, size and input resolution, a
+// justified line fills it, and no character is lost. Read back from the PDF
+// by mutool, character by character. CTest runs these tests under the
+// suite's font set and again under the packaged one, where a line's Latin
+// letters, its punctuation and its ideographs come from three faces.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <unicode/unorm2.h>
 #include <unicode/utypes.h>
@@ -23,6 +26,7 @@
 #include "docexport/Doc_Utils.h"
 #include "docexport/Pdf_Engine.h"
 #include "platform/Codepage1252.h"
+#include "support/Suite_Fonts.h"
 
 namespace tessaran {
 namespace {
@@ -56,6 +60,18 @@ const Script Scripts[] = {
      "報告書に保存されます。โปรแกรม Tessaran คำนวณ flow rate และ pressure ของทุกจุดในโครงข่าย pipe network "
      "ทั้งหมดตามลำดับ"},
 };
+
+// Latin, drawn by the widths of its face, not the screen's whole pixels.
+const Script Latin = {"Latin",
+                      "The network calculation finds the steady flows, velocities and the pressure at every node from "
+                      "the length, diameter and roughness of each pipe. Pump curves are fitted to the maker's data "
+                      "and valve losses follow their resistance coefficients."};
+
+// Korean, which no face of the suite's packages writes: its syllables are
+// drawn as "?", and those must stay inside the band too.
+const Script Korean = {
+    "Korean", "배관망 계산 프로그램은 각 배관의 길이, 내경, 거칠기로부터 유량과 유속, 그리고 각 절점의 압력을 구합니다. "
+              "펌프의 양정 곡선은 제조사의 자료로 맞추고, 밸브의 국부 손실은 저항 계수로 계산합니다."};
 
 enum class Layout { Paragraph, Box, Cell };
 const Layout Layouts[] = {Layout::Paragraph, Layout::Box, Layout::Cell};
@@ -93,6 +109,8 @@ char32_t FirstCodePoint(const std::string &text)
         return U'>';
     if (text == "&quot;")
         return U'"';
+    if (text == "&apos;")
+        return U'\'';
     const std::u16string c = Utf8ToUtf16(text);
     if (c.empty())
         return 0;
@@ -326,6 +344,193 @@ TEST_F(PdfLineBreaks, EveryLineStaysInsideItsBandOrBoxAndNoCharacterIsLost)
                 }
             }
             EXPECT_EQ(Compatible(Utf8(read)), Compatible(Utf8(WithoutBlanks(c.script->text))));
+        }
+    }
+}
+
+// The family fontconfig's configuration ranks first for one character
+// after a face name, among the faces that have it: what a desktop's own
+// fallback gives that character alone.
+std::string FallbackFamily(const char *family, char32_t c)
+{
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    FcPattern *pattern = FcPatternCreate();
+    FcCharSet *characters = FcCharSetCreate();
+    FcCharSetAddChar(characters, c);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet *sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    std::string found;
+    for (int i = 0; sorted && i < sorted->nfont && found.empty(); ++i) {
+        FcCharSet *has = nullptr;
+        FcChar8 *name = nullptr;
+        if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c) &&
+            FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
+            found = reinterpret_cast<const char *>(name);
+    }
+    if (sorted)
+        FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(characters);
+    FcConfigDestroy(config);
+    return found;
+}
+
+// The text as a reader reads it back: a character that no face of the
+// machine has is drawn as "?".
+std::u32string AsDrawn(const std::u32string &text)
+{
+    std::u32string result;
+    for (char32_t c : text)
+        result += c < 0x80 || !FallbackFamily("Liberation Sans", c).empty() ? c : U'?';
+    return result;
+}
+
+TEST_F(PdfLineBreaks, EveryGlyphStaysInsideItsBandAtEverySizeAndResolution)
+{
+    if (!HasTool("mutool"))
+        GTEST_SKIP() << "mupdf-tools missing";
+    if (test::UsesThePackagedFontSet()) {
+        // The font set this run is meant for: Latin, Chinese punctuation on
+        // its own and Chinese ideographs each from a face of its own.
+        const std::string latin = FallbackFamily("Liberation Sans", U'a');
+        const std::string punctuation = FallbackFamily("Liberation Sans", U'、');
+        const std::string ideographs = FallbackFamily("Liberation Sans", U'中');
+        ASSERT_NE(latin, punctuation);
+        ASSERT_NE(punctuation, ideographs);
+        ASSERT_NE(latin, ideographs);
+    }
+    const double pt = 0.75;   // points per native (screen) pixel
+    const double margin = 24; // page margins, native
+    std::vector<const Script *> scripts;
+    for (const Script &script : Scripts)
+        scripts.push_back(&script);
+    scripts.push_back(&Korean);
+    scripts.push_back(&Latin);
+    std::map<const Script *, std::u32string> expected;
+    for (const Script *script : scripts)
+        expected[script] = AsDrawn(WithoutBlanks(script->text));
+    const int resolutions[] = {72, 96, 144, 300};
+    for (int r = 0; r < 4; ++r) {
+        const int dpi = resolutions[r];
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        engine.SetInputXRes(dpi);
+        engine.SetInputYRes(dpi);
+        const auto input = [dpi](double native) { return native * dpi / 96; };
+        engine.Page().SetLeftMargin(margin);
+        engine.Page().SetRightMargin(margin);
+        engine.Page().SetTopMargin(margin);
+        engine.Page().SetBottomMargin(margin);
+        engine.Page().SetHeaderHeight(0);
+        engine.Page().SetFooterHeight(0);
+        engine.Font().Name = "Liberation Sans";
+        engine.Frame().SetInternalMargin(TdeRect{input(5), input(3), input(7), input(3)});
+
+        struct Case {
+            const Script *script;
+            int size;
+            Layout layout;
+            TdeHAlignment alignment;
+            Area area;
+        };
+        std::vector<Case> cases;
+        const std::string path = (folder / ("sizes" + std::to_string(dpi))).string();
+        engine.SetFileName(path);
+        engine.BeginDoc();
+        const double bandLeft = margin * pt, bandRight = (engine.Page().NativeWidth() - margin) * pt;
+        // Every size with every script; the layout and alignment turn with
+        // the size, so that each meets every script at many sizes and at
+        // every resolution.
+        for (int size = 6; size <= 36; ++size)
+            for (std::size_t k = 0; k < scripts.size(); ++k) {
+                const int turn =
+                    static_cast<int>((static_cast<std::size_t>(size) + 5 * k + 7 * static_cast<std::size_t>(r)) % 12);
+                const Layout layout = Layouts[turn / 4];
+                const TdeHAlignment alignment = Alignments[turn % 4];
+                if (!cases.empty())
+                    engine.NewPage();
+                engine.Font().Size = size;
+                // Boxes and cells grow with the letters, so that the text fits the page.
+                const double boxWidth = 230 * std::max(1.0, size / 12.0);
+                // A table's settings in pixels are taken as they are, at
+                // every input resolution.
+                TdeTableSettings table;
+                table.SetColumnWidth(boxWidth);
+                table.SetRowHeight(20);
+                table.SetInternalMargin(TdeRect{4, 2, 6, 2});
+                engine.SetTableSettings(table);
+                const WideString text = Utf8ToUtf16(scripts[k]->text);
+                Area area{bandLeft, bandRight};
+                switch (layout) {
+                case Layout::Paragraph:
+                    engine.TextFormatting().Alignment = alignment;
+                    engine.BeginPara();
+                    engine.TextOut(text);
+                    engine.EndPara();
+                    break;
+                case Layout::Box: {
+                    const double left = 40;
+                    engine.TextBox(TdeRect{input(left), input(10), input(left + boxWidth), input(1000)}, text,
+                                   alignment, TdeVAlignment::vaTop);
+                    const TdeRect &m = engine.Frame().NativeInternalMargin();
+                    area = {(margin + left + m.Left) * pt, (margin + left + boxWidth - m.Right) * pt};
+                    break;
+                }
+                case Layout::Cell: {
+                    auto *columns = engine.BeginTable(0, 0, 1);
+                    ASSERT_NE(columns, nullptr);
+                    (*columns)[0].Alignment = alignment;
+                    engine.NewRow();
+                    engine.TextOut(0, text);
+                    engine.EndTable();
+                    const TdeRect &m = engine.TableSettings().NativeInternalMargin();
+                    area = {(margin + m.Left) * pt, (margin + (*columns)[0].Width - m.Right) * pt};
+                    break;
+                }
+                }
+                cases.push_back({scripts[k], size, layout, alignment, area});
+            }
+        engine.EndDoc();
+
+        std::string stext;
+        ASSERT_EQ(RunCommand("mutool draw -q -F stext -o - '" + path + ".pdf' 2>/dev/null", &stext), 0);
+        const auto pages = DrawnPages(stext);
+        ASSERT_EQ(pages.size(), cases.size());
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const Case &c = cases[k];
+            static const char *const alignmentNames[] = {"left", "right", "centred", "justified"};
+            const auto alignment = std::find(std::begin(Alignments), std::end(Alignments), c.alignment);
+            SCOPED_TRACE(std::string(c.script->name) + " " + std::to_string(c.size) + " pt " + LayoutName(c.layout) +
+                         ", " + alignmentNames[alignment - std::begin(Alignments)] + ", page " +
+                         std::to_string(k + 1));
+            const std::vector<DrawnLine> lines = LinesOf(pages[k]);
+            ASSERT_GE(lines.size(), 1u);
+            std::u32string read;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const DrawnLine &line = lines[i];
+                SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + Utf8(line.text));
+                read += line.text;
+                EXPECT_GE(line.left, c.area.left - 0.5);
+                EXPECT_LE(line.right, c.area.right + 0.5);
+                switch (c.alignment) {
+                case TdeHAlignment::haRight: EXPECT_NEAR(line.right, c.area.right, 0.5); break;
+                case TdeHAlignment::haCenter:
+                    EXPECT_NEAR((line.left + line.right) / 2, (c.area.left + c.area.right) / 2, 0.5);
+                    break;
+                case TdeHAlignment::haJustify:
+                    EXPECT_NEAR(line.left, c.area.left, 0.5);
+                    // A line of one character has no gap to widen.
+                    if (i + 1 < lines.size() && line.text.size() > 1) {
+                        EXPECT_NEAR(line.right, c.area.right, 0.5) << "a justified line short of its band";
+                    }
+                    break;
+                default: EXPECT_NEAR(line.left, c.area.left, 0.5); break;
+                }
+            }
+            EXPECT_EQ(Compatible(Utf8(read)), Compatible(Utf8(expected[c.script])));
         }
     }
 }

@@ -213,6 +213,39 @@ TEST(TextUtils, EveryWholeLinkOfATextInOrder)
                      }));
 }
 
+// A drive path ends with its own file name whatever follows it on the
+// line: another path (UNC or relative), an address or a tab; the address
+// between is a link of its own.
+TEST(TextUtils, DrivePathsEndWithTheirOwnFileName)
+{
+    using Found = std::vector<std::pair<WideString, TdeLinkKind>>;
+    const struct {
+        const char16_t *text;
+        Found links;
+    } cases[] = {
+        {u"Files C:\\docs\\a.doc www.example.com \\\\srv\\share\\c.doc",
+         {{u"C:\\docs\\a.doc", TdeLinkKind::lkPath}, {u"www.example.com", TdeLinkKind::lkWeb}}},
+        {u"Files C:\\docs\\a.doc info@example.com sub\\c.doc",
+         {{u"C:\\docs\\a.doc", TdeLinkKind::lkPath}, {u"info@example.com", TdeLinkKind::lkMail}}},
+        {u"Files C:\\docs\\a.doc\thttps://ex.org/x",
+         {{u"C:\\docs\\a.doc", TdeLinkKind::lkPath}, {u"https://ex.org/x", TdeLinkKind::lkWeb}}},
+        // A path whose last name has no dot is no path; the tab ends it.
+        {u"Files C:\\docs\\report\twww.example.com/p sub\\c.doc", {{u"www.example.com/p", TdeLinkKind::lkWeb}}},
+        // Blanks inside folder and file names, dots inside folder names.
+        {u"C:\\My Documents\\pump data.xls", {{u"C:\\My Documents\\pump data.xls", TdeLinkKind::lkPath}}},
+        {u"C:\\v1.2\\a.doc now", {{u"C:\\v1.2\\a.doc", TdeLinkKind::lkPath}}},
+        {u"C:\\d\\e.txt or D:\\f.g", {{u"C:\\d\\e.txt", TdeLinkKind::lkPath}, {u"D:\\f.g", TdeLinkKind::lkPath}}},
+    };
+    for (const auto &c : cases) {
+        Found found;
+        for (const TdeTextLink &link : FindHyperlinks(c.text))
+            found.emplace_back(WideString(c.text).substr(static_cast<std::size_t>(link.Start),
+                                                         static_cast<std::size_t>(link.Length)),
+                               link.Kind);
+        EXPECT_EQ(found, c.links) << Utf16ToUtf8(c.text);
+    }
+}
+
 TEST(TextMeasure, ExtentsOfEmptyAndWideTexts)
 {
     Engine engine;

@@ -1,12 +1,19 @@
 #include "support/Suite_Fonts.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace tessaran::test {
 
+bool UsesThePackagedFontSet()
+{
+    const char *set = std::getenv("TESSARAN_TEST_FONT_SET");
+    return set && std::strcmp(set, "packaged") == 0;
+}
+
 const char *SuiteFontConfigFile()
 {
-    return TESSARAN_TEST_FONTCONFIG_FILE;
+    return UsesThePackagedFontSet() ? TESSARAN_TEST_PACKAGED_FONTCONFIG_FILE : TESSARAN_TEST_FONTCONFIG_FILE;
 }
 
 void UseTheSuitesFonts()

@@ -7,7 +7,13 @@
 
 namespace tessaran::test {
 
-// The suite's fontconfig configuration, written into the build folder.
+// Whether the run uses the second, packaged font set (all the faces of
+// the suite's packages, as a desktop has them): TESSARAN_TEST_FONT_SET is
+// "packaged".
+bool UsesThePackagedFontSet();
+
+// The suite's fontconfig configuration, written into the build folder: the
+// suite's own set, or the packaged set.
 const char *SuiteFontConfigFile();
 
 // Points fontconfig at the suite's configuration. Called by the test mains
