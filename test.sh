@@ -9,12 +9,13 @@ tessaran_configure_and_build build-tests -DTESSARAN_BUILD_TESTS=ON -DTESSARAN_BU
 
 # One clang tree under the address and undefined-behaviour sanitizers serves
 # the fuzz targets, the exit check and the number-box walk: lightly optimised,
-# with line tables only, and every object carrying the fuzzer's coverage.
+# with line tables only, the libraries free of Qt carrying the fuzzer's
+# coverage.
 if [ ! -f build-sanitize/CMakeCache.txt ]; then
   sanitize_generator=()
   command -v ninja >/dev/null && sanitize_generator=(-G Ninja)
   CC=clang CXX=clang++ cmake -S . -B build-sanitize "${sanitize_generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" \
     -DTESSARAN_SANITIZE=ON -DTESSARAN_FUZZ=ON -DTESSARAN_BUILD_BENCH=OFF
 fi
 

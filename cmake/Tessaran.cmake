@@ -20,14 +20,28 @@ function(tessaran_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
   endif()
+  # The fuzz targets drive readers that live in the libraries free of Qt:
+  # those carry the coverage that guides the fuzzer; the Qt libraries are
+  # built for the sanitizers alone.
+  if(TESSARAN_FUZZ AND NOT ARG_QT)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
-# tessaran_test_compile_options(<target>)
-# The tests' own sources are compiled lightly optimised and with line tables
-# only: they are most of what the test build compiles, and nobody steps
-# through them in a debugger. The libraries they test keep the build's flags.
+# tessaran_test_compile_options(<target> [QT])
+# The tests' own sources are compiled with line tables only: they are most of
+# what the test build compiles, and nobody steps through them in a debugger.
+# Those of the core libraries are lightly optimised, as their generated cases
+# and reference solvers run long; those that drive windows spend their time
+# in the libraries and are not optimised. The libraries they test keep the
+# build's flags.
 function(tessaran_test_compile_options target)
-  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
+  if(ARG_QT)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
+  else()
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  endif()
 endfunction()
 
 # tessaran_tests(<folder> [QT] [COMMA_LOCALE] DEPS <targets>...)
@@ -47,7 +61,11 @@ function(tessaran_tests folder)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp)
   endif()
   add_executable(${exe} ${sources})
-  tessaran_test_compile_options(${exe})
+  if(ARG_QT)
+    tessaran_test_compile_options(${exe} QT)
+  else()
+    tessaran_test_compile_options(${exe})
+  endif()
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gmock)
   if(ARG_QT)
