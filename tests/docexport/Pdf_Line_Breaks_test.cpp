@@ -22,6 +22,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/utypes.h>
 
+#include "Mutool_Text.h"
 #include "Pdf_Test_Reader.h"
 #include "docexport/Doc_Utils.h"
 #include "docexport/Pdf_Engine.h"
@@ -32,6 +33,8 @@ namespace tessaran {
 namespace {
 
 namespace fs = std::filesystem;
+using pdftest::DrawnCharacter;
+using pdftest::DrawnPages;
 using pdftest::HasTool;
 using pdftest::RunCommand;
 
@@ -82,63 +85,6 @@ const char *LayoutName(Layout layout)
 
 const TdeHAlignment Alignments[] = {TdeHAlignment::haLeft, TdeHAlignment::haRight, TdeHAlignment::haCenter,
                                     TdeHAlignment::haJustify};
-
-// A character as mutool draws it: its box on the page in points from the
-// top-left corner, and its baseline.
-struct DrawnCharacter {
-    double left, right, baseline;
-    char32_t c;
-};
-
-double Number(const std::string &text)
-{
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-char32_t FirstCodePoint(const std::string &text)
-{
-    if (text.starts_with("&#x"))
-        return static_cast<char32_t>(std::stoul(text.substr(3), nullptr, 16));
-    if (text == "&amp;")
-        return U'&';
-    if (text == "&lt;")
-        return U'<';
-    if (text == "&gt;")
-        return U'>';
-    if (text == "&quot;")
-        return U'"';
-    if (text == "&apos;")
-        return U'\'';
-    const std::u16string c = Utf8ToUtf16(text);
-    if (c.empty())
-        return 0;
-    if (c.size() >= 2 && c[0] >= 0xD800 && c[0] < 0xDC00)
-        return 0x10000 + ((char32_t(c[0]) - 0xD800) << 10) + (char32_t(c[1]) - 0xDC00);
-    return c[0];
-}
-
-// mutool's structured text, page by page.
-std::vector<std::vector<DrawnCharacter>> DrawnPages(const std::string &stext)
-{
-    std::vector<std::vector<DrawnCharacter>> pages;
-    const std::regex entry("<char quad=\"([-0-9.]+) [-0-9.]+ ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) "
-                           "[-0-9.]+\" x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]* c=\"([^\"]*)\"");
-    std::size_t at = stext.find("<page ");
-    while (at != std::string::npos) {
-        const std::size_t next = stext.find("<page ", at + 1);
-        const std::string page = stext.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        pages.emplace_back();
-        for (std::sregex_iterator m(page.begin(), page.end(), entry), end; m != end; ++m) {
-            const double left = std::min(Number((*m)[1]), Number((*m)[3]));
-            const double right = std::max(Number((*m)[2]), Number((*m)[3]));
-            pages.back().push_back({left, right, Number((*m)[4]), FirstCodePoint((*m)[5])});
-        }
-        at = next;
-    }
-    return pages;
-}
 
 // The drawn lines of a page, top to bottom, each from its leftmost to its
 // rightmost character, with its characters in the order drawn.
@@ -235,12 +181,57 @@ struct Area {
     double left, right;
 };
 
+const double PointsPerNative = 0.75; // points per native (screen) pixel
+const double PageMargin = 24;        // page margins, native: 18 pt as in a report
+
+// Writes the text on the current page as a paragraph, in a box or in a
+// one-column table's cell, and returns where its lines must lie. The box's
+// left edge and width are native pixels; the drawing calls take them at the
+// input resolution.
+Area WriteInLayout(TdeCustomPDFEngine &engine, Layout layout, TdeHAlignment alignment, const WideString &text,
+                   int dpi, double boxWidth, double boxBottom)
+{
+    const auto input = [dpi](double native) { return native * dpi / 96; };
+    const double pt = PointsPerNative, margin = PageMargin;
+    Area area{margin * pt, (engine.Page().NativeWidth() - margin) * pt};
+    switch (layout) {
+    case Layout::Paragraph:
+        engine.TextFormatting().Alignment = alignment;
+        engine.BeginPara();
+        engine.TextOut(text);
+        engine.EndPara();
+        break;
+    case Layout::Box: {
+        const double left = 40;
+        engine.TextBox(TdeRect{input(left), input(10), input(left + boxWidth), input(boxBottom)}, text, alignment,
+                       TdeVAlignment::vaTop);
+        const TdeRect &m = engine.Frame().NativeInternalMargin();
+        area = {(margin + left + m.Left) * pt, (margin + left + boxWidth - m.Right) * pt};
+        break;
+    }
+    case Layout::Cell: {
+        auto *columns = engine.BeginTable(0, 0, 1);
+        if (!columns) {
+            ADD_FAILURE() << "the table was not begun";
+            break;
+        }
+        (*columns)[0].Alignment = alignment;
+        engine.NewRow();
+        engine.TextOut(0, text);
+        engine.EndTable();
+        const TdeRect &m = engine.TableSettings().NativeInternalMargin();
+        area = {(margin + m.Left) * pt, (margin + (*columns)[0].Width - m.Right) * pt};
+        break;
+    }
+    }
+    return area;
+}
+
 TEST_F(PdfLineBreaks, EveryLineStaysInsideItsBandOrBoxAndNoCharacterIsLost)
 {
     if (!HasTool("mutool"))
         GTEST_SKIP() << "mupdf-tools missing";
-    const double pt = 0.75;      // points per native (screen) pixel
-    const double margin = 24;    // page margins, native: 18 pt as in a report
+    const double margin = PageMargin;
     const double boxWidth = 230; // native: about 172 pt, narrower than the long Latin word
     for (const int dpi : {72, 96, 300}) {
         SCOPED_TRACE(std::to_string(dpi) + " dpi");
@@ -274,41 +265,13 @@ TEST_F(PdfLineBreaks, EveryLineStaysInsideItsBandOrBoxAndNoCharacterIsLost)
         const std::string path = (folder / ("scripts" + std::to_string(dpi))).string();
         engine.SetFileName(path);
         engine.BeginDoc();
-        const double bandLeft = margin * pt, bandRight = (engine.Page().NativeWidth() - margin) * pt;
         for (const Script &script : Scripts)
             for (const Layout layout : Layouts)
                 for (const TdeHAlignment alignment : Alignments) {
                     if (!cases.empty())
                         engine.NewPage();
-                    const WideString text = Utf8ToUtf16(script.text);
-                    Area area{bandLeft, bandRight};
-                    switch (layout) {
-                    case Layout::Paragraph:
-                        engine.TextFormatting().Alignment = alignment;
-                        engine.BeginPara();
-                        engine.TextOut(text);
-                        engine.EndPara();
-                        break;
-                    case Layout::Box: {
-                        const double left = 40;
-                        engine.TextBox(TdeRect{input(left), input(10), input(left + boxWidth), input(900)}, text,
-                                       alignment, TdeVAlignment::vaTop);
-                        const TdeRect &m = engine.Frame().NativeInternalMargin();
-                        area = {(margin + left + m.Left) * pt, (margin + left + boxWidth - m.Right) * pt};
-                        break;
-                    }
-                    case Layout::Cell: {
-                        auto *columns = engine.BeginTable(0, 0, 1);
-                        ASSERT_NE(columns, nullptr);
-                        (*columns)[0].Alignment = alignment;
-                        engine.NewRow();
-                        engine.TextOut(0, text);
-                        engine.EndTable();
-                        const TdeRect &m = engine.TableSettings().NativeInternalMargin();
-                        area = {(margin + m.Left) * pt, (margin + (*columns)[0].Width - m.Right) * pt};
-                        break;
-                    }
-                    }
+                    const Area area =
+                        WriteInLayout(engine, layout, alignment, Utf8ToUtf16(script.text), dpi, boxWidth, 900);
                     cases.push_back({&script, layout, alignment, area});
                 }
         engine.EndDoc();
@@ -403,8 +366,7 @@ TEST_F(PdfLineBreaks, EveryGlyphStaysInsideItsBandAtEverySizeAndResolution)
         ASSERT_NE(punctuation, ideographs);
         ASSERT_NE(latin, ideographs);
     }
-    const double pt = 0.75;   // points per native (screen) pixel
-    const double margin = 24; // page margins, native
+    const double margin = PageMargin;
     std::vector<const Script *> scripts;
     for (const Script &script : Scripts)
         scripts.push_back(&script);
@@ -440,7 +402,6 @@ TEST_F(PdfLineBreaks, EveryGlyphStaysInsideItsBandAtEverySizeAndResolution)
         const std::string path = (folder / ("sizes" + std::to_string(dpi))).string();
         engine.SetFileName(path);
         engine.BeginDoc();
-        const double bandLeft = margin * pt, bandRight = (engine.Page().NativeWidth() - margin) * pt;
         // Every size with every script; the layout and alignment turn with
         // the size, so that each meets every script at many sizes and at
         // every resolution.
@@ -462,35 +423,8 @@ TEST_F(PdfLineBreaks, EveryGlyphStaysInsideItsBandAtEverySizeAndResolution)
                 table.SetRowHeight(20);
                 table.SetInternalMargin(TdeRect{4, 2, 6, 2});
                 engine.SetTableSettings(table);
-                const WideString text = Utf8ToUtf16(scripts[k]->text);
-                Area area{bandLeft, bandRight};
-                switch (layout) {
-                case Layout::Paragraph:
-                    engine.TextFormatting().Alignment = alignment;
-                    engine.BeginPara();
-                    engine.TextOut(text);
-                    engine.EndPara();
-                    break;
-                case Layout::Box: {
-                    const double left = 40;
-                    engine.TextBox(TdeRect{input(left), input(10), input(left + boxWidth), input(1000)}, text,
-                                   alignment, TdeVAlignment::vaTop);
-                    const TdeRect &m = engine.Frame().NativeInternalMargin();
-                    area = {(margin + left + m.Left) * pt, (margin + left + boxWidth - m.Right) * pt};
-                    break;
-                }
-                case Layout::Cell: {
-                    auto *columns = engine.BeginTable(0, 0, 1);
-                    ASSERT_NE(columns, nullptr);
-                    (*columns)[0].Alignment = alignment;
-                    engine.NewRow();
-                    engine.TextOut(0, text);
-                    engine.EndTable();
-                    const TdeRect &m = engine.TableSettings().NativeInternalMargin();
-                    area = {(margin + m.Left) * pt, (margin + (*columns)[0].Width - m.Right) * pt};
-                    break;
-                }
-                }
+                const Area area =
+                    WriteInLayout(engine, layout, alignment, Utf8ToUtf16(scripts[k]->text), dpi, boxWidth, 1000);
                 cases.push_back({scripts[k], size, layout, alignment, area});
             }
         engine.EndDoc();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Mutool_Text.h"
 #include "Pdf_Test_Reader.h"
 #include "docexport/Pdf_Engine.h"
 #include "platform/Codepage1252.h"
@@ -26,15 +27,10 @@ namespace tessaran {
 namespace {
 
 namespace fs = std::filesystem;
+using pdftest::DrawnCharacter;
+using pdftest::DrawnPages;
 using pdftest::HasTool;
 using pdftest::RunCommand;
-
-double Number(const std::string &text)
-{
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 std::u32string U32(const std::u16string &text)
 {
@@ -63,41 +59,15 @@ std::string Utf8(const std::u32string &text)
     return Utf16ToUtf8(wide);
 }
 
-// A character as mutool draws it, in points from the page's top-left.
-struct DrawnCharacter {
-    double left, right, baseline;
-    char32_t c;
-};
-
-char32_t CodePointOf(const std::string &text)
-{
-    if (text.starts_with("&#x"))
-        return static_cast<char32_t>(std::stoul(text.substr(3), nullptr, 16));
-    if (text == "&amp;")
-        return U'&';
-    if (text == "&lt;")
-        return U'<';
-    if (text == "&gt;")
-        return U'>';
-    if (text == "&quot;")
-        return U'"';
-    const std::u32string c = U32(Utf8ToUtf16(text));
-    return c.empty() ? 0 : c[0];
-}
-
 // The drawn lines of the first page, top to bottom, each its characters in
 // the order drawn.
 std::vector<std::vector<DrawnCharacter>> DrawnLines(const std::string &stext)
 {
-    const std::regex entry("<char quad=\"([-0-9.]+) [-0-9.]+ ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) "
-                           "[-0-9.]+\" x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]* c=\"([^\"]*)\"");
     std::map<long, std::vector<DrawnCharacter>> lines;
-    for (std::sregex_iterator m(stext.begin(), stext.end(), entry), end; m != end; ++m) {
-        const double left = std::min(Number((*m)[1]), Number((*m)[3]));
-        const double right = std::max(Number((*m)[2]), Number((*m)[3]));
-        const double baseline = Number((*m)[4]);
-        lines[std::lround(baseline)].push_back({left, right, baseline, CodePointOf((*m)[5])});
-    }
+    const auto pages = DrawnPages(stext);
+    if (!pages.empty())
+        for (const DrawnCharacter &c : pages.front())
+            lines[std::lround(c.baseline)].push_back(c);
     std::vector<std::vector<DrawnCharacter>> result;
     for (auto &[key, line] : lines)
         result.push_back(std::move(line));
@@ -149,7 +119,7 @@ protected:
         Link link;
         std::string left, bottom, right, top;
         while (read >> left >> bottom >> right >> top >> link.uri) {
-            link.left = Number(left), link.bottom = Number(bottom), link.right = Number(right), link.top = Number(top);
+            link.left = pdftest::StextNumber(left), link.bottom = pdftest::StextNumber(bottom), link.right = pdftest::StextNumber(right), link.top = pdftest::StextNumber(top);
             links.push_back(link);
         }
         return links;
