@@ -3028,10 +3028,10 @@ TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveS
 // grid's valves still carry turns the third backwards too, though it
 // delivers once those valves are shut. Shutting that pump's valve next
 // leaves a closing that cannot stand, so the closing starts again and shuts
-// the grid's valves before judging that pump, and every method that closes
-// on its final flows gives the state the brute force finds, the third pump
-// delivering. (The discharge method walks a closing of its own on each
-// start's flows, and does not reach this state yet.)
+// the grid's valves before judging that pump, and every method gives the
+// state the brute force finds, the third pump delivering. The discharge
+// method's walk on a start's flows shuts that pump's valve first as well,
+// and walks the start again in the closing's second order.
 TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelivers)
 {
     for (const unsigned seed : {47u, 115u, 118u}) {
@@ -3052,8 +3052,6 @@ TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelive
         ASSERT_GT(gridShut, 0);
         ASSERT_TRUE(oracle.OnePassReaches);
         for (const LiquidRun &run : AllLiquidRuns) {
-            if (run.Method == EstimateDischargeNewtonOnly)
-                continue;
             SCOPED_TRACE(LiquidRunName(run));
             const MethodAnswer answer = SolveLiquid(n, run);
             if (run.Method == LinearTheoryOnly && !answer.Verified) {
