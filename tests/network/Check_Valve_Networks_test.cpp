@@ -3065,6 +3065,43 @@ TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelive
     }
 }
 
+// Generated back-pressure valves in pockets between check valves whose
+// consistent state, by the brute force, has the valve passing nothing: the
+// closing shuts the valve that drains its outlet side, and the solve left
+// there has no pressure to compute on that side. The refusal is the valve's
+// own, never a check valve driven forward by heads no solve computed.
+TEST(CheckValveFixtures, ABackPressureValveDrainingIntoShutValvesIsRefusedByName)
+{
+    for (const unsigned seed : {13u, 62u, 195u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const CheckValveNetwork n = Generate(seed, ExtraOfSeed(seed));
+        ASSERT_EQ(n.Kind, Extra::PressureValvePocket);
+        int valve = 0;
+        for (const auto &[id, pipe] : n.Pipes)
+            if (pipe.Control == RefControl::HoldsBackPressure)
+                valve = id;
+        ASSERT_GT(valve, 0);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_FALSE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Flow.at(valve), 0.0) << "the valve passes nothing";
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            if (answer.Verified) {
+                ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+                continue;
+            }
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, "The pressure upstream of the BPV on pipe " +
+                                                           std::to_string(valve) + " is less than"))
+                << LogText(answer.Log);
+            EXPECT_EQ(LogText(answer.Log).find("would drive flow forward"), std::string::npos)
+                << "a check valve is blamed\n"
+                << LogText(answer.Log);
+        }
+    }
+}
+
 namespace {
 
 // How the pressure valves beside a generated grid are drawn: in a line, one
