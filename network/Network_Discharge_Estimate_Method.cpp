@@ -728,6 +728,18 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                 walkOrder.OthersBeforeFurtherPumps = false;
                 if (solved) {
                     balanceBeyondTheLoopTolerance(Log);
+                    // Balanced further, a pump that stood near no flow can run
+                    // backwards: it is disallowed as at every other step, never
+                    // turned round with the pipes that show negative flow (its
+                    // head would turn round with it).
+                    if (!pumpsRunningBackwards().empty()) {
+                        solved = false;
+                        backwardsPumpsOfLastRefusal_ = pumpsRunningBackwards();
+                        Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
+                        if (NodeLinksPreventBackflowCount > 0 || !cutOffLinks_.empty())
+                            reopenShutCheckValves(Log);
+                        continue;
+                    }
                     ReverseAnyNegativeFlowPipesForFinalSolution(solved, Log);
                     ReCalcNetworkFromMatrixQVariables(solved, Log);
                     if (!solved) {

@@ -3271,6 +3271,33 @@ CheckValveNetwork WithAFixedHeadPump(CheckValveNetwork n)
 
 } // namespace
 
+// Stations of unalike pumps without valves of their own, where in the
+// brute-force state a pump runs backwards: the discharge method's start
+// found the pump near no flow, and balancing beyond the loop tolerance then
+// carried it backwards. It is named, never turned round with the pipes that
+// show negative flow (which turned its head round too and left the loops
+// out by its head, "over-controlled" with nothing named). Side by side with
+// a pump of fixed head, and in series.
+TEST(CheckValveFixtures, APumpCarriedBackwardsByTheFinalBalanceIsNamedNotTurnedRound)
+{
+    struct Case {
+        unsigned Seed;
+        std::size_t Shape;
+        bool FixedHead;
+    };
+    const std::vector<UnalikeStationShape> shapes = UnalikeStationShape::Every();
+    for (const Case &c : {Case{18, 1, true}, Case{39, 8, false}, Case{39, 8, true}, Case{14, 9, false}}) {
+        SCOPED_TRACE(shapes[c.Shape].Name() + (c.FixedHead ? ", one pump of fixed head" : "") + ", seed " +
+                     std::to_string(c.Seed));
+        const CheckValveNetwork station = GenerateUnalikeStation(c.Seed, shapes[c.Shape]);
+        const CheckValveNetwork n = c.FixedHead ? WithAFixedHeadPump(station) : station;
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(PumpRunningBackwards(n, oracle.Right()));
+        ExpectEveryMethodNamesAReversedPump(n);
+    }
+}
+
 // Every shape of station of unalike pumps with one of them of fixed head, as
 // the stations of curve pumps above: a pump of fixed head is judged as a
 // curve pump is, stopped by its valve where it cannot lift or named where it
