@@ -1125,7 +1125,19 @@ private:
     private:
         TNetwork &network_;
     };
-    void acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log);
+    // The order a start's walk shuts check valves in, as the closing's: in
+    // the first, a pump's valve goes as soon as its pump runs backwards; in
+    // the second, the other pipes go before any pump's valve that was not
+    // running backwards on the flows the walk started from. The walk says
+    // whether a round had both to choose from, and keeps the pipes the user
+    // agreed to turn round, which a second walk of the same start turns
+    // without asking again.
+    struct TWalkOrder {
+        bool OthersBeforeFurtherPumps = false;
+        bool OrderMattered = false;
+        std::set<int> ReversalsAgreed;
+    };
+    void acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log, TWalkOrder &order);
     // The check valves a start shut opened again, with the loops of the
     // network as drawn.
     void reopenShutCheckValves(TResultsLog &Log);

@@ -126,7 +126,8 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
     MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
 }
 
-void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log)
+void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log,
+                                          TWalkOrder &order)
 {
     // A pump running backwards is disallowed, unless a check valve running
     // backwards may stop it: the walk shuts those first and judges the
@@ -163,21 +164,51 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
     // Between two runs only the pipe turned changes: each generation after
     // the first rewrites that pipe's equations and takes the rest as they were.
     const TGenerationRecording recording(*this);
-    // The valves of pumps running backwards are walked first, as the
-    // closing shuts them first: a pump that cannot lift turns the flows
-    // round behind it (a station's main runs backwards while a weak pump
-    // circulates what a strong one delivers), and a valve shut on those
-    // flows could strand the pump that lifts.
-    for (const bool pumpValvesOnly : {true, false}) {
+    // The walk shuts valves in the order the closing does. The valves of
+    // pumps running backwards on the flows it starts from go first: a pump
+    // that cannot lift turns the flows round behind it (a station's main
+    // runs backwards while a weak pump circulates what a strong one
+    // delivers), and a valve shut on those flows could strand the pump that
+    // lifts. In the first order a further pump's valve goes with them as soon
+    // as its pump turns backwards; in the second it waits until the other
+    // pipes are walked, since the backflow through valves still to be shut
+    // may be all that turned that pump, which delivers once they are shut.
+    enum class TWalkStage { PumpValvesRunningBackwards, OtherPipes, FurtherPumpValves };
+    const auto isPumpValve = [&](const TPipe &pipe) { return pipe.PumpInUse() && pipe.PreventBackflow; };
+    const auto otherValveRunsBackwards = [&] {
+        for (int k = 1; k <= NodeLinksCount; ++k) {
+            const TPipe &pipe = GetPipe(NodeLinks[at(k)].PipeId);
+            if (pipe.PreventBackflow && !pipe.PumpInUse() && pipe.FlowUncompressed_m3s < 0)
+                return true;
+        }
+        return false;
+    };
+    std::set<int> pumpValvesBackwardsAtStart;
+    for (int k = 1; k <= NodeLinksCount; ++k) {
+        const TPipe &pipe = GetPipe(NodeLinks[at(k)].PipeId);
+        if (isPumpValve(pipe) && pipe.FlowUncompressed_m3s < 0)
+            pumpValvesBackwardsAtStart.insert(NodeLinks[at(k)].PipeId);
+    }
+    const bool othersFirst = order.OthersBeforeFurtherPumps;
+    for (const TWalkStage stage :
+         {TWalkStage::PumpValvesRunningBackwards, TWalkStage::OtherPipes, TWalkStage::FurtherPumpValves}) {
         for (int i = NodeLinksCount; i >= 1 && !aborted; --i) {
             const TNodeLink link = NodeLinks[at(i)];
             TPipe &pipe = GetPipe(link.PipeId);
             if (!(pipe.FlowUncompressed_m3s < 0))
                 continue;
             const bool pressureValve = IsPipePRVOrBPVNewControlPipe(link.PipeId);
+            const bool pumpValve = isPumpValve(pipe);
+            const bool atStart = pumpValvesBackwardsAtStart.count(link.PipeId) > 0;
+            const bool inThisStage = stage == TWalkStage::PumpValvesRunningBackwards
+                                         ? pumpValve && (atStart || !othersFirst)
+                                     : stage == TWalkStage::OtherPipes ? !pumpValve || !othersFirst
+                                                                       : pumpValve && othersFirst;
             if ((pressureValve && pressureValvesAfterTheWalk) || (pipe.PumpInUse() && !pipe.PreventBackflow) ||
-                (pumpValvesOnly && !(pipe.PumpInUse() && pipe.PreventBackflow)))
+                !inThisStage)
                 continue;
+            if (pumpValve && !atStart && !othersFirst && otherValveRunsBackwards())
+                order.OrderMattered = true;
             HighlightPipeIdForNetworkFormTimer = link.PipeId;
             UserInterface->ProcessMessages();
             if (pressureValve) {
@@ -212,7 +243,9 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                     "The direction of this pipe must be reversed to continue solving the network." + "\r\r" +
                     "You may wish to review your system design at this point OR you may" + "\r\r" +
                     "Reverse the pipe direction now and continue?";
-                if (UserInterface->AskYesNo(TMessageKind::Confirmation, question)) {
+                if (order.ReversalsAgreed.count(link.PipeId) ||
+                    UserInterface->AskYesNo(TMessageKind::Confirmation, question)) {
+                    order.ReversalsAgreed.insert(link.PipeId);
                     std::swap(NodeLinks[at(i)].FromNodeId, NodeLinks[at(i)].ToNodeId);
                     Log.Add("Direction of pipe " + std::to_string(link.PipeId) + ", named " + pipe.Name +
                             " was reversed.");
@@ -222,6 +255,8 @@ void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessI
                     status = StatusStoppedByNegativeFlow;
                     guessIndex = InitialGuessVelocityCount;
                     backwardsPumpsOfLastRefusal_.clear();
+                    // The user's answer ends the search in either order.
+                    order.OrderMattered = false;
                     aborted = true;
                 }
             }
@@ -494,8 +529,36 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
             ++passesRun;
             acceptNegativeFlow = pass == 2;
             int i = 0;
+            // Where a start's walk shut a further pump's valve while other
+            // valves still ran backwards, and the start then failed, the same
+            // start is walked once more in the second order, as the closing
+            // starts again in its second order: from the links, log and
+            // findings the start set out with.
+            TWalkOrder walkOrder;
+            struct TStartState {
+                TNodeLinks Links{};
+                int LinksCount = 0;
+                std::size_t LogLines = 0;
+                std::set<std::string> ClosingsWritten, CutOffProblemsLogged;
+                std::vector<std::string> WalkValvesNotHeld;
+                std::vector<int> BackwardsPumps;
+                int Pass = 0;
+                bool AcceptNegativeFlow = false;
+            } startState;
             while (!solved && i < InitialGuessVelocityCount && !StopCalculating) {
                 ++i;
+                if (!walkOrder.OthersBeforeFurtherPumps) {
+                    walkOrder = TWalkOrder{};
+                    startState.Links = NodeLinks;
+                    startState.LinksCount = NodeLinksCount;
+                    startState.LogLines = Log.Lines.size();
+                    startState.ClosingsWritten = closingsWritten;
+                    startState.CutOffProblemsLogged = cutOffProblemsLogged_;
+                    startState.WalkValvesNotHeld = walkValvesNotHeld;
+                    startState.BackwardsPumps = backwardsPumpsOfLastRefusal_;
+                    startState.Pass = pass;
+                    startState.AcceptNegativeFlow = acceptNegativeFlow;
+                }
                 const double velocity = NetworkClass_ArrayInitialGuessFlowVelocity_ms[at(i)];
                 const std::string velocityText =
                     convertAndFormat(unt_m_Sec, velocityUnit, velocity) + " " + unitName(velocityUnit);
@@ -556,7 +619,7 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                     // The user's reversals of the pipes with reverse flows,
                     // then the final run on the turned network.
                     auto acceptNegativeFlowsAndFinish = [&] {
-                        acceptNegativeFlowsOfGuess(solved, status, i, Log);
+                        acceptNegativeFlowsOfGuess(solved, status, i, Log, walkOrder);
                         if (solved) {
                             solveFinalBalance(solved, status, statusText, Log);
                             if (!solved) {
@@ -641,8 +704,42 @@ void TNetwork::SolveNetworkNewtonWithDischargeEstimates(bool &solved, bool &solu
                         PipeLoopsGenerateAllLoops(Log);
                     }
                 }
+                if (!solved && walkOrder.OrderMattered && !walkOrder.OthersBeforeFurtherPumps && !StopCalculating) {
+                    if (NodeLinksPreventBackflowCount > 0 || !cutOffLinks_.empty())
+                        putBackClosedCheckValves();
+                    NodeLinks = startState.Links;
+                    NodeLinksCount = startState.LinksCount;
+                    Log.Lines.resize(startState.LogLines);
+                    closingsWritten = startState.ClosingsWritten;
+                    cutOffProblemsLogged_ = startState.CutOffProblemsLogged;
+                    walkValvesNotHeld = startState.WalkValvesNotHeld;
+                    backwardsPumpsOfLastRefusal_ = startState.BackwardsPumps;
+                    pass = startState.Pass;
+                    acceptNegativeFlow = startState.AcceptNegativeFlow;
+                    TResultsLog loopsLog;
+                    PipeLoopsRemoveAllLoops();
+                    PipeLoopsGenerateAllLoops(loopsLog);
+                    walkOrder.OthersBeforeFurtherPumps = true;
+                    walkOrder.OrderMattered = false;
+                    status = 0;
+                    --i;
+                    continue;
+                }
+                walkOrder.OthersBeforeFurtherPumps = false;
                 if (solved) {
                     balanceBeyondTheLoopTolerance(Log);
+                    // Balanced further, a pump that stood near no flow can run
+                    // backwards: it is disallowed as at every other step, never
+                    // turned round with the pipes that show negative flow (its
+                    // head would turn round with it).
+                    if (!pumpsRunningBackwards().empty()) {
+                        solved = false;
+                        backwardsPumpsOfLastRefusal_ = pumpsRunningBackwards();
+                        Log.Add("Found solution with negative flow in a pipe containing a pump: Disallow and continue");
+                        if (NodeLinksPreventBackflowCount > 0 || !cutOffLinks_.empty())
+                            reopenShutCheckValves(Log);
+                        continue;
+                    }
                     ReverseAnyNegativeFlowPipesForFinalSolution(solved, Log);
                     ReCalcNetworkFromMatrixQVariables(solved, Log);
                     if (!solved) {

@@ -477,6 +477,67 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
             lines.push_back("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingOf(entry));
         }
     }
+    // A back-pressure valve passes what its inlet side gives on from its
+    // control node. Where that outlet side reaches no tank, end pressure or
+    // demand through open pipes and the pressure valves it passes flow
+    // through, shut check valves left it draining nothing: the valve passes
+    // nothing and closes, and no pressure there is computed by any solve.
+    std::vector<std::vector<int>> downstream(at(MaxNodes + 1));
+    for (int i = 1; i <= NodeLinksCount; ++i) {
+        const TNodeLink &link = NodeLinks[at(i)];
+        if (valid(link.FromNodeId) && valid(link.ToNodeId)) {
+            downstream[at(link.FromNodeId)].push_back(link.ToNodeId);
+            downstream[at(link.ToNodeId)].push_back(link.FromNodeId);
+        }
+    }
+    for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
+        if (!valid(entry.ControlNodeId) || (entry.ControlType != PRV && entry.ControlType != BPV))
+            continue;
+        const int held = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
+        if (!valid(held))
+            continue;
+        if (entry.ControlType == PRV)
+            downstream[at(entry.ControlNodeId)].push_back(held);
+        else
+            downstream[at(held)].push_back(entry.ControlNodeId);
+    }
+    const auto drains = [&](int id) {
+        const TNode &node = GetNode(id);
+        if (heldOrControl[at(id)])
+            return false;
+        return node.NodeType == Tank || node.NodeType == EndPressure ||
+               (node.NodeType == Joint && (node.JointDischarge_m3s > 0 || node.JointDischarge_kgs > 0));
+    };
+    for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
+        const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
+        if (entry.ControlType != BPV || !valid(entry.ControlNodeId) || !valid(entry.FromNodeId) ||
+            behind[at(entry.FromNodeId)] || GetNode(entry.FromNodeId).NodeType != Tank)
+            continue;
+        const int start = entry.ControlNodeId;
+        std::vector<int> region{start};
+        std::vector<char> inRegion(at(MaxNodes + 1), 0);
+        inRegion[at(start)] = 1;
+        bool drained = false;
+        for (std::size_t m = 0; m < region.size() && !drained; ++m) {
+            const int here = region[m];
+            drained = here != start && drains(here);
+            for (const int other : downstream[at(here)])
+                if (!drained && !inRegion[at(other)]) {
+                    inRegion[at(other)] = 1;
+                    region.push_back(other);
+                }
+        }
+        if (drained)
+            continue;
+        for (const int node : region)
+            behind[at(node)] = 1;
+        lines.push_back("The pressure upstream of the BPV on pipe " + idText(entry.PipeId) +
+                        " is less than the BPV pressure setting.");
+        lines.push_back("In practice the BPV would Fully Close.");
+        lines.push_back("This scenario is not automatically re-calculated.");
+        lines.push_back("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingOf(entry));
+    }
     return behind;
 }
 

@@ -3028,10 +3028,10 @@ TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveS
 // grid's valves still carry turns the third backwards too, though it
 // delivers once those valves are shut. Shutting that pump's valve next
 // leaves a closing that cannot stand, so the closing starts again and shuts
-// the grid's valves before judging that pump, and every method that closes
-// on its final flows gives the state the brute force finds, the third pump
-// delivering. (The discharge method walks a closing of its own on each
-// start's flows, and does not reach this state yet.)
+// the grid's valves before judging that pump, and every method gives the
+// state the brute force finds, the third pump delivering. The discharge
+// method's walk on a start's flows shuts that pump's valve first as well,
+// and walks the start again in the closing's second order.
 TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelivers)
 {
     for (const unsigned seed : {47u, 115u, 118u}) {
@@ -3052,8 +3052,6 @@ TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelive
         ASSERT_GT(gridShut, 0);
         ASSERT_TRUE(oracle.OnePassReaches);
         for (const LiquidRun &run : AllLiquidRuns) {
-            if (run.Method == EstimateDischargeNewtonOnly)
-                continue;
             SCOPED_TRACE(LiquidRunName(run));
             const MethodAnswer answer = SolveLiquid(n, run);
             if (run.Method == LinearTheoryOnly && !answer.Verified) {
@@ -3063,6 +3061,43 @@ TEST(CheckValveFixtures, APumpTurnedBackwardsOnlyByGridValvesStillToBeShutDelive
             ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
             EXPECT_EQ(answer.State.Closed, right.Closed);
             ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+        }
+    }
+}
+
+// Generated back-pressure valves in pockets between check valves whose
+// consistent state, by the brute force, has the valve passing nothing: the
+// closing shuts the valve that drains its outlet side, and the solve left
+// there has no pressure to compute on that side. The refusal is the valve's
+// own, never a check valve driven forward by heads no solve computed.
+TEST(CheckValveFixtures, ABackPressureValveDrainingIntoShutValvesIsRefusedByName)
+{
+    for (const unsigned seed : {13u, 62u, 195u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const CheckValveNetwork n = Generate(seed, ExtraOfSeed(seed));
+        ASSERT_EQ(n.Kind, Extra::PressureValvePocket);
+        int valve = 0;
+        for (const auto &[id, pipe] : n.Pipes)
+            if (pipe.Control == RefControl::HoldsBackPressure)
+                valve = id;
+        ASSERT_GT(valve, 0);
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_FALSE(oracle.OnePassReaches);
+        ASSERT_EQ(oracle.Right().Flow.at(valve), 0.0) << "the valve passes nothing";
+        for (const LiquidRun &run : AllLiquidRuns) {
+            SCOPED_TRACE(LiquidRunName(run));
+            const MethodAnswer answer = SolveLiquid(n, run);
+            if (answer.Verified) {
+                ExpectTheStateTheHeadsAllow(n, oracle, run, answer);
+                continue;
+            }
+            EXPECT_TRUE(LogHasLineStarting(answer.Log, "The pressure upstream of the BPV on pipe " +
+                                                           std::to_string(valve) + " is less than"))
+                << LogText(answer.Log);
+            EXPECT_EQ(LogText(answer.Log).find("would drive flow forward"), std::string::npos)
+                << "a check valve is blamed\n"
+                << LogText(answer.Log);
         }
     }
 }
@@ -3235,6 +3270,33 @@ CheckValveNetwork WithAFixedHeadPump(CheckValveNetwork n)
 }
 
 } // namespace
+
+// Stations of unalike pumps without valves of their own, where in the
+// brute-force state a pump runs backwards: the discharge method's start
+// found the pump near no flow, and balancing beyond the loop tolerance then
+// carried it backwards. It is named, never turned round with the pipes that
+// show negative flow (which turned its head round too and left the loops
+// out by its head, "over-controlled" with nothing named). Side by side with
+// a pump of fixed head, and in series.
+TEST(CheckValveFixtures, APumpCarriedBackwardsByTheFinalBalanceIsNamedNotTurnedRound)
+{
+    struct Case {
+        unsigned Seed;
+        std::size_t Shape;
+        bool FixedHead;
+    };
+    const std::vector<UnalikeStationShape> shapes = UnalikeStationShape::Every();
+    for (const Case &c : {Case{18, 1, true}, Case{39, 8, false}, Case{39, 8, true}, Case{14, 9, false}}) {
+        SCOPED_TRACE(shapes[c.Shape].Name() + (c.FixedHead ? ", one pump of fixed head" : "") + ", seed " +
+                     std::to_string(c.Seed));
+        const CheckValveNetwork station = GenerateUnalikeStation(c.Seed, shapes[c.Shape]);
+        const CheckValveNetwork n = c.FixedHead ? WithAFixedHeadPump(station) : station;
+        const Oracle oracle = BruteForce(n);
+        ASSERT_TRUE(oracle.WellPosed);
+        ASSERT_TRUE(PumpRunningBackwards(n, oracle.Right()));
+        ExpectEveryMethodNamesAReversedPump(n);
+    }
+}
 
 // Every shape of station of unalike pumps with one of them of fixed head, as
 // the stations of curve pumps above: a pump of fixed head is judged as a
