@@ -428,6 +428,32 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
         for (const auto &[from, to] : steps)
             neighbours[at(from)].push_back(to);
     }
+    // The nodes reached from start through the given neighbours, until one
+    // past start is found: whether it was found, and the region walked.
+    const auto reachesFrom = [&](int start, const std::vector<std::vector<int>> &next, const auto &found,
+                                 std::vector<int> &region) {
+        region.assign(1, start);
+        std::vector<char> inRegion(at(MaxNodes + 1), 0);
+        inRegion[at(start)] = 1;
+        for (std::size_t m = 0; m < region.size(); ++m) {
+            const int here = region[m];
+            if (here != start && found(here))
+                return true;
+            for (const int other : next[at(here)])
+                if (!inRegion[at(other)]) {
+                    inRegion[at(other)] = 1;
+                    region.push_back(other);
+                }
+        }
+        return false;
+    };
+    const auto refuseClosingBpv = [&](const TFlowControlLink &entry) {
+        lines.push_back("The pressure upstream of the BPV on pipe " + idText(entry.PipeId) +
+                        " is less than the BPV pressure setting.");
+        lines.push_back("In practice the BPV would Fully Close.");
+        lines.push_back("This scenario is not automatically re-calculated.");
+        lines.push_back("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingOf(entry));
+    };
     for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
         if (!valid(entry.ControlNodeId) || (entry.ControlType != PRV && entry.ControlType != BPV))
@@ -440,20 +466,8 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
             continue;
         // The inlet side is fed where it reaches a tank, an end pressure or a
         // supply, through open pipes and other pressure valves.
-        std::vector<int> region{start};
-        std::vector<char> inRegion(at(MaxNodes + 1), 0);
-        inRegion[at(start)] = 1;
-        bool fed = false;
-        for (std::size_t m = 0; m < region.size() && !fed; ++m) {
-            const int here = region[m];
-            fed = here != start && feeds(here);
-            for (const int other : neighbours[at(here)])
-                if (!fed && !inRegion[at(other)]) {
-                    inRegion[at(other)] = 1;
-                    region.push_back(other);
-                }
-        }
-        if (fed)
+        std::vector<int> region;
+        if (reachesFrom(start, neighbours, feeds, region))
             continue;
         for (const int node : region)
             behind[at(node)] = 1;
@@ -470,11 +484,7 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
             lines.push_back("This scenario is not automatically re-calculated.");
             lines.push_back("Remove the Pipe/PRV or increase the PRV pressure setting from " + settingOf(entry));
         } else {
-            lines.push_back("The pressure upstream of the BPV on pipe " + idText(entry.PipeId) +
-                            " is less than the BPV pressure setting.");
-            lines.push_back("In practice the BPV would Fully Close.");
-            lines.push_back("This scenario is not automatically re-calculated.");
-            lines.push_back("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingOf(entry));
+            refuseClosingBpv(entry);
         }
     }
     // A back-pressure valve passes what its inlet side gives on from its
@@ -515,28 +525,12 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
             behind[at(entry.FromNodeId)] || GetNode(entry.FromNodeId).NodeType != Tank)
             continue;
         const int start = entry.ControlNodeId;
-        std::vector<int> region{start};
-        std::vector<char> inRegion(at(MaxNodes + 1), 0);
-        inRegion[at(start)] = 1;
-        bool drained = false;
-        for (std::size_t m = 0; m < region.size() && !drained; ++m) {
-            const int here = region[m];
-            drained = here != start && drains(here);
-            for (const int other : downstream[at(here)])
-                if (!drained && !inRegion[at(other)]) {
-                    inRegion[at(other)] = 1;
-                    region.push_back(other);
-                }
-        }
-        if (drained)
+        std::vector<int> region;
+        if (reachesFrom(start, downstream, drains, region))
             continue;
         for (const int node : region)
             behind[at(node)] = 1;
-        lines.push_back("The pressure upstream of the BPV on pipe " + idText(entry.PipeId) +
-                        " is less than the BPV pressure setting.");
-        lines.push_back("In practice the BPV would Fully Close.");
-        lines.push_back("This scenario is not automatically re-calculated.");
-        lines.push_back("Remove the Pipe/BPV or decrease the BPV pressure setting from " + settingOf(entry));
+        refuseClosingBpv(entry);
     }
     return behind;
 }
