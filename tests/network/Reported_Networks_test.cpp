@@ -72,6 +72,25 @@ MethodAnswer SolveAndReadFile(TNetwork &network)
     return answer;
 }
 
+// Nodes joined to no pipe: in a twin, the joints that only shut pipes
+// reached, such as a station's header between its pumps' shut valves and its
+// shut main. Their pressure is free between what would open either side, so
+// the twin has none to compare.
+std::set<int> NodesJoinedToNoPipe(const TNetwork &network)
+{
+    std::set<int> joined;
+    for (int id = network.GetNextPipeId(0); id > 0; id = network.GetNextPipeId(id)) {
+        int from = 0, to = 0;
+        network.GetPipeNodes(id, from, to);
+        joined.insert({from, to});
+    }
+    std::set<int> alone;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
+        if (!joined.count(id))
+            alone.insert(id);
+    return alone;
+}
+
 AnswerTolerance ToleranceOf(const TNetwork &network)
 {
     if (!network.IsAllGasSystem())
@@ -91,6 +110,12 @@ const std::vector<ReportedRun> &VerifiedRuns()
         {"bpv_into_prv_outlet.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
         {"bpv_into_prv_outlet.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
         {"cp209046.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        // A station behind a suction joint on a 75 m tank.
+        {"cs92037.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
+        {"cs92037.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        // Three unalike pumps side by side, each into a check valve.
+        {"cm70125.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
+        {"cm70125.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
     };
     return runs;
 }
@@ -109,8 +134,10 @@ TEST_P(ReportedNetworkIsVerified, AndEqualToItsTwin)
     auto twinLoaded = LoadReported(run);
     for (const int id : answer.State.Closed)
         twinLoaded->Network->RemovePipeLink(id);
-    const MethodAnswer twin = SolveAndReadFile(*twinLoaded->Network);
+    MethodAnswer twin = SolveAndReadFile(*twinLoaded->Network);
     ASSERT_TRUE(twin.Verified) << LogText(twin.Log);
+    for (const int id : NodesJoinedToNoPipe(*twinLoaded->Network))
+        twin.Pressure_bar_g.erase(id);
     ExpectTwinAgrees(answer, twin, ToleranceOf(*loaded->Network), run.File + " by " + run.Method);
 }
 
