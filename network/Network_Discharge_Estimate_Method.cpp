@@ -126,10 +126,11 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
     MatrixEquations.SaveQkgsVariablesLinearTheory();
     MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
     // With one pump of a station shut, a pump beside it that cannot lift
-    // runs backwards on its turned curve, where Newton finds no balance: the
-    // run is tried again from the same flows with pumps running backwards
-    // holding their no-flow head, as a start's coarse run is. The walk shuts
-    // that pump's valve next, and the final balance judges the state.
+    // runs backwards on its turned curve, where Newton finds no balance, and
+    // the start would end there: the run is tried again from the same flows
+    // with pumps running backwards holding their no-flow head, as a start's
+    // coarse run is. The walk goes on to shut that pump's valve, and the
+    // final balance judges the state it leaves.
     bool pumpsInLinks = false;
     for (int k = 1; k <= NodeLinksCount; ++k)
         pumpsInLinks = pumpsInLinks || GetPipe(NodeLinks[at(k)].PipeId).PumpInUse();
