@@ -123,7 +123,23 @@ void TNetwork::regenerateAndSolveAfterLinkChange(bool &solved, int &status, std:
     PipeLoopsRemoveAllLoops();
     PipeLoopsGenerateAllLoops(Log);
     MatrixEquationsGenerate(MatrixEquations, Log, true);
+    MatrixEquations.SaveQkgsVariablesLinearTheory();
     MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
+    // With one pump of a station shut, a pump beside it that cannot lift
+    // runs backwards on its turned curve, where Newton finds no balance, and
+    // the start would end there: the run is tried again from the same flows
+    // with pumps running backwards holding their no-flow head, as a start's
+    // coarse run is. The walk goes on to shut that pump's valve, and the
+    // final balance judges the state it leaves.
+    bool pumpsInLinks = false;
+    for (int k = 1; k <= NodeLinksCount; ++k)
+        pumpsInLinks = pumpsInLinks || GetPipe(NodeLinks[at(k)].PipeId).PumpInUse();
+    if (!solved && pumpsInLinks) {
+        MatrixEquations.RestoreQkgsVariablesLinearTheory();
+        MatrixEquations.ReversedPumpsHoldNoFlowHead = true;
+        MatrixEquations.SolveQkgsVariables(solved, status, statusText, Log, MatrixCalculationMethodDarcy);
+        MatrixEquations.ReversedPumpsHoldNoFlowHead = false;
+    }
 }
 
 void TNetwork::acceptNegativeFlowsOfGuess(bool &solved, int &status, int &guessIndex, TResultsLog &Log,

@@ -9,12 +9,15 @@
 #include "platform/Stream.h"
 #include "support/Scripted_User_Interface.h"
 #include "support/Test_Paths.h"
+#include "units/Constants.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -72,6 +75,25 @@ MethodAnswer SolveAndReadFile(TNetwork &network)
     return answer;
 }
 
+// Nodes joined to no pipe: in a twin, the joints that only shut pipes
+// reached, such as a station's header between its pumps' shut valves and its
+// shut main. Their pressure is free between what would open either side, so
+// the twin has none to compare.
+std::set<int> NodesJoinedToNoPipe(const TNetwork &network)
+{
+    std::set<int> joined;
+    for (int id = network.GetNextPipeId(0); id > 0; id = network.GetNextPipeId(id)) {
+        int from = 0, to = 0;
+        network.GetPipeNodes(id, from, to);
+        joined.insert({from, to});
+    }
+    std::set<int> alone;
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id))
+        if (!joined.count(id))
+            alone.insert(id);
+    return alone;
+}
+
 AnswerTolerance ToleranceOf(const TNetwork &network)
 {
     if (!network.IsAllGasSystem())
@@ -91,6 +113,12 @@ const std::vector<ReportedRun> &VerifiedRuns()
         {"bpv_into_prv_outlet.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
         {"bpv_into_prv_outlet.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
         {"cp209046.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        // A station behind a suction joint on a 75 m tank.
+        {"cs92037.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
+        {"cs92037.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        // Three unalike pumps side by side, each into a check valve.
+        {"cm70125.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
+        {"cm70125.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
     };
     return runs;
 }
@@ -109,8 +137,10 @@ TEST_P(ReportedNetworkIsVerified, AndEqualToItsTwin)
     auto twinLoaded = LoadReported(run);
     for (const int id : answer.State.Closed)
         twinLoaded->Network->RemovePipeLink(id);
-    const MethodAnswer twin = SolveAndReadFile(*twinLoaded->Network);
+    MethodAnswer twin = SolveAndReadFile(*twinLoaded->Network);
     ASSERT_TRUE(twin.Verified) << LogText(twin.Log);
+    for (const int id : NodesJoinedToNoPipe(*twinLoaded->Network))
+        twin.Pressure_bar_g.erase(id);
     ExpectTwinAgrees(answer, twin, ToleranceOf(*loaded->Network), run.File + " by " + run.Method);
 }
 
@@ -123,6 +153,122 @@ INSTANTIATE_TEST_SUITE_P(Files, ReportedNetworkIsVerified, ::testing::ValuesIn(V
                                      c = '_';
                              return name;
                          });
+
+// The few check valves of a liquid file judged by brute force: every
+// open/closed combination solved with the closed valves' pipes deleted and
+// the open ones made plain pipes, each kept where the heads hold every closed
+// valve shut and every open one carries its flow forward. No step of it shuts
+// a valve, so it shares nothing with how a method decides which to shut.
+struct DrawnNetwork {
+    std::map<int, PipeEnds> Pipes; // as drawn, a pump's lift at no flow in m
+    std::map<int, bool> Fixed, Demand;
+    std::vector<int> Valves;
+    double Density_kg_m3 = 0;
+};
+
+DrawnNetwork ReadDrawn(const TNetwork &network)
+{
+    DrawnNetwork drawn;
+    for (int id = network.GetNextPipeId(0); id > 0; id = network.GetNextPipeId(id)) {
+        const TPipe &pipe = network.GetPipe(id);
+        drawn.Density_kg_m3 = network.FluidZones[static_cast<std::size_t>(pipe.FluidZoneIndex)].Fluid.density_kgs_m3;
+        PipeEnds &ends = drawn.Pipes[id];
+        network.GetPipeNodes(id, ends.From, ends.To);
+        if (pipe.PumpInUse())
+            ends.Lift = pipe.Pump.calcPumpHead_Bar(0, drawn.Density_kg_m3) * 1e5 / (drawn.Density_kg_m3 * Gravity_ms2);
+        if (pipe.PreventBackflow)
+            drawn.Valves.push_back(id);
+    }
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id)) {
+        const TNode &node = network.GetNode(id);
+        drawn.Fixed[id] = node.NodeType == Tank || node.NodeType == EndPressure;
+        drawn.Demand[id] = node.JointSupply_m3s != 0 || node.JointDischarge_m3s != 0;
+    }
+    return drawn;
+}
+
+// A solved network's flows along each pipe as drawn (a pipe the program
+// turned round to show positive flow reads negative again) and heads in m.
+ValveState ReadState(const TNetwork &network, const DrawnNetwork &drawn, const std::set<int> &closed)
+{
+    ValveState state;
+    state.Closed = closed;
+    for (const auto &[id, ends] : drawn.Pipes) {
+        if (closed.count(id)) {
+            state.Flow[id] = 0;
+            continue;
+        }
+        int from = 0, to = 0;
+        network.GetPipeNodes(id, from, to);
+        const double q = network.GetPipe(id).FlowUncompressed_m3s;
+        state.Flow[id] = from == ends.From ? q : -q;
+    }
+    for (int id = network.GetNextNodeId(0); id > 0; id = network.GetNextNodeId(id)) {
+        const TNode &node = network.GetNode(id);
+        state.Value[id] = node.Elevation_m + node.Pressure_Bar_g * 1e5 / (drawn.Density_kg_m3 * Gravity_ms2);
+    }
+    return state;
+}
+
+class ReportedValvesByBruteForce : public ::testing::TestWithParam<ReportedRun> {};
+
+TEST_P(ReportedValvesByBruteForce, TheMethodReachesTheConsistentState)
+{
+    const ReportedRun &run = GetParam();
+    auto loaded = LoadReported(run);
+    const DrawnNetwork drawn = ReadDrawn(*loaded->Network);
+    ASSERT_FALSE(drawn.Valves.empty());
+    const MethodAnswer answer = SolveAndReadFile(*loaded->Network);
+    ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+    const ValveState reached = ReadState(*loaded->Network, drawn, {});
+
+    const Consistency oracle = EveryConsistentState(drawn.Valves, [&](const std::set<int> &closed) {
+        std::optional<ValveState> state;
+        const std::optional<std::set<int>> cutOff = CutOffJoints(drawn.Fixed, drawn.Demand, drawn.Pipes, closed);
+        if (!cutOff)
+            return state;
+        auto combination = LoadReported({run.File, "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }});
+        for (const int valve : drawn.Valves) {
+            if (closed.count(valve))
+                combination->Network->RemovePipeLink(valve);
+            else
+                combination->Network->GetPipe(valve).PreventBackflow = false;
+        }
+        if (!SolveAndReadFile(*combination->Network).Verified)
+            return state;
+        state = ReadState(*combination->Network, drawn, closed);
+        state->HoldMargin = PlaceCutOffJoints(state->Value, *cutOff, drawn.Pipes, closed);
+        return state;
+    });
+    ASSERT_FALSE(oracle.Consistent.empty()) << "no combination of the valves is consistent";
+    const AnswerTolerance tolerance = ToleranceOf(*loaded->Network);
+    // States that differ only by valves open without flow are one answer;
+    // any other consistent state would leave the answer open.
+    for (const ValveState &state : oracle.Consistent) {
+        std::string closed;
+        for (const int id : state.Closed)
+            closed += " " + std::to_string(id);
+        const double flowTolerance = tolerance.FlowShare * LargestFlow(state.Flow) + tolerance.Flow;
+        for (const auto &[id, q] : state.Flow)
+            EXPECT_NEAR(reached.Flow.at(id), q, flowTolerance)
+                << run.File << " by " << run.Method << ": pipe " << id << ", consistent state with shut" << closed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReportedValvesByBruteForce,
+    ::testing::Values(
+        ReportedRun{"cs92037.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
+        ReportedRun{"cs92037.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        ReportedRun{"cm70125.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
+        ReportedRun{"cm70125.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }}),
+    [](const ::testing::TestParamInfo<ReportedRun> &info) {
+        std::string name = info.param.File.substr(0, info.param.File.find('.')) + "_" + info.param.Method;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 } // namespace
 } // namespace tessaran::test
