@@ -3638,7 +3638,7 @@ std::vector<VerdictCase> EveryVerdictCase()
     liquid("liquid", 40);
     for (const int layout : {0, 1, 2, 3, 4})
         for (const int count : {2, 3})
-            liquid("valves-" + std::to_string(layout) + "-" + std::to_string(count), layout < 3 ? 20 : 12);
+            liquid("valves-" + std::to_string(layout) + "-" + std::to_string(count), layout < 3 ? 20 : 30);
     for (std::size_t shape = 0; shape < UnalikeStationShape::Every().size(); ++shape)
         liquid("unalike-" + std::to_string(shape), 6);
     for (unsigned seed = 1; seed <= 12; ++seed)
