@@ -407,8 +407,9 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
         upstream.emplace_back(entry.ControlType == PRV ? heldNode : entry.ControlNodeId,
                               entry.ControlType == PRV ? entry.ControlNodeId : heldNode);
     }
-    // A held joint's own supply feeds, the valve's own start joint's too (a
-    // back-pressure valve fed by a supply on its inlet joint alone).
+    // A held joint feeds by its own supply alone; so does a back-pressure
+    // valve's own inlet joint, where the walk starts, fed by a supply with no
+    // pipe before it.
     const auto feeds = [&](int id) {
         const TNode &node = GetNode(id);
         if (control[at(id)])
