@@ -875,7 +875,8 @@ struct GasCheckValveNetwork {
                 added.Pressure_Bar_g = node.Pressure_bar_g;
             } else {
                 added.JointDemandUseFlowType = MassFlow;
-                added.JointDischarge_kgs = node.Demand_kgs;
+                added.JointDischarge_kgs = std::max(node.Demand_kgs, 0.0);
+                added.JointSupply_kgs = std::max(-node.Demand_kgs, 0.0);
                 added.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
                     network.FluidZones[1].Fluid, network.ConfigOptions.Atmosphere_bar_a,
                     network.ConfigOptions.GasFlowTemperaturePressureModel);
@@ -3026,7 +3027,8 @@ TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveS
 // A back-pressure valve whose inlet joint has no pipe before it, only a
 // supply of its own, passing on to a low tank that also feeds a branch whose
 // check valve shuts against a higher tank: the supply is what feeds the
-// valve, so it holds its setting and passes the whole supply.
+// valve, so it holds its setting and passes the whole supply. For a liquid
+// and for a gas.
 TEST(CheckValveFixtures, ABackPressureValveFedBySupplyOnItsOwnInletStaysFedWhenACheckValveShuts)
 {
     constexpr int Inlet = 1, Outlet = 2, Low = 3, Branch = 4, Higher = 5;
@@ -3050,6 +3052,26 @@ TEST(CheckValveFixtures, ABackPressureValveFedBySupplyOnItsOwnInletStaysFedWhenA
         EXPECT_NEAR(answer.State.Flow.at(Valve), 0.003, 1e-9);
         EXPECT_FALSE(LogHasLineStarting(answer.Log, "In practice the BPV would Fully Close")) << LogText(answer.Log);
     });
+
+    GasCheckValveNetwork gas;
+    gas.Nodes[Inlet] = GasNode{false, 0, -0.03};
+    gas.Nodes[Outlet] = GasNode{false, 0, 0};
+    gas.Nodes[Low] = GasNode{true, 0.2, 0};
+    gas.Nodes[Branch] = GasNode{false, 0, 0.05};
+    gas.Nodes[Higher] = GasNode{true, 3.5, 0};
+    gas.Pipes[Valve] = GasPipe{Inlet, Outlet, 10, 0.1};
+    gas.Pipes[2] = GasPipe{Outlet, Low, 100, 0.1};
+    gas.Pipes[3] = GasPipe{Low, Branch, 200, 0.1};
+    gas.Pipes[CheckValve] = GasPipe{Branch, Higher, 200, 0.1};
+    gas.Valves = {CheckValve};
+    gas.PressureValves[Valve] = {BPV, 1.0};
+    for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ExpectGasAnswerHolds(gas, run, {CheckValve}, answer);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(Inlet), 1.0, 1e-6);
+        EXPECT_NEAR(answer.State.Flow.at(Valve), 0.03, 1e-6);
+    }
 }
 
 // Three unalike curve pumps side by side, each behind its own valve, in
