@@ -385,31 +385,39 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
                " " + unitName(unit) + ".";
     };
     // Every pressure valve's held node stands as a tank at its setting while
-    // the network is solved, yet feeds nothing of its own; and its control
-    // node carries the valve's flow as a demand, not a supply. Walking up a
-    // valve's inlet side, another pressure valve is passed against the way it
-    // passes flow: from a reducing valve's held outlet to its control node
-    // (joined to its inlet by the control pipe), from a back-pressure valve's
-    // control node (its outlet side) to its held inlet.
-    std::vector<char> heldOrControl(at(MaxNodes + 1), 0);
+    // the network is solved, yet feeds or drains only what its joint's own
+    // supply or demand does; and its control node carries the valve's flow
+    // as a demand or a supply of its own, which is no other valve's to take
+    // or give. Walking up a valve's inlet side, another pressure valve is
+    // passed against the way it passes flow: from a reducing valve's held
+    // outlet to its control node (joined to its inlet by the control pipe),
+    // from a back-pressure valve's control node (its outlet side) to its held
+    // inlet.
+    std::vector<char> held(at(MaxNodes + 1), 0), control(at(MaxNodes + 1), 0);
     std::vector<std::pair<int, int>> upstream;
     for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
         if (!valid(entry.ControlNodeId) || (entry.ControlType != PRV && entry.ControlType != BPV))
             continue;
-        const int held = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
-        if (!valid(held))
+        const int heldNode = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
+        if (!valid(heldNode))
             continue;
-        heldOrControl[at(held)] = heldOrControl[at(entry.ControlNodeId)] = 1;
-        upstream.emplace_back(entry.ControlType == PRV ? held : entry.ControlNodeId,
-                              entry.ControlType == PRV ? entry.ControlNodeId : held);
+        held[at(heldNode)] = 1;
+        control[at(entry.ControlNodeId)] = 1;
+        upstream.emplace_back(entry.ControlType == PRV ? heldNode : entry.ControlNodeId,
+                              entry.ControlType == PRV ? entry.ControlNodeId : heldNode);
     }
+    // A held joint feeds by its own supply alone; so does a back-pressure
+    // valve's own inlet joint, where the walk starts, fed by a supply with no
+    // pipe before it.
     const auto feeds = [&](int id) {
         const TNode &node = GetNode(id);
-        if (heldOrControl[at(id)])
+        if (control[at(id)])
             return false;
-        return node.NodeType == Tank || node.NodeType == EndPressure ||
-               (node.NodeType == Joint && (node.JointSupply_m3s > 0 || node.JointSupply_kgs > 0));
+        const bool supplies = node.JointSupply_m3s > 0 || node.JointSupply_kgs > 0;
+        if (held[at(id)])
+            return supplies;
+        return node.NodeType == Tank || node.NodeType == EndPressure || (node.NodeType == Joint && supplies);
     };
     // Each node's neighbours up its inlet side: along every link both ways,
     // and through the pressure valves against their flow.
@@ -429,7 +437,7 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
             neighbours[at(from)].push_back(to);
     }
     // The nodes reached from start through the given neighbours, until one
-    // past start is found: whether it was found, and the region walked.
+    // is found, start included: whether it was found, and the region walked.
     const auto reachesFrom = [&](int start, const std::vector<std::vector<int>> &next, const auto &found,
                                  std::vector<int> &region) {
         region.assign(1, start);
@@ -437,7 +445,7 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
         inRegion[at(start)] = 1;
         for (std::size_t m = 0; m < region.size(); ++m) {
             const int here = region[m];
-            if (here != start && found(here))
+            if (found(here))
                 return true;
             for (const int other : next[at(here)])
                 if (!inRegion[at(other)]) {
@@ -474,8 +482,8 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
         // A held node still standing as a tank stands with the network, not
         // with the pocket: the valve passes nothing, so it is shut, and
         // cannot hold the setting there.
-        const int held = reducing ? entry.ToNodeId : entry.FromNodeId;
-        if (!valid(held) || GetNode(held).NodeType != Tank)
+        const int heldNode = reducing ? entry.ToNodeId : entry.FromNodeId;
+        if (!valid(heldNode) || GetNode(heldNode).NodeType != Tank)
             continue;
         if (reducing) {
             lines.push_back("The pressure downstream of the PRV on pipe " + idText(entry.PipeId) +
@@ -489,9 +497,10 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
     }
     // A back-pressure valve passes what its inlet side gives on from its
     // control node. Where that outlet side reaches no tank, end pressure or
-    // demand through open pipes and the pressure valves it passes flow
-    // through, shut check valves left it draining nothing: the valve passes
-    // nothing and closes, and no pressure there is computed by any solve.
+    // demand (a held joint's own included) through open pipes and the
+    // pressure valves it passes flow through, shut check valves left it
+    // draining nothing: the valve passes nothing and closes, and no pressure
+    // there is computed by any solve.
     std::vector<std::vector<int>> downstream(at(MaxNodes + 1));
     for (int i = 1; i <= NodeLinksCount; ++i) {
         const TNodeLink &link = NodeLinks[at(i)];
@@ -504,20 +513,22 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
         if (!valid(entry.ControlNodeId) || (entry.ControlType != PRV && entry.ControlType != BPV))
             continue;
-        const int held = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
-        if (!valid(held))
+        const int heldNode = entry.ControlType == PRV ? entry.ToNodeId : entry.FromNodeId;
+        if (!valid(heldNode))
             continue;
         if (entry.ControlType == PRV)
-            downstream[at(entry.ControlNodeId)].push_back(held);
+            downstream[at(entry.ControlNodeId)].push_back(heldNode);
         else
-            downstream[at(held)].push_back(entry.ControlNodeId);
+            downstream[at(heldNode)].push_back(entry.ControlNodeId);
     }
     const auto drains = [&](int id) {
         const TNode &node = GetNode(id);
-        if (heldOrControl[at(id)])
+        if (control[at(id)])
             return false;
-        return node.NodeType == Tank || node.NodeType == EndPressure ||
-               (node.NodeType == Joint && (node.JointDischarge_m3s > 0 || node.JointDischarge_kgs > 0));
+        const bool demands = node.JointDischarge_m3s > 0 || node.JointDischarge_kgs > 0;
+        if (held[at(id)])
+            return demands;
+        return node.NodeType == Tank || node.NodeType == EndPressure || (node.NodeType == Joint && demands);
     };
     for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];

@@ -133,7 +133,8 @@ struct CheckValveNetwork {
             const int made = node.Fixed ? AddTank(network, "T" + std::to_string(id), node.Elevation_m,
                                                   node.Head_m - node.Elevation_m)
                                         : AddSolverNode(network, "J" + std::to_string(id), Joint, node.Elevation_m,
-                                                        node.Demand_m3s);
+                                                        std::max(node.Demand_m3s, 0.0),
+                                                        std::max(-node.Demand_m3s, 0.0));
             built.NodeIds[id] = made;
             network.GetNode(made).x = 150 * (id % 4);
             network.GetNode(made).y = 150 * (id / 4);
@@ -874,7 +875,8 @@ struct GasCheckValveNetwork {
                 added.Pressure_Bar_g = node.Pressure_bar_g;
             } else {
                 added.JointDemandUseFlowType = MassFlow;
-                added.JointDischarge_kgs = node.Demand_kgs;
+                added.JointDischarge_kgs = std::max(node.Demand_kgs, 0.0);
+                added.JointSupply_kgs = std::max(-node.Demand_kgs, 0.0);
                 added.SetAllJointInFlowOutFlowVolumetricMassAndGasFlowsEquivalent(
                     network.FluidZones[1].Fluid, network.ConfigOptions.Atmosphere_bar_a,
                     network.ConfigOptions.GasFlowTemperaturePressureModel);
@@ -3022,6 +3024,56 @@ TEST(CheckValveFixtures, APressureValveFedThroughAnotherStaysFedWhenACheckValveS
     }
 }
 
+// A back-pressure valve whose inlet joint has no pipe before it, only a
+// supply of its own, passing on to a low tank that also feeds a branch whose
+// check valve shuts against a higher tank: the supply is what feeds the
+// valve, so it holds its setting and passes the whole supply. For a liquid
+// and for a gas.
+TEST(CheckValveFixtures, ABackPressureValveFedBySupplyOnItsOwnInletStaysFedWhenACheckValveShuts)
+{
+    constexpr int Inlet = 1, Outlet = 2, Low = 3, Branch = 4, Higher = 5;
+    constexpr int Valve = 1, CheckValve = 4;
+    CheckValveNetwork n = WaterNetwork();
+    n.Nodes[Inlet] = RefNode{false, 0, 1, -0.003};
+    n.Nodes[Outlet] = RefNode{false, 0, 0, 0};
+    n.Nodes[Low] = RefNode{true, 7, 2, 0};
+    n.Nodes[Branch] = RefNode{false, 0, 0, 0.002};
+    n.Nodes[Higher] = RefNode{true, 90, 85, 0};
+    RefPipe valve{Inlet, Outlet, 10, 0.05, 0.000046};
+    valve.Control = RefControl::HoldsBackPressure;
+    valve.Setting_m = 5 * 1e5 / (n.Density * Gravity_ms2);
+    n.Pipes[Valve] = valve;
+    n.Pipes[2] = RefPipe{Outlet, Low, 100, 0.05, 0.000046};
+    n.Pipes[3] = RefPipe{Low, Branch, 200, 0.05, 0.000046};
+    n.Pipes[CheckValve] = RefPipe{Branch, Higher, 100, 0.05, 0.000046};
+    n.Valves = {CheckValve};
+    ExpectEveryMethodGivesTheState(n, {CheckValve}, [&](const LiquidRun &, const MethodAnswer &answer) {
+        EXPECT_NEAR(answer.Pressure_bar_g.at(Inlet), 5.0, 1e-6);
+        EXPECT_NEAR(answer.State.Flow.at(Valve), 0.003, 1e-9);
+        EXPECT_FALSE(LogHasLineStarting(answer.Log, "In practice the BPV would Fully Close")) << LogText(answer.Log);
+    });
+
+    GasCheckValveNetwork gas;
+    gas.Nodes[Inlet] = GasNode{false, 0, -0.03};
+    gas.Nodes[Outlet] = GasNode{false, 0, 0};
+    gas.Nodes[Low] = GasNode{true, 0.2, 0};
+    gas.Nodes[Branch] = GasNode{false, 0, 0.05};
+    gas.Nodes[Higher] = GasNode{true, 3.5, 0};
+    gas.Pipes[Valve] = GasPipe{Inlet, Outlet, 10, 0.1};
+    gas.Pipes[2] = GasPipe{Outlet, Low, 100, 0.1};
+    gas.Pipes[3] = GasPipe{Low, Branch, 200, 0.1};
+    gas.Pipes[CheckValve] = GasPipe{Branch, Higher, 200, 0.1};
+    gas.Valves = {CheckValve};
+    gas.PressureValves[Valve] = {BPV, 1.0};
+    for (const GasRun &run : EveryGasRun({WeymouthIsothermalFlowEquation, CompleteIsothermalFlowEquation})) {
+        SCOPED_TRACE(GasRunName(run));
+        const MethodAnswer answer = SolveGas(gas, run);
+        ExpectGasAnswerHolds(gas, run, {CheckValve}, answer);
+        EXPECT_NEAR(answer.Pressure_bar_g.at(Inlet), 1.0, 1e-6);
+        EXPECT_NEAR(answer.State.Flow.at(Valve), 0.03, 1e-6);
+    }
+}
+
 // Three unalike curve pumps side by side, each behind its own valve, in
 // generated grids with valves of their own that shut: with every valve open
 // the two weaker pumps run backwards; once they are shut, the backflow the
@@ -3105,16 +3157,21 @@ TEST(CheckValveFixtures, ABackPressureValveDrainingIntoShutValvesIsRefusedByName
 namespace {
 
 // How the pressure valves beside a generated grid are drawn: in a line, one
-// feeding the next; side by side between one feed and one outlet; or one
-// feeding a pair side by side.
-enum class ValveLayout { Series, SideBySide, Nested };
+// feeding the next; side by side between one feed and one outlet; one
+// feeding a pair side by side; a back-pressure valve delivering into a
+// reducing valve's held outlet; or a reducing valve delivering into a
+// back-pressure valve's held inlet. In the last two the held joints carry
+// demands or supplies of their own.
+enum class ValveLayout { Series, SideBySide, Nested, BackPressureIntoReducing, ReducingIntoBackPressure };
 
 std::string LayoutName(ValveLayout layout, int count)
 {
     return std::to_string(count) +
-           (layout == ValveLayout::Series       ? " pressure valves in a line"
-            : layout == ValveLayout::SideBySide ? " pressure valves side by side"
-                                                : " pressure valves, one feeding a pair");
+           (layout == ValveLayout::Series                     ? " pressure valves in a line"
+            : layout == ValveLayout::SideBySide               ? " pressure valves side by side"
+            : layout == ValveLayout::Nested                   ? " pressure valves, one feeding a pair"
+            : layout == ValveLayout::BackPressureIntoReducing ? " pressure valves, a BPV into a PRV's held outlet"
+                                                              : " pressure valves, a PRV into a BPV's held inlet");
 }
 
 // The grid and check valves of the generated network of the seed, and beside
@@ -3171,6 +3228,30 @@ CheckValveNetwork GeneratePressureValves(unsigned seed, ValveLayout layout, int 
     };
     // The held head a share of the way down from the feed to the outlet.
     const auto down = [&](double share) { return feedHead - (feedHead - outletHead) * share; };
+    // A valve of the kind given, and a held joint's own demand, supply or
+    // neither.
+    const auto valveOf = [&](RefControl control, double heldHead) {
+        const int from = joint(0), to = joint(0);
+        RefPipe v{from, to, uniform(5, 20), 0.1, 0.000046};
+        v.Control = control;
+        v.Setting_m = heldHead - n.Nodes.at(control == RefControl::ReducesPressure ? to : from).Elevation_m;
+        n.Pipes[nextPipe++] = v;
+        return std::pair{from, to};
+    };
+    const auto ownFlow = [&]() {
+        switch (pick(3)) {
+        case 0:
+            return uniform(0.001, 0.004);
+        case 1:
+            return -uniform(0.001, 0.003);
+        default:
+            return 0.0;
+        }
+    };
+    // The flow the pipe just drawn carries between two held heads.
+    const auto lastPipeFlow = [&](double fromHead, double toHead) {
+        return open.PipeFlow(n.Pipes.at(nextPipe - 1), fromHead - toHead);
+    };
     switch (layout) {
     case ValveLayout::Series: {
         int previous = feed;
@@ -3207,6 +3288,68 @@ CheckValveNetwork GeneratePressureValves(unsigned seed, ValveLayout layout, int 
         pipe(gather, outlet);
         break;
     }
+    case ValveLayout::BackPressureIntoReducing: {
+        // The back-pressure valve, fed from the feed (or, for three, from a
+        // reducing valve's held outlet), holds its inlet above the reducing
+        // valve's held outlet it delivers into. That outlet may drain by its
+        // own demand alone, more than the back-pressure valve passes.
+        const double reducedHead = down(uniform(0.55, 0.7)), backHead = down(uniform(0.3, 0.4));
+        const auto [reducingIn, reducingOut] = valveOf(RefControl::ReducesPressure, reducedHead);
+        pipe(feed, reducingIn);
+        const auto [backIn, backOut] = valveOf(RefControl::HoldsBackPressure, backHead);
+        double into_m3s = 0;
+        if (count == 3) {
+            const double firstHead = down(uniform(0.1, 0.2));
+            const auto [firstIn, firstOut] = valveOf(RefControl::ReducesPressure, firstHead);
+            pipe(feed, firstIn);
+            n.Nodes[firstOut].Demand_m3s = ownFlow();
+            pipe(firstOut, backIn);
+            into_m3s = lastPipeFlow(firstHead, backHead);
+        } else {
+            pipe(feed, backIn);
+            into_m3s = lastPipeFlow(feedHead, backHead);
+        }
+        n.Nodes[backIn].Demand_m3s = ownFlow();
+        pipe(backOut, reducingOut);
+        if (pick(3) == 0) {
+            n.Nodes[reducingOut].Demand_m3s = into_m3s - n.Nodes[backIn].Demand_m3s + uniform(0.002, 0.01);
+        } else {
+            n.Nodes[reducingOut].Demand_m3s = ownFlow();
+            pipe(reducingOut, outlet);
+        }
+        break;
+    }
+    case ValveLayout::ReducingIntoBackPressure: {
+        // The reducing valve holds its outlet above the back-pressure valve's
+        // held inlet it delivers into; that inlet is fed from the feed as
+        // well, or by a supply of its own alone. For three, a second reducing
+        // valve delivers into it beside the first.
+        const double reducedHead = down(uniform(0.1, 0.2)), backHead = down(uniform(0.35, 0.45));
+        const auto [reducingIn, reducingOut] = valveOf(RefControl::ReducesPressure, reducedHead);
+        pipe(feed, reducingIn);
+        n.Nodes[reducingOut].Demand_m3s = ownFlow();
+        const auto [backIn, backOut] = valveOf(RefControl::HoldsBackPressure, backHead);
+        // Narrow pipes into the held inlet, so that the reducing valve has
+        // the room it needs on its feed.
+        const auto narrowPipe = [&](int from, int to) {
+            n.Pipes[nextPipe++] = RefPipe{from, to, uniform(40, 120), 0.05, 0.000046};
+        };
+        narrowPipe(reducingOut, backIn);
+        if (pick(3) == 0) {
+            n.Nodes[backIn].Demand_m3s = -uniform(0.002, 0.006);
+        } else {
+            narrowPipe(feed, backIn);
+            n.Nodes[backIn].Demand_m3s = ownFlow();
+        }
+        if (count == 3) {
+            const auto [secondIn, secondOut] = valveOf(RefControl::ReducesPressure, down(uniform(0.15, 0.25)));
+            pipe(feed, secondIn);
+            n.Nodes[secondOut].Demand_m3s = ownFlow();
+            narrowPipe(secondOut, backIn);
+        }
+        pipe(backOut, outlet);
+        break;
+    }
     }
     return n;
 }
@@ -3222,7 +3365,8 @@ TEST(CheckValveNetworks, PressureValvesFeedingEachOtherBesideShutCheckValves)
 {
     const int wanted = std::max(1, SeedCount() / 24);
     LiquidTally tally;
-    for (const ValveLayout layout : {ValveLayout::Series, ValveLayout::SideBySide, ValveLayout::Nested})
+    for (const ValveLayout layout : {ValveLayout::Series, ValveLayout::SideBySide, ValveLayout::Nested,
+                                     ValveLayout::BackPressureIntoReducing, ValveLayout::ReducingIntoBackPressure})
         for (const int count : {2, 3}) {
             SCOPED_TRACE(LayoutName(layout, count));
             int judged = 0;
@@ -3514,9 +3658,9 @@ std::vector<VerdictCase> EveryVerdictCase()
                     cases.push_back(VerdictCase{family, seed, name});
     };
     liquid("liquid", 40);
-    for (const int layout : {0, 1, 2})
+    for (const int layout : {0, 1, 2, 3, 4})
         for (const int count : {2, 3})
-            liquid("valves-" + std::to_string(layout) + "-" + std::to_string(count), 20);
+            liquid("valves-" + std::to_string(layout) + "-" + std::to_string(count), layout < 3 ? 20 : 30);
     for (std::size_t shape = 0; shape < UnalikeStationShape::Every().size(); ++shape)
         liquid("unalike-" + std::to_string(shape), 6);
     for (unsigned seed = 1; seed <= 12; ++seed)

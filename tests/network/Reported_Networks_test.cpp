@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaran::test {
@@ -123,6 +126,15 @@ const std::vector<ReportedRun> &VerifiedRuns()
     return runs;
 }
 
+std::string RunName(const ::testing::TestParamInfo<ReportedRun> &info)
+{
+    std::string name = info.param.File.substr(0, info.param.File.find('.')) + "_" + info.param.Method;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 class ReportedNetworkIsVerified : public ::testing::TestWithParam<ReportedRun> {};
 
 // Verified by the method named, and equal to the twin without the shut
@@ -145,14 +157,7 @@ TEST_P(ReportedNetworkIsVerified, AndEqualToItsTwin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportedNetworkIsVerified, ::testing::ValuesIn(VerifiedRuns()),
-                         [](const ::testing::TestParamInfo<ReportedRun> &info) {
-                             std::string name = info.param.File.substr(0, info.param.File.find('.')) + "_" +
-                                                info.param.Method;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         RunName);
 
 // The few check valves of a liquid file judged by brute force: every
 // open/closed combination solved with the closed valves' pipes deleted and
@@ -258,17 +263,13 @@ TEST_P(ReportedValvesByBruteForce, TheMethodReachesTheConsistentState)
 INSTANTIATE_TEST_SUITE_P(
     Files, ReportedValvesByBruteForce,
     ::testing::Values(
+        ReportedRun{"bpv_into_prv_outlet.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        ReportedRun{"cp209046.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
         ReportedRun{"cs92037.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
         ReportedRun{"cs92037.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
         ReportedRun{"cm70125.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
         ReportedRun{"cm70125.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }}),
-    [](const ::testing::TestParamInfo<ReportedRun> &info) {
-        std::string name = info.param.File.substr(0, info.param.File.find('.')) + "_" + info.param.Method;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    RunName);
 
 } // namespace
 } // namespace tessaran::test
