@@ -238,6 +238,9 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     const bool backup = namedBackup || inAutoSaveFolder(path);
     TMemoryStream stream(ReadWholeFile(path, NetworkFileByteLimit(), !namedBackup));
     const bool loaded = form.CurrentNetwork->Load(stream);
+    // Taken or refused, the network is not the one the log's edits were
+    // made on: every load empties it (a named file's too).
+    form.ClearActionLog();
     form.NetworkStates.SystemUpdatedSinceLoad = false;
     // A backup is recovered, not opened: saving it goes where its network
     // came from, never into the hidden backup folder.
