@@ -8,7 +8,8 @@
 
 namespace tessaran {
 
-// Every tab switch and file load empties the one undo log of all tabs.
+// The one undo log of all tabs is emptied by whatever shows another network
+// or replaces the one shown: its records name that network's items.
 void TNetworkForm::ClearActionLog()
 {
     if (ActionLog)

@@ -177,6 +177,15 @@ TEST_F(UndoAcrossTabs, NoUndoOrRedoReachesAnotherTabsNetwork)
              form->Open1->trigger();
          },
          "uru"},
+        {"a file named on the command line",
+         [&] {
+             TNetwork other;
+             AddTwoTanksAndAPipe(other, {4000, 4400}, {4800, 4400});
+             const QString path = folder.path() + "/named.trz";
+             other.SaveToFile(path.toStdString());
+             form->LoadFileName(path.toStdString());
+         },
+         "uru"},
     };
     int number = 0;
     for (const Case &c : cases) {
