@@ -11,7 +11,11 @@
 // was made, writes without saying so first, whatever happened to the work
 // in between; the last start recovers each backup whose file is there and
 // saves it. Undo and Redo walk the edits back and forth over saves, and
-// while a tab's network differs from its file the close asks about it.
+// while a tab's network differs from its file the close asks about it; they
+// never change another tab's network, nor the one shown before an edit was
+// made on it (after a tab was switched, made or deleted, a file opened, a
+// new grid, an example or a recovery). Every tab's network stays whole, and
+// every file saved opens again.
 // Recovered work keeps its own file and time when saved as another file,
 // and when recovered while another tab holds its file. No file's saved work
 // is replaced without the later-work question, whichever file the work came
