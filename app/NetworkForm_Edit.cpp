@@ -8,7 +8,8 @@
 
 namespace tessaran {
 
-// Every tab switch and file load empties the one undo log of all tabs.
+// The one undo log of all tabs is emptied by whatever shows another network
+// or replaces the one shown: its records name that network's items.
 void TNetworkForm::ClearActionLog()
 {
     if (ActionLog)
@@ -26,6 +27,30 @@ void TNetworkForm::restoreLoggedNode(const TActionRecord &r)
         ActionLog->SwapNodeIds(loggedId, id);
 }
 
+namespace {
+
+bool nodeThere(const TNetwork &n, int nodeId) { return n.NodeSet.NodeArray.IsUsed(nodeId); }
+
+bool nodeHasPipes(const TNetwork &n, int nodeId)
+{
+    const auto touches = [nodeId](const TNodeLink &link) {
+        return link.FromNodeId == nodeId || link.ToNodeId == nodeId;
+    };
+    for (int i = 1; i <= n.NodeLinksCount; ++i)
+        if (touches(n.GetNodeLink(i)))
+            return true;
+    for (int i = 1; i <= n.NodeLinksClosedPipeCount; ++i)
+        if (touches(n.GetNodeLinkClosedPipe(i)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A record that no longer fits the network (its node has gained a pipe the
+// log did not see, its pipe's end is gone) is passed over: a node taken
+// away under its pipes, or a pipe to no node, makes a file that no longer
+// opens.
 void TNetworkForm::applyActionRecord(const TActionRecord &r, bool undo)
 {
     TNetwork &n = *CurrentNetwork;
@@ -33,14 +58,14 @@ void TNetworkForm::applyActionRecord(const TActionRecord &r, bool undo)
     const bool removesNode = r.Action >= ActionRemoveSupply && r.Action <= ActionRemoveJoint;
     try {
         if (addsNode || removesNode) {
-            if (addsNode == undo)
-                n.RemoveNode(r.NodeId);
-            else
+            if (addsNode != undo)
                 restoreLoggedNode(r);
+            else if (!nodeHasPipes(n, r.NodeId))
+                n.RemoveNode(r.NodeId);
         } else if (r.Action == ActionAddPipeLink || r.Action == ActionRemovePipeLink) {
             if ((r.Action == ActionAddPipeLink) == undo)
                 n.RemovePipeLinkBetweenNodes(r.PipeFromNodeId, r.PipeToNodeId);
-            else
+            else if (nodeThere(n, r.PipeFromNodeId) && nodeThere(n, r.PipeToNodeId))
                 n.AddPipeLink(r.PipeFromNodeId, r.PipeToNodeId, *r.Pipe);
         }
     } catch (const std::exception &) {

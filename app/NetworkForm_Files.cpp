@@ -237,6 +237,9 @@ bool readNetworkFile(TNetworkForm &form, const std::string &path)
     const bool namedBackup = namedInAutoSaveFolder(path);
     const bool backup = namedBackup || inAutoSaveFolder(path);
     TMemoryStream stream(ReadWholeFile(path, NetworkFileByteLimit(), !namedBackup));
+    // Taken or refused, the file replaces the network the log's edits were
+    // made on: every load empties the log (a named file's too).
+    form.ClearActionLog();
     const bool loaded = form.CurrentNetwork->Load(stream);
     form.NetworkStates.SystemUpdatedSinceLoad = false;
     // A backup is recovered, not opened: saving it goes where its network
@@ -403,7 +406,6 @@ void TNetworkForm::RecentFileStringsClick(int MenuIndex)
     try {
         readNetworkFile(*this, path);
         NetworkStates.DrawingObject = DrawingStandardCursor;
-        ClearActionLog();
         clearPrintPageHeading(*this);
         showUnitSystemOfNetwork(*this);
         if (PipeNominalSizeSet)
@@ -455,7 +457,6 @@ void TNetworkForm::Open1Click()
                 readNetworkFile(*this, chosen->toStdString());
                 read = true;
                 NetworkStates.DrawingObject = DrawingStandardCursor;
-                ClearActionLog();
             }
             ClearNetworkStates(NetworkStates);
             clearPrintPageHeading(*this);

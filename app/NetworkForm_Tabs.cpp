@@ -58,6 +58,10 @@ void TNetworkForm::LoadNetworkTab(int TabIndex)
     const TNetworkTab &tab = recordOf(NetworkTabs, TabIndex);
     CurrentFilename = tab.CurrentFilename;
     CurrentNetwork = Networks.at(static_cast<std::size_t>(tab.NetworkIndex)).get();
+    // The one log of all tabs holds the edits of the network shown until
+    // now: its ids name other items here. Whatever shows a tab (a switch, a
+    // new tab, a deleted one) empties it.
+    ClearActionLog();
     NetworkStates = tab.NetworkStates;
     SavedScaleItemIndex = tab.SavedScaleItemIndex;
     MetaFileOffsetX = tab.MetaFileOffsetX;
@@ -98,6 +102,8 @@ void TNetworkForm::ClearNetworkTab(int TabIndex)
 {
     TNetworkTab &tab = recordOf(NetworkTabs, TabIndex);
     Networks.at(static_cast<std::size_t>(tab.NetworkIndex))->Clear();
+    // What the log recorded was drawn on the network just emptied.
+    ClearActionLog();
     RememberSavedImage(Networks.at(static_cast<std::size_t>(tab.NetworkIndex)).get());
     ClearNetworkStates(tab.NetworkStates);
     tab.NetworkStates.SystemUpdatedSinceLoad = false;
@@ -165,7 +171,6 @@ void TNetworkForm::SwitchToTab(int t)
         CurrentTabIndex = t;
         NewTabSetPosition(t);
         LoadNetworkTab(t);
-        ClearActionLog();
         ClickCalculateTextOnOff();
     }
     {

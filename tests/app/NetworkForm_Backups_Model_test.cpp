@@ -11,7 +11,11 @@
 // was made, writes without saying so first, whatever happened to the work
 // in between; the last start recovers each backup whose file is there and
 // saves it. Undo and Redo walk the edits back and forth over saves, and
-// while a tab's network differs from its file the close asks about it.
+// while a tab's network differs from its file the close asks about it; they
+// never change another tab's network, nor the one shown before an edit was
+// made on it (after a tab was switched, made or deleted, a file opened, a
+// new grid, an example or a recovery). Every tab's network stays whole, and
+// every file saved opens again.
 // Recovered work keeps its own file and time when saved as another file,
 // and when recovered while another tab holds its file. No file's saved work
 // is replaced without the later-work question, whichever file the work came
@@ -470,6 +474,7 @@ private:
             return false;
         form_->ExamplesForm->ExampleIndexLiquids = -1;
         form_->BitBtnNextExampleClick();
+        shownAnew();
         tabs_[current_] = TModelTab{examplePath(), false, std::nullopt, std::nullopt};
         savedNow(tabs_[current_]);
         expectSameAsModel("an example loaded");
@@ -481,6 +486,7 @@ private:
         EXPECT_TRUE(refused(shown, holder, examplePath())) << "the example tab " << holder + 1
                                                            << " holds was loaded on another";
         current_ = holder;
+        shownAnew();
         return true;
     }
     QString journalPath() const { return home_ + "/expected.txt"; }
@@ -565,6 +571,8 @@ private:
     {
         const TModelEarlier earlier = earlier_[entry];
         earlier_.erase(earlier_.begin() + static_cast<std::ptrdiff_t>(entry));
+        if (tab == current_)
+            shownAnew();
         // A file another tab holds stays with that tab.
         bool held = false;
         for (std::size_t other = 0; other < tabs_.size(); ++other)
@@ -578,9 +586,14 @@ private:
             tabs_[tab].LineAsRecovered = std::make_pair(earlier.Origin, earlier.OwnFile);
     }
 
+    // Another network shown, or the one shown replaced: the undo log holds
+    // nothing of it.
+    void shownAnew() { logHoldsEdits_ = false; }
+
     void newTab()
     {
         form_->NewTab1->trigger();
+        shownAnew();
         tabs_.push_back(TModelTab{});
         current_ = tabs_.size() - 1;
         tabs_[current_].Saved = networkBytes(networkOf(current_));
@@ -613,6 +626,13 @@ private:
         ASSERT_EQ(form_->TabCount(), static_cast<int>(tabs_.size())) << when;
         ASSERT_EQ(form_->CurrentTabIndex, static_cast<int>(current_) + 1) << when;
         for (std::size_t tab = 0; tab < tabs_.size(); ++tab) {
+            // Whole, whatever edits, tab commands, undo and redo made it: a
+            // file of it opens.
+            {
+                const QByteArray bytes = networkBytes(networkOf(tab));
+                TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+                EXPECT_TRUE(reader_.Load(stream)) << when << ", tab " << tab + 1 << "'s network would not open";
+            }
             EXPECT_EQ(fileOf(tab).toStdString(), tabs_[tab].File.toStdString()) << when << ", tab " << tab + 1;
             const bool unsaved = form_->TabHasUnsavedChanges(static_cast<int>(tab) + 1);
             EXPECT_EQ(unsaved, tabs_[tab].Unsaved) << when << ", tab " << tab + 1;
@@ -737,6 +757,8 @@ private:
     {
         QTest::mouseClick(form_->TabControl1, Qt::LeftButton, Qt::NoModifier,
                           form_->TabControl1->tabRect(static_cast<int>(tab)).center());
+        if (tab != current_)
+            shownAnew();
         current_ = tab;
     }
 
@@ -881,6 +903,23 @@ private:
         tabs_[current_].WorkTime.reset();
     }
 
+    // A file the session saved opens again: a file the program refuses is
+    // work lost.
+    void expectOpens(const QString &path)
+    {
+        if (!QFileInfo::exists(path))
+            return;
+        try {
+            TMemoryStream stream(ReadWholeFile(path.toStdString()));
+            EXPECT_TRUE(reader_.Load(stream))
+                << "session " << session_ << ": " << lastAction_ << " wrote " << path.toStdString()
+                << ", which does not open";
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "session " << session_ << ": " << lastAction_ << " wrote " << path.toStdString()
+                          << ", which cannot be read: " << error.what();
+        }
+    }
+
     // Ctrl+S, or Save As where there is no file.
     void save()
     {
@@ -911,6 +950,7 @@ private:
         const qint64 holdsUntil = tab.RecoveredTime ? tab.HoldsUntil(path).value_or(fileSaved) : fileSaved;
         const std::size_t shown = dialogs_.Shown.size();
         command();
+        expectOpens(path);
         if (there && fileSaved > holdsUntil + ClockSlackMs) {
             const bool warned =
                 std::any_of(dialogs_.Shown.begin() + static_cast<std::ptrdiff_t>(shown), dialogs_.Shown.end(),
@@ -972,6 +1012,7 @@ private:
                                                  << "), which tab " << other + 1 << " holds, was not refused";
         undoOtherName();
         current_ = other;
+        shownAnew();
         expectSameAsModel("Open of another tab's file");
         // Each tab changed and saved: each file holds its own tab's work.
         for (const std::size_t tab : {first, other}) {
@@ -1017,6 +1058,7 @@ private:
         const int tank = AddNodeAt(network, x, y, Tank);
         network.GetNode(tank).Elevation_m = 10 + (x / 40) % 20;
         // Logged and drawn as the mouse tools do.
+        logHoldsEdits_ = true;
         form_->ActionLog->AddSeparator();
         form_->ActionLog->AddSupply(tank, network.GetNode(tank));
         if (first > 0) {
@@ -1037,6 +1079,7 @@ private:
         const QString path = freshPath();
         dialogs_.FileNames.push_back(path);
         form_->SaveAs1->trigger();
+        expectOpens(path);
         tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
         savedNow(tabs_[current_]);
         addTank(4000, 7000);
@@ -1066,6 +1109,7 @@ private:
         const QString path = files[pick(files.size())];
         dialogs_.FileNames.push_back(path);
         form_->Open1->trigger();
+        shownAnew();
         tabs_[current_] = TModelTab{path, true, std::nullopt, std::nullopt};
         savedNow(tabs_[current_]);
         addTank(4000, 7000 + 40 * session_);
@@ -1080,6 +1124,7 @@ private:
         lastAction_ = std::string("then its backup recovered from the File menu, ") +
                       (change == 0 ? "" : change == 1 ? "calculated, " : "edited, ") + "and written again";
         form_->FileNew1->trigger();
+        shownAnew();
         tabs_[current_] = TModelTab{};
         savedNow(tabs_[current_]);
         std::size_t entry = 0;
@@ -1158,6 +1203,7 @@ private:
             if (tabs_.size() > 1) {
                 lastAction_ = "close tab";
                 form_->SpeedButtonDeleteTabClick();
+                shownAnew();
                 tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(current_));
                 current_ = std::min(current_, tabs_.size() - 1);
                 return;
@@ -1183,6 +1229,7 @@ private:
             const QString path = files[pick(files.size())];
             dialogs_.FileNames.push_back(path);
             form_->Open1->trigger();
+            shownAnew();
             tab = TModelTab{path, false, std::nullopt, std::nullopt};
             savedNow(tab);
             return;
@@ -1210,6 +1257,7 @@ private:
         case 12: // the work given up for a new grid
             lastAction_ = "new grid";
             form_->FileNew1->trigger();
+            shownAnew();
             tab = TModelTab{};
             savedNow(tab);
             return;
@@ -1232,12 +1280,24 @@ private:
         case 16:
         case 17: { // the undo log walked back or forth, over saves too
             lastAction_ = choice == 16 ? "undo" : "redo";
-            const QByteArray before = networkBytes(networkOf(current_));
+            std::vector<QByteArray> networks;
+            for (std::size_t each = 0; each < tabs_.size(); ++each)
+                networks.push_back(networkBytes(networkOf(each)));
+            const QByteArray before = networks[current_];
             if (choice == 16)
                 form_->Undo1->trigger();
             else
                 form_->Redo1->trigger();
             const QByteArray after = networkBytes(networkOf(current_));
+            // The log's edits are the shown network's since it was shown:
+            // no other tab's network changes, and none at all when the log
+            // holds nothing of it.
+            for (std::size_t each = 0; each < tabs_.size(); ++each)
+                if (each != current_ || !logHoldsEdits_)
+                    EXPECT_TRUE(networkBytes(networkOf(each)) == networks[each])
+                        << "session " << session_ << ": " << lastAction_ << " on tab " << current_ + 1
+                        << " changed tab " << each + 1 << "'s network"
+                        << (logHoldsEdits_ ? "" : ", with no edit since the tab's network was shown");
             if (after != before) {
                 tab.WorkTime.reset();
                 tab.Unsaved = !tab.Saved || after != *tab.Saved;
@@ -1256,6 +1316,7 @@ private:
             lastAction_ = "a waiting backup's file opened, and the backup recovered on a new tab";
             dialogs_.FileNames.push_back(earlier_[entry].Origin);
             form_->Open1->trigger();
+            shownAnew();
             tab = TModelTab{earlier_[entry].Origin, false, std::nullopt, std::nullopt};
             savedNow(tab);
             newTab();
@@ -1309,6 +1370,13 @@ private:
     std::string otherName_;
     // The session ended by a logout or the exception handler.
     bool loggedOut_ = false, ended_ = false;
+    // The undo log holds edits of the network shown: false from the moment
+    // another network is shown or the shown one is replaced (a tab switched,
+    // made or deleted, a file opened, a new grid, an example, a recovery)
+    // until the next edit. Undo and Redo then change nothing.
+    bool logHoldsEdits_ = false;
+    // Opens what the sessions save, as the program opens a file.
+    TNetwork reader_;
 };
 
 // Run by the test below in a process of its own.
