@@ -82,6 +82,18 @@ AnswerTolerance ToleranceOf(const TNetwork &network)
 
 void AskLiquid(TNetwork &network, TMethodOfSolution method) { network.ConfigOptions.MethodOfSolution = method; }
 
+// The gas grid is run as it was saved: flow adjust, the complete equation,
+// the loops and every flow balance at 1e-8.
+void AskAsSaved(TNetwork &network)
+{
+    const auto &parameters = network.ConfigOptions.CalculationParameters;
+    EXPECT_EQ(network.ConfigOptions.MethodOfSolution, CompressibleFlowAdjust);
+    EXPECT_EQ(network.ConfigOptions.MethodOfCalculationCompressible, CompleteIsothermalFlowEquation);
+    for (const auto parameter : {CompressibleFlowAdjustMinLoopHeadBalanceFinalBar, CompressibleFlowAdjustMinFlowBalanceKgPerSec,
+                                 CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec})
+        EXPECT_EQ(parameters[parameter], 1e-8) << CalculationParameterNames[parameter];
+}
+
 const std::vector<ReportedRun> &VerifiedRuns()
 {
     static const std::vector<ReportedRun> runs = {
@@ -91,6 +103,11 @@ const std::vector<ReportedRun> &VerifiedRuns()
         {"bpv_into_prv_outlet.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
         {"bpv_into_prv_outlet.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
         {"cp209046.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        // A flat gas grid whose check valves shut three of its pipes, saved
+        // with flow adjust under the complete equation and its loop and flow
+        // balances at 1e-8; node adjust at its own balance closes the same.
+        {"cg60024.trz", "gas flow adjust 1e-8", AskAsSaved},
+        {"cg60024.trz", "gas node adjust", [](TNetwork &n) { n.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust; }},
     };
     return runs;
 }
