@@ -83,10 +83,13 @@ AnswerTolerance ToleranceOf(const TNetwork &network)
 void AskLiquid(TNetwork &network, TMethodOfSolution method) { network.ConfigOptions.MethodOfSolution = method; }
 
 // The gas grid is run as it was saved: flow adjust, the complete equation,
-// the loops and every flow balance at 1e-8.
+// the loops and every flow balance at 1e-8. Its 1000 full recalculations are
+// cut to 20, so that a return of the endless iteration fails in seconds
+// instead of running for many minutes; one is all it takes.
 void AskAsSaved(TNetwork &network)
 {
-    const auto &parameters = network.ConfigOptions.CalculationParameters;
+    auto &parameters = network.ConfigOptions.CalculationParameters;
+    parameters[CompressibleFlowAdjustMaxFullSystemRecalculations] = 20;
     EXPECT_EQ(network.ConfigOptions.MethodOfSolution, CompressibleFlowAdjust);
     EXPECT_EQ(network.ConfigOptions.MethodOfCalculationCompressible, CompleteIsothermalFlowEquation);
     for (const auto parameter : {CompressibleFlowAdjustMinLoopHeadBalanceFinalBar, CompressibleFlowAdjustMinFlowBalanceKgPerSec,
