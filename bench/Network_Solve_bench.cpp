@@ -9,7 +9,8 @@
 // gas methods and two gas equations at a small demand at every joint and at
 // fifty and a hundred times it; node adjust also on the 990-pipe grid with 0,
 // 1, 2 and 6 check valves that close, and flow adjust on the 100-pipe grid
-// with 5 that close at tight flow balances, beside the grid without them.
+// with 5 that close at tight flow balances, beside the grid without them; the
+// gas grid reported with check valves that close, beside its twin.
 //
 // Beside the steady re-solve stand what a person waits for: the first
 // calculation of a network as drawn (a new network object each round, so the
@@ -20,6 +21,7 @@
 
 #include "bench/Bench_Main.h"
 #include "network/Network_Class.h"
+#include "platform/Stream.h"
 #include "tests/network/Benchmark_Networks.h"
 #include "tests/network/Gas_Grid_Network.h"
 
@@ -734,6 +736,54 @@ void BM_GasFlowAdjustClosingsBesideTwin(benchmark::State &state)
     state.counters["times_twin"] = seconds / twinSeconds;
 }
 
+// The flat gas grid reported with five check valves, three of which close,
+// as saved (flow adjust, the complete equation, loop and flow balances at
+// 1e-8), beside its twin: the file with the pipes the closing shut deleted.
+// Both are loaded afresh and solved each round; times_twin is the file's
+// time over the twin's, which should stay within a few times.
+void BM_ReportedGasGridBesideTwin(benchmark::State &state)
+{
+    const std::string path = std::string(TESSARAN_SOURCE_DIR) + "/tests/data/network/reported/cg60024.trz";
+    const auto load = [&] {
+        auto network = std::make_unique<TNetwork>();
+        network->UserInterface = &acceptingUserInterface;
+        TMemoryStream stream;
+        stream.LoadFromFile(path);
+        network->Load(stream);
+        return network;
+    };
+    bool solved = false, twinSolved = false;
+    std::vector<int> closed;
+    double seconds = 0, twinSeconds = 0;
+    int iterations = 0, twinIterations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto network = load();
+        TResultsLog log;
+        state.ResumeTiming();
+        seconds += solveTimed(*network, solved, log);
+        iterations = network->getIterationCountTotal();
+        state.PauseTiming();
+        closed = pipesClosedInLog(log);
+        auto twin = load();
+        for (const int id : closed)
+            twin->RemovePipeLink(id);
+        TResultsLog twinLog;
+        twinSeconds += solveTimed(*twin, twinSolved, twinLog);
+        twinIterations = twin->getIterationCountTotal();
+        state.ResumeTiming();
+        if (!solved || !twinSolved || closed.empty())
+            break;
+    }
+    requireSolved(state, solved && twinSolved && !closed.empty());
+    state.counters["closed"] = static_cast<double>(closed.size());
+    state.counters["iterations_total"] = iterations;
+    state.counters["twin_iterations_total"] = twinIterations;
+    state.counters["twin_ms"] = benchmark::Counter(twinSeconds * 1000, benchmark::Counter::kAvgIterations);
+    if (twinSeconds > 0)
+        state.counters["times_twin"] = seconds / twinSeconds;
+}
+
 } // namespace
 
 void gasGridSizes(benchmark::internal::Benchmark *b)
@@ -778,6 +828,8 @@ BENCHMARK(BM_GasFlowAdjustClosingsBesideTwin)
     ->ArgNames({"balance_exponent"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+BENCHMARK(BM_ReportedGasGridBesideTwin)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK(BM_PumpStationsBeside950Pipes)
     ->ArgsProduct({{0, 4, 8}, {1, 0}})

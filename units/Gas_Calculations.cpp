@@ -140,7 +140,12 @@ double dropKnownInlet(TMethodOfCalculationCompressible equation, GAS_PIPE_ARGS, 
     const double inlet = P1, target = P2;
     LD low = -A, high = inlet;
     double mid = inlet, flow = -1000000.0;
-    for (int round = 0; std::fabs(flow - target) > 1e-10 && round < 1000; ++round) {
+    // The search runs until the pressure can take no finer step: the loop
+    // equations add up the drops of pipes whose flow moves little with their
+    // pressures, and one stopped at a flow tolerance leaves a drop off by far
+    // more than a fine loop balance, which no flows can then meet. A flow
+    // that is not a number ends it at once: no search can meet it.
+    for (int round = 0; std::fabs(flow - target) > 0.0 && round < 1000; ++round) {
         const double next = static_cast<double>((low + high) / 2.0L);
         if (round > 0 && next == mid)
             break; // the interval cannot shrink further: every later round repeats this one
@@ -165,7 +170,7 @@ double dropKnownOutlet(TMethodOfCalculationCompressible equation, GAS_PIPE_ARGS,
     const double outlet = P1, target = P2;
     LD low = outlet, high = 10000.0L;
     double mid = outlet, flow = -1000000.0;
-    for (int round = 0; std::fabs(flow - target) > 1e-10 && round < 5000; ++round) {
+    for (int round = 0; std::fabs(flow - target) > 0.0 && round < 5000; ++round) {
         const double next = static_cast<double>((low + high) / 2.0L);
         if (round > 0 && next == mid)
             break;

@@ -107,6 +107,21 @@ AnswerTolerance ToleranceOf(const TNetwork &network)
 
 void AskLiquid(TNetwork &network, TMethodOfSolution method) { network.ConfigOptions.MethodOfSolution = method; }
 
+// The gas grid is run as it was saved: flow adjust, the complete equation,
+// the loops and every flow balance at 1e-8. Its 1000 full recalculations are
+// cut to 20, so that a return of the endless iteration fails in seconds
+// instead of running for many minutes; one is all it takes.
+void AskAsSaved(TNetwork &network)
+{
+    auto &parameters = network.ConfigOptions.CalculationParameters;
+    parameters[CompressibleFlowAdjustMaxFullSystemRecalculations] = 20;
+    EXPECT_EQ(network.ConfigOptions.MethodOfSolution, CompressibleFlowAdjust);
+    EXPECT_EQ(network.ConfigOptions.MethodOfCalculationCompressible, CompleteIsothermalFlowEquation);
+    for (const auto parameter : {CompressibleFlowAdjustMinLoopHeadBalanceFinalBar, CompressibleFlowAdjustMinFlowBalanceKgPerSec,
+                                 CompressibleFlowAdjustInitialNodeBalanceSolutionMinFlowBalanceKgPerSec})
+        EXPECT_EQ(parameters[parameter], 1e-8) << CalculationParameterNames[parameter];
+}
+
 const std::vector<ReportedRun> &VerifiedRuns()
 {
     static const std::vector<ReportedRun> runs = {
@@ -122,6 +137,11 @@ const std::vector<ReportedRun> &VerifiedRuns()
         // Three unalike pumps side by side, each into a check valve.
         {"cm70125.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
         {"cm70125.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        // A flat gas grid whose check valves shut three of its pipes, saved
+        // with flow adjust under the complete equation and its loop and flow
+        // balances at 1e-8; node adjust at its own balance closes the same.
+        {"cg60024.trz", "gas flow adjust 1e-8", AskAsSaved},
+        {"cg60024.trz", "gas node adjust", [](TNetwork &n) { n.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust; }},
     };
     return runs;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +114,49 @@ TEST(GasFlowEquations, PressureDropSolversInvertEveryEquation)
         EXPECT_TRUE(converged);
         EXPECT_NEAR(dropOut, p.P1 - p.P2, 1e-6);
     }
+}
+
+// A drop is found to the last step the pressure can take, not to a flow
+// tolerance: a loop sums the drops of its pipes, and in a thin pipe carrying
+// little gas a flow tolerance of 1e-10 kg/s leaves its drop off by 1e-8 bar,
+// more than a fine loop balance. Each solver's outlet (or inlet) pressure
+// must give the target flow to within the flow a few pressure steps make.
+TEST(GasFlowEquations, PressureDropSolversFindTheDropToThePressuresLastStep)
+{
+    struct Case {
+        const char *Name;
+        double P1, P2, L, D;
+    };
+    const Case cases[] = {
+        {"the shared main", 50, 40, 10000, 0.3},
+        {"a thin pipe carrying little gas across a bar", 5, 4, 1000, 0.02},
+        {"a thin pipe at a low pressure", 0.2, 0.05, 300, 0.025},
+        {"a short wide pipe losing next to nothing", 5, 4.9999, 50, 0.3},
+    };
+    for (const Case &c : cases)
+        for (const auto eq : allEquations) {
+            SCOPED_TRACE(std::string(c.Name) + ", equation " + std::to_string(static_cast<int>(eq)));
+            GasPipe p;
+            p.L = c.L;
+            p.D = c.D;
+            const double target = p.flow(eq, c.P1, c.P2);
+            ASSERT_GT(target, 0.0);
+            // How far from the target the flow at the pressure found may be:
+            // what 16 steps of that pressure, and of the flow, make.
+            const auto expectFound = [&](const std::function<double(double)> &flowAt, double pressure) {
+                const double h = 1e-6 * (pressure + p.A);
+                const double slope = std::fabs(flowAt(pressure + h) - flowAt(pressure - h)) / (2 * h);
+                const double step = slope * (std::nextafter(pressure, 1e300) - pressure) +
+                                    (std::nextafter(target, 1e300) - target);
+                EXPECT_NEAR(flowAt(pressure), target, 16 * step);
+            };
+            const double dropIn = solvePressureDropKnownInlet(eq, p.Tb, p.Pb, p.E, c.P1, target, p.A, p.L, p.D, p.e,
+                                                              p.f, p.RhoRef, p.PRef, p.T, p.Mu, p.Z);
+            expectFound([&](double outlet) { return p.flow(eq, c.P1, outlet); }, c.P1 - dropIn);
+            const double dropOut = solvePressureDropKnownOutlet(eq, p.Tb, p.Pb, p.E, c.P2, target, p.A, p.L, p.D, p.e,
+                                                                p.f, p.RhoRef, p.PRef, p.T, p.Mu, p.Z);
+            expectFound([&](double inlet) { return p.flow(eq, inlet, c.P2); }, c.P2 + dropOut);
+        }
 }
 
 TEST(GasFlowEquations, UnreachableFlowIsReportedAndEndsNearTheFlowMaximum)
