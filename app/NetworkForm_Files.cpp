@@ -799,6 +799,44 @@ std::string backupLine(const std::string &folder, const TNetworkForm::TPendingBa
            writtenAt(written).toStdString() + "\r";
 }
 
+// Backups a round is about to write under names the record does not hold
+// yet are named by it first: a kill between a backup and the record then
+// leaves the backup offered at the next start, never unnamed, where nothing
+// offers it and the next round writes over it. A file already under such a
+// name is named by no line (saved or discarded work, which the round would
+// write over anyway): it goes first, so that no line ever names another
+// file's work. The round records each as it is written afterwards.
+void recordBackupsAhead(TNetworkForm &form, const std::vector<TNetworkForm::TPendingBackup> &written)
+{
+    std::vector<TNetworkForm::TPendingBackup> ahead;
+    for (const TNetworkForm::TPendingBackup &backup : written) {
+        if (std::any_of(form.SessionBackups.begin(), form.SessionBackups.end(),
+                        [&backup](const TNetworkForm::TPendingBackup &kept) { return kept.Name == backup.Name; }))
+            continue;
+        const QString path = QString::fromStdString(autoSaveFolder() + backup.Name);
+        struct stat status{};
+        // One the round cannot write over stays, and the round says so.
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+            (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && !QFileInfo(path).isWritable()) ||
+             !QFile::remove(path)))
+            continue;
+        ahead.push_back(backup);
+    }
+    if (ahead.empty())
+        return;
+    const std::vector<TNetworkForm::TPendingBackup> kept = form.SessionBackups;
+    form.SessionBackups.insert(form.SessionBackups.end(), ahead.begin(), ahead.end());
+    try {
+        if (form.BackupRoundStep)
+            form.BackupRoundStep(backupRecordPath());
+        form.WriteBackupRecord(true);
+    } catch (...) {
+        form.SessionBackups = kept;
+        throw;
+    }
+    form.SessionBackups = kept;
+}
+
 // The offer lists this many backups itself; more go behind its details
 // button, so that the question keeps its buttons on a small screen (768
 // pixels at twice the scale).
@@ -934,6 +972,7 @@ void TNetworkForm::KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool 
     std::exception_ptr failure;
     if (Write) {
         try {
+            recordBackupsAhead(*this, {{fileNamePart(Path).toStdString(), CurrentFilename, CurrentNetwork}});
             if (BackupRoundStep)
                 BackupRoundStep(Path);
             TPendingBackup written = WriteTabBackup(CurrentNetwork, Path, CurrentFilename, CurrentNetwork->FileBytes());
@@ -1012,7 +1051,18 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
     // Every round tries every backup again: a failure (a full disk, a file
     // in the way) is said once, and the next round may well succeed.
     std::string failure;
-    for (const TAutoSaveTarget &target : AutoSaveTargets(OnlyUnsaved)) {
+    const std::vector<TAutoSaveTarget> targets = AutoSaveTargets(OnlyUnsaved);
+    std::vector<TPendingBackup> unsavedWork;
+    for (const TAutoSaveTarget &target : targets)
+        if (target.Unsaved && (target.Network == NetworkBeingCalculated || !target.Network->IsCalculating()))
+            unsavedWork.push_back({fileNamePart(target.Path).toStdString(), target.Origin, target.Network});
+    try {
+        recordBackupsAhead(*this, unsavedWork);
+    } catch (const std::exception &error) {
+        // The backups are still written: the record is tried again after them.
+        failure = failedBecause(error.what());
+    }
+    for (const TAutoSaveTarget &target : targets) {
         const bool beforeCalculation = target.Network == NetworkBeingCalculated;
         // A network the solver works on holds its working state, which is
         // no system to keep; without the network as it was, none is kept.
@@ -1152,8 +1202,33 @@ void TNetworkForm::ReadBackupRecord()
                          [&backup](const TPendingBackup &held) { return held.Name == backup.Name; }))
             EarlierBackups.push_back(backup);
     }
-    if (!damaged)
+    if (!damaged) {
+        // A backup of this machine's rounds written after the record and not
+        // named by it: a round killed between the two, by a program that
+        // named its backups only after writing them. It is offered and kept
+        // as a damaged record's are, never written over unoffered.
+        const QDateTime recorded = QFileInfo(QString::fromStdString(path)).lastModified();
+        bool unnamed = false;
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                                                    QDir::Name)) {
+            const std::string backup = name.toStdString();
+            if (ownBackupFileName(backup) && backupFileName(backup) && plainBackupName(backup) &&
+                backupFileThere(folder.filePath(name)) && QFileInfo(folder.filePath(name)).lastModified() > recorded &&
+                std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
+                             [&backup](const TPendingBackup &held) { return held.Name == backup; })) {
+                EarlierBackups.push_back({backup, std::string()});
+                unnamed = true;
+            }
+        }
+        if (unnamed) {
+            try {
+                WriteBackupRecord(false);
+            } catch (const std::exception &) {
+                // Written again with the next automatic save.
+            }
+        }
         return;
+    }
     // Every backup in the folder the readable lines do not name may be the
     // one a damaged line named: each is offered, of a file not known, and
     // kept (recorded anew) until recovered or purged; none is written over.

@@ -2,9 +2,10 @@
 // its own, holds unsaved work with pictures on three tabs (one never saved,
 // two saved and changed since) and runs its first round in a fresh folder;
 // the process is killed (SIGKILL) at a seeded random moment of that round.
-// A fresh start in the same folders must then offer every tab's work, or
-// find it in its file: no tab's work may be left in a backup that no record
-// line names, where nothing offers it and the next round writes over it.
+// A fresh start in the same folders must then offer every tab's work that
+// a backup holds (a round killed after its end: every tab's): no tab's work
+// may be left in a backup that no record line names, where nothing offers
+// it and the next round writes over it.
 //
 // TESSARAN_ROUND_KILLS sets how many kills run (default 3),
 // TESSARAN_ROUND_KILL_SEED the seed of their moments.
@@ -201,12 +202,18 @@ std::optional<qint64> runUntilKilled(const QString &home, std::optional<long> ki
     return roundMs;
 }
 
-// The tabs whose work a fresh start in home neither offers nor finds in
-// the tab's file, each with what was offered.
-std::vector<std::string> workNotOffered(const QString &home)
+// The tabs whose work a backup holds and a fresh start in home does not
+// offer, each with what was offered; with every tab written, also those
+// whose work no backup holds.
+std::vector<std::string> workNotOffered(const QString &home, bool everyTabWritten)
 {
     SetProgramFolder(home.toStdString());
     SetUserDataFolder(home.toStdString());
+    const QString folder = QString::fromStdString(WritableProgramDataFolder("AutoSaveFiles"));
+    // What the killed round left, before the start tidies anything away.
+    std::vector<QByteArray> backups;
+    for (const QString &name : QDir(folder).entryList({"*.trz"}, QDir::Files | QDir::Hidden))
+        backups.push_back(fileBytes(folder + name));
     TAnsweringDialogs dialogs;
     auto form = std::make_unique<TNetworkForm>();
     form->CountryCode = "44";
@@ -215,13 +222,14 @@ std::vector<std::string> workNotOffered(const QString &home)
     const bool offered = std::any_of(dialogs.Shown.begin(), dialogs.Shown.end(), [](const QString &text) {
         return text.startsWith("Backups of systems with unsaved changes");
     });
-    const QString folder = QString::fromStdString(WritableProgramDataFolder("AutoSaveFiles"));
     std::vector<std::string> missing;
     for (int tab = 1; tab <= Tabs; ++tab) {
         const QByteArray work = fileBytes(workPath(home, tab));
         const QString origin = originOf(home, tab);
         if (!origin.isEmpty() && fileBytes(origin) == work)
             continue;
+        if (!everyTabWritten && std::find(backups.begin(), backups.end(), work) == backups.end())
+            continue; // the round was cut before it wrote this tab's work anywhere
         // Offered as the tab's, or as a backup of a file not known.
         const bool found =
             offered && !form->BackupRecordUnreadable &&
@@ -261,7 +269,7 @@ TEST(BackupRoundKills, EveryTabsWorkIsOfferedAfterAKillInTheFirstRound)
         std::string output;
         roundMs = runUntilKilled(home.path(), std::nullopt, output);
         ASSERT_TRUE(roundMs) << "the round did not end:\n" << output;
-        EXPECT_TRUE(workNotOffered(home.path()).empty()) << "a round killed after its end";
+        EXPECT_EQ(workNotOffered(home.path(), true), std::vector<std::string>{}) << "a round killed after its end";
     }
     const long roundUs = static_cast<long>(std::max<qint64>(*roundMs, 1)) * 1000;
     int unoffered = 0;
@@ -271,7 +279,7 @@ TEST(BackupRoundKills, EveryTabsWorkIsOfferedAfterAKillInTheFirstRound)
         const long afterUs = std::uniform_int_distribution<long>(0, roundUs)(random);
         std::string output;
         runUntilKilled(home.path(), afterUs, output);
-        const std::vector<std::string> missing = workNotOffered(home.path());
+        const std::vector<std::string> missing = workNotOffered(home.path(), false);
         if (missing.empty())
             continue;
         ++unoffered;
