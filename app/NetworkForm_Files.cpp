@@ -799,6 +799,44 @@ std::string backupLine(const std::string &folder, const TNetworkForm::TPendingBa
            writtenAt(written).toStdString() + "\r";
 }
 
+// The record's entry for a backup of Network's work under name, as it is
+// written now (the time of its work: the file's, where Written is given).
+// Recovered work holds nothing saved in its file after the work recovered,
+// however it was changed since (a calculation stores its links and
+// results): a Save of it in a later session must still see that the file
+// holds later work.
+TNetworkForm::TPendingBackup backupEntry(const TNetworkForm &form, const TNetwork *Network, const std::string &name,
+                                         const std::string &Origin, const QDateTime &Written,
+                                         const QByteArray &Content)
+{
+    TNetworkForm::TPendingBackup written{name, Origin, Network, Written, Content};
+    if (const TNetworkForm::TRecoveredTab *recovered = form.RecoveredWorkOf(Network)) {
+        // The record names the work's own file, even where the tab stands
+        // for none (another tab holds it) or for a copy saved elsewhere.
+        if (written.Origin.empty() || sameFile(written.Origin, recovered->Origin)) {
+            written.Origin = written.Origin.empty() ? recovered->Origin : written.Origin;
+            written.Written = recovered->Written;
+            return written;
+        }
+        written.OwnFile = recovered->Origin;
+        written.OwnFileWritten = recovered->Written;
+        // Saved under another name: of that file it holds what the tab
+        // wrote there, and is as new as its work; of a copy it was
+        // recovered with, no more than that backup held.
+        if (const std::optional<QDateTime> until = recoveredWorkHoldsUntil(*recovered, written.Origin)) {
+            written.Written = *until;
+            return written;
+        }
+    }
+    // The same work written again (a round with nothing new) is no newer
+    // than it was.
+    for (const TNetworkForm::TPendingBackup &kept : form.SessionBackups)
+        if (kept.Network == Network && kept.Name == name && !Content.isEmpty() && kept.Content == Content &&
+            kept.Written.isValid())
+            written.Written = kept.Written;
+    return written;
+}
+
 // Backups a round is about to write under names the record does not hold
 // yet are named by it first: a kill between a backup and the record then
 // leaves the backup offered at the next start, never unnamed, where nothing
@@ -820,7 +858,7 @@ void recordBackupsAhead(TNetworkForm &form, const std::vector<TNetworkForm::TPen
             (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && !QFileInfo(path).isWritable()) ||
              !QFile::remove(path)))
             continue;
-        ahead.push_back(backup);
+        ahead.push_back(backupEntry(form, backup.Network, backup.Name, backup.Origin, QDateTime(), QByteArray()));
     }
     if (ahead.empty())
         return;
@@ -933,38 +971,8 @@ TNetworkForm::TPendingBackup TNetworkForm::WriteTabBackup(const TNetwork *Networ
 {
     // A link planted in the folder is replaced, never written through.
     ReplaceFileAtomically(Path, Bytes);
-    const std::string name = fileNamePart(Path).toStdString();
-    TPendingBackup written{name, Origin, Network, QFileInfo(QString::fromStdString(Path)).lastModified(),
-                           BackupDigest(Bytes)};
-    // Recovered work holds nothing saved in its file after the work
-    // recovered, however it was changed since (a calculation stores its
-    // links and results): a Save of it in a later session must still see
-    // that the file holds later work.
-    if (const TRecoveredTab *recovered = RecoveredWorkOf(Network)) {
-        // The record names the work's own file, even where the tab stands
-        // for none (another tab holds it) or for a copy saved elsewhere.
-        if (written.Origin.empty() || sameFile(written.Origin, recovered->Origin)) {
-            written.Origin = written.Origin.empty() ? recovered->Origin : written.Origin;
-            written.Written = recovered->Written;
-            return written;
-        }
-        written.OwnFile = recovered->Origin;
-        written.OwnFileWritten = recovered->Written;
-        // Saved under another name: of that file it holds what the tab
-        // wrote there, and is as new as its work; of a copy it was
-        // recovered with, no more than that backup held.
-        if (const std::optional<QDateTime> until = recoveredWorkHoldsUntil(*recovered, written.Origin)) {
-            written.Written = *until;
-            return written;
-        }
-    }
-    // The same work written again (a round with nothing new) is no newer
-    // than it was.
-    for (const TPendingBackup &kept : SessionBackups)
-        if (kept.Network == Network && kept.Name == name && kept.Content == written.Content &&
-            kept.Written.isValid())
-            written.Written = kept.Written;
-    return written;
+    return backupEntry(*this, Network, fileNamePart(Path).toStdString(), Origin,
+                       QFileInfo(QString::fromStdString(Path)).lastModified(), BackupDigest(Bytes));
 }
 
 void TNetworkForm::KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool Write)
@@ -1202,33 +1210,8 @@ void TNetworkForm::ReadBackupRecord()
                          [&backup](const TPendingBackup &held) { return held.Name == backup.Name; }))
             EarlierBackups.push_back(backup);
     }
-    if (!damaged) {
-        // A backup of this machine's rounds written after the record and not
-        // named by it: a round killed between the two, by a program that
-        // named its backups only after writing them. It is offered and kept
-        // as a damaged record's are, never written over unoffered.
-        const QDateTime recorded = QFileInfo(QString::fromStdString(path)).lastModified();
-        bool unnamed = false;
-        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                                                    QDir::Name)) {
-            const std::string backup = name.toStdString();
-            if (ownBackupFileName(backup) && backupFileName(backup) && plainBackupName(backup) &&
-                backupFileThere(folder.filePath(name)) && QFileInfo(folder.filePath(name)).lastModified() > recorded &&
-                std::none_of(EarlierBackups.begin(), EarlierBackups.end(),
-                             [&backup](const TPendingBackup &held) { return held.Name == backup; })) {
-                EarlierBackups.push_back({backup, std::string()});
-                unnamed = true;
-            }
-        }
-        if (unnamed) {
-            try {
-                WriteBackupRecord(false);
-            } catch (const std::exception &) {
-                // Written again with the next automatic save.
-            }
-        }
+    if (!damaged)
         return;
-    }
     // Every backup in the folder the readable lines do not name may be the
     // one a damaged line named: each is offered, of a file not known, and
     // kept (recorded anew) until recovered or purged; none is written over.

@@ -2059,59 +2059,6 @@ TEST_F(FileCommands, ABackupWhoseRecordLineIsDamagedIsOfferedAndNeverWrittenOver
     }
 }
 
-// A round of an earlier program, killed between its backups and the record
-// it wrote last, left a backup no line of an intact record names, written
-// after the record: it is offered (of a file not known) and kept under a
-// line of its own, and no round writes over it. A backup written before the
-// record and named by none holds saved or discarded work, and one of
-// another machine is not this machine's to offer: neither is offered.
-TEST_F(FileCommands, ABackupWrittenAfterItsRecordAndNamedByNoneIsOfferedAndNeverWrittenOver)
-{
-    QDir(folder.path()).mkpath("AutoSaveFiles");
-    const QString otherMachine = folder.path() + "/AutoSaveFiles/plant_FFFFFFFFFFFE.trz";
-    TNetwork one, two;
-    AddNodeAt(one, ox, oy);
-    AddNodeAt(two, ox, oy);
-    AddNodeAt(two, ox + 200, oy);
-    for (const QString &path : {autoSavePath("plant"), autoSavePath("saved"), otherMachine})
-        one.SaveToFile(path.toStdString());
-    two.SaveToFile(autoSavePath("B").toStdString());
-    {
-        QFile record(recordPath());
-        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
-        record.write(EscapedRecordMark + "\n" + QFileInfo(autoSavePath("B")).fileName().toUtf8() + "\t" +
-                     filePath("B.trz").toUtf8() + "\n");
-    }
-    const QDateTime recorded = QDateTime::currentDateTime().addSecs(-60);
-    const auto setWritten = [](const QString &path, const QDateTime &time) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
-    };
-    setWritten(recordPath(), recorded);
-    setWritten(autoSavePath("B"), recorded.addSecs(-10));
-    setWritten(autoSavePath("saved"), recorded.addSecs(-10));
-    setWritten(autoSavePath("plant"), recorded.addSecs(10));
-    setWritten(otherMachine, recorded.addSecs(10));
-
-    restart({}, QStringList{offerLine(autoSavePath("B"), filePath("B.trz")), offerLine(autoSavePath("plant"), "")});
-    addTwoTanks();
-    dialogs.FileNames.push_back(filePath("plant.trz"));
-    form->SaveAs1->trigger();
-    AddNodeAt(Net(), ox + 800, oy + 800, Tank);
-    form->NetworkStates.SystemUpdatedSinceLoad = true;
-    form->TimerAutoSaveTimer();
-    EXPECT_EQ(nodesIn(autoSavePath("plant")), 1) << "the unnamed backup was written over";
-    EXPECT_EQ(nodesIn(autoSavePath("plant (tab 1)")), 3);
-    QStringList names;
-    for (const TRecordLine &line : RecordLinesIn(folder.path() + "/AutoSaveFiles"))
-        names << line.Name;
-    for (const QString &kept : {autoSavePath("plant"), autoSavePath("B"), autoSavePath("plant (tab 1)")})
-        EXPECT_TRUE(names.contains(QFileInfo(kept).fileName())) << names.join(", ").toStdString();
-    for (const QString &notKept : {autoSavePath("saved"), otherMachine})
-        EXPECT_FALSE(names.contains(QFileInfo(notKept).fileName())) << names.join(", ").toStdString();
-    EXPECT_TRUE(dialogs.AllShown());
-}
-
 // Every way a tab's unsaved work ends lets its backup go: kept waiting, it
 // would be offered at the next start and put older work over the file.
 // A.trz holds four nodes; its tab has a fifth, backed up, when it ends.
