@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <chrono>
 #include <csignal>
@@ -169,8 +168,9 @@ TEST(BackupRoundKillSession, RunsTheFirstRoundUntilKilled)
 
 // Starts the session in home and kills it after the given microseconds of
 // its round, or once its round is done; gives the round's milliseconds when
-// it was done before the kill.
-std::optional<qint64> runUntilKilled(const QString &home, std::optional<long> killAfterUs, std::string &output)
+// it was done before the kill, and whether the round began at all.
+std::optional<qint64> runUntilKilled(const QString &home, std::optional<long> killAfterUs, std::string &output,
+                                     bool &began)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(FolderVariable, home);
@@ -188,7 +188,8 @@ std::optional<qint64> runUntilKilled(const QString &home, std::optional<long> ki
         return read.contains("\n" + line);
     };
     std::optional<qint64> roundMs;
-    if (waitFor("ROUND")) {
+    began = waitFor("ROUND");
+    if (began) {
         if (killAfterUs)
             std::this_thread::sleep_for(std::chrono::microseconds(*killAfterUs));
         else if (waitFor("DONE "))
@@ -267,7 +268,8 @@ TEST(BackupRoundKills, EveryTabsWorkIsOfferedAfterAKillInTheFirstRound)
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         std::string output;
-        roundMs = runUntilKilled(home.path(), std::nullopt, output);
+        bool began = false;
+        roundMs = runUntilKilled(home.path(), std::nullopt, output, began);
         ASSERT_TRUE(roundMs) << "the round did not end:\n" << output;
         EXPECT_EQ(workNotOffered(home.path(), true), std::vector<std::string>{}) << "a round killed after its end";
     }
@@ -278,7 +280,9 @@ TEST(BackupRoundKills, EveryTabsWorkIsOfferedAfterAKillInTheFirstRound)
         ASSERT_TRUE(home.isValid());
         const long afterUs = std::uniform_int_distribution<long>(0, roundUs)(random);
         std::string output;
-        runUntilKilled(home.path(), afterUs, output);
+        bool began = false;
+        runUntilKilled(home.path(), afterUs, output, began);
+        ASSERT_TRUE(began) << "the session did not reach its round:\n" << output;
         const std::vector<std::string> missing = workNotOffered(home.path(), false);
         if (missing.empty())
             continue;
