@@ -9,16 +9,18 @@
 
 namespace tessaran {
 
-// Two names of one file: both there and one file (device and inode); or,
-// where either reaches no file (not made yet, or deleted since), both in one
-// folder (the folder judged the same way) under one name, compared as that
-// folder compares names. An empty name is no file.
+// Two names of one file: both there and one file (device and inode); or
+// both in one folder (the folder judged the same way) under one name, as
+// that folder's own lookup compares names: in a folder that ignores case,
+// names equal without case, whatever inode numbers the file system gives
+// each spelling. An empty name is no file.
 bool SameFile(const std::string &a, const std::string &b);
 
 // Whether the folder compares names without case (a FAT or exFAT stick, a
-// case-insensitive share): found from a name it holds that another case of
-// reaches too. A folder holding no name with letters counts as one that
-// keeps case.
+// case-insensitive share): found by making a file there, looking it up
+// under another case and removing it, so that an empty folder answers too.
+// A folder that cannot be written to is judged by a name it holds with a
+// letter; one holding none counts as one that keeps case.
 bool FolderIgnoresCase(const std::string &folder);
 // For tests: the answer for every folder instead of asking it (an empty
 // function asks again).

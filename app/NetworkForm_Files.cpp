@@ -800,6 +800,82 @@ std::string backupLine(const std::string &folder, const TNetworkForm::TPendingBa
            writtenAt(written).toStdString() + "\r";
 }
 
+// The record's entry for a backup of Network's work under name, as it is
+// written now (the time of its work: the file's, where Written is given).
+// Recovered work holds nothing saved in its file after the work recovered,
+// however it was changed since (a calculation stores its links and
+// results): a Save of it in a later session must still see that the file
+// holds later work.
+TNetworkForm::TPendingBackup backupEntry(const TNetworkForm &form, const TNetwork *Network, const std::string &name,
+                                         const std::string &Origin, const QDateTime &Written,
+                                         const QByteArray &Content)
+{
+    TNetworkForm::TPendingBackup written{name, Origin, Network, Written, Content};
+    if (const TNetworkForm::TRecoveredTab *recovered = form.RecoveredWorkOf(Network)) {
+        // The record names the work's own file, even where the tab stands
+        // for none (another tab holds it) or for a copy saved elsewhere.
+        if (written.Origin.empty() || sameFile(written.Origin, recovered->Origin)) {
+            written.Origin = written.Origin.empty() ? recovered->Origin : written.Origin;
+            written.Written = recovered->Written;
+            return written;
+        }
+        written.OwnFile = recovered->Origin;
+        written.OwnFileWritten = recovered->Written;
+        // Saved under another name: of that file it holds what the tab
+        // wrote there, and is as new as its work; of a copy it was
+        // recovered with, no more than that backup held.
+        if (const std::optional<QDateTime> until = recoveredWorkHoldsUntil(*recovered, written.Origin)) {
+            written.Written = *until;
+            return written;
+        }
+    }
+    // The same work written again (a round with nothing new) is no newer
+    // than it was.
+    for (const TNetworkForm::TPendingBackup &kept : form.SessionBackups)
+        if (kept.Network == Network && kept.Name == name && !Content.isEmpty() && kept.Content == Content &&
+            kept.Written.isValid())
+            written.Written = kept.Written;
+    return written;
+}
+
+// Backups a round is about to write under names the record does not hold
+// yet are named by it first: a kill between a backup and the record then
+// leaves the backup offered at the next start, never unnamed, where nothing
+// offers it and the next round writes over it. A file already under such a
+// name is named by no line (saved or discarded work, which the round would
+// write over anyway): it goes first, so that no line ever names another
+// file's work. The round records each as it is written afterwards.
+void recordBackupsAhead(TNetworkForm &form, const std::vector<TNetworkForm::TPendingBackup> &written)
+{
+    std::vector<TNetworkForm::TPendingBackup> ahead;
+    for (const TNetworkForm::TPendingBackup &backup : written) {
+        if (std::any_of(form.SessionBackups.begin(), form.SessionBackups.end(),
+                        [&backup](const TNetworkForm::TPendingBackup &kept) { return kept.Name == backup.Name; }))
+            continue;
+        const QString path = QString::fromStdString(autoSaveFolder() + backup.Name);
+        struct stat status{};
+        // One the round cannot write over stays, and the round says so.
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+            (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && !QFileInfo(path).isWritable()) ||
+             !QFile::remove(path)))
+            continue;
+        ahead.push_back(backupEntry(form, backup.Network, backup.Name, backup.Origin, QDateTime(), QByteArray()));
+    }
+    if (ahead.empty())
+        return;
+    const std::vector<TNetworkForm::TPendingBackup> kept = form.SessionBackups;
+    form.SessionBackups.insert(form.SessionBackups.end(), ahead.begin(), ahead.end());
+    try {
+        if (form.BackupRoundStep)
+            form.BackupRoundStep(backupRecordPath());
+        form.WriteBackupRecord(true);
+    } catch (...) {
+        form.SessionBackups = kept;
+        throw;
+    }
+    form.SessionBackups = kept;
+}
+
 // The offer lists this many backups itself; more go behind its details
 // button, so that the question keeps its buttons on a small screen (768
 // pixels at twice the scale).
@@ -896,38 +972,8 @@ TNetworkForm::TPendingBackup TNetworkForm::WriteTabBackup(const TNetwork *Networ
 {
     // A link planted in the folder is replaced, never written through.
     ReplaceFileAtomically(Path, Bytes);
-    const std::string name = fileNamePart(Path).toStdString();
-    TPendingBackup written{name, Origin, Network, QFileInfo(QString::fromStdString(Path)).lastModified(),
-                           BackupDigest(Bytes)};
-    // Recovered work holds nothing saved in its file after the work
-    // recovered, however it was changed since (a calculation stores its
-    // links and results): a Save of it in a later session must still see
-    // that the file holds later work.
-    if (const TRecoveredTab *recovered = RecoveredWorkOf(Network)) {
-        // The record names the work's own file, even where the tab stands
-        // for none (another tab holds it) or for a copy saved elsewhere.
-        if (written.Origin.empty() || sameFile(written.Origin, recovered->Origin)) {
-            written.Origin = written.Origin.empty() ? recovered->Origin : written.Origin;
-            written.Written = recovered->Written;
-            return written;
-        }
-        written.OwnFile = recovered->Origin;
-        written.OwnFileWritten = recovered->Written;
-        // Saved under another name: of that file it holds what the tab
-        // wrote there, and is as new as its work; of a copy it was
-        // recovered with, no more than that backup held.
-        if (const std::optional<QDateTime> until = recoveredWorkHoldsUntil(*recovered, written.Origin)) {
-            written.Written = *until;
-            return written;
-        }
-    }
-    // The same work written again (a round with nothing new) is no newer
-    // than it was.
-    for (const TPendingBackup &kept : SessionBackups)
-        if (kept.Network == Network && kept.Name == name && kept.Content == written.Content &&
-            kept.Written.isValid())
-            written.Written = kept.Written;
-    return written;
+    return backupEntry(*this, Network, fileNamePart(Path).toStdString(), Origin,
+                       QFileInfo(QString::fromStdString(Path)).lastModified(), BackupDigest(Bytes));
 }
 
 void TNetworkForm::KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool Write)
@@ -935,6 +981,7 @@ void TNetworkForm::KeepCurrentTabBackupPastTheEnd(const std::string &Path, bool 
     std::exception_ptr failure;
     if (Write) {
         try {
+            recordBackupsAhead(*this, {{fileNamePart(Path).toStdString(), CurrentFilename, CurrentNetwork}});
             if (BackupRoundStep)
                 BackupRoundStep(Path);
             TPendingBackup written = WriteTabBackup(CurrentNetwork, Path, CurrentFilename, CurrentNetwork->FileBytes());
@@ -1013,7 +1060,18 @@ void TNetworkForm::autoSave(bool OnlyUnsaved, bool Quiet)
     // Every round tries every backup again: a failure (a full disk, a file
     // in the way) is said once, and the next round may well succeed.
     std::string failure;
-    for (const TAutoSaveTarget &target : AutoSaveTargets(OnlyUnsaved)) {
+    const std::vector<TAutoSaveTarget> targets = AutoSaveTargets(OnlyUnsaved);
+    std::vector<TPendingBackup> unsavedWork;
+    for (const TAutoSaveTarget &target : targets)
+        if (target.Unsaved && (target.Network == NetworkBeingCalculated || !target.Network->IsCalculating()))
+            unsavedWork.push_back({fileNamePart(target.Path).toStdString(), target.Origin, target.Network});
+    try {
+        recordBackupsAhead(*this, unsavedWork);
+    } catch (const std::exception &error) {
+        // The backups are still written: the record is tried again after them.
+        failure = failedBecause(error.what());
+    }
+    for (const TAutoSaveTarget &target : targets) {
         const bool beforeCalculation = target.Network == NetworkBeingCalculated;
         // A network the solver works on holds its working state, which is
         // no system to keep; without the network as it was, none is kept.

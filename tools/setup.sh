@@ -17,7 +17,7 @@ TESSARAN_PACKAGES=(
 # verdict must not depend on.
 TESSARAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils pdftk-java mupdf-tools python3-pypdf openssl python3-fonttools fonts-droid-fallback fonts-dejavu-extra fonts-noto-core libemf2svg-dev clang libclang-rt-dev locales python3-fluids python3-openpyxl python3-idna adwaita-icon-theme
+  qpdf poppler-utils pdftk-java mupdf-tools python3-pypdf openssl python3-fonttools fonts-droid-fallback fonts-dejavu-extra fonts-noto-core libemf2svg-dev clang libclang-rt-dev locales python3-fluids python3-openpyxl python3-idna adwaita-icon-theme fuse3 python3-fusepy
 )
 
 tessaran_install_packages() {

@@ -13,10 +13,12 @@
 #include "platform/Stream.h"
 #include "support/Not_Regular_Files.h"
 #include "support/Scripted_User_Interface.h"
+#include "support/Test_Paths.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -30,12 +32,17 @@
 #include <QThread>
 #include <QAbstractButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaran::test {
@@ -558,6 +565,159 @@ TEST_F(FileCommands, AFileIsOpenOnOneTabByEveryNameThatReachesIt)
             }
         }
         SetFolderIgnoresCase({});
+    }
+    EXPECT_EQ(form->TabCount(), 2);
+}
+
+// A folder that ignores case, mounted through FUSE by the passthrough beside
+// these tests, whose every spelling of a name gets an inode number of its
+// own. Where the machine offers no FUSE, Unavailable says why.
+class TCaseInsensitiveMount {
+public:
+    TCaseInsensitiveMount(const QString &folder, const QString &mountPoint) : at_(mountPoint)
+    {
+        if (::access("/dev/fuse", F_OK) != 0) {
+            Unavailable = "no /dev/fuse on this machine";
+            return;
+        }
+        if (const int device = ::open("/dev/fuse", O_RDWR); device < 0) {
+            Unavailable = std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
+            return;
+        } else {
+            ::close(device);
+        }
+        unmount_ = QStandardPaths::findExecutable("fusermount3");
+        if (unmount_.isEmpty())
+            unmount_ = QStandardPaths::findExecutable("fusermount");
+        if (unmount_.isEmpty()) {
+            Unavailable = "fusermount is missing (package fuse3)";
+            return;
+        }
+        // The system's own Python, where the package puts fusepy.
+        QString python;
+        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
+            if (QProcess::execute(candidate, {"-c", "import fusepy"}) == 0) {
+                python = candidate;
+                break;
+            }
+        if (python.isEmpty()) {
+            Unavailable = "no Python with fusepy (package python3-fusepy)";
+            return;
+        }
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(python, {QString::fromStdString(SourceDir() + "/tests/app/case_insensitive_fuse.py"), folder,
+                                mountPoint});
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+            struct stat mounted{}, parent{};
+            if (::stat(QFile::encodeName(mountPoint).constData(), &mounted) == 0 &&
+                ::stat(QFile::encodeName(mountPoint + "/..").constData(), &parent) == 0 &&
+                mounted.st_dev != parent.st_dev)
+                return;
+            process_.waitForFinished(50);
+        }
+        Unavailable = "the FUSE mount did not come up: " + process_.readAll().toStdString();
+        process_.kill();
+        process_.waitForFinished();
+    }
+    ~TCaseInsensitiveMount()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        QProcess::execute(unmount_, {"-u", at_});
+        if (!process_.waitForFinished(10000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    TCaseInsensitiveMount(const TCaseInsensitiveMount &) = delete;
+    TCaseInsensitiveMount &operator=(const TCaseInsensitiveMount &) = delete;
+
+    std::string Unavailable;
+
+private:
+    QString at_, unmount_;
+    QProcess process_;
+};
+
+// One file, one tab, on a folder that ignores case whose file system numbers
+// each spelling on its own (a stick mounted through FUSE): the folder's own
+// lookup says that two spellings are one file, whatever the numbers say.
+// Open of the other spelling goes to the tab that holds the file, and Save
+// As onto it is refused; so is Save As once another program has deleted the
+// file, leaving the folder empty or holding a name whose upper case is no
+// spelling of it.
+TEST_F(FileCommands, AFileIsOpenOnOneTabByEveryCaseOnAFuseFolderThatIgnoresCase)
+{
+    const QString stored = filePath("stored"), stick = filePath("stick");
+    ASSERT_TRUE(QDir().mkpath(stored) && QDir().mkpath(stick));
+    const TCaseInsensitiveMount mount(stored, stick);
+    if (!mount.Unavailable.empty())
+        GTEST_SKIP() << mount.Unavailable;
+    EXPECT_TRUE(FolderIgnoresCase(stick.toStdString())) << "judged on the empty folder";
+    EXPECT_FALSE(FolderIgnoresCase(files.path().toStdString())) << "a folder that keeps case";
+    EXPECT_TRUE(QDir(stick).isEmpty()) << "the folder's judge leaves nothing behind";
+
+    addTwoTanks();
+    form->NewTab1Click();
+    AddNodeAt(Net(), ox + 300, oy + 300, Tank);
+    const struct {
+        const char *Held, *Other;
+        // What another program leaves in the folder after deleting the file.
+        const char *LeftBehind;
+    } cases[] = {
+        {"0ß.trz", "0ẞ.trz", nullptr},
+        {"A.trz", "a.trz", "0ß.trz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Held);
+        const QString held = stick + "/" + QString::fromUtf8(c.Held), other = stick + "/" + QString::fromUtf8(c.Other);
+        form->SwitchToTab(1);
+        dialogs.FileNames.push_back(held);
+        form->SaveAs1->trigger();
+        AddNodeAt(Net(), ox + 800, oy + 800, Tank); // edits not saved
+        const int heldNodes = Nodes();
+        const QByteArray saved = fileBytes(held);
+        struct stat heldStatus{}, otherStatus{};
+        ASSERT_EQ(::stat(QFile::encodeName(held).constData(), &heldStatus), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &otherStatus), 0);
+        ASSERT_NE(heldStatus.st_ino, otherStatus.st_ino) << "the mount numbers each spelling on its own";
+
+        form->SwitchToTab(2);
+        ExpectQuestion("Any changes to the existing system that have not been saved will be lost.\r\r"
+                       "Do you wish to continue to load a new system?",
+                       true);
+        dialogs.Expect(TDialogKind::Information, openOnTab(1, other));
+        dialogs.FileNames.push_back(other);
+        form->Open1->trigger();
+        EXPECT_TRUE(dialogs.AllShown());
+        EXPECT_EQ(form->CurrentTabIndex, 1);
+        EXPECT_EQ(Nodes(), heldNodes) << "the held file's edits are shown on its tab";
+        EXPECT_EQ(form->NetworkTabs[2].CurrentFilename, "");
+
+        for (const bool deleted : {false, true}) {
+            SCOPED_TRACE(deleted ? "deleted by another program" : "there");
+            if (deleted) {
+                ASSERT_TRUE(QFile::remove(held));
+                if (c.LeftBehind) {
+                    QFile bystander(stick + "/" + QString::fromUtf8(c.LeftBehind));
+                    ASSERT_TRUE(bystander.open(QIODevice::WriteOnly));
+                }
+            }
+            form->SwitchToTab(2);
+            dialogs.FileNames.push_back(other);
+            dialogs.Expect(TDialogKind::Information, openOnTab(1, other));
+            form->SaveAs1->trigger();
+            EXPECT_TRUE(dialogs.AllShown());
+            EXPECT_EQ(form->CurrentTabIndex, 2);
+            EXPECT_EQ(form->CurrentFilename, "");
+            EXPECT_TRUE(form->TabHasUnsavedChanges(2));
+            if (deleted)
+                EXPECT_FALSE(QFileInfo::exists(held)) << "Save As wrote the held file";
+            else
+                EXPECT_EQ(fileBytes(held), saved);
+        }
+        QFile::remove(stick + "/0ß.trz");
     }
     EXPECT_EQ(form->TabCount(), 2);
 }
