@@ -90,6 +90,26 @@ QByteArray networkBytes(const TNetwork &network)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+// Two files of one work, wherever the drawing last placed the pipes' labels:
+// a file saved with results shown has its labels placed for the results'
+// texts, and opened again they are placed anew for the names alone.
+bool SameWorkWherever(const QByteArray &a, const QByteArray &b)
+{
+    if (a == b)
+        return true;
+    const auto withLabelsUnplaced = [](const QByteArray &bytes) {
+        TNetwork network;
+        TMemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        if (!network.Load(stream))
+            return QByteArray();
+        for (int id = network.GetNextPipeId(0); id > 0; id = network.GetNextPipeId(id))
+            network.GetPipe(id).labelx = network.GetPipe(id).labely = 0;
+        return networkBytes(network);
+    };
+    const QByteArray unplaced = withLabelsUnplaced(a);
+    return !unplaced.isEmpty() && unplaced == withLabelsUnplaced(b);
+}
+
 // Answers every box as a person going on with the work would: Yes to every
 // question (replace, discard, overwrite), except a new tab or an isometric
 // grid; the start-up offer is left to the session. File dialogs take the
@@ -644,7 +664,8 @@ private:
             if (!tabs_[tab].Calculated && !unsaved) {
                 const QByteArray work = networkBytes(networkOf(tab));
                 QFile saved(file);
-                const bool inItsFile = !file.isEmpty() && saved.open(QIODevice::ReadOnly) && saved.readAll() == work;
+                const bool inItsFile =
+                    !file.isEmpty() && saved.open(QIODevice::ReadOnly) && SameWorkWherever(saved.readAll(), work);
                 const bool newGrid = file.isEmpty() && tabs_[tab].Saved && *tabs_[tab].Saved == work;
                 EXPECT_TRUE(inItsFile || newGrid)
                     << when << ", tab " << tab + 1 << " counts as saved, but its work is not in "
