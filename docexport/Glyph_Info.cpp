@@ -350,6 +350,8 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                 // Thousandths of the em to pixels of the size-1000 font.
                 glyph.AdvWidth = static_cast<int>(Round(s.Advance * 96.0 / 72));
                 glyph.AbcB = glyph.AdvWidth;
+                glyph.XOffset = s.XOffset;
+                glyph.YOffset = s.YOffset;
                 glyph.Position = position++;
                 glyph.FontName = face.Name;
                 glyphs.push_back(glyph);
