@@ -1,0 +1,383 @@
+// Where the PDF draws each glyph, read from the drawing itself ("mutool
+// trace" lists every glyph with its position), against where HarfBuzz puts
+// it in the same text and the same face file: a Thai mark over its letter,
+// a Nastaliq letter on its rising line. And every glyph's ink inside its
+// band or box, whatever face a line falls back to and whatever paragraphs
+// came before it. The text layer cannot show either: it reads as typed.
+// CTest runs these tests under the suite's font set and the packaged one.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+#include <hb.h>
+
+#include "Pdf_Test_Reader.h"
+#include "docexport/Pdf_Engine.h"
+#include "platform/Codepage1252.h"
+
+namespace tessaran {
+namespace {
+
+namespace fs = std::filesystem;
+using pdftest::HasTool;
+using pdftest::RunCommand;
+
+// A glyph as the drawing places it: its face's name without the subset
+// tag, its id, its origin on the page in points from the top-left corner
+// and the size it is drawn at.
+struct TracedGlyph {
+    std::string face;
+    unsigned id;
+    double x, y, size;
+};
+// One text object of the drawing: the glyphs of one run.
+using TracedRun = std::vector<TracedGlyph>;
+
+// Every page's runs, in the order drawn.
+std::vector<std::vector<TracedRun>> TracedPages(const std::string &pdf)
+{
+    std::string trace;
+    EXPECT_EQ(RunCommand("mutool trace '" + pdf + "' 2>/dev/null", &trace), 0);
+    std::vector<std::vector<TracedRun>> pages;
+    const std::regex span("<span font=\"(?:[A-Z]{6}\\+)?([^\"]*)\"[^>]* trm=\"([-0-9.e]+) ");
+    const std::regex text("<fill_text [^>]*transform=\"([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+) "
+                          "([-0-9.e]+)\"");
+    const std::regex glyph("<g unicode=\"[^\"]*\" glyph=\"([0-9]+)\" x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\"");
+    std::string face;
+    double size = 0;
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    std::size_t at = 0;
+    while (at < trace.size()) {
+        std::size_t end = trace.find('\n', at);
+        if (end == std::string::npos)
+            end = trace.size();
+        const std::string line = trace.substr(at, end - at);
+        at = end + 1;
+        std::smatch found;
+        if (line.find("<page ") != std::string::npos)
+            pages.emplace_back();
+        else if (std::regex_search(line, found, text) && !pages.empty()) {
+            pages.back().emplace_back();
+            for (int k = 0; k < 6; ++k)
+                m[k] = std::stod(found[k + 1]);
+        } else if (std::regex_search(line, found, span)) {
+            face = found[1];
+            size = std::stod(found[2]);
+        } else if (std::regex_search(line, found, glyph) && !pages.empty() && !pages.back().empty()) {
+            const double x = std::stod(found[2]), y = std::stod(found[3]);
+            pages.back().back().push_back({face, static_cast<unsigned>(std::stoul(found[1])), m[0] * x + m[2] * y + m[4],
+                                           m[1] * x + m[3] * y + m[5], size});
+        }
+    }
+    return pages;
+}
+
+// The face file of a PDF font name (its family without blanks, or its
+// PostScript name) in the
+// regular style: the one fontconfig matches, as the engine asks for it.
+struct FaceFile {
+    std::string path;
+    int index = 0;
+};
+FaceFile FaceFileOf(const std::string &pdfName)
+{
+    FaceFile found;
+    FcPattern *all = FcPatternCreate();
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet *set = FcFontList(nullptr, all, objects);
+    std::string family;
+    for (int i = 0; set && i < set->nfont && family.empty(); ++i) {
+        FcChar8 *name = nullptr, *postscript = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+            continue;
+        std::string compact = reinterpret_cast<const char *>(name);
+        compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+        FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &postscript);
+        if (compact == pdfName || (postscript && pdfName == reinterpret_cast<const char *>(postscript)))
+            family = reinterpret_cast<const char *>(name);
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(all);
+    // A name the program substitutes (Arial) is matched by fontconfig's own aliases.
+    if (family.empty())
+        family = pdfName;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8 *file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            found.path = reinterpret_cast<const char *>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// HarfBuzz's reading of a face file, in font units.
+class Shaper {
+public:
+    explicit Shaper(const FaceFile &file)
+    {
+        hb_blob_t *blob = hb_blob_create_from_file(file.path.c_str());
+        hb_face_t *face = hb_face_create(blob, static_cast<unsigned>(file.index));
+        font = hb_font_create(face);
+        upem = hb_face_get_upem(face);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    ~Shaper() { hb_font_destroy(font); }
+    Shaper(const Shaper &) = delete;
+    Shaper &operator=(const Shaper &) = delete;
+
+    struct Placed {
+        unsigned id;
+        double x, y; // from the run's pen start, em units
+    };
+    // The glyphs of text in visual order, placed from the pen at 0.
+    std::vector<Placed> Shape(const std::string &text) const
+    {
+        hb_buffer_t *buffer = hb_buffer_create();
+        hb_buffer_add_utf8(buffer, text.c_str(), -1, 0, -1);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *position = hb_buffer_get_glyph_positions(buffer, &count);
+        std::vector<Placed> placed;
+        double pen = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            placed.push_back({info[i].codepoint, (pen + position[i].x_offset) / upem, double(position[i].y_offset) / upem});
+            pen += position[i].x_advance;
+        }
+        hb_buffer_destroy(buffer);
+        return placed;
+    }
+    // The ink of a glyph from its origin, em units; empty for a blank.
+    std::pair<double, double> Ink(unsigned id) const
+    {
+        hb_glyph_extents_t extents{};
+        if (!hb_font_get_glyph_extents(font, id, &extents) || extents.width == 0)
+            return {0, 0};
+        return {double(extents.x_bearing) / upem, double(extents.x_bearing + extents.width) / upem};
+    }
+
+private:
+    hb_font_t *font = nullptr;
+    unsigned upem = 1000;
+};
+
+const Shaper &ShaperOf(const std::string &pdfName)
+{
+    static std::map<std::string, std::unique_ptr<Shaper>> shapers;
+    auto &shaper = shapers[pdfName];
+    if (!shaper)
+        shaper = std::make_unique<Shaper>(FaceFileOf(pdfName));
+    return *shaper;
+}
+
+class PdfGlyphPositions : public ::testing::Test {
+protected:
+    PdfGlyphPositions()
+    {
+        engine.Preferences().SetShowSetupDialog(false);
+        engine.Preferences().SetOpenAfterCreate(false);
+        engine.Preferences().EmbedTrueTypeFonts = TdeTTFontEmbedding::etfSubset;
+        engine.SetMeasurementUnit(TdeUnitType::muPixels);
+        folder = fs::temp_directory_path() / ("tessaran_glyphs_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    ~PdfGlyphPositions() override
+    {
+        if (!std::getenv("TESSARAN_KEEP_TEST_FILES"))
+            fs::remove_all(folder);
+    }
+    void Margins(double native)
+    {
+        engine.Page().SetLeftMargin(native);
+        engine.Page().SetRightMargin(native);
+        engine.Page().SetTopMargin(native);
+        engine.Page().SetBottomMargin(native);
+        engine.Page().SetHeaderHeight(0);
+        engine.Page().SetFooterHeight(0);
+    }
+    void Paragraph(const char *text, TdeHAlignment alignment = TdeHAlignment::haLeft)
+    {
+        engine.TextFormatting().Alignment = alignment;
+        engine.BeginPara();
+        engine.TextOut(Utf8ToUtf16(text));
+        engine.EndPara();
+    }
+
+    TdeCustomPDFEngine engine;
+    fs::path folder;
+};
+
+// A Thai title with a comma and a colon, which fontconfig gives to Noto
+// Looped Thai, whose marks the shaper moves onto their letters; Urdu in
+// Noto Nastaliq Urdu, whose letters climb their line; and a plain Thai
+// line (Noto Sans Thai) before and after a bracketed one (Noto Looped
+// Thai) in one document. Each line is one run of one face; its glyphs
+// must be those the shaper gives, where it puts them.
+TEST_F(PdfGlyphPositions, EveryGlyphIsDrawnWhereTheShaperPutsIt)
+{
+    if (!HasTool("mutool"))
+        GTEST_SKIP() << "mupdf-tools missing";
+    struct Line {
+        const char *font;
+        const char *text;
+        const char *face; // the face the line must be drawn in
+    };
+    struct Page {
+        const char *name;
+        std::vector<Line> lines;
+    };
+    const Page pages[] = {
+        {"Thai with punctuation",
+         {{"Liberation Sans", "ความดันน้ำที่ปลายท่อ, ผู้ตรวจสอบ: สมชาย", "NotoLoopedThai"}}},
+        {"Urdu", {{"Noto Nastaliq Urdu", "پائپ میں پانی کا دباؤ، معائنہ کار", "NotoNastaliqUrdu"}}},
+        {"a second Thai face",
+         {{"Liberation Sans", "ความดันน้ำที่ปลายท่อ", "NotoSansThai"},
+          {"Liberation Sans", "ความดันน้ำที่ปลายท่อ (ผู้ตรวจสอบ)", "NotoLoopedThai"},
+          {"Liberation Sans", "น้ำที่ปลายท่อสูงกว่าความดันไอ", "NotoSansThai"}}},
+    };
+    Margins(24);
+    const std::string path = (folder / "shaped").string();
+    engine.SetFileName(path);
+    engine.BeginDoc();
+    for (const int size : {9, 12, 23}) {
+        engine.Font().Size = size;
+        for (const Page &page : pages) {
+            if (size != 9 || &page != pages)
+                engine.NewPage();
+            for (const Line &line : page.lines) {
+                engine.Font().Name = line.font;
+                Paragraph(line.text);
+            }
+        }
+    }
+    engine.EndDoc();
+
+    const auto traced = TracedPages(path + ".pdf");
+    ASSERT_EQ(traced.size(), 3 * std::size(pages));
+    for (std::size_t p = 0; p < traced.size(); ++p) {
+        const Page &page = pages[p % std::size(pages)];
+        SCOPED_TRACE(std::string(page.name) + ", page " + std::to_string(p + 1));
+        ASSERT_EQ(traced[p].size(), page.lines.size()) << "one run a line";
+        for (std::size_t l = 0; l < page.lines.size(); ++l) {
+            const Line &line = page.lines[l];
+            const TracedRun &run = traced[p][l];
+            SCOPED_TRACE(line.text);
+            ASSERT_FALSE(run.empty());
+            ASSERT_EQ(run.front().face, line.face);
+            const auto shaped = ShaperOf(line.face).Shape(line.text);
+            ASSERT_EQ(run.size(), shaped.size());
+            const double size = run.front().size;
+            for (std::size_t g = 0; g < run.size(); ++g) {
+                SCOPED_TRACE("glyph " + std::to_string(g));
+                EXPECT_EQ(run[g].id, shaped[g].id);
+                EXPECT_NEAR(run[g].x - run[0].x, (shaped[g].x - shaped[0].x) * size, 0.1);
+                EXPECT_NEAR(run[0].y - run[g].y, (shaped[g].y - shaped[0].y) * size, 0.1);
+            }
+        }
+    }
+}
+
+// Lines that fell back to a face of their own: every glyph's ink inside
+// the band or box, within 0.5 pt; a centred line's glyphs centred on it.
+TEST_F(PdfGlyphPositions, EveryGlyphsInkStaysInsideItsBand)
+{
+    if (!HasTool("mutool"))
+        GTEST_SKIP() << "mupdf-tools missing";
+    const char *plainThai = "เมื่อคำนวณเสร็จแล้วโปรแกรมจะตรวจสอบว่าความดันที่ทุกจุดสูงกว่าความดันไอของของเหลวหรือไม่ "
+                            "เส้นโค้งของปั๊มได้มาจากข้อมูลของผู้ผลิต และการสูญเสียที่วาล์วคำนวณจากค่าสัมประสิทธิ์";
+    const char *bracketedThai = "ความดันน้ำที่ปลายท่อ (ผู้ตรวจสอบ: สมชาย) สูงกว่าความดันไอ, และการสูญเสียที่วาล์ว "
+                                "(ค่าสัมประสิทธิ์ความต้านทาน) คำนวณจากข้อมูลของผู้ผลิตที่ปลายท่อทุกเส้น.";
+    const char *quotedChinese = "泵站“一号”的扬程——四十五米——由制造商提供的数据拟合而成；阀门“二号”的局部损失——"
+                                "按照阻力系数计算——并在报告中列出所有警告。";
+    const char *korean = "배관망 계산 프로그램은 각 배관의 길이, 내경, 거칠기로부터 유량과 유속을 구합니다?";
+    const char *emoji = "Pump P-101 ⚠ 💧 flow 120 m³/h 🔧 pressure 4.5 bar ✅ 泵站 ⚡ check 🚰 valve 🌡 temperature";
+    const char *title = "ความดันน้ำที่ปลายท่อ, ผู้ตรวจสอบ: สมชาย - รายงานการคำนวณโครงข่ายท่อประจำปี (ฉบับที่ 2)";
+    struct Case {
+        const char *name;
+        const char *font;
+        int size;
+        double margin; // native
+        std::vector<const char *> paragraphs;
+        TdeHAlignment alignment;
+    };
+    const Case cases[] = {
+        {"plain Thai, then bracketed Thai", "Liberation Sans", 14, 24, {plainThai, bracketedThai}, TdeHAlignment::haLeft},
+        {"the same without margins", "Liberation Sans", 14, 0, {plainThai, bracketedThai, plainThai},
+         TdeHAlignment::haJustify},
+        {"right-aligned Chinese with quotes and dashes", "Droid Sans Fallback", 13, 24, {quotedChinese, korean},
+         TdeHAlignment::haRight},
+        {"emoji", "Noto Sans CJK SC", 12, 24, {emoji, emoji}, TdeHAlignment::haLeft},
+        {"wrapped centred title", "Liberation Sans", 22, 24, {title}, TdeHAlignment::haCenter},
+    };
+    const std::string path = (folder / "bands").string();
+    engine.SetFileName(path);
+    Margins(cases[0].margin);
+    engine.BeginDoc();
+    for (const Case &c : cases) {
+        // A page takes the margins set before it begins.
+        Margins(c.margin);
+        if (&c != cases)
+            engine.NewPage();
+        engine.Font().Name = c.font;
+        engine.Font().Size = c.size;
+        for (const char *text : c.paragraphs)
+            Paragraph(text, c.alignment);
+    }
+    engine.EndDoc();
+
+    const auto traced = TracedPages(path + ".pdf");
+    ASSERT_GE(traced.size(), std::size(cases));
+    const double pageWidth = engine.Page().NativeWidth() * 0.75;
+    std::size_t p = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A case keeps to its page: a glyph beyond the paper has no page of its own.
+        ASSERT_LT(p, traced.size());
+        const double left = c.margin * 0.75, right = pageWidth - c.margin * 0.75;
+        std::map<long, std::pair<double, double>> lines; // baseline -> ink extent
+        for (const TracedRun &run : traced[p])
+            for (const TracedGlyph &g : run) {
+                const auto [from, to] = ShaperOf(g.face).Ink(g.id);
+                if (from == to)
+                    continue;
+                const double inkLeft = g.x + from * g.size, inkRight = g.x + to * g.size;
+                EXPECT_GE(inkLeft, left - 0.5) << g.face << " glyph " << g.id << " at " << g.x << ", " << g.y;
+                EXPECT_LE(inkRight, right + 0.5) << g.face << " glyph " << g.id << " at " << g.x << ", " << g.y;
+                auto [line, added] = lines.try_emplace(std::lround(run.front().y), inkLeft, inkRight);
+                line->second.first = std::min(line->second.first, inkLeft);
+                line->second.second = std::max(line->second.second, inkRight);
+            }
+        if (c.alignment == TdeHAlignment::haCenter) {
+            ASSERT_GE(lines.size(), 2u) << "the title wraps";
+            // Each line's ink centred on the band, as far as its letters' own
+            // bearings allow.
+            for (const auto &[baseline, extent] : lines)
+                EXPECT_NEAR((extent.first + extent.second) / 2, (left + right) / 2, 1.0) << "line at " << baseline;
+        }
+        ++p;
+    }
+    EXPECT_EQ(p, traced.size()) << "every case on its own page";
+}
+
+} // namespace
+} // namespace tessaran
