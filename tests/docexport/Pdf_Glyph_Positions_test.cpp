@@ -255,16 +255,23 @@ TEST_F(PdfGlyphPositions, EveryGlyphIsDrawnWhereTheShaperPutsIt)
           {"Liberation Sans", "ความดันน้ำที่ปลายท่อ (ผู้ตรวจสอบ)", "NotoLoopedThai"},
           {"Liberation Sans", "น้ำที่ปลายท่อสูงกว่าความดันไอ", "NotoSansThai"}}},
     };
+    // Nastaliq is in the packaged set only: in the suite's own set Arabic
+    // keeps the faces the other script tests expect.
+    const bool nastaliq = FaceFileOf("NotoNastaliqUrdu").path.find("Nastaliq") != std::string::npos;
+    std::vector<const Page *> written;
+    for (const Page &page : pages)
+        if (nastaliq || std::string(page.name) != "Urdu")
+            written.push_back(&page);
     Margins(24);
     const std::string path = (folder / "shaped").string();
     engine.SetFileName(path);
     engine.BeginDoc();
     for (const int size : {9, 12, 23}) {
         engine.Font().Size = size;
-        for (const Page &page : pages) {
-            if (size != 9 || &page != pages)
+        for (const Page *page : written) {
+            if (size != 9 || page != written.front())
                 engine.NewPage();
-            for (const Line &line : page.lines) {
+            for (const Line &line : page->lines) {
                 engine.Font().Name = line.font;
                 Paragraph(line.text);
             }
@@ -273,9 +280,9 @@ TEST_F(PdfGlyphPositions, EveryGlyphIsDrawnWhereTheShaperPutsIt)
     engine.EndDoc();
 
     const auto traced = TracedPages(path + ".pdf");
-    ASSERT_EQ(traced.size(), 3 * std::size(pages));
+    ASSERT_EQ(traced.size(), 3 * written.size());
     for (std::size_t p = 0; p < traced.size(); ++p) {
-        const Page &page = pages[p % std::size(pages)];
+        const Page &page = *written[p % written.size()];
         SCOPED_TRACE(std::string(page.name) + ", page " + std::to_string(p + 1));
         ASSERT_EQ(traced[p].size(), page.lines.size()) << "one run a line";
         for (std::size_t l = 0; l < page.lines.size(); ++l) {
