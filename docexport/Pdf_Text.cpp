@@ -81,11 +81,18 @@ bool TdeCustomPDFEngine::IsEmbedded(const std::string &faceName)
 TFont TdeCustomPDFEngine::OutputFont(const WideString &line, const TFont &font)
 {
     TFont face = font;
-    for (const std::string &name : FSysFonts)
-        if (LowerText(name) == LowerText(face.Name)) {
-            face.Name = name;
-            break;
-        }
+    auto known = FSysFontNames.find(face.Name);
+    if (known == FSysFontNames.end()) {
+        std::string installed = face.Name;
+        const std::string asked = LowerText(face.Name);
+        for (const std::string &name : FSysFonts)
+            if (LowerText(name) == asked) {
+                installed = name;
+                break;
+            }
+        known = FSysFontNames.emplace(face.Name, installed).first;
+    }
+    face.Name = known->second;
     const bool vertical = face.Name.starts_with("@");
     FMapFont.GetTrueTypeFont(line, face);
     if (vertical && !face.Name.starts_with("@"))
@@ -261,6 +268,17 @@ double TdeCustomPDFEngine::OutputTextWidth(const WideString &text, const TFont &
     face.Name = OutputFont(shown, font).Name;
     if (face.Size < 0)
         face.Size = FMapFont.GetFontSize(face);
+    // A line of single-byte characters in a face that has them is one run
+    // of that face, passed through as characters: measured as such without
+    // analysing it again at every try of a break.
+    const bool singleBytes =
+        std::all_of(shown.begin(), shown.end(), [](char16_t c) { return c >= 0x20 && c <= 0xFF; });
+    if (singleBytes && FMapFont.IsLatinUnicodeRangePresent(face)) {
+        TdeRunStore store;
+        store.RunText = shown;
+        store.Font = face;
+        return DrawnWidth(store, std::abs(face.Size));
+    }
     const std::vector<std::unique_ptr<TdeRunStore>> stores =
         GatherRuns(shown, face, TBiDiMode::bdLeftToRight, 0, false);
     const double size = std::abs(face.Size);
