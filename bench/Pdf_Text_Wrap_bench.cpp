@@ -98,6 +98,32 @@ void LatinTable300Rows(benchmark::State &state)
 }
 BENCHMARK(LatinTable300Rows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// For comparison: 60 paragraphs of Chinese and of Thai with punctuation,
+// whose lines are shaped and fall back to faces of their own.
+void ChineseAndThaiParagraphs(benchmark::State &state)
+{
+    const std::string path = BenchFile("scripts");
+    const char *const texts[] = {
+        "管网计算程序根据每条管道的长度、直径和粗糙度，求出稳态流量、流速和各节点的压力。泵站的扬程曲线由制造商提供的"
+        "数据拟合而成，阀门的局部损失按照阻力系数计算。",
+        "โปรแกรมคำนวณโครงข่ายท่อจะหาอัตราการไหล ความเร็วและความดันที่แต่ละจุดต่อ (จากความยาว, เส้นผ่านศูนย์กลาง) "
+        "เส้นโค้งของปั๊มได้มาจากข้อมูลของผู้ผลิต และการสูญเสียที่วาล์วคำนวณจากค่าสัมประสิทธิ์ความต้านทาน",
+    };
+    for (auto _ : state) {
+        TdeCustomPDFEngine engine;
+        Prepare(engine, path);
+        engine.BeginDoc();
+        for (int p = 0; p < 60; ++p) {
+            engine.BeginPara();
+            engine.TextOut(Utf8ToUtf16(texts[p % 2]));
+            engine.EndPara();
+        }
+        engine.EndDoc();
+    }
+    std::filesystem::remove(path + ".pdf");
+}
+BENCHMARK(ChineseAndThaiParagraphs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 } // namespace
 
 BENCHMARK_MAIN();
