@@ -231,16 +231,19 @@ protected:
 // Looped Thai, whose marks the shaper moves onto their letters; Urdu in
 // Noto Nastaliq Urdu, whose letters climb their line; and a plain Thai
 // line (Noto Sans Thai) before and after a bracketed one (Noto Looped
-// Thai) in one document. Each line is one run of one face; its glyphs
-// must be those the shaper gives, where it puts them.
+// Thai) in one document; a Thai title centred in a box, as a report's
+// cover has it, and Thai in a table cell. Each line is one run of one face;
+// its glyphs must be those the shaper gives, where it puts them.
 TEST_F(PdfGlyphPositions, EveryGlyphIsDrawnWhereTheShaperPutsIt)
 {
     if (!HasTool("mutool"))
         GTEST_SKIP() << "mupdf-tools missing";
+    enum class Layout { Paragraph, CentredBox, Cell };
     struct Line {
         const char *font;
         const char *text;
         const char *face; // the face the line must be drawn in
+        Layout layout = Layout::Paragraph;
     };
     struct Page {
         const char *name;
@@ -254,7 +257,14 @@ TEST_F(PdfGlyphPositions, EveryGlyphIsDrawnWhereTheShaperPutsIt)
          {{"Liberation Sans", "ความดันน้ำที่ปลายท่อ", "NotoSansThai"},
           {"Liberation Sans", "ความดันน้ำที่ปลายท่อ (ผู้ตรวจสอบ)", "NotoLoopedThai"},
           {"Liberation Sans", "น้ำที่ปลายท่อสูงกว่าความดันไอ", "NotoSansThai"}}},
+        {"a Thai title and a Thai table cell",
+         {{"Liberation Sans", "ความดันน้ำที่ปลายท่อ, ผู้ตรวจสอบ: สมชาย", "NotoLoopedThai", Layout::CentredBox},
+          {"Liberation Sans", "ท่อหลัก (ปลายท่อ), ความดันน้ำ", "NotoLoopedThai", Layout::Cell}}},
     };
+    TdeTableSettings table;
+    table.SetColumnWidth(700);
+    table.SetRowHeight(20);
+    engine.SetTableSettings(table);
     // Nastaliq is in the packaged set only: in the suite's own set Arabic
     // keeps the faces the other script tests expect.
     const bool nastaliq = FaceFileOf("NotoNastaliqUrdu").path.find("Nastaliq") != std::string::npos;
@@ -273,7 +283,20 @@ TEST_F(PdfGlyphPositions, EveryGlyphIsDrawnWhereTheShaperPutsIt)
                 engine.NewPage();
             for (const Line &line : page->lines) {
                 engine.Font().Name = line.font;
-                Paragraph(line.text);
+                switch (line.layout) {
+                case Layout::Paragraph: Paragraph(line.text); break;
+                case Layout::CentredBox:
+                    engine.TextBox(TdeRect{20, 20, 720, 200}, Utf8ToUtf16(line.text), TdeHAlignment::haCenter,
+                                   TdeVAlignment::vaTop);
+                    break;
+                case Layout::Cell:
+                    if (engine.BeginTable(0, 250, 1)) {
+                        engine.NewRow();
+                        engine.TextOut(0, Utf8ToUtf16(line.text));
+                        engine.EndTable();
+                    }
+                    break;
+                }
             }
         }
     }
