@@ -4,6 +4,7 @@
 // that a PDF draws each glyph where the shaper places it.
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <regex>
@@ -17,6 +18,14 @@
 #include "docexport/Pdf_Test_Reader.h"
 
 namespace tessaran::pdftest {
+
+// A number of the trace, whatever the locale's decimal separator.
+inline double TraceNumber(const std::string &text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 // A glyph as the drawing places it: its face's name without the subset
 // tag, its id, its origin on the page in points from the top-left corner
@@ -55,12 +64,12 @@ inline std::vector<std::vector<TracedRun>> TracedPages(const std::string &pdf)
         else if (std::regex_search(line, found, text) && !pages.empty()) {
             pages.back().emplace_back();
             for (int k = 0; k < 6; ++k)
-                m[k] = std::stod(found[k + 1]);
+                m[k] = TraceNumber(found[k + 1]);
         } else if (std::regex_search(line, found, span)) {
             face = found[1];
-            size = std::stod(found[2]);
+            size = TraceNumber(found[2]);
         } else if (std::regex_search(line, found, glyph) && !pages.empty() && !pages.back().empty()) {
-            const double x = std::stod(found[2]), y = std::stod(found[3]);
+            const double x = TraceNumber(found[2]), y = TraceNumber(found[3]);
             pages.back().back().push_back({face, static_cast<unsigned>(std::stoul(found[1])), m[0] * x + m[2] * y + m[4],
                                            m[1] * x + m[3] * y + m[5], size});
         }
