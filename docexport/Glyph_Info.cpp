@@ -190,20 +190,14 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
             continue;
         }
 
-        // Faces in the fallback order: the requested one, those already
-        // used (newest first), the face covering the text, then every
-        // installed face. Only faces with TrueType outlines can be written.
+        // Faces in the fallback order: the requested one, the face covering
+        // the text, then every installed face. Only faces with TrueType
+        // outlines can be written. The order depends on the run alone, not
+        // on the faces earlier text fell back to: a line is drawn in the
+        // face it was measured in.
         std::vector<std::string> candidates{font.Name};
-        const auto &used = mapFont.AllUsedFonts();
-        for (auto name = used.rbegin(); name != used.rend(); ++name) {
-            std::string face = *name;
-            if (!font.Name.starts_with("@") && face.starts_with("@"))
-                face.erase(0, 1);
-            candidates.push_back(face);
-        }
         // The face covering the text and the installed faces come after:
-        // asked for only when no face before them has the run's letters, as
-        // fontconfig's search over every face is slow.
+        // asked for only when the requested face lacks the run's letters.
         const std::size_t fromCovering = candidates.size();
         bool coveringAdded = false;
         const auto addCovering = [&] {
@@ -350,6 +344,8 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                 // Thousandths of the em to pixels of the size-1000 font.
                 glyph.AdvWidth = static_cast<int>(Round(s.Advance * 96.0 / 72));
                 glyph.AbcB = glyph.AdvWidth;
+                glyph.XOffset = s.XOffset;
+                glyph.YOffset = s.YOffset;
                 glyph.Position = position++;
                 glyph.FontName = face.Name;
                 glyphs.push_back(glyph);

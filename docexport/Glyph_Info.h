@@ -21,6 +21,10 @@ public:
     // Advance in pixels of the size-1000 analysis font.
     int AdvWidth = 0;
     int AbcA = 0, AbcB = 0, AbcC = 0;
+    // Where the shaper puts the glyph from the pen, thousandths of the em,
+    // y up: a mark over its letter, a Nastaliq letter on the rising line.
+    int XOffset = 0;
+    int YOffset = 0;
     // Running glyph number over every shaped run of the text.
     int Position = 0;
     std::string FontName;

@@ -134,6 +134,7 @@ void TdeCustomPDFEngine::BeginDocOutput()
     FImages.BeginDocument();
     FFontTable.clear();
     FSysFonts = FMapFont.SysFontList();
+    FSysFontNames.clear();
     FOutlines = 0;
 
     tzset();

@@ -227,6 +227,9 @@ protected:
     std::vector<std::unique_ptr<TdePDFFont>> FFontTable;
     TdeMapFont FMapFont;
     std::vector<std::string> FSysFonts;
+    // The installed family each asked face name stands for, found once: the
+    // wrap asks for every try of a break.
+    std::map<std::string, std::string> FSysFontNames;
 
 private:
     // One run of a text item, or several consecutive ones in one font and kind.

@@ -81,11 +81,18 @@ bool TdeCustomPDFEngine::IsEmbedded(const std::string &faceName)
 TFont TdeCustomPDFEngine::OutputFont(const WideString &line, const TFont &font)
 {
     TFont face = font;
-    for (const std::string &name : FSysFonts)
-        if (LowerText(name) == LowerText(face.Name)) {
-            face.Name = name;
-            break;
-        }
+    auto known = FSysFontNames.find(face.Name);
+    if (known == FSysFontNames.end()) {
+        std::string installed = face.Name;
+        const std::string asked = LowerText(face.Name);
+        for (const std::string &name : FSysFonts)
+            if (LowerText(name) == asked) {
+                installed = name;
+                break;
+            }
+        known = FSysFontNames.emplace(face.Name, installed).first;
+    }
+    face.Name = known->second;
     const bool vertical = face.Name.starts_with("@");
     FMapFont.GetTrueTypeFont(line, face);
     if (vertical && !face.Name.starts_with("@"))
@@ -261,6 +268,17 @@ double TdeCustomPDFEngine::OutputTextWidth(const WideString &text, const TFont &
     face.Name = OutputFont(shown, font).Name;
     if (face.Size < 0)
         face.Size = FMapFont.GetFontSize(face);
+    // A line of single-byte characters in a face that has them is one run
+    // of that face, passed through as characters: measured as such without
+    // analysing it again at every try of a break.
+    const bool singleBytes =
+        std::all_of(shown.begin(), shown.end(), [](char16_t c) { return c >= 0x20 && c <= 0xFF; });
+    if (singleBytes && FMapFont.IsLatinUnicodeRangePresent(face)) {
+        TdeRunStore store;
+        store.RunText = shown;
+        store.Font = face;
+        return DrawnWidth(store, std::abs(face.Size));
+    }
     const std::vector<std::unique_ptr<TdeRunStore>> stores =
         GatherRuns(shown, face, TBiDiMode::bdLeftToRight, 0, false);
     const double size = std::abs(face.Size);
@@ -486,6 +504,44 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
     const double phi = W != 0 ? a - std::atan(H / W) : a - std::numbers::pi;
     const double p2x = x0 + r * std::cos(phi), p2y = y0 + r * std::sin(phi);
     auto N = [](double v) { return FormatNumber(v); };
+    // The text rise the item asks for, in the text space of the Tf size.
+    double rise = 0;
+    if (item.TextEffects.TextRise == TdeTextRise::trSuperscript)
+        rise = item.Font.Size / 2.0;
+    else if (item.TextEffects.TextRise == TdeTextRise::trSubscript)
+        rise = -item.Font.Size / 2.0;
+    // The run's glyphs as TJ arrays, before[i] moving the pen before glyph
+    // i (thousandths of the size, leftwards). Each glyph is drawn where the
+    // shaper puts it from its pen: moved sideways within the array and
+    // raised by the text rise, neither of which moves the pen on, so that a
+    // Thai mark sits over its letter and Nastaliq climbs its line.
+    // A run with a raised glyph is marked with its text, which readers then
+    // take in place of its glyphs: they would read a raised mark as a line
+    // of its own.
+    auto ShowGlyphs = [&](const std::vector<double> &before) {
+        const TdeGlyphInfoList &glyphs = store.GlyphInfoList;
+        const double tfSize = static_cast<int>(size);
+        std::string shown = "[";
+        int raised = 0;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (glyphs[i].YOffset != raised) {
+                raised = glyphs[i].YOffset;
+                shown += "] TJ " + N(rise + raised * tfSize / 1000) + " Ts [";
+            }
+            const double move = (i < before.size() ? before[i] : 0.0) + (i > 0 ? glyphs[i - 1].XOffset : 0) -
+                                glyphs[i].XOffset;
+            if (move != 0)
+                shown += N(move);
+            shown += "<" + Hex4(glyphs[i].ID) + ">";
+        }
+        shown += "] TJ";
+        if (std::none_of(glyphs.begin(), glyphs.end(), [](const TdeGlyphInfo &g) { return g.YOffset != 0; }))
+            return shown;
+        std::string text = "FEFF";
+        for (char16_t c : store.RunText)
+            text += Hex4(c);
+        return "/Span <</ActualText <" + text + ">>> BDC " + shown + " EMC";
+    };
 
     std::string background;
     const std::string fill = FContent.Fill(&item.Brush);
@@ -558,15 +614,12 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
                 }
                 width += G;
                 adjustments.push_back((E - G) / size * 1000);
-                show = "[";
+                std::vector<double> before(glyphCount, 0.0);
                 std::size_t used = 0;
-                for (std::size_t i = 0; i < glyphCount; ++i) {
-                    if (i > 0 && i < attributes && (store.RunInfo.VisAttr[i] & svClusterStart) &&
-                        used < adjustments.size())
-                        show += N(adjustments[used++] * FPixelToPointMultiplier);
-                    show += "<" + Hex4(store.GlyphInfoList[i].ID) + ">";
-                }
-                show += "] TJ";
+                for (std::size_t i = 1; i < glyphCount; ++i)
+                    if (i < attributes && (store.RunInfo.VisAttr[i] & svClusterStart) && used < adjustments.size())
+                        before[i] = adjustments[used++] * FPixelToPointMultiplier;
+                show = ShowGlyphs(before);
             }
             drawnAdjustments = adjustments;
         } else {
@@ -581,7 +634,9 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
                     corrected = corrected || corrections.back() != 0;
                 }
             }
-            if (glyphRun && (FWordSpacing != 0 || FLetterSpacing != 0 || corrected)) {
+            const bool offset = glyphRun && std::any_of(store.GlyphInfoList.begin(), store.GlyphInfoList.end(),
+                                                        [](const TdeGlyphInfo &g) { return g.XOffset != 0 || g.YOffset != 0; });
+            if (glyphRun && (FWordSpacing != 0 || FLetterSpacing != 0 || corrected || offset)) {
                 // Each glyph is moved by its correction and, in a justified
                 // line, by the room after each blank or after each
                 // character's last glyph.
@@ -599,15 +654,11 @@ double TdeCustomPDFEngine::WriteTextRun(TdeRunStore &store, double spacing)
                             FGlyphExtras[i] += FLetterSpacing;
                     }
                 }
-                show = "[";
-                for (std::size_t i = 0; i < count; ++i) {
-                    show += "<" + Hex4(store.GlyphInfoList[i].ID) + ">";
-                    const double move =
-                        corrections[i] - (size != 0 ? FGlyphExtras[i] * FPixelToPointMultiplier / size * 1000 : 0.0);
-                    if (move != 0)
-                        show += N(move);
-                }
-                show += "] TJ";
+                std::vector<double> before(count, 0.0);
+                for (std::size_t i = 1; i < count; ++i)
+                    before[i] = corrections[i - 1] -
+                                (size != 0 ? FGlyphExtras[i - 1] * FPixelToPointMultiplier / size * 1000 : 0.0);
+                show = ShowGlyphs(before);
             } else if (glyphRun) {
                 show = "<";
                 for (const TdeGlyphInfo &glyph : store.GlyphInfoList)

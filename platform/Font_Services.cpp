@@ -167,45 +167,81 @@ std::vector<std::string> InstalledFontFamilies()
 
 bool IsFontFamilyInstalled(std::string_view faceName) { return !FamilyFaces(faceName).empty(); }
 
-std::string FontFamilyCovering(std::u16string_view text, const TFont &font)
+namespace {
+
+// A face in fontconfig's order of preference for a style.
+struct RankedFace {
+    std::string Family;
+    TFontFile File;
+    FcCharSet *Characters = nullptr;
+    // Whether the face has TrueType outlines, read when first asked.
+    int TrueType = -1;
+};
+
+// The installed faces in fontconfig's order for the style, TrueType ones
+// only, sorted once. Among the faces that have every character of a text
+// the order is the one a search with the text's characters gives (their
+// coverage is equal), so the first such face here is that search's
+// answer, found without sorting every face again for every text.
+std::vector<RankedFace> &RankedFaces(bool bold)
 {
+    static std::map<bool, std::vector<RankedFace>> ranked;
+    static std::map<bool, std::unique_ptr<FcFontSet, FontSetDeleter>> sets;
+    auto found = ranked.find(bold);
+    if (found != ranked.end())
+        return found->second;
+    std::vector<RankedFace> &faces = ranked[bold];
     FcConfig *config = Faces::Instance().Config();
-    if (!config || text.empty())
-        return {};
-    FcCharSet *characters = FcCharSetCreate();
-    for (char32_t c : CodePoints(text))
-        if (c > 0x20)
-            FcCharSetAddChar(characters, c);
+    if (!config)
+        return faces;
     std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
-    FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
     FcPatternAddString(pattern.get(), FC_FONTFORMAT, reinterpret_cast<const FcChar8 *>("TrueType"));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT,
-                        font.Style.Contains(TFontStyle::fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
     std::unique_ptr<FcFontSet, FontSetDeleter> sorted(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
-    std::string best;
-    if (sorted)
-        for (int i = 0; i < sorted->nfont && best.empty(); ++i) {
-            FcCharSet *has = nullptr;
-            FcChar8 *family = nullptr;
-            FcChar8 *path = nullptr;
-            int index = 0;
-            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
-                FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
-                FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
-                continue;
-            FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
-            if (!FcCharSetIsSubset(characters, has))
-                continue;
-            if (!HasTrueTypeOutlines(TFontFile{reinterpret_cast<const char *>(path), index, {}}))
-                continue;
-            best = reinterpret_cast<const char *>(family);
-        }
-    FcCharSetDestroy(characters);
-    return best;
+    if (!sorted)
+        return faces;
+    for (int i = 0; i < sorted->nfont; ++i) {
+        FcCharSet *has = nullptr;
+        FcChar8 *family = nullptr;
+        FcChar8 *path = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+            FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
+            FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
+        faces.push_back({reinterpret_cast<const char *>(family), TFontFile{reinterpret_cast<const char *>(path), index, {}},
+                         has});
+    }
+    // The sorted set owns the character sets.
+    sets[bold] = std::move(sorted);
+    return faces;
+}
+
+} // namespace
+
+std::string FontFamilyCovering(std::u16string_view text, const TFont &font)
+{
+    if (text.empty())
+        return {};
+    std::vector<char32_t> characters;
+    for (char32_t c : CodePoints(text))
+        if (c > 0x20)
+            characters.push_back(c);
+    for (RankedFace &face : RankedFaces(font.Style.Contains(TFontStyle::fsBold))) {
+        if (!std::all_of(characters.begin(), characters.end(),
+                         [&](char32_t c) { return FcCharSetHasChar(face.Characters, c); }))
+            continue;
+        if (face.TrueType < 0)
+            face.TrueType = HasTrueTypeOutlines(face.File) ? 1 : 0;
+        if (face.TrueType == 1)
+            return face.Family;
+    }
+    return {};
 }
 
 bool HasTrueTypeOutlines(const TFontFile &file)

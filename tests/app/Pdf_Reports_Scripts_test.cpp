@@ -3,6 +3,7 @@
 // installed fonts cannot write is told of once per command.
 
 #include "app/Pdf_Reports.h"
+#include "docexport/Mutool_Trace.h"
 #include "docexport/Pdf_Test_Reader.h"
 #include "drawing/MetaFileDrawing_Class.h"
 #include "network/Liquid_Network_Fixture.h"
@@ -101,6 +102,39 @@ TEST_F(PdfReportsScripts, SlantedFreeTextsPrintTheirLettersOnTheDrawingAndTheRep
         EXPECT_EQ(found, 2u) << text;
     }
     EXPECT_TRUE(dialogs.Boxes.empty());
+}
+
+// A Thai cover title with a comma and a colon falls to Noto Looped Thai,
+// whose marks the shaper moves onto their letters: each glyph of the
+// title is drawn where the shaper puts it, not at its pen.
+TEST_F(PdfReportsScripts, AThaiCoverTitleIsDrawnWhereTheShaperPutsItsGlyphs)
+{
+    if (!HasTool("mutool"))
+        GTEST_SKIP() << "mupdf-tools are not installed";
+    const char *const title = "ความดันน้ำที่ปลายท่อ, ผู้ตรวจสอบ: สมชาย";
+    TReportOptions options = network.ReportOptions;
+    options.includeCoverSheet = true;
+    options.title = title;
+    const std::string report = Path("cover.pdf");
+    ASSERT_TRUE(reports.PDFCreateFileSpreadsheetResults(report, options));
+    const auto pages = pdftest::TracedPages(report);
+    ASSERT_FALSE(pages.empty());
+    const auto shaped = pdftest::ShaperOf("NotoLoopedThai").Shape(title);
+    int drawn = 0;
+    for (const pdftest::TracedRun &run : pages.front()) {
+        if (run.empty() || run.front().face != "NotoLoopedThai")
+            continue;
+        ++drawn;
+        ASSERT_EQ(run.size(), shaped.size()) << "the title on one line";
+        for (std::size_t g = 0; g < run.size(); ++g) {
+            SCOPED_TRACE("glyph " + std::to_string(g));
+            const double size = run[g].size;
+            EXPECT_EQ(run[g].id, shaped[g].id);
+            EXPECT_NEAR(run[g].x - run[0].x, (shaped[g].x - shaped[0].x) * size, 0.1);
+            EXPECT_NEAR(run[0].y - run[g].y, (shaped[g].y - shaped[0].y) * size, 0.1);
+        }
+    }
+    EXPECT_EQ(drawn, 1);
 }
 
 // A free text in a script no installed face has: the drawing and the report

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,10 +14,11 @@
 namespace tessaran::pdftest {
 
 // A character as mutool draws it: its box on the page in points from the
-// top-left corner, and its baseline.
+// top-left corner, its baseline and its box's height.
 struct DrawnCharacter {
     double left, right, baseline;
     char32_t c;
+    double height = 0;
 };
 
 inline double StextNumber(const std::string &text)
@@ -54,7 +56,7 @@ inline char32_t StextCodePoint(const std::string &text)
 inline std::vector<std::vector<DrawnCharacter>> DrawnPages(const std::string &stext)
 {
     std::vector<std::vector<DrawnCharacter>> pages;
-    const std::regex entry("<char quad=\"([-0-9.]+) [-0-9.]+ ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) "
+    const std::regex entry("<char quad=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) [-0-9.]+ [-0-9.]+ ([-0-9.]+) ([-0-9.]+) "
                            "[-0-9.]+\" x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]* c=\"([^\"]*)\"");
     std::size_t at = stext.find("<page ");
     while (at != std::string::npos) {
@@ -62,9 +64,10 @@ inline std::vector<std::vector<DrawnCharacter>> DrawnPages(const std::string &st
         const std::string page = stext.substr(at, next == std::string::npos ? std::string::npos : next - at);
         pages.emplace_back();
         for (std::sregex_iterator m(page.begin(), page.end(), entry), end; m != end; ++m) {
-            const double left = std::min(StextNumber((*m)[1]), StextNumber((*m)[3]));
-            const double right = std::max(StextNumber((*m)[2]), StextNumber((*m)[3]));
-            pages.back().push_back({left, right, StextNumber((*m)[4]), StextCodePoint((*m)[5])});
+            const double left = std::min(StextNumber((*m)[1]), StextNumber((*m)[5]));
+            const double right = std::max(StextNumber((*m)[3]), StextNumber((*m)[5]));
+            pages.back().push_back({left, right, StextNumber((*m)[6]), StextCodePoint((*m)[7]),
+                                    std::abs(StextNumber((*m)[4]) - StextNumber((*m)[2]))});
         }
         at = next;
     }

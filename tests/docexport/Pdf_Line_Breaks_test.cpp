@@ -95,13 +95,32 @@ struct DrawnLine {
 
 std::vector<DrawnLine> LinesOf(const std::vector<DrawnCharacter> &characters)
 {
+    // A mark the shaper raises over its letter stands on a baseline of its
+    // own, less than half a character's height from its line's.
+    std::map<long, int> counts;
+    for (const DrawnCharacter &c : characters)
+        if (c.c != U' ')
+            ++counts[std::lround(c.baseline)];
+    const auto lineOf = [&](const DrawnCharacter &c) {
+        long best = std::lround(c.baseline);
+        for (const auto &[baseline, count] : counts)
+            if (count > counts[best] && std::abs(baseline - c.baseline) < 0.5 * c.height)
+                best = baseline;
+        return best;
+    };
     std::map<long, DrawnLine> lines;
     for (const DrawnCharacter &c : characters) {
         if (c.c == U' ')
             continue;
-        auto [line, added] = lines.try_emplace(std::lround(c.baseline), DrawnLine{c.left, c.right, c.baseline, {}});
-        line->second.left = std::min(line->second.left, c.left);
-        line->second.right = std::max(line->second.right, c.right);
+        // A mark without an advance has a box of no width at its origin,
+        // which is not where its ink is: the ink is judged by the glyph
+        // position tests, against the shaper's placing.
+        const bool mark = c.right - c.left < 0.001;
+        auto [line, added] = lines.try_emplace(lineOf(c), DrawnLine{1e9, -1e9, c.baseline, {}});
+        if (!mark || added) {
+            line->second.left = std::min(line->second.left, c.left);
+            line->second.right = std::max(line->second.right, c.right);
+        }
         line->second.text += c.c;
     }
     std::vector<DrawnLine> result;
