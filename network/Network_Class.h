@@ -1153,6 +1153,9 @@ private:
     // Linear theory on the links as they stand: the equations, the
     // equivalent lengths of fittings and components, the iteration.
     void linearTheoryPass(bool &solved, TResultsLog &Log);
+    // Newton's fallback when it found no answer with every valve open:
+    // the closing run from the linear start (see the method).
+    bool newtonWithValvesShutThatRanBackwardsAtTheStart(bool &solved, TResultsLog &Log);
     void flowAdjustRecalculations(bool &solved, TResultsLog &Log);
     void logDischargeEstimateSummary(TResultsLog &Log);
     bool isNegativeFlowInAnyNonControlPipe() const;

@@ -374,8 +374,10 @@ void TNetwork::SolveNetworkNewtonWithLinearTheoryEstimates(bool &solved, bool &s
         } else if (!solved) {
             outsideTolerance(2);
             e.ClearBestAccuracyFound();
-            Log.Add(" ");
-            Log.Add("Failed to converge from linear solution start values.");
+            if (!newtonWithValvesShutThatRanBackwardsAtTheStart(solved, Log)) {
+                Log.Add(" ");
+                Log.Add("Failed to converge from linear solution start values.");
+            }
         }
 
         if (solved) {
@@ -406,6 +408,32 @@ void TNetwork::SolveNetworkNewtonWithLinearTheoryEstimates(bool &solved, bool &s
         solutionOk = false;
         solvedSuccessful = false;
     }
+}
+
+// Where check valves run backwards at the linear start, the network with
+// them all open may have no answer Newton can reach: a pump whose valve the
+// heads hold shut would have to carry a reverse flow past the end of its
+// curve. The closing is then run from the linear flows instead of from an
+// accurate answer, each round solved by Newton; every valve it shuts is still
+// judged on the accurate heads it ends with. False when no valve ran
+// backwards at the start, so there was nothing to try.
+bool TNetwork::newtonWithValvesShutThatRanBackwardsAtTheStart(bool &solved, TResultsLog &Log)
+{
+    TMatrixEquations &e = MatrixEquations;
+    NodeLinksRestore();
+    e.RestoreQkgsVariablesLinearTheory();
+    bool written = true;
+    TResultsLog startLog;
+    ReCalcNetworkFromMatrixQVariables(written, startLog);
+    if (!written || !anyCheckValveRunsBackwards())
+        return false;
+    const auto &parameters = ConfigOptions.CalculationParameters;
+    e.ClearBestAccuracyFound();
+    e.NewtonIterationDeltaMultiplier = parameters[NewtonDarcyFromLinearDeltaMultiperInitial];
+    e.MaxNewtonIterations = static_cast<std::int32_t>(Trunc(parameters[NewtonDarcyFromLinearMaxIterationsInitial]));
+    solved = true;
+    CheckNetworkForNegativeFlowsPreventBackflow(solved, Log);
+    return true;
 }
 
 } // namespace tessaran

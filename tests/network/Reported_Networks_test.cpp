@@ -142,18 +142,24 @@ const std::vector<ReportedRun> &VerifiedRuns()
         // balances at 1e-8; node adjust at its own balance closes the same.
         {"cg60024.trz", "gas flow adjust 1e-8", AskAsSaved},
         {"cg60024.trz", "gas node adjust", [](TNetwork &n) { n.ConfigOptions.MethodOfSolution = CompressibleNodeAdjust; }},
+        // A pump of fixed head beside two curve pumps that cannot lift
+        // against it, each in a pipe set to prevent backflow: with every
+        // valve open Newton finds no answer.
+        {"cn100161.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
     };
     return runs;
 }
 
-std::string RunName(const ::testing::TestParamInfo<ReportedRun> &info)
+std::string RunName(const ReportedRun &run)
 {
-    std::string name = info.param.File.substr(0, info.param.File.find('.')) + "_" + info.param.Method;
+    std::string name = run.File.substr(0, run.File.find('.')) + "_" + run.Method;
     for (char &c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
     return name;
 }
+
+std::string ParamName(const ::testing::TestParamInfo<ReportedRun> &info) { return RunName(info.param); }
 
 class ReportedNetworkIsVerified : public ::testing::TestWithParam<ReportedRun> {};
 
@@ -177,7 +183,7 @@ TEST_P(ReportedNetworkIsVerified, AndEqualToItsTwin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportedNetworkIsVerified, ::testing::ValuesIn(VerifiedRuns()),
-                         RunName);
+                         ParamName);
 
 // The few check valves of a liquid file judged by brute force: every
 // open/closed combination solved with the closed valves' pipes deleted and
@@ -235,24 +241,17 @@ ValveState ReadState(const TNetwork &network, const DrawnNetwork &drawn, const s
     return state;
 }
 
-class ReportedValvesByBruteForce : public ::testing::TestWithParam<ReportedRun> {};
-
-TEST_P(ReportedValvesByBruteForce, TheMethodReachesTheConsistentState)
+// Every open/closed combination of a file's check valves, each solved by
+// Newton with the closed valves' pipes deleted and the open ones made plain
+// pipes.
+Consistency ValveStatesByBruteForce(const std::string &file, const DrawnNetwork &drawn)
 {
-    const ReportedRun &run = GetParam();
-    auto loaded = LoadReported(run);
-    const DrawnNetwork drawn = ReadDrawn(*loaded->Network);
-    ASSERT_FALSE(drawn.Valves.empty());
-    const MethodAnswer answer = SolveAndReadFile(*loaded->Network);
-    ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
-    const ValveState reached = ReadState(*loaded->Network, drawn, {});
-
-    const Consistency oracle = EveryConsistentState(drawn.Valves, [&](const std::set<int> &closed) {
+    return EveryConsistentState(drawn.Valves, [&](const std::set<int> &closed) {
         std::optional<ValveState> state;
         const std::optional<std::set<int>> cutOff = CutOffJoints(drawn.Fixed, drawn.Demand, drawn.Pipes, closed);
         if (!cutOff)
             return state;
-        auto combination = LoadReported({run.File, "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }});
+        auto combination = LoadReported({file, "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }});
         for (const int valve : drawn.Valves) {
             if (closed.count(valve))
                 combination->Network->RemovePipeLink(valve);
@@ -265,6 +264,21 @@ TEST_P(ReportedValvesByBruteForce, TheMethodReachesTheConsistentState)
         state->HoldMargin = PlaceCutOffJoints(state->Value, *cutOff, drawn.Pipes, closed);
         return state;
     });
+}
+
+class ReportedValvesByBruteForce : public ::testing::TestWithParam<ReportedRun> {};
+
+TEST_P(ReportedValvesByBruteForce, TheMethodReachesTheConsistentState)
+{
+    const ReportedRun &run = GetParam();
+    auto loaded = LoadReported(run);
+    const DrawnNetwork drawn = ReadDrawn(*loaded->Network);
+    ASSERT_FALSE(drawn.Valves.empty());
+    const MethodAnswer answer = SolveAndReadFile(*loaded->Network);
+    ASSERT_TRUE(answer.Verified) << LogText(answer.Log);
+    const ValveState reached = ReadState(*loaded->Network, drawn, {});
+
+    const Consistency oracle = ValveStatesByBruteForce(run.File, drawn);
     ASSERT_FALSE(oracle.Consistent.empty()) << "no combination of the valves is consistent";
     const AnswerTolerance tolerance = ToleranceOf(*loaded->Network);
     // States that differ only by valves open without flow are one answer;
@@ -288,8 +302,63 @@ INSTANTIATE_TEST_SUITE_P(
         ReportedRun{"cs92037.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
         ReportedRun{"cs92037.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
         ReportedRun{"cm70125.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }},
-        ReportedRun{"cm70125.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }}),
-    RunName);
+        ReportedRun{"cm70125.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }},
+        ReportedRun{"cn100161.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }}),
+    ParamName);
+
+// Files in which no state of the valves lets every pump lift: a pump with
+// no valve of its own would have to run backwards. The refusal names that
+// pump, and so does not read as an over-controlled system.
+struct RefusedRun {
+    ReportedRun Run;
+    int PumpPipeId;
+};
+
+void PrintTo(const RefusedRun &run, std::ostream *os) { PrintTo(run.Run, os); }
+
+const std::vector<RefusedRun> &RefusedRuns()
+{
+    static const std::vector<RefusedRun> runs = {
+        // Two stations of unalike pumps, valves on the mains only: the
+        // weaker station's main shuts, and the weakest pump of the other
+        // cannot lift against the tanks.
+        {{"cn100107.trz", "Newton", [](TNetwork &n) { AskLiquid(n, LinearTheoryThenNewton); }}, 23},
+        {{"cn100107.trz", "linear theory", [](TNetwork &n) { AskLiquid(n, LinearTheoryOnly); }}, 23},
+        {{"cn100107.trz", "discharge estimate", [](TNetwork &n) { AskLiquid(n, EstimateDischargeNewtonOnly); }}, 23},
+    };
+    return runs;
+}
+
+class ReportedNetworkIsRefused : public ::testing::TestWithParam<RefusedRun> {};
+
+TEST_P(ReportedNetworkIsRefused, NamingThePumpThatCannotLift)
+{
+    const RefusedRun &run = GetParam();
+    auto loaded = LoadReported(run.Run);
+    const MethodAnswer answer = SolveAndReadFile(*loaded->Network);
+    EXPECT_FALSE(answer.Verified) << LogText(answer.Log);
+    EXPECT_TRUE(LogHasLineStarting(answer.Log, "   Pipe " + std::to_string(run.PumpPipeId) +
+                                                   " with a pump cannot be reversed."))
+        << LogText(answer.Log);
+    for (const std::string &line : answer.Log.Lines)
+        EXPECT_EQ(line.find("over-controlled"), std::string::npos) << LogText(answer.Log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReportedNetworkIsRefused, ::testing::ValuesIn(RefusedRuns()),
+                         [](const ::testing::TestParamInfo<RefusedRun> &info) { return RunName(info.param.Run); });
+
+// With its pumps running, no state of the valves is consistent: the refusal
+// is the answer, not a failure to find one.
+TEST(ReportedNetworkValveStates, NoStateOfTheValvesLetsEveryPumpLift)
+{
+    for (const RefusedRun &run : RefusedRuns()) {
+        if (run.Run.Method != "Newton")
+            continue;
+        auto loaded = LoadReported(run.Run);
+        EXPECT_TRUE(ValveStatesByBruteForce(run.Run.File, ReadDrawn(*loaded->Network)).Consistent.empty())
+            << run.Run.File;
+    }
+}
 
 } // namespace
 } // namespace tessaran::test
