@@ -5,6 +5,7 @@
 
 #include "docexport/Pdf_Engine.h"
 #include "platform/Codepage1252.h"
+#include "platform/Font_Services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,9 @@ void ChineseAndThaiParagraphs(benchmark::State &state)
         "โปรแกรมคำนวณโครงข่ายท่อจะหาอัตราการไหล ความเร็วและความดันที่แต่ละจุดต่อ (จากความยาว, เส้นผ่านศูนย์กลาง) "
         "เส้นโค้งของปั๊มได้มาจากข้อมูลของผู้ผลิต และการสูญเสียที่วาล์วคำนวณจากค่าสัมประสิทธิ์ความต้านทาน",
     };
+    // The shaper's runs a paragraph costs: in its wrap, and in all.
+    std::uint64_t wrapRuns = 0;
+    const std::uint64_t before = ShaperRuns();
     for (auto _ : state) {
         TdeCustomPDFEngine engine;
         Prepare(engine, path);
@@ -116,10 +120,15 @@ void ChineseAndThaiParagraphs(benchmark::State &state)
         for (int p = 0; p < 60; ++p) {
             engine.BeginPara();
             engine.TextOut(Utf8ToUtf16(texts[p % 2]));
+            const std::uint64_t wrapStart = ShaperRuns();
             engine.EndPara();
+            wrapRuns += ShaperRuns() - wrapStart;
         }
         engine.EndDoc();
     }
+    const double paragraphs = static_cast<double>(state.iterations()) * 60;
+    state.counters["wrap_shapings_per_paragraph"] = static_cast<double>(wrapRuns) / paragraphs;
+    state.counters["shapings_per_paragraph"] = static_cast<double>(ShaperRuns() - before) / paragraphs;
     std::filesystem::remove(path + ".pdf");
 }
 BENCHMARK(ChineseAndThaiParagraphs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

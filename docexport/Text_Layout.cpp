@@ -10,6 +10,7 @@
 #include "docexport/Line_Breaks.h"
 #include "docexport/Text_Utils.h"
 #include "platform/Codepage1252.h"
+#include "platform/Font_Services.h"
 #include "platform/Pascal.h"
 
 namespace tessaran {
@@ -36,6 +37,19 @@ public:
 
     void Run(const WideString &text, double firstWidth, double width)
     {
+        // Text beyond Latin-1 is shaped: each of its hard lines is measured
+        // whole first, so that the lines tried below are cut from its one
+        // shaping instead of each being shaped again.
+        TShapingMemo memo;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t to = from;
+            while (to < text.size() && !IsLineBreak(text[to]))
+                ++to;
+            if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                            text.begin() + static_cast<std::ptrdiff_t>(to), [](char16_t c) { return c >= 0x100; }))
+                FMeasure(text.substr(from, to - from));
+            from = to + 1;
+        }
         // The width of the line that new text continues.
         double limit = Count() <= 1 ? firstWidth : width;
         const std::size_t n = text.size();
