@@ -119,10 +119,10 @@ void ChineseAndThaiParagraphs(benchmark::State &state)
         engine.BeginDoc();
         for (int p = 0; p < 60; ++p) {
             engine.BeginPara();
-            engine.TextOut(Utf8ToUtf16(texts[p % 2]));
             const std::uint64_t wrapStart = ShaperRuns();
-            engine.EndPara();
+            engine.TextOut(Utf8ToUtf16(texts[p % 2]));
             wrapRuns += ShaperRuns() - wrapStart;
+            engine.EndPara();
         }
         engine.EndDoc();
     }

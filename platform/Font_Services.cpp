@@ -526,6 +526,27 @@ std::vector<TShapedGlyph> ShapeText(const TFontFile &file, std::u16string_view t
     const hb_script_t script = KeepingShapings ? GuessedScript(text) : HB_SCRIPT_INVALID;
     if (KeepingShapings && FindKeptShaping(file, text, rightToLeft, script, glyphs))
         return glyphs;
+    if (KeepingShapings) {
+        // A text inside a paragraph kept in another face falls back to this
+        // one: the paragraph is shaped once in this face too, and the text
+        // cut from it.
+        for (const TShapingMemo::Shaping &kept : KeptShapings) {
+            if (kept.RightToLeft != rightToLeft || kept.Script != script || kept.Text.size() <= text.size() ||
+                std::u16string_view(kept.Text).find(text) == std::u16string_view::npos)
+                continue;
+            const std::u16string whole = kept.Text;
+            const bool shapedHere = std::any_of(KeptShapings.begin(), KeptShapings.end(), [&](const auto &other) {
+                return other.Path == file.Path && other.FaceIndex == file.FaceIndex &&
+                       other.RightToLeft == rightToLeft && other.Text == whole;
+            });
+            if (shapedHere)
+                break;
+            ShapeText(file, whole, rightToLeft);
+            if (FindKeptShaping(file, text, rightToLeft, script, glyphs))
+                return glyphs;
+            break;
+        }
+    }
     ShaperRunCount.fetch_add(1, std::memory_order_relaxed);
     const unsigned upem = std::max(1u, hb_face_get_upem(hb_font_get_face(font)));
     hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
