@@ -267,10 +267,18 @@ bool FaceCoversText(const TFontFile &file, std::u16string_view text)
 
 std::vector<std::uint8_t> ReadFontFileBytes(const TFontFile &file)
 {
-    std::ifstream in(file.Path, std::ios::binary);
+    // Read whole at once: a CJK face is megabytes, read for each document.
+    std::ifstream in(file.Path, std::ios::binary | std::ios::ate);
     if (!in)
         return {};
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char *>(bytes.data()), size))
+        return {};
+    return bytes;
 }
 
 std::vector<TBidiRun> VisualRuns(std::u16string_view text, bool rightToLeftBase)
