@@ -5,9 +5,11 @@
 
 #include "docexport/Pdf_Engine.h"
 #include "platform/Codepage1252.h"
+#include "platform/Font_Services.h"
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -109,17 +111,33 @@ void ChineseAndThaiParagraphs(benchmark::State &state)
         "โปรแกรมคำนวณโครงข่ายท่อจะหาอัตราการไหล ความเร็วและความดันที่แต่ละจุดต่อ (จากความยาว, เส้นผ่านศูนย์กลาง) "
         "เส้นโค้งของปั๊มได้มาจากข้อมูลของผู้ผลิต และการสูญเสียที่วาล์วคำนวณจากค่าสัมประสิทธิ์ความต้านทาน",
     };
+    // The shaper's runs a paragraph costs, in its wrap and in all, and the
+    // processor time of a document's wraps once its faces are read.
+    std::uint64_t wrapRuns = 0;
+    std::clock_t laterWrapsCpu = 0;
+    const std::uint64_t before = ShaperRuns();
     for (auto _ : state) {
         TdeCustomPDFEngine engine;
         Prepare(engine, path);
         engine.BeginDoc();
         for (int p = 0; p < 60; ++p) {
             engine.BeginPara();
+            const std::uint64_t wrapStart = ShaperRuns();
+            const std::clock_t wrapClock = std::clock();
             engine.TextOut(Utf8ToUtf16(texts[p % 2]));
+            // The first paragraph of each script reads its faces' files.
+            if (p >= 2)
+                laterWrapsCpu += std::clock() - wrapClock;
+            wrapRuns += ShaperRuns() - wrapStart;
             engine.EndPara();
         }
         engine.EndDoc();
     }
+    const double paragraphs = static_cast<double>(state.iterations()) * 60;
+    state.counters["wrap_shapings_per_paragraph"] = static_cast<double>(wrapRuns) / paragraphs;
+    state.counters["later_wraps_cpu_ms"] = 1000.0 * static_cast<double>(laterWrapsCpu) / CLOCKS_PER_SEC /
+                                           static_cast<double>(state.iterations());
+    state.counters["shapings_per_paragraph"] = static_cast<double>(ShaperRuns() - before) / paragraphs;
     std::filesystem::remove(path + ".pdf");
 }
 BENCHMARK(ChineseAndThaiParagraphs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

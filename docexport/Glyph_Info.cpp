@@ -359,17 +359,20 @@ void TdeStringAnalyzer::StringAnalyze(const WideString &text, TBiDiMode biDiMode
                 clusterSeen[cluster] = true;
                 pieceInfo.VisAttr.push_back(attributes);
             }
-            // Each character points at the first glyph (in glyph order) of its cluster.
+            // Each character points at the first glyph (in glyph order) of its
+            // cluster, the last one starting at or before it. Found in one
+            // pass: a line is analysed at every try of a break.
+            std::map<std::size_t, std::size_t> firstGlyph;
+            for (std::size_t g = 0; g < pieceShaped.size(); ++g)
+                firstGlyph.emplace(static_cast<std::size_t>(pieceShaped[g].Cluster), g);
+            auto next = firstGlyph.begin();
+            std::size_t cluster = 0;
             for (std::size_t j = 0; j < pieceText.size(); ++j) {
-                std::size_t cluster = 0;
-                for (const TShapedGlyph &s : pieceShaped)
-                    if (static_cast<std::size_t>(s.Cluster) <= j)
-                        cluster = std::max<std::size_t>(cluster, static_cast<std::size_t>(s.Cluster));
-                for (std::size_t g = 0; g < pieceShaped.size(); ++g)
-                    if (static_cast<std::size_t>(pieceShaped[g].Cluster) == cluster) {
-                        logClust[j] = static_cast<std::uint16_t>(g);
-                        break;
-                    }
+                while (next != firstGlyph.end() && next->first <= j)
+                    cluster = (next++)->first;
+                const auto first = firstGlyph.find(cluster);
+                if (first != firstGlyph.end())
+                    logClust[j] = static_cast<std::uint16_t>(first->second);
             }
             // Only the last piece of the last run ends the text.
             const bool lastPiece = p + 1 == pieces.size();

@@ -10,6 +10,7 @@
 #include "docexport/Line_Breaks.h"
 #include "docexport/Text_Utils.h"
 #include "platform/Codepage1252.h"
+#include "platform/Font_Services.h"
 #include "platform/Pascal.h"
 
 namespace tessaran {
@@ -35,6 +36,38 @@ public:
     }
 
     void Run(const WideString &text, double firstWidth, double width)
+    {
+        // Text beyond Latin-1 is shaped: each of its hard lines is measured
+        // whole too, so that the lines tried are cut from its one shaping
+        // instead of each being shaped again. That comes after the first
+        // word, which the measure may be first to see: a face standing in
+        // for one not installed is chosen by the first text it is asked for.
+        TShapingMemo memo;
+        const std::function<double(const WideString &)> measure = FMeasure;
+        bool shapedWhole = false;
+        FMeasure = [&](const WideString &s) {
+            const double w = measure(s);
+            if (!shapedWhole) {
+                shapedWhole = true;
+                for (std::size_t from = 0; from < text.size();) {
+                    std::size_t to = from;
+                    while (to < text.size() && !IsLineBreak(text[to]))
+                        ++to;
+                    if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                    text.begin() + static_cast<std::ptrdiff_t>(to),
+                                    [](char16_t c) { return c >= 0x100; }))
+                        measure(text.substr(from, to - from));
+                    from = to + 1;
+                }
+            }
+            return w;
+        };
+        RunMeasured(text, firstWidth, width);
+        FMeasure = measure;
+    }
+
+private:
+    void RunMeasured(const WideString &text, double firstWidth, double width)
     {
         // The width of the line that new text continues.
         double limit = Count() <= 1 ? firstWidth : width;

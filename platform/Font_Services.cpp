@@ -9,6 +9,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cctype>
 #include <fstream>
@@ -266,10 +267,18 @@ bool FaceCoversText(const TFontFile &file, std::u16string_view text)
 
 std::vector<std::uint8_t> ReadFontFileBytes(const TFontFile &file)
 {
-    std::ifstream in(file.Path, std::ios::binary);
+    // Read whole at once: a CJK face is megabytes, read for each document.
+    std::ifstream in(file.Path, std::ios::binary | std::ios::ate);
     if (!in)
         return {};
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char *>(bytes.data()), size))
+        return {};
+    return bytes;
 }
 
 std::vector<TBidiRun> VisualRuns(std::u16string_view text, bool rightToLeftBase)
@@ -388,6 +397,116 @@ bool IsComplexText(std::u16string_view text)
     return false;
 }
 
+struct TShapingMemo::Shaping {
+    std::string Path;
+    int FaceIndex = 0;
+    bool RightToLeft = false;
+    hb_script_t Script = HB_SCRIPT_INVALID;
+    std::u16string Text;
+    std::vector<TShapedGlyph> Glyphs;
+    // Whether cutting the text where a glyph's cluster starts may shape
+    // either side otherwise.
+    std::vector<bool> UnsafeToBreak;
+};
+
+namespace {
+
+std::atomic<std::uint64_t> ShaperRunCount{0};
+
+// The shapings kept on this thread, and whether a memo keeps them.
+thread_local bool KeepingShapings = false;
+thread_local std::vector<TShapingMemo::Shaping> KeptShapings;
+
+// Enough for a paragraph's runs and the faces tried for them.
+constexpr std::size_t MaxKeptShapings = 16;
+
+// The script the shaper guesses for a text: that of its first character
+// of a script of its own.
+hb_script_t GuessedScript(std::u16string_view text)
+{
+    hb_unicode_funcs_t *unicode = hb_unicode_funcs_get_default();
+    for (char32_t c : CodePoints(text)) {
+        const hb_script_t s = hb_unicode_script(unicode, c);
+        if (s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN)
+            return s;
+    }
+    return HB_SCRIPT_INVALID;
+}
+
+// The glyphs of text[start, end) cut from a kept shaping of text, or
+// nothing where a cut is not at a cluster start safe to break.
+bool CutFromShaping(const TShapingMemo::Shaping &kept, std::size_t start, std::size_t end,
+                    std::vector<TShapedGlyph> &glyphs)
+{
+    const auto safeStart = [&](std::size_t at) {
+        if (at == 0 || at == kept.Text.size())
+            return true;
+        bool found = false;
+        for (std::size_t g = 0; g < kept.Glyphs.size(); ++g)
+            if (static_cast<std::size_t>(kept.Glyphs[g].Cluster) == at) {
+                if (kept.UnsafeToBreak[g])
+                    return false;
+                found = true;
+            }
+        return found;
+    };
+    if (!safeStart(start) || !safeStart(end))
+        return false;
+    std::size_t first = kept.Glyphs.size(), last = 0, count = 0;
+    for (std::size_t g = 0; g < kept.Glyphs.size(); ++g) {
+        const auto cluster = static_cast<std::size_t>(kept.Glyphs[g].Cluster);
+        if (cluster < start || cluster >= end)
+            continue;
+        first = std::min(first, g);
+        last = g;
+        ++count;
+    }
+    // The cut's glyphs stand together in the visual order.
+    if (count == 0 || last - first + 1 != count)
+        return false;
+    glyphs.assign(kept.Glyphs.begin() + static_cast<std::ptrdiff_t>(first),
+                  kept.Glyphs.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    for (TShapedGlyph &glyph : glyphs)
+        glyph.Cluster -= static_cast<int>(start);
+    return true;
+}
+
+bool FindKeptShaping(const TFontFile &file, std::u16string_view text, bool rightToLeft, hb_script_t script,
+                     std::vector<TShapedGlyph> &glyphs)
+{
+    for (const TShapingMemo::Shaping &kept : KeptShapings) {
+        if (kept.RightToLeft != rightToLeft || kept.Script != script || kept.FaceIndex != file.FaceIndex ||
+            kept.Path != file.Path || kept.Text.size() < text.size())
+            continue;
+        const std::u16string_view whole(kept.Text);
+        for (std::size_t at = whole.find(text); at != std::u16string_view::npos; at = whole.find(text, at + 1))
+            if (CutFromShaping(kept, at, at + text.size(), glyphs))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TShapingMemo::TShapingMemo()
+{
+    // An inner memo leaves the outer one keeping.
+    if (!KeepingShapings) {
+        KeepingShapings = true;
+        FActive = true;
+    }
+}
+
+TShapingMemo::~TShapingMemo()
+{
+    if (FActive) {
+        KeepingShapings = false;
+        KeptShapings.clear();
+    }
+}
+
+std::uint64_t ShaperRuns() { return ShaperRunCount.load(std::memory_order_relaxed); }
+
 std::vector<TShapedGlyph> ShapeText(const TFontFile &file, std::u16string_view text, bool rightToLeft)
 {
     // HarfBuzz's own reading of the face, in font units: the advances do not
@@ -412,6 +531,31 @@ std::vector<TShapedGlyph> ShapeText(const TFontFile &file, std::u16string_view t
     hb_font_t *font = found->second;
     if (!font)
         return glyphs;
+    const hb_script_t script = KeepingShapings ? GuessedScript(text) : HB_SCRIPT_INVALID;
+    if (KeepingShapings && FindKeptShaping(file, text, rightToLeft, script, glyphs))
+        return glyphs;
+    if (KeepingShapings) {
+        // A text inside a paragraph kept in another face falls back to this
+        // one: the paragraph is shaped once in this face too, and the text
+        // cut from it.
+        for (const TShapingMemo::Shaping &kept : KeptShapings) {
+            if (kept.RightToLeft != rightToLeft || kept.Script != script || kept.Text.size() <= text.size() ||
+                std::u16string_view(kept.Text).find(text) == std::u16string_view::npos)
+                continue;
+            const std::u16string whole = kept.Text;
+            const bool shapedHere = std::any_of(KeptShapings.begin(), KeptShapings.end(), [&](const auto &other) {
+                return other.Path == file.Path && other.FaceIndex == file.FaceIndex &&
+                       other.RightToLeft == rightToLeft && other.Text == whole;
+            });
+            if (shapedHere)
+                break;
+            ShapeText(file, whole, rightToLeft);
+            if (FindKeptShaping(file, text, rightToLeft, script, glyphs))
+                return glyphs;
+            break;
+        }
+    }
+    ShaperRunCount.fetch_add(1, std::memory_order_relaxed);
     const unsigned upem = std::max(1u, hb_face_get_upem(hb_font_get_face(font)));
     hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
     hb_buffer_t *buffer = hb_buffer_create();
@@ -428,6 +572,21 @@ std::vector<TShapedGlyph> ShapeText(const TFontFile &file, std::u16string_view t
                                       static_cast<int>(std::lround(position[i].x_advance * 1000.0 / upem)),
                                       static_cast<int>(std::lround(position[i].x_offset * 1000.0 / upem)),
                                       static_cast<int>(std::lround(position[i].y_offset * 1000.0 / upem))});
+    if (KeepingShapings) {
+        TShapingMemo::Shaping kept{file.Path, file.FaceIndex, rightToLeft, script, std::u16string(text), glyphs, {}};
+        for (unsigned i = 0; i < count; ++i)
+            kept.UnsafeToBreak.push_back((hb_glyph_info_get_glyph_flags(&info[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0);
+        // The longest shapings are the ones lines are cut from.
+        if (KeptShapings.size() >= MaxKeptShapings) {
+            auto shortest = std::min_element(KeptShapings.begin(), KeptShapings.end(), [](const auto &a, const auto &b) {
+                return a.Text.size() < b.Text.size();
+            });
+            if (shortest->Text.size() < kept.Text.size())
+                *shortest = std::move(kept);
+        } else {
+            KeptShapings.push_back(std::move(kept));
+        }
+    }
     hb_buffer_destroy(buffer);
     return glyphs;
 }

@@ -72,4 +72,24 @@ struct TShapedGlyph {
 // The glyphs of a run in visual order.
 std::vector<TShapedGlyph> ShapeText(const TFontFile &file, std::u16string_view text, bool rightToLeft);
 
+// While one lives on a thread, the shapings made there are kept, and a text
+// that lies inside a kept one, cut where the shaper marks both ends safe to
+// break, takes its glyphs from it: the very glyphs shaping it alone gives.
+// A paragraph's wrap tries many lines of it; its runs are shaped once.
+class TShapingMemo {
+public:
+    TShapingMemo();
+    ~TShapingMemo();
+    TShapingMemo(const TShapingMemo &) = delete;
+    TShapingMemo &operator=(const TShapingMemo &) = delete;
+
+    struct Shaping;
+
+private:
+    bool FActive = false;
+};
+
+// How many times this process has run the shaper, for benchmarks.
+std::uint64_t ShaperRuns();
+
 } // namespace tessaran
