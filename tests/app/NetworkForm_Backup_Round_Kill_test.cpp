@@ -10,6 +10,7 @@
 // TESSARAN_ROUND_KILLS sets how many kills run (default 3),
 // TESSARAN_ROUND_KILL_SEED the seed of their moments.
 #include "Main_Window_Fixture.h"
+#include "support/qt/Queued_Dialogs.h"
 
 #include "app/Program_Folder.h"
 #include "platform/Stream.h"
@@ -38,40 +39,14 @@ constexpr int Tabs = 3;
 
 // Answers every box: No to each question, OK to the rest; file dialogs take
 // the queued names.
-class TAnsweringDialogs : public TDialogService {
-public:
-    TAnsweringDialogs() : previous_(InstallDialogs(this)) {}
-    ~TAnsweringDialogs() override { InstallDialogs(previous_); }
-    TAnsweringDialogs(const TAnsweringDialogs &) = delete;
-    TAnsweringDialogs &operator=(const TAnsweringDialogs &) = delete;
-
-    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+class TAnsweringDialogs : public TQueuedDialogs {
+protected:
+    TDialogButton Answer(const TMessageBoxRequest &request) override
     {
-        Shown.push_back(request.Text);
         if (request.Kind == TDialogKind::Confirmation)
             return DialogNo;
         return (request.Buttons & DialogOk) ? DialogOk : DialogNone;
     }
-    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
-    bool OpenWithDesktop(const QString &) override { return true; }
-
-    std::vector<QString> FileNames;
-    std::vector<QString> Shown;
-
-private:
-    std::optional<QString> next()
-    {
-        if (FileNames.empty())
-            return std::nullopt;
-        QString name = FileNames.front();
-        FileNames.erase(FileNames.begin());
-        return name;
-    }
-    TDialogService *previous_;
 };
 
 QString originOf(const QString &home, int tab)

@@ -34,6 +34,7 @@
 // TESSARAN_BACKUP_FIRST_SEED the first of them.
 #include "Backup_Record_Check.h"
 #include "Main_Window_Fixture.h"
+#include "support/qt/Queued_Dialogs.h"
 
 #include "app/Action_Log_Class.h"
 #include "app/Examples_Form.h"
@@ -114,16 +115,15 @@ bool SameWorkWherever(const QByteArray &a, const QByteArray &b)
 // question (replace, discard, overwrite), except a new tab or an isometric
 // grid; the start-up offer is left to the session. File dialogs take the
 // queued answers.
-class TGoingOnDialogs : public TDialogService {
+class TGoingOnDialogs : public TQueuedDialogs {
 public:
-    TGoingOnDialogs() : previous_(InstallDialogs(this)) {}
-    ~TGoingOnDialogs() override { InstallDialogs(previous_); }
-    TGoingOnDialogs(const TGoingOnDialogs &) = delete;
-    TGoingOnDialogs &operator=(const TGoingOnDialogs &) = delete;
+    TGoingOnDialogs() { OnlyQueuedFileDialogs = true; }
 
-    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+    std::function<bool()> OnOffer;
+
+protected:
+    TDialogButton Answer(const TMessageBoxRequest &request) override
     {
-        Shown.push_back(request.Text);
         if (request.Kind != TDialogKind::Confirmation)
             return (request.Buttons & DialogOk) ? DialogOk : DialogNone;
         if (request.Text.startsWith("Backups of systems with unsaved changes") && OnOffer)
@@ -133,29 +133,6 @@ public:
             return DialogNo;
         return DialogYes;
     }
-    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return next(); }
-    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
-    bool OpenWithDesktop(const QString &) override { return true; }
-
-    std::function<bool()> OnOffer;
-    std::vector<QString> FileNames;
-    std::vector<QString> Shown;
-
-private:
-    std::optional<QString> next()
-    {
-        if (FileNames.empty()) {
-            ADD_FAILURE() << "a file dialog the session did not expect";
-            return std::nullopt;
-        }
-        const QString name = FileNames.front();
-        FileNames.erase(FileNames.begin());
-        return name;
-    }
-    TDialogService *previous_;
 };
 
 // What the sessions know of a tab: its file, whether it holds unsaved work,
