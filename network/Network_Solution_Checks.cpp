@@ -407,18 +407,20 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
         upstream.emplace_back(entry.ControlType == PRV ? heldNode : entry.ControlNodeId,
                               entry.ControlType == PRV ? entry.ControlNodeId : heldNode);
     }
-    // A held joint feeds by its own supply alone; so does a back-pressure
-    // valve's own inlet joint, where the walk starts, fed by a supply with no
-    // pipe before it.
-    const auto feeds = [&](int id) {
+    // A held joint feeds by its own supply alone, and drains by its own
+    // demand alone; so does a back-pressure valve's own inlet joint, where
+    // the walk starts, fed by a supply with no pipe before it.
+    const auto givesOrTakes = [&](int id, bool giving) {
         const TNode &node = GetNode(id);
         if (control[at(id)])
             return false;
-        const bool supplies = node.JointSupply_m3s > 0 || node.JointSupply_kgs > 0;
+        const bool own = giving ? node.JointSupply_m3s > 0 || node.JointSupply_kgs > 0
+                                : node.JointDischarge_m3s > 0 || node.JointDischarge_kgs > 0;
         if (held[at(id)])
-            return supplies;
-        return node.NodeType == Tank || node.NodeType == EndPressure || (node.NodeType == Joint && supplies);
+            return own;
+        return node.NodeType == Tank || node.NodeType == EndPressure || (node.NodeType == Joint && own);
     };
+    const auto feeds = [&](int id) { return givesOrTakes(id, true); };
     // Each node's neighbours up its inlet side: along every link both ways,
     // and through the pressure valves against their flow.
     std::vector<std::vector<int>> neighbours;
@@ -521,15 +523,7 @@ std::vector<char> TNetwork::pressureValvesCutOffBehind(std::vector<std::string> 
         else
             downstream[at(heldNode)].push_back(entry.ControlNodeId);
     }
-    const auto drains = [&](int id) {
-        const TNode &node = GetNode(id);
-        if (control[at(id)])
-            return false;
-        const bool demands = node.JointDischarge_m3s > 0 || node.JointDischarge_kgs > 0;
-        if (held[at(id)])
-            return demands;
-        return node.NodeType == Tank || node.NodeType == EndPressure || (node.NodeType == Joint && demands);
-    };
+    const auto drains = [&](int id) { return givesOrTakes(id, false); };
     for (int k = 1; k <= NodeLinksFlowControlCount; ++k) {
         const TFlowControlLink &entry = NodeLinksFlowControl[at(k)];
         if (entry.ControlType != BPV || !valid(entry.ControlNodeId) || !valid(entry.FromNodeId) ||

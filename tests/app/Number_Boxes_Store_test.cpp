@@ -62,6 +62,7 @@
 #include "platform/Stream.h"
 #include "pumps/Pump_Database_Class.h"
 #include "Main_Window_Fixture.h"
+#include "support/qt/Queued_Dialogs.h"
 #include "units/widgets/RightEdit.h"
 
 namespace tessaran {
@@ -71,35 +72,18 @@ namespace {
 // shown message box it runs an event loop of its own while it is up, so
 // that what the program deletes later (a grid's cell editor) is gone when
 // the message is answered.
-class TAnsweringDialogs : public TDialogService {
+class TAnsweringDialogs : public test::TQueuedDialogs {
 public:
-    TAnsweringDialogs() : previous_(InstallDialogs(this)) {}
-    ~TAnsweringDialogs() override { InstallDialogs(previous_); }
-    TAnsweringDialogs(const TAnsweringDialogs &) = delete;
-    TAnsweringDialogs &operator=(const TAnsweringDialogs &) = delete;
+    std::vector<QString> &Messages = Shown;
 
-    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+protected:
+    TDialogButton Answer(const TMessageBoxRequest &request) override
     {
-        Messages.push_back(request.Text);
         QEventLoop shown;
         QTimer::singleShot(0, &shown, &QEventLoop::quit);
         shown.exec();
-        for (TDialogButton button : {DialogOk, DialogNo, DialogCancel, DialogYes})
-            if (request.Buttons & button)
-                return button;
-        return DialogOk;
+        return DefaultButton(request);
     }
-    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
-    bool OpenWithDesktop(const QString &) override { return true; }
-
-    std::vector<QString> Messages;
-
-private:
-    TDialogService *previous_;
 };
 
 // The ways a text arrives in a box: typed, Ctrl+V, the box's own context

@@ -49,38 +49,22 @@
 #include "units/Unit_Format.h"
 #include "units/widgets/RightEdit.h"
 #include "support/Test_Paths.h"
+#include "support/qt/Queued_Dialogs.h"
 
 namespace tessaran {
 namespace {
 
 // Answers every message as its default and keeps what it said: the forms'
 // own messages for what a case types are theirs to give.
-class TRecordingDialogs : public TDialogService {
+class TRecordingDialogs : public test::TQueuedDialogs {
 public:
-    TRecordingDialogs() : previous_(InstallDialogs(this)) {}
-    ~TRecordingDialogs() override { InstallDialogs(previous_); }
-    TRecordingDialogs(const TRecordingDialogs &) = delete;
-    TRecordingDialogs &operator=(const TRecordingDialogs &) = delete;
+    std::vector<QString> &Messages = Shown;
 
-    TDialogButton ShowMessageBox(const TMessageBoxRequest &request) override
+protected:
+    TDialogButton Answer(const TMessageBoxRequest &request) override
     {
-        Messages.push_back(request.Text);
-        for (TDialogButton button : {DialogOk, DialogNo, DialogCancel, DialogYes})
-            if (request.Buttons & button)
-                return button;
-        return DialogOk;
+        return DefaultButton(request);
     }
-    std::optional<QString> OpenFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> OpenPictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> SavePictureName(const TFileDialogRequest &) override { return std::nullopt; }
-    std::optional<QColor> ChooseColour(const QColor &, QWidget *) override { return std::nullopt; }
-    bool OpenWithDesktop(const QString &) override { return true; }
-
-    std::vector<QString> Messages;
-
-private:
-    TDialogService *previous_;
 };
 
 // Enter in a box is the box's commit; a dialog's default button is not the

@@ -332,6 +332,19 @@ inline void ExpectTwinAgrees(const MethodAnswer &answer, const MethodAnswer &twi
         EXPECT_NEAR(answer.Pressure_bar_g.at(id), p, tolerance.Pressure_bar) << what << ": node " << id;
 }
 
+// Solves the network as it stands: the verdict and the log, a verified
+// answer meeting every pipe's law.
+inline MethodAnswer SolveForVerdict(TNetwork &network)
+{
+    MethodAnswer answer;
+    bool solved = false, ok = false;
+    TResultsLog privateLog;
+    network.SolveNetwork(solved, ok, answer.Log, privateLog);
+    answer.Verified = solved && ok;
+    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+    return answer;
+}
+
 // A generated network as the program holds it, with the program's id of
 // each generated node and pipe.
 struct BuiltNetwork {
@@ -358,12 +371,7 @@ template <typename DrawnPipes>
 MethodAnswer SolveAndRead(BuiltNetwork &built, const DrawnPipes &pipes, bool inKgs)
 {
     TNetwork &network = *built.Network;
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+    MethodAnswer answer = SolveForVerdict(network);
     const double density = network.FluidZones[1].Fluid.density_kgs_m3;
     for (const auto &[id, made] : built.PipeIds) {
         int from = 0, to = 0;

@@ -59,12 +59,7 @@ std::unique_ptr<LoadedNetwork> LoadReported(const ReportedRun &run)
 // each node's pressure.
 MethodAnswer SolveAndReadFile(TNetwork &network)
 {
-    MethodAnswer answer;
-    bool solved = false, ok = false;
-    TResultsLog privateLog;
-    network.SolveNetwork(solved, ok, answer.Log, privateLog);
-    answer.Verified = solved && ok;
-    ExpectEveryPipeMeetsItsLawIfVerified(network, answer);
+    MethodAnswer answer = SolveForVerdict(network);
     const bool gas = network.IsAllGasSystem();
     for (int id = network.GetNextPipeId(0); id > 0; id = network.GetNextPipeId(id)) {
         const TPipe &pipe = network.GetPipe(id);

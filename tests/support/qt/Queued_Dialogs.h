@@ -41,6 +41,15 @@ public:
 protected:
     virtual TDialogButton Answer(const TMessageBoxRequest &request) = 0;
 
+    // The button a box takes by default: OK, or else No, Cancel, Yes.
+    static TDialogButton DefaultButton(const TMessageBoxRequest &request)
+    {
+        for (TDialogButton button : {DialogOk, DialogNo, DialogCancel, DialogYes})
+            if (request.Buttons & button)
+                return button;
+        return DialogOk;
+    }
+
 private:
     std::optional<QString> next()
     {
